@@ -1,0 +1,43 @@
+// The JSON-line commands of varnok-tool: a registry that each command file adds itself to.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "rules/Types.h"
+
+namespace varnok::tool {
+
+using json = nlohmann::ordered_json;
+
+// A bad request: the tool answers {"error": what()} and goes on.
+struct ToolError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+using Handler = std::function<json(const json& request)>;
+
+// Registers a command under its "cmd" name; returns true so it can initialise a static.
+bool RegisterCommand(const std::string& name, Handler handler);
+// Answers one request line (never throws).
+std::string AnswerLine(const std::string& line);
+std::vector<std::string> CommandNames();
+
+// Field readers that fail with a clear message.
+const json* Field(const json& request, const char* key);
+std::string RequireString(const json& request, const char* key);
+std::string OptionalString(const json& request, const char* key, const std::string& fallback);
+int RequireInt(const json& request, const char* key);
+int OptionalInt(const json& request, const char* key, int fallback, int min, int max);
+bool OptionalBool(const json& request, const char* key, bool fallback);
+std::uint64_t RequireSeed(const json& request, const char* key);
+// A list of distinct card names; `what` names it in messages.
+std::vector<CardId> ReadCards(const json& value, const std::string& what, size_t maxCount);
+std::string RequireTrumpfCode(const json& request, const char* key);
+json CardNames(const std::vector<CardId>& ids);
+
+}  // namespace varnok::tool

@@ -1,0 +1,159 @@
+// Field splitting, number and card parsing, and payload joining for the message codecs.
+#include "authority/MessageFields.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace varnok {
+
+bool ParseMessageInt(std::string_view text, int& value, bool& outOfRange) {
+    outOfRange = false;
+    std::size_t digits = text.size();
+    std::size_t start = 0;
+    if (!text.empty() && text[0] == '-') {
+        start = 1;
+        --digits;
+    }
+    if (digits == 0) return false;
+    for (std::size_t i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    // Only the shortest form is a number, so that reading and writing give the same text back.
+    if (text[start] == '0' && (digits > 1 || start == 1)) return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        outOfRange = true;
+        return false;
+    }
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+MessageFields::MessageFields(std::string_view messageName, std::string_view payload)
+    : name_(messageName) {
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = payload.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields_.push_back(payload.substr(start));
+            break;
+        }
+        fields_.push_back(payload.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::string_view MessageFields::Text(std::size_t index) const {
+    return index < fields_.size() ? fields_[index] : std::string_view{};
+}
+
+void MessageFields::Fail(std::string detail) {
+    if (Failed()) return;
+    error_.reserve(name_.size() + 2 + detail.size());
+    error_.append(name_).append(": ").append(detail);
+}
+
+void MessageFields::FailField(std::size_t index, std::string_view what,
+                              std::string_view problem) {
+    if (Failed()) return;
+    std::string_view text = fields_[index];
+    // Keep the diagnostic short when the field is huge.
+    constexpr std::size_t SHOWN = 40;
+    std::string shown(text.substr(0, SHOWN));
+    if (text.size() > SHOWN) shown += "...";
+    Fail("field " + std::to_string(index) + " (" + std::string(what) + ") \"" + shown + "\" " +
+         std::string(problem));
+}
+
+bool MessageFields::Has(std::size_t index, std::string_view what) {
+    if (Failed()) return false;
+    if (index < fields_.size()) return true;
+    Fail("field " + std::to_string(index) + " (" + std::string(what) + ") is missing");
+    return false;
+}
+
+bool MessageFields::ExpectCount(std::size_t count) {
+    if (Failed()) return false;
+    if (fields_.size() == count) return true;
+    Fail("expected " + std::to_string(count) + " fields, got " + std::to_string(fields_.size()));
+    return false;
+}
+
+bool MessageFields::ExpectEmpty() {
+    if (Failed()) return false;
+    if (fields_.size() == 1 && fields_[0].empty()) return true;
+    Fail("expected an empty payload");
+    return false;
+}
+
+int MessageFields::Int(std::size_t index, std::string_view what, int min, int max) {
+    if (!Has(index, what)) return min;
+    int value = 0;
+    bool outOfRange = false;
+    if (!ParseMessageInt(fields_[index], value, outOfRange)) {
+        FailField(index, what, outOfRange ? "is too large" : "is not a number");
+        return min;
+    }
+    if (value < min || value > max) {
+        FailField(index, what,
+                  "is not in " + std::to_string(min) + ".." + std::to_string(max));
+        return min;
+    }
+    return value;
+}
+
+CardId MessageFields::Card(std::size_t index, std::string_view what) {
+    if (!Has(index, what)) return 0;
+    std::optional<CardId> card = ParseCardName(fields_[index]);
+    if (!card) {
+        FailField(index, what, "is not a card name");
+        return 0;
+    }
+    return *card;
+}
+
+std::string_view MessageFields::OneOf(std::size_t index, std::string_view what,
+                                      std::initializer_list<std::string_view> allowed) {
+    if (!Has(index, what)) return {};
+    for (std::string_view text : allowed)
+        if (fields_[index] == text) return text;
+    FailField(index, what, "is not allowed here");
+    return {};
+}
+
+void MessageFields::ExpectDistinct(const CardId* cards, std::size_t count,
+                                   std::string_view what) {
+    if (Failed()) return;
+    CardMask seen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (seen & Bit(cards[i])) {
+            Fail(std::string(what) + " holds " + CardName(cards[i]) + " twice");
+            return;
+        }
+        seen |= Bit(cards[i]);
+    }
+}
+
+void PayloadBuilder::Separate() {
+    if (!first_) text_ += ',';
+    first_ = false;
+}
+
+PayloadBuilder& PayloadBuilder::Int(int value) {
+    Separate();
+    text_ += std::to_string(value);
+    return *this;
+}
+
+PayloadBuilder& PayloadBuilder::Text(std::string_view text) {
+    Separate();
+    text_ += text;
+    return *this;
+}
+
+PayloadBuilder& PayloadBuilder::Card(CardId card) {
+    Separate();
+    // An id outside the deck is a caller's fault; write something no reader accepts.
+    text_ += card < CARD_COUNT ? std::string_view(CardName(card)) : std::string_view("?");
+    return *this;
+}
+
+}  // namespace varnok

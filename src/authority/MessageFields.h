@@ -1,0 +1,79 @@
+// Reading and writing the comma-separated fields of a payload, with range checks.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authority/MessageResult.h"
+#include "rules/Types.h"
+
+namespace varnok {
+
+// The fields of one payload. Every getter checks its field; the first fault is kept and later
+// getters return a harmless default, so a reader can read everything and test Failed() once.
+class MessageFields {
+public:
+    // An empty payload has one empty field, as splitting "" on "," gives.
+    MessageFields(std::string_view messageName, std::string_view payload);
+
+    std::size_t Count() const { return fields_.size(); }
+    std::string_view Text(std::size_t index) const;
+
+    bool ExpectCount(std::size_t count);
+    bool ExpectEmpty();
+
+    int Int(std::size_t index, std::string_view what, int min = INT_MIN, int max = INT_MAX);
+    int Seat(std::size_t index, std::string_view what) { return Int(index, what, 0, 3); }
+    // -1 marks that no seat is meant.
+    int SeatOrNone(std::size_t index, std::string_view what) { return Int(index, what, -1, 3); }
+    CardId Card(std::size_t index, std::string_view what);
+    // A fixed text out of a few allowed ones.
+    std::string_view OneOf(std::size_t index, std::string_view what,
+                           std::initializer_list<std::string_view> allowed);
+    // Fails when the cards repeat one another.
+    void ExpectDistinct(const CardId* cards, std::size_t count, std::string_view what);
+
+    void Fail(std::string detail);
+    bool Failed() const { return !error_.empty(); }
+    MessageError Error() const { return MessageError{error_}; }
+
+private:
+    bool Has(std::size_t index, std::string_view what);
+    void FailField(std::size_t index, std::string_view what, std::string_view problem);
+
+    std::string_view name_;
+    std::vector<std::string_view> fields_;
+    std::string error_;
+};
+
+// Decimal text of an int with an optional minus sign; "-0", "+1", "01" and " 1" are not numbers.
+bool ParseMessageInt(std::string_view text, int& value, bool& outOfRange);
+
+// Joins fields with ",".
+class PayloadBuilder {
+public:
+    PayloadBuilder& Int(int value);
+    PayloadBuilder& Text(std::string_view text);
+    PayloadBuilder& Card(CardId card);
+    template <typename Range>
+    PayloadBuilder& Ints(const Range& values) {
+        for (int value : values) Int(value);
+        return *this;
+    }
+    template <typename Range>
+    PayloadBuilder& Cards(const Range& cards) {
+        for (CardId card : cards) Card(card);
+        return *this;
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    void Separate();
+    std::string text_;
+    bool first_ = true;
+};
+
+}  // namespace varnok

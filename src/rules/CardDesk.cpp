@@ -1,0 +1,106 @@
+#include "rules/CardDesk.h"
+
+#include <algorithm>
+
+namespace varnok {
+namespace {
+
+std::array<std::string, CARD_COUNT> NamesInColorOrder(const char (&colors)[5]) {
+    std::array<std::string, CARD_COUNT> names;
+    int k = 0;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < RANK_COUNT; ++r) names[k++] = CardName(MakeCard(ColorIndex(colors[c]), r));
+    return names;
+}
+
+std::mt19937_64 EntropySeeded() {
+    std::random_device device;
+    std::seed_seq seq{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937_64(seq);
+}
+
+}  // namespace
+
+const std::array<std::string, CARD_COUNT> CardDesk::cardNames = NamesInColorOrder("abcd");
+const std::array<std::string, CARD_COUNT> CardDesk::cardNamesCoiifeur0 = NamesInColorOrder("adbc");
+const std::array<std::string, CARD_COUNT> CardDesk::cardNamesCoiifeur1 = NamesInColorOrder("cbda");
+const std::array<std::string, 9> CardDesk::CARD_COLORS = {"a", "b", "c", "d", "u", "o", "us", "os", "s"};
+const std::array<std::string, 9> CardDesk::COIFFEUR_CARD_COLORS = {"a", "b", "c", "d", "o", "u", "us", "os", "s"};
+
+CardDesk::CardDesk(int cardTypeValue, std::string_view sceneName, CardFactory factory,
+                   std::optional<std::uint64_t> seed)
+    : cardType(cardTypeValue) {
+    if (seed) rng_.seed(*seed);
+    else rng_ = EntropySeeded();
+    spriteNames = "carddesk_" + std::to_string(cardType);
+    if (sceneName == "SchieberScene" || sceneName == "DifferenzlerScene")
+        creationOrder_ = &cardNames;
+    else
+        creationOrder_ = cardType == 0 ? &cardNamesCoiifeur0 : &cardNamesCoiifeur1;
+
+    owned_.reserve(CARD_COUNT);
+    cardDesk.reserve(CARD_COUNT);
+    for (const auto& name : *creationOrder_) {
+        CardId id = *ParseCardName(name);
+        auto card = factory ? factory(id) : std::make_unique<Card>(id);
+        card->imageIndex = spriteVersion++;
+        byId_[id] = card.get();
+        cardDesk.push_back(card.get());
+        owned_.push_back(std::move(card));
+    }
+    Reset();
+}
+
+void CardDesk::SetSeed(std::uint64_t seed) { rng_.seed(seed); }
+
+void CardDesk::Reset() {
+    currentPosition = 0;
+    std::sort(cardDesk.begin(), cardDesk.end(), [](Card* a, Card* b) { return a->id < b->id; });
+    for (Card* card : cardDesk) {
+        card->points = 0;
+        card->isBock = false;
+        card->isPlayed = false;
+        card->OnReset();
+    }
+    Shuffle();
+}
+
+std::uint32_t CardDesk::Draw(std::uint32_t n) {
+    // Lemire's multiply-shift with rejection: uniform and the same on every platform.
+    std::uint64_t x = rng_() >> 32;
+    std::uint64_t m = x * n;
+    auto low = static_cast<std::uint32_t>(m);
+    if (low < n) {
+        std::uint32_t threshold = static_cast<std::uint32_t>(-n) % n;
+        while (low < threshold) {
+            x = rng_() >> 32;
+            m = x * n;
+            low = static_cast<std::uint32_t>(m);
+        }
+    }
+    return static_cast<std::uint32_t>(m >> 32);
+}
+
+void CardDesk::Shuffle() {
+    for (std::uint32_t n = static_cast<std::uint32_t>(cardDesk.size()); n >= 2; --n) {
+        std::uint32_t i = Draw(n);
+        std::swap(cardDesk[i], cardDesk[n - 1]);
+    }
+}
+
+Card* CardDesk::GetNextCard() {
+    if (currentPosition >= static_cast<int>(cardDesk.size())) return nullptr;
+    return cardDesk[currentPosition++];
+}
+
+Card* CardDesk::GetCardByName(std::string_view name) const {
+    auto id = ParseCardName(name);
+    return id ? byId_[*id] : nullptr;
+}
+
+bool CardDesk::IsCardPlayed(std::string_view cardName) const {
+    Card* card = GetCardByName(cardName);
+    return card == nullptr || card->isPlayed;
+}
+
+}  // namespace varnok

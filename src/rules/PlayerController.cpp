@@ -1,0 +1,177 @@
+#include "rules/PlayerController.h"
+
+#include <algorithm>
+
+#include "platform/Debug.h"
+#include "rules/GameContext.h"
+#include "rules/Spiel.h"
+
+namespace varnok {
+
+const char* PlayerController::PlayerTypeName(int type) {
+    switch (type) {
+        case offlineLocal: return "offlineLocal";
+        case offlineAI: return "offlineAI";
+        case multiHost: return "multiHost";
+        case multiClient: return "multiClient";
+        default: return "unknown";
+    }
+}
+
+bool PlayerController::HasVorhandCard(const Spiel& spiel, const Stich& stich) const {
+    const int led = stich.VorhandColorIndex();
+    if (led < 0) return false;
+    CardMask follow = handMask & ColorMask(led);
+    if (ModeOf(spiel.trumpfColor).trumpColor == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
+    return follow != 0;
+}
+
+bool PlayerController::HasOnlyTrumpf(char trump) const {
+    const int c = ColorIndex(trump);
+    if (c < 0) return handMask == 0;
+    return (handMask & ~ColorMask(c)) == 0;
+}
+
+bool PlayerController::HasOnlyTrumpf(std::string_view trump) const {
+    // Only a colour letter can be every card's colour.
+    if (trump.size() != 1) return handMask == 0;
+    return HasOnlyTrumpf(trump[0]);
+}
+
+bool PlayerController::HasBauer(std::string_view trump) const {
+    if (!trump.empty() && (trump[0] == 'u' || trump[0] == 'o')) return true;
+    if (trump.size() != 1 || ColorIndex(trump[0]) < 0) return false;
+    return HasCard(MakeCard(ColorIndex(trump[0]), RANK_JACK));
+}
+
+int PlayerController::GetCardForce(const Spiel& spiel, const Stich& /*stich*/, CardId id,
+                                   bool checkSlalom) const {
+    // A card counts as trump when its colour is the first character of the mode.
+    const std::string& mode = spiel.trumpfColor;
+    const int v = RankValueOf(id);
+    int force;
+    if (!mode.empty() && ColorLetterOf(id) == mode[0]) force = Spiel::GetTrumpfForce(v);
+    else if (!mode.empty() && mode[0] == 'u') force = 51 - v;
+    else force = v;
+    if (checkSlalom && spiel.originalTrumpfColor.size() >= 2 && spiel.originalTrumpfColor[1] == 's' &&
+        spiel.stiche.size() <= 7)
+        force = std::max(v, 56 - v);
+    return force;
+}
+
+bool PlayerController::IsUntertrumpf(const Spiel& spiel, const Stich& stich, CardId id,
+                                     int gameType) const {
+    if (spiel.trumpfColor.empty()) return false;
+    const char t = spiel.trumpfColor[0];
+    if (ColorLetterOf(id) != t) return false;
+    if (!stich.vorhandColor.empty() && stich.vorhandColor[0] == t) return false;
+    if (stich.cards.size() < 2) return false;
+    if (HasOnlyTrumpf(t)) return false;
+    if (IsDifferenzler(gameType) && !HasVorhandCard(spiel, stich)) return false;
+    const int force = GetCardForce(spiel, stich, id, false);
+    for (size_t i = 1; i < stich.cards.size(); ++i) {
+        const CardId other = stich.cards[i]->id;
+        if (ColorLetterOf(other) == t && GetCardForce(spiel, stich, other, false) > force) return true;
+    }
+    return false;
+}
+
+bool PlayerController::IsUntertrumpf(const Spiel& spiel, const Stich& stich,
+                                     std::string_view cardName) const {
+    auto id = ParseCardName(cardName);
+    const int gameType = gameController ? gameController->GetGameType() : 0;
+    return id && IsUntertrumpf(spiel, stich, *id, gameType);
+}
+
+bool PlayerController::IsCardPlayable(const Spiel& spiel, const Stich& stich, CardId id,
+                                      int gameType) const {
+    if (!stich.cards.empty()) {
+        const char color = ColorLetterOf(id);
+        const bool isTrump = spiel.trumpfColor.size() == 1 && spiel.trumpfColor[0] == color;
+        if (color != stich.vorhandColor[0] && !isTrump && HasVorhandCard(spiel, stich)) return false;
+    }
+    return !IsUntertrumpf(spiel, stich, id, gameType);
+}
+
+CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stich,
+                                           int gameType) const {
+    CardMask playable = 0;
+    for (const Card* card : cardStack)
+        if (IsCardPlayable(spiel, stich, card->id, gameType)) playable |= Bit(card->id);
+    return playable;
+}
+
+bool PlayerController::IsCardPlayable(CardId id) const {
+    Spiel* spiel = gameController ? gameController->GetCurrentSpiel() : nullptr;
+    if (!spiel || spiel->stiche.empty()) return true;
+    return IsCardPlayable(*spiel, spiel->stiche.back(), id, gameController->GetGameType());
+}
+
+bool PlayerController::IsCardPlayable(std::string_view cardName) const {
+    auto id = ParseCardName(cardName);
+    return id && IsCardPlayable(*id);
+}
+
+CardMask PlayerController::GetPlayableMask() const {
+    Spiel* spiel = gameController ? gameController->GetCurrentSpiel() : nullptr;
+    if (!spiel || spiel->stiche.empty()) return handMask;
+    return GetPlayableMask(*spiel, spiel->stiche.back(), gameController->GetGameType());
+}
+
+std::vector<Card*> PlayerController::GetPlayableCards() const {
+    const CardMask playable = GetPlayableMask();
+    std::vector<Card*> result;
+    for (Card* card : cardStack)
+        if (playable & Bit(card->id)) result.push_back(card);
+    return result;
+}
+
+Card* PlayerController::GetCard() {
+    if (!gameController) return nullptr;
+    const int index = gameController->ChooseCardIndex(playerNumber);
+    if (index < 0 || index >= static_cast<int>(cardStack.size())) {
+        Debug::LogError("GetCard: no card chosen for seat " + std::to_string(playerNumber));
+        return nullptr;
+    }
+    return cardStack[index];
+}
+
+void PlayerController::AddCardToStack(Card* card) {
+    card->playerNumber = playerNumber;
+    // Sorting then reversing leaves ascending names; inserting in place keeps that order.
+    auto at = std::lower_bound(cardStack.begin(), cardStack.end(), card,
+                               [](const Card* a, const Card* b) { return a->id < b->id; });
+    cardStack.insert(at, card);
+    handMask |= Bit(card->id);
+}
+
+void PlayerController::RemoveCardfromStack(Card* card) {
+    Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
+    auto it = std::find(cardStack.begin(), cardStack.end(), card);
+    if (it == cardStack.end()) return;
+    cardStack.erase(it);
+    handMask &= ~Bit(card->id);
+    if (!cardStack.empty()) OnHandChanged();
+}
+
+void PlayerController::ClearStack() {
+    cardStack.clear();
+    handMask = 0;
+}
+
+std::string PlayerController::GetCardStackAsString() const {
+    std::string text;
+    for (const Card* card : cardStack) {
+        if (!text.empty()) text += ',';
+        text += card->name();
+    }
+    return text;
+}
+
+int PlayerController::IndexOf(CardId id) const {
+    for (int i = 0; i < static_cast<int>(cardStack.size()); ++i)
+        if (cardStack[i]->id == id) return i;
+    return -1;
+}
+
+}  // namespace varnok

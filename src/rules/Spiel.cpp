@@ -1,0 +1,557 @@
+#include "rules/Spiel.h"
+
+#include <algorithm>
+
+#include "platform/Debug.h"
+#include "platform/Localisation.h"
+#include "rules/CardDesk.h"
+#include "rules/PlayerController.h"
+
+namespace varnok {
+namespace {
+
+bool IsRowDigit(char c) { return c == '7' || c == '8'; }
+
+// The mode letter that decides the point values: a Coiffeur row code ("7u") counts as its mode,
+// so every mode's round holds 157 points.
+char PointModeLetter(std::string_view original) {
+    if (original.size() >= 2 && IsRowDigit(original[0])) return original[1];
+    return original.empty() ? '\0' : original[0];
+}
+
+const std::vector<Weis>& EmptyWeise() {
+    static const std::vector<Weis> empty;
+    return empty;
+}
+
+}  // namespace
+
+Spiel::Spiel(Players seats, CardDesk* desk, bool four678, bool big)
+    : players(seats), cardDesk(desk), four678Weis(four678), bigWeis(big) {}
+
+void Spiel::InitArrays() {
+    for (int p = 0; p < 4; ++p) {
+        playerHasVerworfen[p].clear();
+        playerHasNichtAngegeben[p].clear();
+        playerHasAngezogen[p].clear();
+    }
+}
+
+Stich& Spiel::AddStich() {
+    assert(!stiche.full());
+    Stich& stich = stiche.emplace_back();
+    stich.spiel = this;
+    return stich;
+}
+
+void Spiel::InitNewStich() {
+    if (!stiche.empty()) {
+        SetKIData(stiche.back());
+        if (trumpfColor == "os") trumpfColor = "us";
+        else if (trumpfColor == "us") trumpfColor = "os";
+    }
+    if (stiche.full()) {
+        Debug::LogError("InitNewStich: a round holds nine tricks");
+        return;
+    }
+    AddStich();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trump and factor
+
+void Spiel::SetTrumpf(const Players& seats, std::string_view code, int player, int weisSetting,
+                      int gameType, std::span<const int> colorFactors) {
+    if (Debug::Enabled()) {
+        std::string factors;
+        for (size_t i = 0; i < colorFactors.size(); ++i)
+            factors += (i ? "," : "") + std::to_string(colorFactors[i]);
+        Debug::LogFormat("SetTrumpf: {}, {}, {}", code, player, factors);
+    }
+    if (!code.empty() && IsRowDigit(code[0])) {
+        trumpfColor = std::string(code.substr(1));
+        coiffeurTrumpfColor = std::string(code.substr(0, 1));
+    } else {
+        trumpfColor = std::string(code);
+    }
+    trumpfPlayer = player;
+    originalTrumpfColor = std::string(code);
+    if (weisSetting == 0 && stiche.empty()) DetermineWeis(seats);
+    trumpfTeam = TeamOf(player);
+    SetTrumpfFactor(gameType, colorFactors, code);
+}
+
+void Spiel::SetTrumpfFactor(int gameType, std::span<const int> colorFactors, std::string_view code) {
+    trumpfTeam = TeamOf(trumpfPlayer);
+    if (code.size() == 2 && IsRowDigit(code[0])) {
+        trumpfFactor = code[0] - '0';
+        coiffeurTrumpfColor.clear();
+        return;
+    }
+    int position = -1;
+    if (code.size() == 1 && ColorIndex(code[0]) >= 0) position = ColorIndex(code[0]);
+    else if (code == "o") position = IsCoiffeur(gameType) ? 4 : 5;
+    else if (code == "u") position = IsCoiffeur(gameType) ? 5 : 4;
+    else if (code == "us" || code == "os") position = 6;
+    if (position >= 0 && position < static_cast<int>(colorFactors.size()))
+        trumpfFactor = colorFactors[position];
+    else
+        trumpfFactor = 1;
+}
+
+void Spiel::SetTrumpfTeam() { trumpfTeam = TeamOf(trumpfPlayer); }
+
+std::string Spiel::GetTrumpfColorAsText(int cardType) const {
+    return GetTrumpfColorAsText(cardType, Localisation::Current());
+}
+
+std::string Spiel::GetTrumpfColorAsText(int cardType, const Localisation& texts) const {
+    return texts.Get(std::to_string(cardType) + "_color_" + trumpfColor);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ranking and points
+
+int Spiel::GetCardValue(std::string_view cardName) {
+    if (cardName.size() < 3) return 0;
+    return (cardName[1] - '0') * 10 + (cardName[2] - '0');
+}
+
+int Spiel::GetTrumpfForce(int rankValue) {
+    if (rankValue == 9) return 99;
+    if (rankValue == 20) return 100;
+    return rankValue + 45;
+}
+
+int Spiel::GetCardForce(CardId id, bool checkSlalom) const {
+    const TrumpfMode mode = ModeOf(trumpfColor);
+    const int v = RankValueOf(id);
+    int force;
+    if (ColorOf(id) == mode.trumpColor) force = GetTrumpfForce(v);
+    else if (mode.bottomUp) force = 51 - v;
+    else force = v;
+    if (checkSlalom && originalTrumpfColor.size() >= 2 && originalTrumpfColor[1] == 's' &&
+        stiche.size() <= 7)
+        force = std::max(v, 56 - v);
+    return force;
+}
+
+int Spiel::GetCardForce(std::string_view cardName, bool checkSlalom) const {
+    auto id = ParseCardName(cardName);
+    return id ? GetCardForce(*id, checkSlalom) : 0;
+}
+
+int Spiel::GetCardPoint(CardId id) const {
+    const char o = PointModeLetter(originalTrumpfColor);
+    const char t = trumpfColor.empty() ? '\0' : trumpfColor[0];
+    const bool isTrump = ColorLetterOf(id) == t;
+    switch (RankIndexOf(id)) {
+        case RANK_6: return o == 'u' ? 11 : 0;
+        case RANK_7: return 0;
+        case RANK_8: return o == 'u' || o == 'o' ? 8 : 0;
+        case RANK_9: return isTrump ? 14 : 0;
+        case RANK_10: return 10;
+        case RANK_JACK: return isTrump ? 20 : 2;
+        case RANK_QUEEN: return 3;
+        case RANK_KING: return 4;
+        default: return o == 'u' ? 0 : 11;
+    }
+}
+
+int Spiel::GetCardPoint(std::string_view cardName) const {
+    auto id = ParseCardName(cardName);
+    return id ? GetCardPoint(*id) : 0;
+}
+
+std::string Spiel::GetLastWinCard(int index) const {
+    if (index < 0 || index >= static_cast<int>(stiche.size())) return "";
+    const Stich& stich = stiche[stiche.size() - 1 - index];
+    if (stich.cards.empty()) return "";
+    return stich.cards[stich.GetWinnerCardIndex()]->name();
+}
+
+int Spiel::GetLastVorhandPlayer() const {
+    if (stiche.size() < 2) return -1;
+    return stiche[stiche.size() - 2].vorhandPlayer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Melds
+
+int Spiel::GetWeisValue(int type, int quantity, std::string_view bestCard) const {
+    if (type == Weis::TYPE_4GLEICHE) {
+        int rank = GetCardValue(bestCard);
+        if (rank == 20) return 200;
+        if (rank == 9) return 150;
+        return 100;
+    }
+    switch (quantity) {
+        case 3: return 20;
+        case 4: return 50;
+        case 5: return 100;
+        case 6: return bigWeis ? 150 : 100;
+        case 7: return bigWeis ? 200 : 100;
+        case 8: return bigWeis ? 250 : 100;
+        case 9: return bigWeis ? 300 : 100;
+        default: return 0;
+    }
+}
+
+std::vector<Weis> Spiel::Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const {
+    std::vector<Weis> found;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const int rank = RankIndexOf(cards[i]->id);
+        std::vector<Card*> same;
+        for (size_t j = i; j < cards.size(); ++j)
+            if (RankIndexOf(cards[j]->id) == rank) same.push_back(cards[j]);
+        if (same.size() != 4) continue;
+        bool counts = true;
+        if (!four678Weis) {
+            const char t = trumpfColor.empty() ? '\0' : trumpfColor[0];
+            if (rank == RANK_7 || rank == RANK_8) counts = false;
+            else if (rank == RANK_6) counts = !(trumpfColor.empty() || t == 'o');
+            else if (rank == RANK_ACE) counts = !(trumpfColor.empty() || t == 'u');
+        }
+        if (!counts) continue;
+        Weis weis;
+        weis.playerNo = playerNumber;
+        weis.cards = same;
+        weis.quantity = 4;
+        weis.bestCard = same.front()->name();
+        weis.value = GetWeisValue(Weis::TYPE_4GLEICHE, 4, weis.bestCard);
+        weis.type = Weis::TYPE_4GLEICHE;
+        found.push_back(std::move(weis));
+    }
+    return found;
+}
+
+Weis Spiel::Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) const {
+    // The most valuable four; of equal values the later one, as the hand order finds them.
+    Weis best;
+    for (Weis& weis : Search4CardWeise(playerNumber, cards))
+        if (weis.value >= best.value) best = std::move(weis);
+    return best;
+}
+
+bool Spiel::IsBestWeis(const Weis& lastWeis, int bestPlayer) const {
+    if (!weise || weise->empty()) return true;
+    int a = 0, q = 0, r = 0;
+    const bool bottomUp = !trumpfColor.empty() && trumpfColor[0] == 'u';
+    for (const Weis& w : *weise) {
+        if (w.playerNo != bestPlayer) continue;
+        a = std::max(a, w.value);
+        q = std::max(q, w.quantity);
+        int score = GetCardValue(w.bestCard);
+        r = std::max(r, bottomUp ? 51 - score : score);
+    }
+    if (lastWeis.value != a) return lastWeis.value > a;
+    if (lastWeis.quantity != q) return lastWeis.quantity > q;
+    int score = GetCardValue(lastWeis.bestCard);
+    if (bottomUp) score = 51 - score;
+    if (score != r) return score > r;
+    return !lastWeis.bestCard.empty() && trumpfColor.size() == 1 &&
+           lastWeis.bestCard[0] == trumpfColor[0];
+}
+
+void Spiel::AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer) {
+    std::vector<Card*> sorted = hand;
+    std::sort(sorted.begin(), sorted.end(), [](Card* a, Card* b) { return a->id < b->id; });
+    auto close = [&](std::vector<Card*>& run) {
+        if (run.size() >= 3) {
+            Weis weis;
+            weis.playerNo = seat;
+            weis.cards = run;
+            weis.quantity = static_cast<int>(run.size());
+            weis.bestCard = run.front()->name();
+            weis.value = GetWeisValue(Weis::TYPE_NORMAL, weis.quantity, weis.bestCard);
+            weis.type = Weis::TYPE_NORMAL;
+            if (IsBestWeis(weis, bestPlayer)) bestPlayer = seat;
+            weise->push_back(std::move(weis));
+        }
+        run.clear();
+    };
+    std::vector<Card*> run;
+    for (Card* card : sorted) {
+        // The creation order a..d lists each colour's ranks in a row, so the id is the position.
+        if (!run.empty() && (card->id != run.back()->id + 1 || ColorOf(card->id) != ColorOf(run.back()->id)))
+            close(run);
+        run.push_back(card);
+    }
+    close(run);
+}
+
+void Spiel::DetermineWeis(const Players& seats) {
+    weise.emplace();
+    if (trumpfColor.size() == 1 && ColorIndex(trumpfColor[0]) >= 0) {
+        const int trump = ColorIndex(trumpfColor[0]);
+        const CardId queen = MakeCard(trump, RANK_QUEEN), king = MakeCard(trump, RANK_KING);
+        for (int seat = 0; seat < 4; ++seat) {
+            std::vector<Card*> pair;
+            for (Card* card : seats[seat]->cardStack)
+                if (card->id == queen || card->id == king) pair.push_back(card);
+            if (pair.size() == 2) {
+                Weis weis;
+                weis.playerNo = seat;
+                weis.cards = pair;
+                weis.quantity = 2;
+                weis.value = 20;
+                weis.bestCard = pair.front()->name();
+                weis.type = Weis::TYPE_STOECKE;
+                weise->push_back(std::move(weis));
+                stoeckePlayer = seat;
+            }
+        }
+    }
+    int bestPlayer = 0;
+    const int start = GetWeisVorhandPlayer() < 0 ? 0 : GetWeisVorhandPlayer();
+    for (int k = 0; k < 4; ++k) {
+        const int seat = (start + k) % 4;
+        const std::vector<Card*>& hand = seats[seat]->cardStack;
+        for (Weis& four : Search4CardWeise(seat, hand)) {
+            if (IsBestWeis(four, bestPlayer)) bestPlayer = seat;
+            weise->push_back(std::move(four));
+        }
+        AddSequences(seat, hand, bestPlayer);
+    }
+    const int partner = PartnerOf(bestPlayer);
+    std::erase_if(*weise, [&](const Weis& w) {
+        return w.quantity >= 3 && w.playerNo != bestPlayer && w.playerNo != partner;
+    });
+    if (!weise->empty()) weisCounter = static_cast<int>(weise->size());
+}
+
+const std::vector<Weis>& Spiel::GetAIWeise() const {
+    if (weise && stiche.size() > 1) return *weise;
+    return EmptyWeise();
+}
+
+bool Spiel::IsWeisCard(CardId id) const {
+    for (const Weis& w : GetAIWeise())
+        for (const Card* c : w.cards)
+            if (c->id == id) return true;
+    return false;
+}
+
+bool Spiel::IsWeisCard(CardId id, int player) const {
+    for (const Weis& w : GetAIWeise()) {
+        if (w.playerNo != player) continue;
+        for (const Card* c : w.cards)
+            if (c->id == id) return true;
+    }
+    return false;
+}
+
+bool Spiel::IsWeisCard(std::string_view cardName) const {
+    auto id = ParseCardName(cardName);
+    return id && IsWeisCard(*id);
+}
+
+bool Spiel::IsWeisCard(std::string_view cardName, int player) const {
+    auto id = ParseCardName(cardName);
+    return id && IsWeisCard(*id, player);
+}
+
+int Spiel::GetWeisTrumpfCount(int player, bool inclusvieBuur) const {
+    const int trump = ModeOf(trumpfColor).trumpColor;
+    int count = 0;
+    for (const Weis& w : GetAIWeise()) {
+        if (w.playerNo != player || w.quantity == 2) continue;
+        for (const Card* c : w.cards) {
+            if (ColorOf(c->id) != trump || c->isPlayed) continue;
+            if (!inclusvieBuur && RankIndexOf(c->id) == RANK_JACK) continue;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void Spiel::RemoveWeisCard(CardId id) {
+    if (!weise) return;
+    const int trump = ModeOf(trumpfColor).trumpColor;
+    for (Weis& w : *weise) {
+        for (Card* c : w.cards) {
+            if (c->id != id) continue;
+            c->isPlayed = true;
+            if (w.quantity == 2 && trump >= 0 &&
+                (id == MakeCard(trump, RANK_QUEEN) || id == MakeCard(trump, RANK_KING)))
+                ++stoeckCounter;
+        }
+    }
+}
+
+void Spiel::RemoveWeisCard(std::string_view searchCard) {
+    if (auto id = ParseCardName(searchCard)) RemoveWeisCard(*id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Knowledge
+
+void Spiel::SetKIData(const Stich& stich) {
+    SetZiehen(stich);
+    SetPlayerHasTrumpf(stich);
+    SetPlayerHasNichtAngegeben(stich);
+    SetPlayerHasAngezogen(stich);
+    SetPlayedCards();
+    if (GetPlayedTrumpfCount() == 9) playerHasTrumpf.fill(false);
+    int shown[4];
+    int sum = 0;
+    for (int p = 0; p < 4; ++p) sum += shown[p] = GetWeisTrumpfCount(p, true);
+    if (sum + GetPlayedTrumpfCount() == 9)
+        for (int p = 0; p < 4; ++p)
+            if (shown[p] == 0) playerHasTrumpf[p] = false;
+}
+
+void Spiel::SetZiehen(const Stich& stich) {
+    if (!stich.cards.empty() && stich.vorhandColor != trumpfColor) weiterZiehen = false;
+}
+
+bool Spiel::IsPlayedOrShown(CardId id) const {
+    return cardDesk->IsCardPlayed(id) || IsWeisCard(id);
+}
+
+void Spiel::SetPlayerHasTrumpf(const Stich& stich) {
+    if (stich.vorhandColor != trumpfColor) return;
+    const int trump = ModeOf(trumpfColor).trumpColor;
+    if (trump < 0) return;
+    const int tp = trumpfPlayer;
+    const int tpPartner = tp >= 0 ? PartnerOf(tp) : -1;
+    const CardId nine = MakeCard(trump, RANK_9), ace = MakeCard(trump, RANK_ACE),
+                 ten = MakeCard(trump, RANK_10);
+    for (int i = 0; i < static_cast<int>(stich.cards.size()); ++i) {
+        const CardId id = stich.cards[i]->id;
+        const int p = (stich.vorhandPlayer + i) % 4;
+        const bool notTrumpTeam = p != tp && p != tpPartner;
+        bool marks = false;
+        if (ColorOf(id) != trump) {
+            marks = true;
+        } else if (id == nine && p != tp && p != tpPartner && i >= 1 && p != stich.winnerPlayer) {
+            marks = true;
+        } else if (id == nine && notTrumpTeam && stich.vorhandPlayer == tp && i >= 1 &&
+                   GetWeisTrumpfCount(p, false) > 6) {
+            marks = true;
+        } else if (id == ace && IsPlayedOrShown(nine) && notTrumpTeam && i >= 1) {
+            marks = true;
+        } else if (id == ten && IsPlayedOrShown(nine) && IsPlayedOrShown(ace) && notTrumpTeam &&
+                   i >= 1) {
+            marks = true;
+        }
+        if (marks) playerHasTrumpf[p] = false;
+    }
+}
+
+void Spiel::SetPlayerHasNichtAngegeben(const Stich& stich) {
+    if (stich.vorhandColor.empty()) return;
+    const char led = stich.vorhandColor[0];
+    const bool noTrumpMode = !trumpfColor.empty() && (trumpfColor[0] == 'u' || trumpfColor[0] == 'o');
+    for (int i = 0; i < static_cast<int>(stich.cards.size()); ++i) {
+        const CardId id = stich.cards[i]->id;
+        const char color = ColorLetterOf(id);
+        if ((trumpfColor.size() == 1 && color == trumpfColor[0]) || color == led) continue;
+        const int p = (stich.vorhandPlayer + i) % 4;
+        playerHasNichtAngegeben[p] += led;
+        const int rank = RankIndexOf(id);
+        if (rank == RANK_10 || (rank == RANK_8 && noTrumpMode)) continue;
+        playerHasVerworfen[p] += color;
+    }
+}
+
+void Spiel::SetPlayerHasAngezogen(const Stich& stich) {
+    if (stich.cards.empty()) return;
+    const Card* led = stich.cards[0];
+    const char c = led->Color();
+    if (trumpfColor.size() == 1 && c == trumpfColor[0]) return;
+    if (led->isBock) return;
+    const int v = stich.vorhandPlayer;
+    if (stich.winnerPlayer == v) return;
+    const int partner = PartnerOf(v);
+    if (playerHasAngezogen[v].find(c) != std::string::npos ||
+        playerHasAngezogen[partner].find(c) != std::string::npos)
+        return;
+    playerHasAngezogen[v] += c;
+}
+
+void Spiel::SetPlayedCards() {
+    if (stiche.empty()) return;
+    for (const Card* card : stiche.back().cards) {
+        if (!playedCards.full()) playedCards.push_back(card->id);
+        spielPoints += card->points;
+    }
+}
+
+void Spiel::ResetAIData() {
+    coiffeurHasGeschoben.fill(false);
+    playerHasTrumpf.fill(true);
+    InitArrays();
+    playedCards.clear();
+    weiterZiehen = true;
+    stiche.clear();
+}
+
+int Spiel::GetPlayedTrumpfCount() const {
+    const int trump = ModeOf(trumpfColor).trumpColor;
+    if (trump < 0) return 0;
+    int count = 0;
+    for (const Stich& stich : stiche)
+        for (const Card* card : stich.cards)
+            if (ColorOf(card->id) == trump) ++count;
+    return count;
+}
+
+CardMask Spiel::HeldCards() const {
+    CardMask held = 0;
+    for (const PlayerController* p : players)
+        if (p) held |= p->handMask;
+    return held;
+}
+
+bool Spiel::IsHighestColorCard(CardId id) const {
+    const int force = GetCardForce(id, false);
+    CardMask others = HeldCards() & ColorMask(ColorOf(id));
+    while (others) {
+        const CardId other = static_cast<CardId>(__builtin_ctzll(others));
+        others &= others - 1;
+        if (GetCardForce(other, false) > force) return false;
+    }
+    return true;
+}
+
+bool Spiel::IsHighestColorCard(std::string_view cardName) const {
+    auto id = ParseCardName(cardName);
+    return id && IsHighestColorCard(*id);
+}
+
+bool Spiel::IsCardGone(CardId id) const { return (HeldCards() & Bit(id)) == 0; }
+
+bool Spiel::IsCardGone(std::string_view goneCard) const {
+    auto id = ParseCardName(goneCard);
+    return !id || IsCardGone(*id);
+}
+
+int Spiel::GetColorCounter(char color) const {
+    int count = 0;
+    for (CardId id : playedCards)
+        if (ColorLetterOf(id) == color) ++count;
+    return count;
+}
+
+int Spiel::GetColorCounter(char color, int player) const {
+    const int c = ColorIndex(color);
+    if (c < 0 || player < 0 || player > 3 || !players[player]) return 0;
+    return __builtin_popcountll(players[player]->handMask & ColorMask(c));
+}
+
+bool Spiel::HasTeamStiche(int team) const {
+    if (team != 1 && team != 2) return false;
+    for (const Stich& stich : stiche)
+        if (stich.IsComplete() && stich.winnerPlayer >= 0 && TeamOf(stich.winnerPlayer) == team)
+            return true;
+    return false;
+}
+
+std::vector<std::string> Spiel::PlayedCardNames() const {
+    std::vector<std::string> names;
+    for (CardId id : playedCards) names.push_back(CardName(id));
+    return names;
+}
+
+}  // namespace varnok

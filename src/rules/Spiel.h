@@ -1,0 +1,123 @@
+// The record of one round: trump, factor, tricks, melds, Stoecke and what is known of the hands.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/Stich.h"
+#include "rules/Weis.h"
+
+namespace varnok {
+
+class CardDesk;
+class Localisation;
+class PlayerController;
+
+class Spiel {
+public:
+    using Players = std::array<PlayerController*, 4>;
+
+    Spiel(Players players, CardDesk* cardDesk, bool four678Weis, bool bigWeis);
+    Spiel(const Spiel&) = delete;
+    Spiel& operator=(const Spiel&) = delete;
+
+    // Tricks.
+    void InitArrays();
+    Stich& AddStich();
+    void InitNewStich();
+    Stich* CurrentStich() { return stiche.empty() ? nullptr : &stiche.back(); }
+    const Stich* CurrentStich() const { return stiche.empty() ? nullptr : &stiche.back(); }
+
+    // Trump and factor.
+    void SetTrumpf(const Players& seats, std::string_view code, int player, int weisSetting,
+                   int gameType, std::span<const int> colorFactors);
+    void SetTrumpfFactor(int gameType, std::span<const int> colorFactors, std::string_view code);
+    void SetTrumpfTeam();
+    std::string GetTrumpfColorAsText(int cardType) const;
+    std::string GetTrumpfColorAsText(int cardType, const Localisation& texts) const;
+
+    // Ranking and points under this round's mode.
+    static int GetCardValue(std::string_view cardName);
+    static int GetCardValue(CardId id) { return RankValueOf(id); }
+    int GetCardForce(std::string_view cardName, bool checkSlalom) const;
+    int GetCardForce(CardId id, bool checkSlalom) const;
+    static int GetTrumpfForce(int rankValue);
+    int GetCardPoint(std::string_view cardName) const;
+    int GetCardPoint(CardId id) const;
+    std::string GetLastWinCard(int index) const;
+    int GetLastVorhandPlayer() const;
+
+    // Melds.
+    int GetWeisValue(int type, int quantity, std::string_view bestCard) const;
+    Weis Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) const;
+    // Every counting four of a kind of a hand, in hand order (a hand can hold two).
+    std::vector<Weis> Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const;
+    bool IsBestWeis(const Weis& lastWeis, int bestPlayer) const;
+    void DetermineWeis(const Players& seats);
+    int GetWeisVorhandPlayer() const { return schiebePlayer != -1 ? schiebePlayer : trumpfPlayer; }
+    const std::vector<Weis>& GetAIWeise() const;
+    bool IsWeisCard(std::string_view cardName) const;
+    bool IsWeisCard(std::string_view cardName, int player) const;
+    bool IsWeisCard(CardId id) const;
+    bool IsWeisCard(CardId id, int player) const;
+    int GetWeisTrumpfCount(int player, bool inclusvieBuur) const;
+    void RemoveWeisCard(std::string_view searchCard);
+    void RemoveWeisCard(CardId id);
+
+    // Knowledge from completed tricks.
+    void SetKIData(const Stich& stich);
+    void SetZiehen(const Stich& stich);
+    void SetPlayerHasTrumpf(const Stich& stich);
+    void SetPlayerHasNichtAngegeben(const Stich& stich);
+    void SetPlayerHasAngezogen(const Stich& stich);
+    void SetPlayedCards();
+    void ResetAIData();
+    int GetPlayedTrumpfCount() const;
+    bool IsHighestColorCard(std::string_view cardName) const;
+    bool IsHighestColorCard(CardId id) const;
+    bool IsCardGone(std::string_view goneCard) const;
+    bool IsCardGone(CardId id) const;
+    int GetColorCounter(char color) const;
+    int GetColorCounter(char color, int player) const;
+    bool HasTeamStiche(int team) const;
+
+    // The cards all seats still hold.
+    CardMask HeldCards() const;
+    std::vector<std::string> PlayedCardNames() const;
+
+    InlineVector<Stich, 9> stiche;
+    std::string trumpfColor;
+    std::string originalTrumpfColor;
+    std::string coiffeurTrumpfColor;
+    int trumpfPlayer = -1;
+    int schiebePlayer = -1;
+    int stoeckePlayer = -1;
+    int trumpfTeam = -1;
+    int trumpfFactor = 0;
+    int weisCounter = 0;
+    int stoeckCounter = 0;
+    int spielPoints = 0;
+    std::array<bool, 4> coiffeurHasGeschoben{};
+    std::array<bool, 4> playerHasTrumpf{true, true, true, true};
+    // Per seat, a list of colour letters.
+    std::array<std::string, 4> playerHasVerworfen;
+    std::array<std::string, 4> playerHasNichtAngegeben;
+    std::array<std::string, 4> playerHasAngezogen;
+    InlineVector<CardId, CARD_COUNT> playedCards;
+    Players players;
+    bool weiterZiehen = true;
+    std::optional<std::vector<Weis>> weise;
+    CardDesk* cardDesk;
+    bool four678Weis;
+    bool bigWeis;
+
+private:
+    bool IsPlayedOrShown(CardId id) const;
+    void AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer);
+};
+
+}  // namespace varnok

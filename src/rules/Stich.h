@@ -1,0 +1,42 @@
+// One trick: its cards in play order, the lead, the winner and the points.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rules/Card.h"
+
+namespace varnok {
+
+class GameContext;
+class Spiel;
+
+class Stich {
+public:
+    Stich() = default;
+    explicit Stich(Spiel* owner) : spiel(owner) {}
+
+    void AddCard(Card* card);
+    void AddPoints(int value) { points += value; }
+    // Seat of the last card of that name in the trick; 0 when it is not in the trick.
+    int GetPlayerFromCard(std::string_view cardName) const;
+    int GetPlayerFromCard(CardId id) const;
+    int GetWinnerCardIndex() const;
+    int GetWinnerPlayer() const { return (vorhandPlayer + GetWinnerCardIndex()) % 4; }
+    void ShowWinnerCard(int winner, GameContext* gameController);
+
+    bool IsComplete() const { return cards.size() == 4; }
+    int VorhandColorIndex() const { return vorhandColor.empty() ? -1 : ColorIndex(vorhandColor[0]); }
+    bool HasCard(CardId id) const;
+
+    int winnerPlayer = -1;
+    int vorhandPlayer = -1;
+    int points = 0;
+    InlineVector<Card*, 4> cards;
+    std::string vorhandColor;
+    Card* vorhandCard = nullptr;
+    bool hasTrumpferPlayed = false;
+    Spiel* spiel = nullptr;
+};
+
+}  // namespace varnok

@@ -1,0 +1,45 @@
+#include "rules/Types.h"
+
+namespace varnok {
+namespace {
+std::array<std::string, CARD_COUNT> MakeNames() {
+    std::array<std::string, CARD_COUNT> names;
+    static const char* ranks[RANK_COUNT] = {"06", "07", "08", "09", "10", "20", "30", "40", "50"};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < RANK_COUNT; ++r)
+            names[MakeCard(c, r)] = std::string(1, COLOR_LETTERS[c]) + ranks[r];
+    return names;
+}
+}  // namespace
+
+const std::string& CardName(CardId id) {
+    static const std::array<std::string, CARD_COUNT> names = MakeNames();
+    assert(id < CARD_COUNT);
+    return names[id];
+}
+
+std::optional<CardId> ParseCardName(std::string_view name) {
+    if (name.size() != 3) return std::nullopt;
+    int color = ColorIndex(name[0]);
+    if (color < 0 || name[1] < '0' || name[1] > '9' || name[2] < '0' || name[2] > '9')
+        return std::nullopt;
+    int value = (name[1] - '0') * 10 + (name[2] - '0');
+    for (int r = 0; r < RANK_COUNT; ++r)
+        if (RANK_VALUES[r] == value) return MakeCard(color, r);
+    return std::nullopt;
+}
+
+const char* StateName(State state) {
+    static const char* names[] = {"Idle", "WaitingForServer", "WaitingForTouch",
+                                  "WaitingForClientTouch", "ReadyToStart", "ShufflingCards",
+                                  "Running", "WaitingForCard", "WaitingForTrumpf",
+                                  "WaitingForAnsage", "PlayingOnlineCard", "PlayingHumanCard",
+                                  "HumanCardPlayed", "ShowingWeis", "RemovingWeis", "ClearCarpet",
+                                  "EndOfStich", "EndOfStichWithWeis", "EndOfSpiel", "EndOfPartie",
+                                  "NewSpiel", "NewPartie", "ShowingDialog", "UndoCard",
+                                  "GameStopped"};
+    int i = static_cast<int>(state);
+    return i >= 0 && i < 25 ? names[i] : "?";
+}
+
+}  // namespace varnok

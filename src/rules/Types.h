@@ -1,0 +1,160 @@
+// The vocabulary of the card rules: card ids and names, colours, ranks, codes, seats and states.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnok {
+
+// A card inside the engine is a number 0..35: colour * 9 + rank index. Ascending ids are the
+// ascending card names ("a06" < "a07" < ... < "a50" < "b06" ...), so id order is hand order.
+using CardId = std::uint8_t;
+using CardMask = std::uint64_t;  // bit k set = card k present
+
+inline constexpr int CARD_COUNT = 36;
+inline constexpr int RANK_COUNT = 9;
+inline constexpr std::array<int, RANK_COUNT> RANK_VALUES = {6, 7, 8, 9, 10, 20, 30, 40, 50};
+inline constexpr std::array<char, 4> COLOR_LETTERS = {'a', 'b', 'c', 'd'};
+inline constexpr CardMask ALL_CARDS = (CardMask{1} << CARD_COUNT) - 1;
+inline constexpr CardMask COLOR_MASK_A = (CardMask{1} << RANK_COUNT) - 1;
+
+// Rank indexes of the cards that matter to the rules.
+inline constexpr int RANK_6 = 0, RANK_7 = 1, RANK_8 = 2, RANK_9 = 3, RANK_10 = 4, RANK_JACK = 5,
+                     RANK_QUEEN = 6, RANK_KING = 7, RANK_ACE = 8;
+
+constexpr int ColorOf(CardId id) { return id / RANK_COUNT; }
+constexpr int RankIndexOf(CardId id) { return id % RANK_COUNT; }
+constexpr int RankValueOf(CardId id) { return RANK_VALUES[RankIndexOf(id)]; }
+constexpr char ColorLetterOf(CardId id) { return COLOR_LETTERS[ColorOf(id)]; }
+constexpr CardId MakeCard(int color, int rankIndex) {
+    return static_cast<CardId>(color * RANK_COUNT + rankIndex);
+}
+constexpr CardMask Bit(CardId id) { return CardMask{1} << id; }
+constexpr CardMask ColorMask(int color) { return COLOR_MASK_A << (color * RANK_COUNT); }
+
+// "a06" .. "d50".
+const std::string& CardName(CardId id);
+// The id of a card name, or nothing for any text that is not one of the 36 names.
+std::optional<CardId> ParseCardName(std::string_view name);
+// 0..3 for "a".."d", -1 otherwise.
+constexpr int ColorIndex(char letter) {
+    return letter >= 'a' && letter <= 'd' ? letter - 'a' : -1;
+}
+
+// A fixed-capacity list that never allocates (tricks, played cards).
+template <typename T, std::size_t N>
+class InlineVector {
+public:
+    using value_type = T;
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    static constexpr std::size_t capacity() { return N; }
+    bool full() const { return count_ == N; }
+    void clear() { count_ = 0; }
+    void push_back(const T& value) {
+        assert(count_ < N);
+        items_[count_++] = value;
+    }
+    T& emplace_back() {
+        assert(count_ < N);
+        items_[count_] = T{};
+        return items_[count_++];
+    }
+    void pop_back() {
+        assert(count_ > 0);
+        --count_;
+    }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    T& back() { return items_[count_ - 1]; }
+    const T& back() const { return items_[count_ - 1]; }
+    T& front() { return items_[0]; }
+    const T& front() const { return items_[0]; }
+    T* begin() { return items_.data(); }
+    T* end() { return items_.data() + count_; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + count_; }
+
+private:
+    std::array<T, N> items_{};
+    std::size_t count_ = 0;
+};
+
+// Game types (the score board's gameType).
+inline constexpr int GAME_TYPE_SCHIEBER_MAX = 4;
+inline constexpr int GAME_TYPE_COIFFEUR = 5;
+inline constexpr int GAME_TYPE_DIFFERENZLER = 6;
+constexpr bool IsSchieber(int gameType) { return gameType <= GAME_TYPE_SCHIEBER_MAX; }
+constexpr bool IsCoiffeur(int gameType) { return gameType == GAME_TYPE_COIFFEUR; }
+constexpr bool IsDifferenzler(int gameType) { return gameType == GAME_TYPE_DIFFERENZLER; }
+
+// Game modes (the score board's gameMode).
+enum GameMode : int { GAME_MODE_OFFLINE = 0, GAME_MODE_HOST = 1, GAME_MODE_CLIENT = 2, GAME_MODE_ONLINE = 3 };
+
+// Trump codes that are not modes.
+inline constexpr std::string_view PASS_SIGN = "s";
+inline constexpr std::string_view AI_PASS = "X";
+
+// Teams: seats 0 and 2 are team 1, seats 1 and 3 team 2.
+constexpr int TeamOf(int seat) { return seat == 0 || seat == 2 ? 1 : 2; }
+constexpr int PartnerOf(int seat) { return seat + 2 > 3 ? seat - 2 : seat + 2; }
+constexpr int NextSeat(int seat) { return (seat + 1) % 4; }
+
+// The game states shared by the authority and the table client. Values are stable ids.
+enum class State : int {
+    Idle = 0,
+    WaitingForServer = 1,
+    WaitingForTouch = 2,
+    WaitingForClientTouch = 3,
+    ReadyToStart = 4,
+    ShufflingCards = 5,
+    Running = 6,
+    WaitingForCard = 7,
+    WaitingForTrumpf = 8,
+    WaitingForAnsage = 9,
+    PlayingOnlineCard = 10,
+    PlayingHumanCard = 11,
+    HumanCardPlayed = 12,
+    ShowingWeis = 13,
+    RemovingWeis = 14,
+    ClearCarpet = 15,
+    EndOfStich = 16,
+    EndOfStichWithWeis = 17,
+    EndOfSpiel = 18,
+    EndOfPartie = 19,
+    NewSpiel = 20,
+    NewPartie = 21,
+    ShowingDialog = 22,
+    UndoCard = 23,
+    GameStopped = 24,
+};
+const char* StateName(State state);
+
+// What a trump code means for ranking: which colour (if any) is trump, and the direction.
+struct TrumpfMode {
+    int trumpColor = -1;    // 0..3 when the code is exactly a colour letter
+    bool bottomUp = false;  // first character "u"
+};
+constexpr TrumpfMode ModeOf(std::string_view code) {
+    TrumpfMode mode;
+    if (code.size() == 1) mode.trumpColor = ColorIndex(code[0]);
+    mode.bottomUp = !code.empty() && code[0] == 'u';
+    return mode;
+}
+
+// A mode code a round can be played in: "a".."d", "o", "u", "os", "us", or a Coiffeur row
+// digit "7"/"8" followed by "a".."d", "o" or "u".
+constexpr bool IsTrumpfCode(std::string_view code) {
+    if (code.size() == 1) return ColorIndex(code[0]) >= 0 || code[0] == 'o' || code[0] == 'u';
+    if (code == "os" || code == "us") return true;
+    if (code.size() == 2 && (code[0] == '7' || code[0] == '8'))
+        return ColorIndex(code[1]) >= 0 || code[1] == 'o' || code[1] == 'u';
+    return false;
+}
+
+}  // namespace varnok
