@@ -6,19 +6,10 @@
 #include <iostream>
 
 namespace varnok::Debug {
-namespace {
-bool ReadEnvironment() {
+bool detail::ReadEnvironment() {
     const char* value = std::getenv("VARNOK_DEBUG");
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
-bool& EnabledFlag() {
-    static bool enabled = ReadEnvironment();
-    return enabled;
-}
-}  // namespace
-
-bool Enabled() { return EnabledFlag(); }
-void SetEnabled(bool on) { EnabledFlag() = on; }
 
 void WriteLine(std::string_view level, std::string_view message) {
     std::cerr << "[varnok] " << level << message << '\n';

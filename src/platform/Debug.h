@@ -9,9 +9,14 @@
 
 namespace varnok::Debug {
 
+namespace detail {
+bool ReadEnvironment();
+inline bool enabled = ReadEnvironment();
+}  // namespace detail
+
 // True when diagnostic lines are written (VARNOK_DEBUG=1 at start, or SetEnabled).
-bool Enabled();
-void SetEnabled(bool on);
+inline bool Enabled() { return detail::enabled; }
+inline void SetEnabled(bool on) { detail::enabled = on; }
 
 void WriteLine(std::string_view level, std::string_view message);
 

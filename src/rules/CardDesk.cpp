@@ -1,6 +1,7 @@
 #include "rules/CardDesk.h"
 
 #include <algorithm>
+#include <random>
 
 namespace varnok {
 namespace {
@@ -13,13 +14,24 @@ std::array<std::string, CARD_COUNT> NamesInColorOrder(const char (&colors)[5]) {
     return names;
 }
 
-std::mt19937_64 EntropySeeded() {
-    std::random_device device;
-    std::seed_seq seq{device(), device(), device(), device(), device(), device(), device(), device()};
-    return std::mt19937_64(seq);
+std::uint64_t SplitMix64(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 }  // namespace
+
+void Xoshiro256::Seed(std::uint64_t seed) {
+    for (auto& word : s_) word = SplitMix64(seed);
+}
+
+void Xoshiro256::SeedFromEntropy() {
+    std::random_device device;
+    for (auto& word : s_) word = (std::uint64_t{device()} << 32) ^ device();
+    if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;  // the one state it cannot leave
+}
 
 const std::array<std::string, CARD_COUNT> CardDesk::cardNames = NamesInColorOrder("abcd");
 const std::array<std::string, CARD_COUNT> CardDesk::cardNamesCoiifeur0 = NamesInColorOrder("adbc");
@@ -30,8 +42,8 @@ const std::array<std::string, 9> CardDesk::COIFFEUR_CARD_COLORS = {"a", "b", "c"
 CardDesk::CardDesk(int cardTypeValue, std::string_view sceneName, CardFactory factory,
                    std::optional<std::uint64_t> seed)
     : cardType(cardTypeValue) {
-    if (seed) rng_.seed(*seed);
-    else rng_ = EntropySeeded();
+    if (seed) rng_.Seed(*seed);
+    else rng_.SeedFromEntropy();
     spriteNames = "carddesk_" + std::to_string(cardType);
     if (sceneName == "SchieberScene" || sceneName == "DifferenzlerScene")
         creationOrder_ = &cardNames;
@@ -51,11 +63,12 @@ CardDesk::CardDesk(int cardTypeValue, std::string_view sceneName, CardFactory fa
     Reset();
 }
 
-void CardDesk::SetSeed(std::uint64_t seed) { rng_.seed(seed); }
+void CardDesk::SetSeed(std::uint64_t seed) { rng_.Seed(seed); }
 
 void CardDesk::Reset() {
     currentPosition = 0;
-    std::sort(cardDesk.begin(), cardDesk.end(), [](Card* a, Card* b) { return a->id < b->id; });
+    // Ascending name order is id order.
+    for (int id = 0; id < CARD_COUNT; ++id) cardDesk[id] = byId_[id];
     for (Card* card : cardDesk) {
         card->points = 0;
         card->isBock = false;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,29 @@
 #include "rules/Card.h"
 
 namespace varnok {
+
+// xoshiro256**: small, fast and statistically strong; seeded through SplitMix64.
+class Xoshiro256 {
+public:
+    void Seed(std::uint64_t seed);
+    // Seeds from the operating system's entropy.
+    void SeedFromEntropy();
+    std::uint64_t operator()() {
+        const std::uint64_t result = Rotl(s_[1] * 5, 7) * 9;
+        const std::uint64_t t = s_[1] << 17;
+        s_[2] ^= s_[0];
+        s_[3] ^= s_[1];
+        s_[1] ^= s_[2];
+        s_[0] ^= s_[3];
+        s_[2] ^= t;
+        s_[3] = Rotl(s_[3], 45);
+        return result;
+    }
+
+private:
+    static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t s_[4] = {1, 2, 3, 4};
+};
 
 class CardDesk {
 public:
@@ -58,7 +80,7 @@ private:
     std::vector<std::unique_ptr<Card>> owned_;
     std::array<Card*, CARD_COUNT> byId_{};
     const std::array<std::string, CARD_COUNT>* creationOrder_ = &cardNames;
-    std::mt19937_64 rng_;
+    Xoshiro256 rng_;
 };
 
 }  // namespace varnok

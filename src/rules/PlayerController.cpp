@@ -95,10 +95,32 @@ bool PlayerController::IsCardPlayable(const Spiel& spiel, const Stich& stich, Ca
 
 CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stich,
                                            int gameType) const {
-    CardMask playable = 0;
-    for (const Card* card : cardStack)
-        if (IsCardPlayable(spiel, stich, card->id, gameType)) playable |= Bit(card->id);
-    return playable;
+    // The same rules as IsCardPlayable, on whole colours at once.
+    if (stich.cards.empty()) return handMask;
+    const int led = stich.VorhandColorIndex();
+    const bool mustFollow = HasVorhandCard(spiel, stich);
+    CardMask allowed = handMask;
+    if (mustFollow) {
+        CardMask keep = ColorMask(led);
+        const int trump = ModeOf(spiel.trumpfColor).trumpColor;
+        if (trump >= 0) keep |= ColorMask(trump);
+        allowed &= keep;
+    }
+    const int t = spiel.trumpfColor.empty() ? -1 : ColorIndex(spiel.trumpfColor[0]);
+    if (t < 0 || led == t || stich.cards.size() < 2 || HasOnlyTrumpf(spiel.trumpfColor[0]) ||
+        (IsDifferenzler(gameType) && !mustFollow))
+        return allowed;
+    int best = -1;
+    for (size_t i = 1; i < stich.cards.size(); ++i) {
+        const CardId other = stich.cards[i]->id;
+        if (ColorOf(other) == t) best = std::max(best, GetCardForce(spiel, stich, other, false));
+    }
+    if (best < 0) return allowed;
+    for (CardMask trumps = allowed & ColorMask(t); trumps; trumps &= trumps - 1) {
+        const auto id = static_cast<CardId>(__builtin_ctzll(trumps));
+        if (GetCardForce(spiel, stich, id, false) < best) allowed &= ~Bit(id);
+    }
+    return allowed;
 }
 
 bool PlayerController::IsCardPlayable(CardId id) const {

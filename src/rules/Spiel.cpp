@@ -123,19 +123,6 @@ int Spiel::GetTrumpfForce(int rankValue) {
     return rankValue + 45;
 }
 
-int Spiel::GetCardForce(CardId id, bool checkSlalom) const {
-    const TrumpfMode mode = ModeOf(trumpfColor);
-    const int v = RankValueOf(id);
-    int force;
-    if (ColorOf(id) == mode.trumpColor) force = GetTrumpfForce(v);
-    else if (mode.bottomUp) force = 51 - v;
-    else force = v;
-    if (checkSlalom && originalTrumpfColor.size() >= 2 && originalTrumpfColor[1] == 's' &&
-        stiche.size() <= 7)
-        force = std::max(v, 56 - v);
-    return force;
-}
-
 int Spiel::GetCardForce(std::string_view cardName, bool checkSlalom) const {
     auto id = ParseCardName(cardName);
     return id ? GetCardForce(*id, checkSlalom) : 0;
@@ -392,11 +379,12 @@ void Spiel::SetKIData(const Stich& stich) {
     SetPlayerHasNichtAngegeben(stich);
     SetPlayerHasAngezogen(stich);
     SetPlayedCards();
-    if (GetPlayedTrumpfCount() == 9) playerHasTrumpf.fill(false);
+    const int played = GetPlayedTrumpfCount();
+    if (played == 9) playerHasTrumpf.fill(false);
     int shown[4];
     int sum = 0;
     for (int p = 0; p < 4; ++p) sum += shown[p] = GetWeisTrumpfCount(p, true);
-    if (sum + GetPlayedTrumpfCount() == 9)
+    if (sum + played == 9)
         for (int p = 0; p < 4; ++p)
             if (shown[p] == 0) playerHasTrumpf[p] = false;
 }
@@ -505,14 +493,22 @@ CardMask Spiel::HeldCards() const {
 }
 
 bool Spiel::IsHighestColorCard(CardId id) const {
-    const int force = GetCardForce(id, false);
-    CardMask others = HeldCards() & ColorMask(ColorOf(id));
-    while (others) {
-        const CardId other = static_cast<CardId>(__builtin_ctzll(others));
-        others &= others - 1;
-        if (GetCardForce(other, false) > force) return false;
-    }
-    return true;
+    // Per rank, the ranks of the same colour that are stronger.
+    static constexpr auto kStrongerTrumps = [] {
+        std::array<unsigned, RANK_COUNT> masks{};
+        for (int r = 0; r < RANK_COUNT; ++r)
+            for (int o = 0; o < RANK_COUNT; ++o)
+                if (TRUMPF_FORCES[o] > TRUMPF_FORCES[r]) masks[r] |= 1u << o;
+        return masks;
+    }();
+    const int color = ColorOf(id), rank = RankIndexOf(id);
+    const unsigned held = static_cast<unsigned>((HeldCards() >> (color * RANK_COUNT)) & COLOR_MASK_A);
+    unsigned stronger;
+    const TrumpfMode mode = ModeOf(trumpfColor);
+    if (color == mode.trumpColor) stronger = kStrongerTrumps[rank];
+    else if (mode.bottomUp) stronger = (1u << rank) - 1;
+    else stronger = ~((2u << rank) - 1) & static_cast<unsigned>(COLOR_MASK_A);
+    return (held & stronger) == 0;
 }
 
 bool Spiel::IsHighestColorCard(std::string_view cardName) const {

@@ -1,6 +1,7 @@
 // The record of one round: trump, factor, tricks, melds, Stoecke and what is known of the hands.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -44,8 +45,18 @@ public:
     static int GetCardValue(std::string_view cardName);
     static int GetCardValue(CardId id) { return RankValueOf(id); }
     int GetCardForce(std::string_view cardName, bool checkSlalom) const;
-    int GetCardForce(CardId id, bool checkSlalom) const;
+    int GetCardForce(CardId id, bool checkSlalom) const {
+        const int rank = RankIndexOf(id);
+        int force;
+        if (trumpfColor.size() == 1 && trumpfColor[0] == ColorLetterOf(id)) force = TRUMPF_FORCES[rank];
+        else if (!trumpfColor.empty() && trumpfColor[0] == 'u') force = 51 - RANK_VALUES[rank];
+        else force = RANK_VALUES[rank];
+        if (checkSlalom && IsSlalomEstimate()) force = std::max(RANK_VALUES[rank], 56 - RANK_VALUES[rank]);
+        return force;
+    }
     static int GetTrumpfForce(int rankValue);
+    // Trump force by rank index: six 51, seven 52, eight 53, nine 99, ten 55, jack 100, ...
+    static constexpr std::array<int, RANK_COUNT> TRUMPF_FORCES = {51, 52, 53, 99, 55, 100, 75, 85, 95};
     int GetCardPoint(std::string_view cardName) const;
     int GetCardPoint(CardId id) const;
     std::string GetLastWinCard(int index) const;
@@ -116,6 +127,9 @@ public:
     bool bigWeis;
 
 private:
+    bool IsSlalomEstimate() const {
+        return originalTrumpfColor.size() >= 2 && originalTrumpfColor[1] == 's' && stiche.size() <= 7;
+    }
     bool IsPlayedOrShown(CardId id) const;
     void AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer);
 };

@@ -10,10 +10,24 @@ void Stich::AddCard(Card* card) {
     card->points = spiel->GetCardPoint(card->id);
     card->isBock = spiel->IsHighestColorCard(card->id);
     points += card->points;
+    const int color = ColorOf(card->id);
     if (cards.size() == 1) {
         vorhandColor.assign(1, card->Color());
         vorhandCard = card;
         vorhandPlayer = card->playerNumber;
+        const TrumpfMode mode = ModeOf(spiel->trumpfColor);
+        trumpColor_ = mode.trumpColor;
+        bottomUp_ = mode.bottomUp;
+        winnerIndex_ = 0;
+        bestForce_ = ForceOf(card->id);
+        bestColor_ = color;
+    } else {
+        const int force = ForceOf(card->id);
+        if ((color == bestColor_ && force > bestForce_) || (color == trumpColor_ && bestColor_ != trumpColor_)) {
+            winnerIndex_ = static_cast<int>(cards.size()) - 1;
+            bestForce_ = force;
+            bestColor_ = color;
+        }
     }
     hasTrumpferPlayed = spiel->trumpfPlayer == GetPlayerFromCard(card->id);
 }
@@ -35,36 +49,27 @@ int Stich::GetPlayerFromCard(std::string_view cardName) const {
     return id ? GetPlayerFromCard(*id) : 0;
 }
 
+int Stich::ForceOf(CardId id) const {
+    const int rank = RankIndexOf(id);
+    if (ColorOf(id) == trumpColor_) return Spiel::TRUMPF_FORCES[rank];
+    return bottomUp_ ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
+}
+
 int Stich::GetWinnerCardIndex() const {
-    if (cards.empty()) return 0;
-    const int trump = ModeOf(spiel->trumpfColor).trumpColor;
-    int bestForce = spiel->GetCardForce(vorhandCard->id, false);
-    int bestColor = ColorOf(cards[0]->id);
-    int winner = 0;
-    for (int i = 0; i < static_cast<int>(cards.size()); ++i) {
-        const CardId id = cards[i]->id;
-        const int color = ColorOf(id);
-        const int force = spiel->GetCardForce(id, false);
-        if ((color == bestColor && force > bestForce) || (color == trump && bestColor != trump)) {
-            winner = i;
-            bestForce = force;
-            bestColor = color;
-        }
-    }
-    return winner;
+    // A stronger card of the best colour wins, and the first trump beats any other colour.
+    return cards.empty() ? 0 : winnerIndex_;
 }
 
 void Stich::ShowWinnerCard(int winner, GameContext* gameController) {
     winnerPlayer = winner;
-    const bool showLosers = gameController && gameController->ShowWinnerCardSetting();
-    const bool showBock = gameController && gameController->ShowBockCardTickSetting();
+    const bool showLosers = IsComplete() || (gameController && gameController->ShowWinnerCardSetting());
+    const bool showBock = gameController && cards.size() <= 3 && gameController->ShowBockCardTickSetting();
+    const int winnerPosition = (winner - vorhandPlayer + 8) % 4;
     for (int i = 0; i < static_cast<int>(cards.size()); ++i) {
         Card* card = cards[i];
         card->SetNormalTint();
-        const int seat = (vorhandPlayer + i) % 4;
-        if (seat != winner && (showLosers || IsComplete())) card->SetLosingTint();
-        if (showBock && cards.size() <= 3 && gameController->IsBockCard(*card))
-            card->SetBockMark(true);
+        if (showLosers && i != winnerPosition) card->SetLosingTint();
+        if (showBock && gameController->IsBockCard(*card)) card->SetBockMark(true);
     }
 }
 

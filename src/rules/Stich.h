@@ -37,6 +37,16 @@ public:
     Card* vorhandCard = nullptr;
     bool hasTrumpferPlayed = false;
     Spiel* spiel = nullptr;
+
+private:
+    // The winner so far, kept up to date card by card under the mode the trick is played in
+    // (a Slalom round flips its mode for the next trick, which must not change this one).
+    int winnerIndex_ = 0;
+    int bestForce_ = 0;
+    int bestColor_ = -1;
+    int trumpColor_ = -1;
+    bool bottomUp_ = false;
+    int ForceOf(CardId id) const;
 };
 
 }  // namespace varnok

@@ -81,7 +81,7 @@ public:
     const T* end() const { return items_.data() + count_; }
 
 private:
-    std::array<T, N> items_{};
+    std::array<T, N> items_;  // only the first count_ are live
     std::size_t count_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // Which cards of a hand may be played into the current trick.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "RulesFixture.h"
 
 namespace varnok {
@@ -97,6 +99,11 @@ TEST(Playable, NeverEmptyOverRandomRounds) {
                 int seat = (leader + k) % 4;
                 auto playable = table.seats[seat]->GetPlayableCards();
                 ASSERT_FALSE(playable.empty()) << "seed " << seed;
+                // The whole-hand mask and the card-by-card rule agree.
+                CardMask oneByOne = 0;
+                for (Card* c : table.seats[seat]->cardStack)
+                    if (table.seats[seat]->IsCardPlayable(c->id)) oneByOne |= Bit(c->id);
+                ASSERT_EQ(table.seats[seat]->GetPlayableMask(), oneByOne) << "seed " << seed;
                 table.PlayCard(seat, playable[rng() % playable.size()]);
             }
             leader = table.spiel->stiche.back().GetWinnerPlayer();
