@@ -11,5 +11,5 @@ fi
 # Without the game window: a short seeded demo through the engine's text front end.
 echo "A seeded deal and its melds (varnok-tool):"
 printf '%s\n' '{"cmd":"deal","seed":42}' \
-  '{"cmd":"weis","trumpf":"d","trumpfPlayer":0,"hands":[["a06","a20","b06","b10","c20","d09","d10","d40","d50"],["a07","a09","a40","b07","b08","b50","c09","c50","d30"],["a08","a10","a30","a50","b30","c07","d07","d08","d20"],["b09","b20","b40","c06","c08","c10","c30","c40","d06"]]}' \
+  '{"cmd":"weis","trumpf":"a","trumpfPlayer":0,"hands":[["a06","a08","a30","a40","a50","b30","b50","c10","d40"],["a07","a10","b06","b20","c09","c30","c40","d08","d20"],["b07","b09","b40","c06","c08","d06","d09","d10","d30"],["a09","a20","b08","b10","c07","c20","c50","d07","d50"]]}' \
   | "$BUILD_DIR/src/app/varnok-tool"

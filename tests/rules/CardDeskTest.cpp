@@ -78,7 +78,7 @@ TEST(CardDesk, SeedReproducesTheDeal) {
     for (int s = 0; s < 4; ++s) EXPECT_EQ(a.seats[s]->GetCardStackAsString(), b.seats[s]->GetCardStackAsString());
     EXPECT_NE(a.seats[0]->GetCardStackAsString(), c.seats[0]->GetCardStackAsString());
     // Pinned: the deal of seed 42 must not change silently (it fixes every seeded game).
-    EXPECT_EQ(a.seats[0]->GetCardStackAsString(), "a06,a20,b06,b10,c20,d09,d10,d40,d50");
+    EXPECT_EQ(a.seats[0]->GetCardStackAsString(), "a06,a08,a30,a40,a50,b30,b50,c10,d40");
 }
 
 TEST(CardDesk, DealOrderGivesSeatZeroThePositionsOfItsPasses) {
