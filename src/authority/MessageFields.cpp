@@ -51,8 +51,7 @@ void MessageFields::Fail(std::string detail) {
     error_.append(name_).append(": ").append(detail);
 }
 
-void MessageFields::FailField(std::size_t index, std::string_view what,
-                              std::string_view problem) {
+void MessageFields::FailField(std::size_t index, std::string_view what, std::string_view problem) {
     if (Failed()) return;
     std::string_view text = fields_[index];
     // Keep the diagnostic short when the field is huge.
@@ -93,8 +92,7 @@ int MessageFields::Int(std::size_t index, std::string_view what, int min, int ma
         return min;
     }
     if (value < min || value > max) {
-        FailField(index, what,
-                  "is not in " + std::to_string(min) + ".." + std::to_string(max));
+        FailField(index, what, "is not in " + std::to_string(min) + ".." + std::to_string(max));
         return min;
     }
     return value;
@@ -119,8 +117,7 @@ std::string_view MessageFields::OneOf(std::size_t index, std::string_view what,
     return {};
 }
 
-void MessageFields::ExpectDistinct(const CardId* cards, std::size_t count,
-                                   std::string_view what) {
+void MessageFields::ExpectDistinct(const CardId* cards, std::size_t count, std::string_view what) {
     if (Failed()) return;
     CardMask seen = 0;
     for (std::size_t i = 0; i < count; ++i) {

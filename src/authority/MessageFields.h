@@ -15,7 +15,7 @@ namespace varnok {
 // The fields of one payload. Every getter checks its field; the first fault is kept and later
 // getters return a harmless default, so a reader can read everything and test Failed() once.
 class MessageFields {
-public:
+  public:
     // An empty payload has one empty field, as splitting "" on "," gives.
     MessageFields(std::string_view messageName, std::string_view payload);
 
@@ -40,11 +40,11 @@ public:
     bool Failed() const { return !error_.empty(); }
     MessageError Error() const { return MessageError{error_}; }
 
-private:
+  private:
     bool Has(std::size_t index, std::string_view what);
     void FailField(std::size_t index, std::string_view what, std::string_view problem);
 
-    std::string_view name_;
+    std::string name_;
     std::vector<std::string_view> fields_;
     std::string error_;
 };
@@ -54,7 +54,7 @@ bool ParseMessageInt(std::string_view text, int& value, bool& outOfRange);
 
 // Joins fields with ",".
 class PayloadBuilder {
-public:
+  public:
     PayloadBuilder& Int(int value);
     PayloadBuilder& Text(std::string_view text);
     PayloadBuilder& Card(CardId card);
@@ -70,7 +70,7 @@ public:
     }
     std::string Take() { return std::move(text_); }
 
-private:
+  private:
     void Separate();
     std::string text_;
     bool first_ = true;

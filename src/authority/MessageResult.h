@@ -14,7 +14,7 @@ struct MessageError {
 
 template <typename T>
 class Result {
-public:
+  public:
     Result(T value) : state_(std::move(value)) {}
     Result(MessageError error) : state_(std::move(error)) {}
 
@@ -44,7 +44,7 @@ public:
         return error ? error->text : none;
     }
 
-private:
+  private:
     std::variant<T, MessageError> state_;
 };
 

@@ -16,7 +16,8 @@ constexpr MessageInfo Entry(MessageType type, std::string_view name, MessageDire
 }
 
 constexpr std::array MESSAGES = {
-    Entry(DealtHand, "DealtHand", OUT, "card x9 (hand order), seat, firstPlayer (0..4, 4 meaning seat 0)"),
+    Entry(DealtHand, "DealtHand", OUT,
+          "card x9 (hand order), seat, firstPlayer (0..4, 4 meaning seat 0)"),
     Entry(CardPlayed, "CardPlayed", OUT, "card, seat"),
     Entry(TrumpfSet, "TrumpfSet", OUT,
           "trumpfColor (a b c d o u os us), trumpfPlayer, trumpfFactor, schiebePlayer (-1 none), "

@@ -48,19 +48,19 @@ enum class MessageType : int {
     YourSeat = 999,         // host to a seated device: its seat
 
     // Clients -> authority.
-    PlayOn = 17,          // play on after the target was reached
-    Chat = 26,            // chat text
-    Start = 27,           // start the game
-    ClientCard = 52,      // the human's card
-    ClientTrumpf = 53,    // the human's trump choice or pass
-    Touch = 54,           // the human touched the table
-    Receipt = 55,         // the client has finished showing something
-    Heartbeat = 56,       // heartbeat, only logged
-    ClientAnsage = 57,    // Differenzler: the human's announcement
-    MyName = 58,          // a joined device's player name
-    StopGame = 60,        // online: stop the game
-    ContinueGame = 61,    // online: continue the game
-    TakeSeat = 64,        // a joined device takes the seat named in the transport field
+    PlayOn = 17,        // play on after the target was reached
+    Chat = 26,          // chat text
+    Start = 27,         // start the game
+    ClientCard = 52,    // the human's card
+    ClientTrumpf = 53,  // the human's trump choice or pass
+    Touch = 54,         // the human touched the table
+    Receipt = 55,       // the client has finished showing something
+    Heartbeat = 56,     // heartbeat, only logged
+    ClientAnsage = 57,  // Differenzler: the human's announcement
+    MyName = 58,        // a joined device's player name
+    StopGame = 60,      // online: stop the game
+    ContinueGame = 61,  // online: continue the game
+    TakeSeat = 64,      // a joined device takes the seat named in the transport field
 };
 
 // A message as it travels: its number and its payload of fields joined by ",".

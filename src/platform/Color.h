@@ -18,9 +18,7 @@ struct Color {
         return {red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f};
     }
 
-    constexpr Color operator*(const Color& o) const {
-        return {r * o.r, g * o.g, b * o.b, a * o.a};
-    }
+    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     friend constexpr bool operator==(const Color&, const Color&) = default;
 };
 

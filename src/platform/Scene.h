@@ -16,7 +16,7 @@
 namespace varnok {
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -32,8 +32,7 @@ public:
         Adopt(std::move(object), std::move(name), parent);
         return ref;
     }
-    TextElement& CreateText(std::string name, SceneObject* parent = nullptr,
-                            std::string text = {});
+    TextElement& CreateText(std::string name, SceneObject* parent = nullptr, std::string text = {});
 
     // Destroys the object with all its descendants. Safe to call from callbacks; the object
     // must not be used afterwards.
@@ -72,7 +71,7 @@ public:
     UiCanvas& Canvas() { return canvas_; }
     const UiCanvas& Canvas() const { return canvas_; }
 
-private:
+  private:
     friend class SceneObject;
 
     void Adopt(std::unique_ptr<SceneObject> object, std::string name, SceneObject* parent);
@@ -82,7 +81,16 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::uint64_t nextCreationIndex_ = 0;
     std::size_t objectCount_ = 0;
+    struct DrawKey {
+        int space;
+        int layer;
+        int order;
+        float depth;
+        std::uint64_t creation;
+        SceneObject* object;
+    };
     mutable std::vector<SceneObject*> drawOrder_;
+    mutable std::vector<DrawKey> sortKeys_;
     mutable bool drawOrderDirty_ = true;
     std::vector<std::string> sortingLayers_;
     SceneCamera camera_;

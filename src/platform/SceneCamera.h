@@ -8,7 +8,7 @@ namespace varnok {
 // Screen coordinates are window pixels from the bottom-left corner, y upwards (a renderer
 // turns SDL's top-left y into PixelHeight() - y once, at the edge).
 class SceneCamera {
-public:
+  public:
     // The world area that must always be visible; the window's aspect widens one side.
     void SetDesignSize(float width, float height);
     float DesignWidth() const { return designWidth_; }
@@ -21,7 +21,10 @@ public:
     int PixelWidth() const { return pixelWidth_; }
     int PixelHeight() const { return pixelHeight_; }
     // Safe area in screen pixels (defaults to the whole window).
-    void SetSafeArea(Rect pixels) { safeArea_ = pixels; hasSafeArea_ = true; }
+    void SetSafeArea(Rect pixels) {
+        safeArea_ = pixels;
+        hasSafeArea_ = true;
+    }
     Rect SafeArea() const;
 
     // Size of the visible world area, and its rectangle.
@@ -33,7 +36,7 @@ public:
     Vec2 ScreenToWorld(Vec2 screen) const;
     Vec2 WorldToScreen(Vec2 world) const;
 
-private:
+  private:
     float designWidth_ = 16.0f;
     float designHeight_ = 9.0f;
     Vec2 center_{};
@@ -46,8 +49,11 @@ private:
 // Canvas of reference pixels scaled to the window; matchWidthOrHeight 0 follows the width,
 // 1 the height, values between blend logarithmically.
 class UiCanvas {
-public:
-    void SetReferenceSize(float width, float height) { referenceWidth_ = width; referenceHeight_ = height; }
+  public:
+    void SetReferenceSize(float width, float height) {
+        referenceWidth_ = width;
+        referenceHeight_ = height;
+    }
     float ReferenceWidth() const { return referenceWidth_; }
     float ReferenceHeight() const { return referenceHeight_; }
     void SetMatchWidthOrHeight(float match) { match_ = match; }
@@ -59,7 +65,7 @@ public:
     Vec2 ScreenToCanvas(Vec2 screen, int pixelWidth, int pixelHeight) const;
     Vec2 CanvasToScreen(Vec2 canvas, int pixelWidth, int pixelHeight) const;
 
-private:
+  private:
     float referenceWidth_ = 1920.0f;
     float referenceHeight_ = 1080.0f;
     float match_ = 0.5f;

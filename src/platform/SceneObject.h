@@ -32,7 +32,7 @@ struct Picture {
 // Objects are created and destroyed only through their Scene (Scene::Create / Scene::Destroy);
 // a parent owns its children, the scene owns its roots. Pointers stay valid until destroyed.
 class SceneObject {
-public:
+  public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     virtual ~SceneObject();
@@ -141,12 +141,12 @@ public:
     // Expires when the object is destroyed; lets deferred work (tweens) notice.
     std::weak_ptr<void> LifeToken() const;
 
-protected:
+  protected:
     explicit SceneObject(Scene& scene);
     // A change that may alter draw order (z, layer, order, activity, picture, text).
     void MarkDrawOrderDirty() const;
 
-private:
+  private:
     friend class Scene;
 
     void MarkWorldDirty() const;

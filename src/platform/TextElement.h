@@ -16,7 +16,7 @@ enum class TextVerticalAnchor { Top = 0, Middle = 1, Bottom = 2 };
 // A renderer draws the texture of TTF_RenderUTF8_* at FontSize() stretched to LocalTextRect().
 // Lines are separated by '\n'; each line is aligned on its own.
 class TextElement : public SceneObject {
-public:
+  public:
     static constexpr int DEFAULT_FONT_SIZE = 16;  // used when the font size is 0
 
     bool IsText() const override { return true; }
@@ -49,10 +49,10 @@ public:
     // The rectangle the text covers in local units, from alignment and anchor.
     Rect LocalTextRect() const;
 
-protected:
+  protected:
     explicit TextElement(Scene& scene) : SceneObject(scene) {}
 
-private:
+  private:
     friend class Scene;
     void Measure() const;
 

@@ -16,7 +16,7 @@ namespace varnok {
 // When the font cannot be loaded every character counts FALLBACK_ADVANCE * size pixels and
 // the line skip is FALLBACK_LINE_SKIP * size; this is said once on stderr.
 class TextMetrics {
-public:
+  public:
     static constexpr const char* REGULAR_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     static constexpr float FALLBACK_ADVANCE = 0.6f;
@@ -44,7 +44,7 @@ public:
     TextMetrics& operator=(const TextMetrics&) = delete;
     ~TextMetrics();
 
-private:
+  private:
     TextMetrics();
     _TTF_Font* Font(int pointSize, bool bold);
 
