@@ -61,6 +61,7 @@ void Stem(cairo_t* cr) {
 void DrawnCardFaces::DrawSuit(cairo_t* cr, SuitShape shape, double cx, double cy, double size) {
     const Colour ink = InkOf(shape);
     cairo_save(cr);
+    cairo_new_path(cr);  // text leaves a current point that would join the first arc
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, size, size);
     cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
@@ -88,11 +89,17 @@ void DrawnCardFaces::DrawSuit(cairo_t* cr, SuitShape shape, double cx, double cy
             cairo_fill(cr);
             break;
         case SuitShape::Club:
-            cairo_arc(cr, 0, -0.24, 0.21, 0, 2 * M_PI);
+            cairo_arc(cr, 0, -0.22, 0.22, 0, 2 * M_PI);
             cairo_fill(cr);
-            cairo_arc(cr, -0.24, 0.08, 0.21, 0, 2 * M_PI);
+            cairo_arc(cr, -0.23, 0.1, 0.22, 0, 2 * M_PI);
             cairo_fill(cr);
-            cairo_arc(cr, 0.24, 0.08, 0.21, 0, 2 * M_PI);
+            cairo_arc(cr, 0.23, 0.1, 0.22, 0, 2 * M_PI);
+            cairo_fill(cr);
+            // Closes the gap between the three leaves.
+            cairo_move_to(cr, 0, -0.22);
+            cairo_line_to(cr, -0.23, 0.1);
+            cairo_line_to(cr, 0.23, 0.1);
+            cairo_close_path(cr);
             cairo_fill(cr);
             Stem(cr);
             cairo_fill(cr);

@@ -1,0 +1,17 @@
+// PNG files to and from RgbaImage.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "render/RgbaImage.h"
+
+namespace varnok {
+
+// False with `error` filled when the file cannot be written.
+bool SavePng(const RgbaImage& image, const std::filesystem::path& file, std::string* error = nullptr);
+// Nothing, with `error` filled, when the file is missing or not an image.
+std::optional<RgbaImage> LoadImageFile(const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace varnok

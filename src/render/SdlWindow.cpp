@@ -1,0 +1,154 @@
+// The game's one SDL2 window and renderer: events in, frames out, screenshots.
+#include "render/SdlWindow.h"
+
+#include <SDL.h>
+
+#include "platform/Scene.h"
+#include "render/ImageFiles.h"
+
+namespace varnok {
+
+void SdlWindow::ApplyDesign(Scene& scene) {
+    scene.Camera().SetDesignSize(DESIGN_WIDTH / 100.0f, DESIGN_HEIGHT / 100.0f);
+    scene.Canvas().SetReferenceSize(DESIGN_WIDTH, DESIGN_HEIGHT);
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const char* what) -> std::unique_ptr<SdlWindow> {
+        if (error) *error = std::string(what) + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
+    if (window == nullptr) {
+        auto result = fail("cannot open a window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return result;
+    }
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = nullptr;
+    if (!options.software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    // No accelerated renderer (no GL, a bare X server): the software one still draws.
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) {
+        auto result = fail("cannot create a renderer");
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return result;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+}
+
+SdlWindow::~SdlWindow() {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int SdlWindow::PixelWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlWindow::PixelHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+Vec2 SdlWindow::WindowToPixels(int x, int y) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    const float sx = ww > 0 ? static_cast<float>(pw) / ww : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(ph) / wh : 1.0f;
+    return {x * sx, y * sy};
+}
+
+PointerEvent SdlWindow::MakePointer(PointerPhase phase, int pointer, Vec2 sdlPixels, const Scene& scene) const {
+    const int w = PixelWidth(), h = PixelHeight();
+    PointerEvent event;
+    event.phase = phase;
+    event.pointer = pointer;
+    event.screen = {sdlPixels.x, static_cast<float>(h) - sdlPixels.y};
+    event.world = scene.Camera().ScreenToWorld(event.screen);
+    event.canvas = scene.Canvas().ScreenToCanvas(event.screen, w, h);
+    return event;
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& event, const Scene& scene, const WindowEvents& events) {
+    auto pointer = [&](PointerPhase phase, int id, Vec2 at) {
+        if (events.onPointer) events.onPointer(MakePointer(phase, id, at, scene));
+    };
+    switch (event.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && events.onResize)
+                events.onResize(PixelWidth(), PixelHeight());
+            break;
+        case SDL_KEYUP:
+            if ((event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) && events.onBack)
+                events.onBack();
+            break;
+        // Touches arrive as finger events; SDL's mouse copies of them would count twice.
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            pointer(PointerPhase::Press, -1, WindowToPixels(event.button.x, event.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            pointer(PointerPhase::Drag, -1, WindowToPixels(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
+            mouseDown_ = false;
+            pointer(PointerPhase::Release, -1, WindowToPixels(event.button.x, event.button.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const PointerPhase phase = event.type == SDL_FINGERDOWN   ? PointerPhase::Press
+                                       : event.type == SDL_FINGERUP ? PointerPhase::Release
+                                                                    : PointerPhase::Drag;
+            const Vec2 at{event.tfinger.x * PixelWidth(), event.tfinger.y * PixelHeight()};
+            pointer(phase, static_cast<int>(event.tfinger.fingerId & 0x7fffffff), at);
+            break;
+        }
+        default: break;
+    }
+}
+
+void SdlWindow::PumpEvents(const Scene& scene, const WindowEvents& events) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event, scene, events);
+}
+
+void SdlWindow::Present() { SDL_RenderPresent(renderer_); }
+
+RgbaImage SdlWindow::ReadPixels() const {
+    RgbaImage image(PixelWidth(), PixelHeight());
+    if (image.Empty() ||
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.Pitch()) != 0)
+        return {};
+    // The frame buffer has no meaningful alpha; a screenshot is opaque.
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+bool SdlWindow::SaveScreenshot(const std::filesystem::path& file, std::string* error) const {
+    RgbaImage image = ReadPixels();
+    if (image.Empty()) {
+        if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    return SavePng(image, file, error);
+}
+
+}  // namespace varnok

@@ -1,0 +1,86 @@
+// The game's one SDL2 window and renderer: events in, frames out, screenshots.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/SceneMath.h"
+#include "render/RgbaImage.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace varnok {
+
+class Scene;
+
+struct WindowOptions {
+    std::string title = "Varnok";
+    int width = 1280;  // window points; the drawable may have more pixels on a high-DPI screen
+    int height = 720;
+    bool vsync = true;  // off for benchmarks
+    bool hidden = false;
+    bool software = false;  // SDL's software renderer, the same pixels everywhere (tests)
+};
+
+enum class PointerPhase { Press, Drag, Release };
+
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Press;
+    int pointer = -1;  // -1 the mouse, else the finger id
+    Vec2 screen;       // drawable pixels from the bottom-left, y upwards (the camera's screen)
+    Vec2 world;        // the same point in world units
+    Vec2 canvas;       // and in canvas pixels
+};
+
+struct WindowEvents {
+    std::function<void(const PointerEvent&)> onPointer;
+    std::function<void()> onBack;  // Escape or the Android back key
+    std::function<void(int, int)> onResize;  // new drawable size in pixels
+};
+
+class SdlWindow {
+public:
+    // The design resolution: the window opens at this size, and ApplyDesign fits a world area
+    // of 12.8 x 7.2 units (1280 x 720 pixels at 100 per unit) and a canvas of 1280 x 720 into it.
+    static constexpr int DESIGN_WIDTH = 1280;
+    static constexpr int DESIGN_HEIGHT = 720;
+    static void ApplyDesign(Scene& scene);
+
+    // Nothing, with `error` filled, when no display or renderer is available.
+    static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string* error = nullptr);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    SDL_Window* Handle() const { return window_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+    // The drawable size in pixels (more than the window's points on a high-DPI screen).
+    int PixelWidth() const;
+    int PixelHeight() const;
+    bool QuitRequested() const { return quit_; }
+
+    // Handles every waiting event. Pointer positions go through the scene's camera and canvas.
+    void PumpEvents(const Scene& scene, const WindowEvents& events);
+    void HandleEvent(const SDL_Event& event, const Scene& scene, const WindowEvents& events);
+    void Present();
+    // The frame drawn so far (read it before Present).
+    RgbaImage ReadPixels() const;
+    bool SaveScreenshot(const std::filesystem::path& file, std::string* error = nullptr) const;
+
+private:
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+    PointerEvent MakePointer(PointerPhase phase, int pointer, Vec2 sdlPixels, const Scene& scene) const;
+    Vec2 WindowToPixels(int x, int y) const;
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool quit_ = false;
+    bool mouseDown_ = false;
+};
+
+}  // namespace varnok
