@@ -1,0 +1,217 @@
+// The table client: applies the authority's messages to the table and sends the player's requests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authority/GameLink.h"
+#include "players/ScoreBoardAITable.h"
+#include "rules/CardDesk.h"
+#include "rules/GameContext.h"
+#include "rules/PlayerController.h"
+#include "scoring/ScoreBoardHost.h"
+#include "table/TableSceneParts.h"
+
+namespace varnok {
+
+class Localisation;
+class Preferences;
+class ScoreBoardController;
+
+class GameController : public MessageSink, public GameContext, public ScoreBoardHost {
+public:
+    // The client's states are the shared game states.
+    using State = varnok::State;
+
+    static constexpr int BUILD_IOS = 190;
+    static constexpr int BUILD_ANDROID = 72;
+    static constexpr float AUTO_CONTINUE_SECONDS = 3.5f;
+    static constexpr float AUTO_CONTINUE_AFTER_SPIEL_SECONDS = 10.0f;
+    static constexpr float HINT_SECONDS = 5.0f;
+    static constexpr float MENU_TRANSITION_SECONDS = 0.6f;
+
+    // The scene's other parts. Any link may be absent; what it would show is then skipped.
+    struct Links {
+        HandDisplay* hands = nullptr;
+        CarpetDisplay* carpet = nullptr;
+        TrumpfDialog* trumpfDialog = nullptr;
+        SpielDialog* spielDialog = nullptr;
+        EndDialog* endDialog = nullptr;
+        WeisPanel* weisPanel = nullptr;
+        StateLine* stateLine = nullptr;
+        NewGameDialog* newGameDialog = nullptr;
+        TableWidget* undoButton = nullptr;
+        TableWidget* logButton = nullptr;
+        TableWidget* stopButton = nullptr;
+        TableWidget* playButton = nullptr;
+        TableWidget* inviteButton = nullptr;
+        TableWidget* roleSelector = nullptr;
+        TableWidget* playerCountSelector = nullptr;
+        TableWidget* messageBox = nullptr;
+        AutoPlayTimer* autoPlayTimer = nullptr;
+        SecondsTimer* autoContinueTimer = nullptr;
+        SecondsTimer* hintTimer = nullptr;
+        Advertising* advertising = nullptr;
+        SceneSwitcher* sceneSwitcher = nullptr;
+        GameLog* gameLog = nullptr;
+        // Offline and at the host: the authority on this device.
+        LocalAuthorityControl* localAuthority = nullptr;
+        RequestRoutes routes;
+    };
+
+    // What the computer players decide for a seat; the table wires them to the players.
+    struct ComputerChoices {
+        std::function<int(int seat)> cardIndex;           // position in the seat's hand, or -1
+        std::function<std::string(int seat)> trumpf;      // a mode code, "7x"/"8x", or "X"
+        std::function<int(int seat)> ansagePoints;        // Differenzler announcement
+        std::function<bool(const Card& card)> isBockCard;  // highest of its colour still out
+    };
+
+    using SeatFactory = std::function<std::unique_ptr<PlayerController>(int seat, int type)>;
+
+    // `sceneName` is "SchieberScene", "CoiffeurScene" or "DifferenzlerScene"; the board is of
+    // that scene's kind. The board, preferences and texts must outlive the controller.
+    GameController(std::string sceneName, ScoreBoardController& scoreBoard,
+                   Preferences& preferences, const Localisation& texts, Links links);
+    ~GameController() override;
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    // Start of the table: deck, seats, game log, first state. The card factory lets the display
+    // create its own card objects; the seat factory its own seats. A seed repeats the shuffles.
+    void Start(CardDesk::CardFactory cardFactory = {}, SeatFactory seatFactory = {},
+               std::optional<std::uint64_t> seed = std::nullopt);
+    // The table is torn down.
+    void Stop();
+
+    // ---- From the authority
+    void ProcessServerRequest(int messageType, const std::string& message) override;
+
+    // ---- From the player, the dialogs and the timers
+    void ScreenTouched();
+    // A card's move that asked for the callback has ended.
+    void OnCardPlay(Card& card);
+    // The own card chosen by tap, drag or the auto-play timer: it leaves the hand for the table.
+    bool PlayOwnCard(Card& card);
+    // The trump dialog's sign position ("0".."10", "10" passes).
+    void OnTrumpfChoose(const std::string& trumpfColor);
+    void OnAnsagePointsChoose(int ansagePoints);
+    // The end dialog's right button: finish the round although the target was reached.
+    void ContinueAfterTarget();
+    // The new-game dialog's confirm button.
+    void StartNewGame();
+    void BackToMenuScene();
+    void SendClientReceipt();
+    void AutoPlay();
+    void Hint(float time);
+    void AutoContinue(float time);
+    void SaveRoundData();
+
+    // What the computer would choose for the own seat, as the trump dialog expects it: the sign
+    // position; a Coiffeur row choice also sets the round's row digit. Empty without a choice.
+    std::string ComputerTrumpfChoice();
+
+    // ---- Queries
+    int GetRelativePlayer(int player) const override;
+    int MyPlayerNumber() const override { return myPlayerNumber; }
+    State CurrentState() const { return currentState; }
+    int GameMode() const;
+    const std::string& SceneName() const { return sceneName; }
+    ScoreBoardController& ScoreBoard() { return scoreBoard; }
+    CardDesk& Desk() { return *cardDesk; }
+    PlayerController& Seat(int seat) { return *players[seat & 3]; }
+    Spiel::Players Players();
+    Preferences& GetPreferences() { return preferences; }
+    AITable& GetAITable() { return aiTable; }
+    void SetComputerChoices(ComputerChoices choices) { computer = std::move(choices); }
+    void SetLinks(Links newLinks) { links = newLinks; }
+    const Links& GetLinks() const { return links; }
+
+    // Where a request goes in a game mode.
+    static RequestTarget RouteOf(int requestId, int gameMode);
+
+    // ---- GameContext (the seats' rule queries)
+    Spiel* GetCurrentSpiel() override;
+    int GetGameType() const override;
+    int ChooseCardIndex(int playerNumber) override;
+    bool ShowWinnerCardSetting() const override;
+    bool ShowBockCardTickSetting() const override;
+    bool IsBockCard(const Card& card) override;
+
+    // ---- ScoreBoardHost (the board's view of the table)
+    void SetCarpetPlayerName(const std::string& playerName, int screenPosition) override;
+    Vec3 GetCarpetCenter() const override;
+    float GetCardHeight() const override;
+    void MoveCardTo(Card& card, Vec3 target, bool sendOnCardPlay) override;
+    void HideUndoButton() override;
+    void HideLogButton() override;
+    void ClearStichPointsCounter() override;
+
+    // ---- Fields
+    State currentState = State::Idle;
+    bool isDialogActive = false;
+    int myPlayerNumber = 0;
+    bool isRoomPasswordProtected = false;
+    bool dragAndDrop = true;
+    float screenHeight = 10.0f;
+    float screenWidth = 17.8f;
+
+private:
+    void SetState(State state) { currentState = state; }
+    // Sends a request to the carrier its game mode picks.
+    void SendRequest(int requestId, const std::string& payload);
+    void AppendLog(const std::string& line);
+    void ShowStateLine(int seat);
+    // Puts a card that has just left a hand into the current trick and sends it to the table.
+    void PlayCardToTable(Card& card, int seat);
+    void ResetTable();
+    bool IsOwnCardInStich(CardId card) const;
+    std::vector<Card*> WeisCards(const std::vector<CardId>& ids) const;
+
+    // One handler per message; each returns false (and changes nothing) on a bad payload.
+    bool OnDealtHand(const std::string& message);
+    bool OnCardPlayed(const std::string& message, bool online);
+    bool OnTrumpfSet(const std::string& message);
+    bool OnClearStich(const std::string& message);
+    bool OnStichPoints(const std::string& message);
+    bool OnTargetPoints(const std::string& message);
+    bool OnColorFactors(const std::string& message);
+    bool OnGameType(const std::string& message);
+    bool OnShowWeis(const std::string& message);
+    bool OnRemoveWeis(const std::string& message);
+    bool OnSpielResult(const std::string& message);
+    bool OnNewSpiel(const std::string& message);
+    bool OnCloseEndDialog(const std::string& message);
+    bool OnPartieResult(const std::string& message);
+    bool OnAskCard(const std::string& message);
+    bool OnAskTrumpf(const std::string& message);
+    bool OnNewStich(const std::string& message);
+    bool OnWaitForTouch(const std::string& message);
+    bool OnNewPartie(const std::string& message);
+    bool OnAskAnsage(const std::string& message);
+    bool OnAnsagen(const std::string& message);
+    bool OnPlayerNames(const std::string& message);
+    bool OnRestoreScore(const std::string& message);
+    bool OnYourSeat(const std::string& message);
+
+    std::string sceneName;
+    ScoreBoardController& scoreBoard;
+    Preferences& preferences;
+    const Localisation& texts;
+    Links links;
+    ComputerChoices computer;
+    ScoreBoardAITable aiTable;
+    std::unique_ptr<CardDesk> cardDesk;
+    std::array<std::unique_ptr<PlayerController>, 4> players;
+    bool started = false;
+    int ownStackPosition = -1;  // the own card's place in the hand when it was played
+    int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
+};
+
+}  // namespace varnok

@@ -1,0 +1,142 @@
+// Minimal headless dialogs, timers, carpet and buttons.
+#include "table/HeadlessParts.h"
+
+#include <algorithm>
+
+namespace varnok {
+
+void HeadlessRecord::Add(std::string line) {
+    if (enabled) lines.push_back(std::move(line));
+}
+
+std::vector<std::string> HeadlessRecord::Matching(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& line : lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+int HeadlessRecord::Count(const std::string& line) const {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+void HeadlessCarpet::SetPlayerName(const std::string& playerName, int screenPosition) {
+    if (screenPosition >= 0 && screenPosition < 4) playerNames[screenPosition] = playerName;
+    record.Add("Carpet.SetPlayerName " + std::to_string(screenPosition) + " " + playerName);
+}
+void HeadlessCarpet::ShowSchieberArrow(int screenPosition) {
+    arrowPosition = screenPosition < 0 ? -1 : screenPosition;
+    record.Add("Carpet.ShowSchieberArrow " + std::to_string(screenPosition));
+}
+void HeadlessCarpet::ShowTrumpfPlayer(int screenPosition) {
+    trumpfPlayerMark = screenPosition < 0 ? -1 : screenPosition;
+    record.Add("Carpet.ShowTrumpfPlayer " + std::to_string(screenPosition));
+}
+void HeadlessCarpet::ShowCoiffeurAnsagePlayer(int screenPosition) {
+    ansagePlayerMark = screenPosition < 0 ? -1 : screenPosition;
+    record.Add("Carpet.ShowCoiffeurAnsagePlayer " + std::to_string(screenPosition));
+}
+void HeadlessCarpet::ShowStichPointsCounter() {
+    stichPointsCounterShown = true;
+    record.Add("Carpet.ShowStichPointsCounter");
+}
+void HeadlessCarpet::HideStichPointsCounter() {
+    stichPointsCounterShown = false;
+    record.Add("Carpet.HideStichPointsCounter");
+}
+
+void HeadlessTrumpfDialog::Show() {
+    showing = true;
+    ++shownCount;
+    record.Add("TrumpfDialog.Show");
+    if (onShow) onShow();
+}
+void HeadlessTrumpfDialog::Hide() {
+    showing = false;
+    record.Add("TrumpfDialog.Hide");
+}
+
+void HeadlessSpielDialog::Show() {
+    showing = true;
+    record.Add("SpielDialog.Show");
+}
+void HeadlessSpielDialog::Hide() {
+    showing = false;
+    record.Add("SpielDialog.Hide");
+}
+
+void HeadlessEndDialog::Show(int winner) {
+    showing = true;
+    lastWinner = winner;
+    record.Add("EndDialog.Show " + std::to_string(winner));
+}
+void HeadlessEndDialog::Hide() {
+    showing = false;
+    record.Add("EndDialog.Hide");
+}
+
+void HeadlessStateLine::ShowMessage(int playerNumber) {
+    lastPlayer = playerNumber;
+    record.Add("StateLine.ShowMessage " + std::to_string(playerNumber));
+}
+void HeadlessStateLine::ShowText(const std::string& message) {
+    lastText = message;
+    record.Add("StateLine.ShowText " + message);
+}
+void HeadlessStateLine::ShowTimerMessage(int timer) {
+    record.Add("StateLine.ShowTimerMessage " + std::to_string(timer));
+}
+
+void HeadlessNewGameDialog::Show() {
+    record.Add("NewGameDialog.Show");
+    if (onShow) onShow();
+}
+
+void HeadlessWidget::Show() {
+    shown = true;
+    record.Add(name + ".Show");
+}
+void HeadlessWidget::Hide() {
+    shown = false;
+    record.Add(name + ".Hide");
+}
+
+void HeadlessAutoPlayTimer::Resume() {
+    paused = false;
+    record.Add("AutoPlayTimer.Resume");
+}
+void HeadlessAutoPlayTimer::Pause() {
+    paused = true;
+    record.Add("AutoPlayTimer.Pause");
+}
+
+void HeadlessSecondsTimer::Resume(float time) {
+    paused = false;
+    timeLimit = time;
+    record.Add(name + ".Resume " + std::to_string(time));
+}
+void HeadlessSecondsTimer::Pause() {
+    paused = true;
+    record.Add(name + ".Pause");
+}
+
+void HeadlessAdvertising::ShowBanner() {
+    bannerShown = true;
+    record.Add("Advertising.ShowBanner");
+}
+void HeadlessAdvertising::HideBanner() {
+    bannerShown = false;
+    record.Add("Advertising.HideBanner");
+}
+void HeadlessAdvertising::ShowFullScreen() { record.Add("Advertising.ShowFullScreen"); }
+void HeadlessAdvertising::CountTowardsFullScreen() {
+    ++fullScreenCount;
+    record.Add("Advertising.CountTowardsFullScreen");
+}
+
+void HeadlessSceneSwitcher::ChangeScene(const std::string& sceneName, float transitionSeconds) {
+    requestedScene = sceneName;
+    record.Add("SceneSwitcher.ChangeScene " + sceneName + " " + std::to_string(transitionSeconds));
+}
+
+}  // namespace varnok

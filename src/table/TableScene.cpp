@@ -1,0 +1,188 @@
+// One table wired together: score board, deck, four seats, client, authority and display parts.
+#include "table/TableScene.h"
+
+#include "platform/Debug.h"
+#include "platform/FrameLoop.h"
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "players/AI.h"
+#include "players/AIDifferenzler.h"
+#include "players/AITrumpf.h"
+#include "rules/Spiel.h"
+#include "scoring/CoiffeurScoreBoardController.h"
+#include "scoring/DifferenzlerScoreBoardController.h"
+#include "scoring/ScoreBoardController.h"
+
+namespace varnok {
+
+namespace {
+
+std::uint64_t SplitMix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+// Authority -> client, with the observers around it.
+class TableScene::MessageRelay : public MessageSink {
+public:
+    explicit MessageRelay(TableScene& table) : table(table) {}
+    void ProcessServerRequest(int messageType, const std::string& message) override {
+        if (table.onMessage) table.onMessage(messageType, message);
+        table.client->ProcessServerRequest(messageType, message);
+        if (table.afterMessage) table.afterMessage(messageType, message);
+    }
+
+private:
+    TableScene& table;
+};
+
+// Client -> authority.
+class TableScene::RequestRelay : public RequestSink {
+public:
+    explicit RequestRelay(TableScene& table) : table(table) {}
+    void HandleGameRequest(int messageId, const std::string& message) override {
+        if (table.onRequest) table.onRequest(messageId, message);
+        if (!table.authority) return;
+        table.authority->HandleGameRequest(messageId, message);
+        if (!table.authority->LastError().empty())
+            Debug::LogError("TableScene: request " + std::to_string(messageId) +
+                            " refused: " + table.authority->LastError());
+    }
+
+private:
+    TableScene& table;
+};
+
+class TableScene::AuthorityControl : public LocalAuthorityControl {
+public:
+    explicit AuthorityControl(TableScene& table) : table(table) {}
+    State GetServerState() const override { return table.authority->serverState; }
+    void SetServerState(State state) override { table.authority->serverState = state; }
+    void InitStich() override { table.authority->InitStich(); }
+
+private:
+    TableScene& table;
+};
+
+bool TableScene::IsTableScene(std::string_view sceneName) {
+    return sceneName == "SchieberScene" || sceneName == "CoiffeurScene" ||
+           sceneName == "DifferenzlerScene";
+}
+
+TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisation& texts,
+                       TableSceneOptions tableOptions)
+    : loop(frameLoop), preferences(prefs), options(std::move(tableOptions)) {
+    if (!IsTableScene(options.sceneName)) options.sceneName = "SchieberScene";
+    // The visible area is measured from the camera, as the table start does.
+    scene.Camera().SetDesignSize(options.screenWidth, options.screenHeight);
+    scene.Camera().SetPixelSize(static_cast<int>(options.screenWidth * 100),
+                                static_cast<int>(options.screenHeight * 100));
+    options.screenWidth = scene.Camera().VisibleWidth();
+    options.screenHeight = scene.Camera().VisibleHeight();
+    if (options.sceneName == "CoiffeurScene")
+        board = std::make_unique<CoiffeurScoreBoardController>(scene, preferences, texts);
+    else if (options.sceneName == "DifferenzlerScene")
+        board = std::make_unique<DifferenzlerScoreBoardController>(scene, preferences, texts);
+    else
+        board = std::make_unique<ScoreBoardController>(scene, preferences, texts);
+    // The board draws the dealer before the first deal from seats 0 to 2.
+    if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix(*options.seed) % 3));
+
+    const bool dragAndDrop = preferences.IsOn("DragAndDrop", "1");
+    cards = std::make_unique<HeadlessCardDisplay>(scene, loop, preferences, options.screenWidth,
+                                                  options.screenHeight, dragAndDrop);
+    messageRelay = std::make_unique<MessageRelay>(*this);
+    requestRelay = std::make_unique<RequestRelay>(*this);
+    authorityControl = std::make_unique<AuthorityControl>(*this);
+
+    const int mode = board->gameMode;
+    const bool localAuthority = mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
+
+    GameController::Links links;
+    links.hands = cards.get();
+    links.carpet = &parts.carpet;
+    links.trumpfDialog = &parts.trumpfDialog;
+    links.spielDialog = &parts.spielDialog;
+    links.endDialog = &parts.endDialog;
+    links.weisPanel = cards.get();
+    links.stateLine = &parts.stateLine;
+    links.newGameDialog = &parts.newGameDialog;
+    links.undoButton = &parts.undoButton;
+    links.logButton = &parts.logButton;
+    links.stopButton = &parts.stopButton;
+    links.playButton = &parts.playButton;
+    links.inviteButton = &parts.inviteButton;
+    links.roleSelector = &parts.roleSelector;
+    links.playerCountSelector = &parts.playerCountSelector;
+    links.messageBox = &parts.messageBox;
+    links.autoPlayTimer = &parts.autoPlayTimer;
+    links.autoContinueTimer = &parts.autoContinueTimer;
+    links.hintTimer = &parts.hintTimer;
+    links.advertising = &parts.advertising;
+    links.sceneSwitcher = &parts.sceneSwitcher;
+    links.gameLog = &parts.gameLog;
+    // The local-network and game-server carriers are not part of this table yet: requests
+    // meant for them are dropped with a diagnostic line.
+    if (localAuthority) {
+        links.localAuthority = authorityControl.get();
+        links.routes.localAuthority = requestRelay.get();
+    }
+
+    client = std::make_unique<GameController>(options.sceneName, *board, preferences, texts, links);
+    client->screenWidth = options.screenWidth;
+    client->screenHeight = options.screenHeight;
+    GameController::ComputerChoices choices;
+    choices.cardIndex = [this](int seat) { return ComputerCardIndex(seat); };
+    choices.trumpf = [this](int seat) { return ComputerTrumpf(seat); };
+    choices.ansagePoints = [this](int seat) { return ComputerAnsage(seat); };
+    choices.isBockCard = [this](const Card& card) {
+        const Spiel* spiel = board->CurrentSpiel();
+        return spiel && AI::IsHighestColorCard(*spiel, card.id);
+    };
+    client->SetComputerChoices(std::move(choices));
+    cards->onCardPlay = [this](Card& card) { client->OnCardPlay(card); };
+
+    if (localAuthority) {
+        authority = std::make_unique<OfflineGameController>(*this, *messageRelay, preferences);
+        authority->Start();
+    }
+    client->Start({}, {}, options.seed);
+    if (options.computerSeat0) client->Seat(0).playerType = PlayerController::offlineAI;
+}
+
+TableScene::~TableScene() {
+    if (client) client->Stop();
+    loop.GetTweens().KillAll();
+}
+
+int TableScene::ComputerCardIndex(int seat) {
+    PlayerController& player = client->Seat(seat);
+    if (player.cardStack.empty() || !board->CurrentSpiel() || !board->CurrentSpiel()->CurrentStich())
+        return -1;
+    const int index = IsDifferenzler(board->gameType)
+                          ? AIDifferenzler::GetBestCardIndex(client->GetAITable(), seat)
+                          : AI::GetBestCardIndex(client->GetAITable(), seat);
+    if (index >= 0 && index < static_cast<int>(player.cardStack.size()) &&
+        player.IsCardPlayable(player.cardStack[index]->id))
+        return index;
+    Debug::LogError("TableScene: no usable computer card for seat " + std::to_string(seat));
+    for (int k = 0; k < static_cast<int>(player.cardStack.size()); ++k)
+        if (player.IsCardPlayable(player.cardStack[k]->id)) return k;
+    return 0;
+}
+
+std::string TableScene::ComputerTrumpf(int seat) {
+    return AITrumpf::SetTrumpfColor(client->Seat(seat), client->GetAITable());
+}
+
+int TableScene::ComputerAnsage(int seat) {
+    const Spiel* spiel = board->CurrentSpiel();
+    if (!spiel) return OfflineGameTable::ComputerAnsage(seat);
+    return AIDifferenzler::GetAnsagePoints(client->Seat(seat).handMask, seat, *spiel, "-");
+}
+
+}  // namespace varnok

@@ -1,0 +1,97 @@
+// One table wired together: score board, deck, four seats, client, authority and display parts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "authority/OfflineGameController.h"
+#include "authority/OfflineGameTable.h"
+#include "platform/Scene.h"
+#include "table/GameController.h"
+#include "table/HeadlessCardDisplay.h"
+#include "table/HeadlessParts.h"
+
+namespace varnok {
+
+class FrameLoop;
+class Localisation;
+class Preferences;
+class ScoreBoardController;
+
+struct TableSceneOptions {
+    std::string sceneName = "SchieberScene";
+    // Fixes every shuffle and the first dealer.
+    std::optional<std::uint64_t> seed;
+    // Seat 0 is played by the computer as well (simulations).
+    bool computerSeat0 = false;
+    float screenWidth = 17.8f;
+    float screenHeight = 10.0f;
+};
+
+// Offline the authority and the client share this table; the messages and requests between
+// them pass through two relays that tell observers about them.
+class TableScene : public OfflineGameTable {
+public:
+    using Observer = std::function<void(int number, const std::string& payload)>;
+
+    // "SchieberScene", "CoiffeurScene", "DifferenzlerScene".
+    static bool IsTableScene(std::string_view sceneName);
+
+    // The loop, preferences and texts must outlive the table. The table starts at once.
+    TableScene(FrameLoop& loop, Preferences& preferences, const Localisation& texts,
+               TableSceneOptions options);
+    ~TableScene() override;
+    TableScene(const TableScene&) = delete;
+    TableScene& operator=(const TableScene&) = delete;
+
+    // Before the client applies an authority message, and after.
+    Observer onMessage;
+    Observer afterMessage;
+    // Before a client request reaches the authority.
+    Observer onRequest;
+
+    GameController& Client() { return *client; }
+    // Present in offline and host games.
+    OfflineGameController* Authority() { return authority.get(); }
+    ScoreBoardController& Board() { return *board; }
+    HeadlessParts& Parts() { return parts; }
+    HeadlessCardDisplay& Cards() { return *cards; }
+    Scene& GetScene() { return scene; }
+    const TableSceneOptions& Options() const { return options; }
+
+    // ---- OfflineGameTable
+    ScoreBoardController& ScoreBoard() override { return *board; }
+    PlayerController& Player(int seat) override { return client->Seat(seat); }
+    CardDesk& Desk() override { return client->Desk(); }
+    int MyPlayerNumber() const override { return client->myPlayerNumber; }
+    std::string ComputerTrumpf(int seat) override;
+    int ComputerAnsage(int seat) override;
+    void HideSpielDialog() override { parts.spielDialog.Hide(); }
+
+    // The computer's card for a seat: a position in its hand, always a playable one.
+    int ComputerCardIndex(int seat);
+
+private:
+    class MessageRelay;
+    class RequestRelay;
+    class AuthorityControl;
+
+    FrameLoop& loop;
+    Preferences& preferences;
+    TableSceneOptions options;
+    Scene scene;
+    HeadlessParts parts;
+    std::unique_ptr<ScoreBoardController> board;
+    std::unique_ptr<HeadlessCardDisplay> cards;
+    std::unique_ptr<GameController> client;
+    std::unique_ptr<MessageRelay> messageRelay;
+    std::unique_ptr<RequestRelay> requestRelay;
+    std::unique_ptr<AuthorityControl> authorityControl;
+    std::unique_ptr<OfflineGameController> authority;
+};
+
+}  // namespace varnok

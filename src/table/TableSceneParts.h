@@ -1,0 +1,180 @@
+// The parts of a table scene the client controller drives: display, dialogs, timers, transports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "authority/GameLink.h"
+#include "platform/SceneMath.h"
+#include "rules/Types.h"
+
+namespace varnok {
+
+class Card;
+class PlayerController;
+
+// The hands and cards on screen. Every movement that reports its end calls
+// GameController::OnCardPlay with the card, in a later frame.
+class HandDisplay {
+public:
+    virtual ~HandDisplay() = default;
+    // Fans out the own hand; with reorder false the last card's arrival is reported.
+    virtual void ShowCardstack(PlayerController& seat, bool reorder, Card* exceptCard) = 0;
+    // Parks another seat's hand beyond its screen edge, face down.
+    virtual void PlaceCardstack(PlayerController& seat, int screenPosition) = 0;
+    // Moves a card that has just joined the current trick onto the table in front of a screen
+    // position; its arrival is reported.
+    virtual void MoveToTable(Card& card, int screenPosition, int orderInStich) = 0;
+    // Moves a card anywhere (clearing a trick, melds); reported only with sendOnCardPlay.
+    virtual void MoveCardTo(Card& card, Vec3 target, bool sendOnCardPlay) = 0;
+    // Marks the playable cards of the own hand (the seat's rules decide).
+    virtual void SetPlayableCards(PlayerController& seat) = 0;
+    virtual Vec3 CarpetCenter() const = 0;
+    virtual float CardHeight() const = 0;
+};
+
+// The table cloth and what sits on its edges. Positions are screen positions.
+class CarpetDisplay {
+public:
+    virtual ~CarpetDisplay() = default;
+    virtual void SetPlayerName(const std::string& playerName, int screenPosition) = 0;
+    // A negative position hides the arrow.
+    virtual void ShowSchieberArrow(int screenPosition) = 0;
+    // -1 only clears the mark.
+    virtual void ShowTrumpfPlayer(int screenPosition) = 0;
+    virtual void ShowCoiffeurAnsagePlayer(int screenPosition) = 0;
+    virtual void ShowStichPointsCounter() = 0;
+    virtual void HideStichPointsCounter() = 0;
+};
+
+// The trump dialog; in Differenzler it asks for the announcement. The choice comes back
+// through GameController::OnTrumpfChoose or OnAnsagePointsChoose.
+class TrumpfDialog {
+public:
+    virtual ~TrumpfDialog() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+};
+
+// The round dialog (message 15).
+class SpielDialog {
+public:
+    virtual ~SpielDialog() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual bool IsShowing() const = 0;
+};
+
+// The end-of-game dialog (message 18); `winner` is a team, or a seat in Differenzler.
+class EndDialog {
+public:
+    virtual ~EndDialog() = default;
+    virtual void Show(int winner) = 0;
+    virtual void Hide() = 0;
+    virtual bool IsShowing() const = 0;
+    virtual bool HasLeftButton() const = 0;
+};
+
+// The meld panel. The last card's move reports its end.
+class WeisPanel {
+public:
+    virtual ~WeisPanel() = default;
+    virtual void ShowWeisCards(const std::vector<Card*>& cards, int playerNumber, int quantity,
+                               int points, int weisType) = 0;
+    virtual void RemoveWeisCards(const std::vector<Card*>& cards) = 0;
+};
+
+// The line that names the next player or tells what to do.
+class StateLine {
+public:
+    virtual ~StateLine() = default;
+    virtual void ShowMessage(int playerNumber) = 0;
+    virtual void ShowText(const std::string& message) = 0;
+    virtual void ShowTimerMessage(int timer) = 0;
+};
+
+// Offers a new game after the end of one; the confirm button calls GameController::StartNewGame.
+class NewGameDialog {
+public:
+    virtual ~NewGameDialog() = default;
+    virtual void Show() = 0;
+};
+
+// A button or panel that is only shown or hidden (undo, log, stop, play, invite, selectors).
+class TableWidget {
+public:
+    virtual ~TableWidget() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+};
+
+// The three per-second timers.
+class AutoPlayTimer {
+public:
+    virtual ~AutoPlayTimer() = default;
+    virtual void Resume() = 0;
+    virtual void Pause() = 0;
+};
+class SecondsTimer {  // the auto-continue and the hint timer
+public:
+    virtual ~SecondsTimer() = default;
+    virtual void Resume(float time) = 0;
+    virtual void Pause() = 0;
+};
+
+// Advertisements between games.
+class Advertising {
+public:
+    virtual ~Advertising() = default;
+    virtual void ShowBanner() = 0;
+    virtual void HideBanner() = 0;
+    virtual void ShowFullScreen() = 0;
+    // A trump choice or announcement offline counts towards the next full-screen advertisement.
+    virtual void CountTowardsFullScreen() = 0;
+};
+
+// Leaves the table.
+class SceneSwitcher {
+public:
+    virtual ~SceneSwitcher() = default;
+    virtual void ChangeScene(const std::string& sceneName, float transitionSeconds) = 0;
+};
+
+// The game log the player may upload ("Log.txt").
+class GameLog {
+public:
+    virtual ~GameLog() = default;
+    // Starts the log afresh with one line.
+    virtual void Start(const std::string& firstLine) = 0;
+    virtual void Append(const std::string& line) = 0;
+};
+
+// Where a request goes. The game mode picks the target per request.
+enum class RequestTarget {
+    LocalAuthority = 0,   // OfflineGameController on this device
+    ClientTransport = 1,  // the local-network client (to the host)
+    GameServer = 2,       // the game-server connection
+};
+const char* RequestTargetName(RequestTarget target);
+
+// The three carriers a table client can send through; any may be absent. A request to an
+// absent carrier is dropped with a diagnostic line.
+struct RequestRoutes {
+    RequestSink* localAuthority = nullptr;
+    RequestSink* clientTransport = nullptr;
+    RequestSink* gameServer = nullptr;
+
+    RequestSink* For(RequestTarget target) const;
+};
+
+// What the client may do to the authority that runs on this device (offline and at the host):
+// it moves it on after clearing a trick, and the end dialog lets the human play on.
+class LocalAuthorityControl {
+public:
+    virtual ~LocalAuthorityControl() = default;
+    virtual State GetServerState() const = 0;
+    virtual void SetServerState(State state) = 0;
+    virtual void InitStich() = 0;
+};
+
+}  // namespace varnok

@@ -1,0 +1,87 @@
+// Whole games played headless through one table: settings keys, validation, transcript, results.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnok {
+
+class Preferences;
+
+enum class SettingKind { Int, String, Switch, Float };
+
+// Which games read a key.
+enum class SettingScope {
+    Every,             // every table
+    PointsTarget,      // "Targettype" 0
+    RoundsTarget,      // "Targettype" other than 0
+    SchieberFactors,   // Schieber table with game type 4
+    Schieber,          // Schieber table only
+    Coiffeur,          // Coiffeur table only
+    Differenzler,      // Differenzler table only
+};
+
+// A stored preference a table game reads, with its kind, default and allowed values.
+struct SettingKey {
+    std::string_view key;
+    SettingKind kind;
+    std::string_view defaultValue;
+    SettingScope scope = SettingScope::Every;
+    int min = 0;  // Int: allowed range
+    int max = 0;
+};
+
+// Every key a simulated game reads, in the order the settings line lists them.
+const std::vector<SettingKey>& TableSettingKeys();
+const SettingKey* FindTableSettingKey(std::string_view key);
+const char* SettingKindName(SettingKind kind);
+
+// Checks "KEY=VALUE" and stores the value; the error text when it is refused (nothing stored).
+std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::string_view assignment);
+
+// "KEY=VALUE KEY=VALUE ...": the keys the scene reads with the values in force.
+std::string SettingsLine(std::string_view sceneName, const Preferences& preferences);
+
+struct SimulationOptions {
+    // "schieber", "coiffeur", "differenzler" or a scene name.
+    std::string scene = "schieber";
+    std::vector<std::string> settings;  // "KEY=VALUE"
+    std::uint64_t seed = 1;
+    int games = 1;
+    bool log = false;
+    // Longest virtual time without a message before a game counts as stuck.
+    double stallSeconds = 600.0;
+};
+
+struct GameSummary {
+    int game = 0;
+    std::uint64_t seed = 0;
+    std::string sceneName;
+    int rounds = 0;
+    int winner = 0;           // a team; a seat in Differenzler
+    bool bySeat = false;      // points are the seats' game differences
+    std::vector<int> points;  // per team (1, 2), or per seat
+    std::string ToJson() const;
+};
+
+struct SimulationResult {
+    bool ok = false;
+    std::string error;
+    std::vector<GameSummary> games;
+};
+
+// "SchieberScene" for "schieber" (or the scene name itself); empty when unknown.
+std::string SimulationSceneName(std::string_view scene);
+
+// Everything that can be refused before a game is played; the error text, or nothing.
+std::optional<std::string> ValidateSimulation(const SimulationOptions& options);
+
+// Plays the games: all four seats computer, touches answered at once, a new game started from
+// the new-game dialog after each game. Writes the transcript (log) or one JSON line per game.
+SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& out);
+
+}  // namespace varnok

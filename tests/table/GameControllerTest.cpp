@@ -1,0 +1,481 @@
+// The table client: messages and replies, request routing, touches, choices and the shown model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "authority/MessageCodecs.h"
+#include "platform/FrameLoop.h"
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "platform/Scene.h"
+#include "platform/TextElement.h"
+#include "rules/Spiel.h"
+#include "scoring/CoiffeurScoreBoardController.h"
+#include "scoring/ScoreBoardController.h"
+#include "table/GameController.h"
+#include "table/HeadlessParts.h"
+#include "table/TableScene.h"
+
+namespace varnok {
+namespace {
+
+struct RecordingSink : RequestSink {
+    std::vector<GameMessage> got;
+    void HandleGameRequest(int messageId, const std::string& message) override {
+        got.push_back({messageId, message});
+    }
+};
+
+struct FakeAuthority : LocalAuthorityControl {
+    State state = State::Running;
+    int initStichCalls = 0;
+    State GetServerState() const override { return state; }
+    void SetServerState(State s) override { state = s; }
+    void InitStich() override { ++initStichCalls; }
+};
+
+// A client with headless parts and no card display (moves end at once), whose requests are
+// recorded per carrier.
+class ClientTest : public ::testing::Test {
+protected:
+    void Open(int mode, const std::string& sceneName = "SchieberScene") {
+        preferences.SetInt("GameMode", mode);
+        if (sceneName == "CoiffeurScene")
+            board = std::make_unique<CoiffeurScoreBoardController>(scene, preferences, texts);
+        else
+            board = std::make_unique<ScoreBoardController>(scene, preferences, texts);
+        GameController::Links links;
+        links.carpet = &parts.carpet;
+        links.trumpfDialog = &parts.trumpfDialog;
+        links.spielDialog = &parts.spielDialog;
+        links.endDialog = &parts.endDialog;
+        links.stateLine = &parts.stateLine;
+        links.newGameDialog = &parts.newGameDialog;
+        links.undoButton = &parts.undoButton;
+        links.logButton = &parts.logButton;
+        links.autoContinueTimer = &parts.autoContinueTimer;
+        links.hintTimer = &parts.hintTimer;
+        links.sceneSwitcher = &parts.sceneSwitcher;
+        links.gameLog = &parts.gameLog;
+        links.localAuthority = &authorityControl;
+        links.routes = {&authority, &transport, &server};
+        client = std::make_unique<GameController>(sceneName, *board, preferences, texts, links);
+        client->Start({}, {}, 11);
+    }
+
+    // The deal as the offline authority makes it: hands filled, then message 0 per seat.
+    void Deal() {
+        CardDesk& desk = client->Desk();
+        for (int pass = 0; pass < 3; ++pass)
+            for (int s = 0; s < 4; ++s)
+                for (int k = 0; k < 3; ++k) client->Seat(s).AddCardToStack(desk.GetNextCard());
+        for (int s = 0; s < 4; ++s)
+            Send(0, client->Seat(s).GetCardStackAsString() + "," + std::to_string(s) + ",1");
+    }
+
+    void Send(int number, const std::string& payload) { client->ProcessServerRequest(number, payload); }
+    int Count(const RecordingSink& sink, int number) const {
+        int n = 0;
+        for (const auto& m : sink.got) n += m.messageType == number;
+        return n;
+    }
+    Spiel& Round() { return *board->CurrentSpiel(); }
+
+    Scene scene;
+    Preferences preferences;
+    Localisation texts;
+    std::unique_ptr<ScoreBoardController> board;
+    HeadlessParts parts;
+    RecordingSink authority, transport, server;
+    FakeAuthority authorityControl;
+    std::unique_ptr<GameController> client;
+};
+
+TEST_F(ClientTest, RelativePlayerTurnsTheTableToTheOwnSeat) {
+    Open(GAME_MODE_OFFLINE);
+    EXPECT_EQ(client->GetRelativePlayer(2), 2);
+    client->myPlayerNumber = 3;
+    EXPECT_EQ(client->GetRelativePlayer(1), 2);
+    EXPECT_EQ(client->GetRelativePlayer(3), 0);
+    EXPECT_EQ(client->GetRelativePlayer(0), 1);
+    EXPECT_EQ(client->GetRelativePlayer(-1), -1);
+}
+
+TEST(RequestRouteTest, EachModePicksTheCarrier) {
+    using T = RequestTarget;
+    struct Case {
+        int request, mode;
+        T target;
+    };
+    const Case cases[] = {
+        {52, 0, T::LocalAuthority}, {52, 1, T::ClientTransport}, {52, 2, T::ClientTransport},
+        {52, 3, T::GameServer},     {53, 0, T::LocalAuthority},  {53, 1, T::LocalAuthority},
+        {53, 2, T::ClientTransport}, {53, 3, T::GameServer},     {57, 1, T::LocalAuthority},
+        {57, 2, T::ClientTransport}, {54, 0, T::LocalAuthority}, {54, 2, T::ClientTransport},
+        {55, 1, T::LocalAuthority},  {55, 2, T::LocalAuthority}, {55, 3, T::GameServer},
+        {27, 0, T::LocalAuthority},  {27, 3, T::GameServer},     {17, 1, T::LocalAuthority},
+        {58, 2, T::ClientTransport}, {60, 3, T::GameServer},     {61, 3, T::GameServer},
+        {26, 3, T::GameServer},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameController::RouteOf(c.request, c.mode), c.target)
+            << "request " << c.request << " mode " << c.mode;
+}
+
+TEST_F(ClientTest, StartsReadyAndTheTouchAsksToStart) {
+    Open(GAME_MODE_OFFLINE);
+    EXPECT_EQ(client->CurrentState(), State::ReadyToStart);
+    EXPECT_EQ(client->Seat(0).playerType, PlayerController::offlineLocal);
+    EXPECT_EQ(client->Seat(3).playerType, PlayerController::offlineAI);
+    client->ScreenTouched();
+    ASSERT_EQ(authority.got.size(), 1u);
+    EXPECT_EQ(authority.got[0], (GameMessage{27, ""}));
+}
+
+TEST_F(ClientTest, LocalClientWaitsForTheHost) {
+    Open(GAME_MODE_CLIENT);
+    EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+    preferences.SetString("MyName", "Anna");
+    Send(999, "2");
+    EXPECT_EQ(client->myPlayerNumber, 2);
+    ASSERT_EQ(transport.got.size(), 1u);
+    EXPECT_EQ(transport.got[0], (GameMessage{58, "Anna"}));
+    // A joined device's deal carries the cards; the own hand is taken from the message.
+    Send(0, "a06,a07,a08,a09,a10,a20,a30,a40,a50,2,1");
+    EXPECT_EQ(client->Seat(2).cardStack.size(), 9u);
+    EXPECT_NE(board->CurrentSpiel(), nullptr);
+    // Its receipt goes to the local authority, which a joined device does not have.
+    EXPECT_EQ(Count(authority, 55), 1);
+    EXPECT_TRUE(transport.got.size() == 1u);
+}
+
+TEST_F(ClientTest, OwnCardIsSentOnArrivalAndItsEchoOnlyAnswered) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    EXPECT_EQ(Count(authority, 55), 1);  // once, when the own hand is laid out
+    ASSERT_NE(board->CurrentSpiel(), nullptr);
+    Send(21, "1");
+    Send(4, "a,1,1,-1,1,1");
+    EXPECT_EQ(Count(authority, 55), 2);
+    EXPECT_EQ(Round().trumpfFactor, 1);
+    Send(19, "0");
+    EXPECT_EQ(client->CurrentState(), State::PlayingHumanCard);
+    Card* card = client->Seat(0).cardStack.front();
+    ASSERT_TRUE(client->PlayOwnCard(*card));
+    ASSERT_EQ(authority.got.back(), (GameMessage{52, card->name() + ",0"}));
+    EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+    EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
+    EXPECT_TRUE(Round().CurrentStich()->HasCard(card->id));
+    const std::size_t before = authority.got.size();
+    Send(1, card->name() + ",0");
+    ASSERT_EQ(authority.got.size(), before + 1);
+    EXPECT_EQ(authority.got.back().messageType, 55);
+    EXPECT_EQ(Round().CurrentStich()->cards.size(), 1u);
+    EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
+    // No second card while not asked.
+    EXPECT_FALSE(client->PlayOwnCard(*client->Seat(0).cardStack.front()));
+}
+
+TEST_F(ClientTest, AnotherSeatsCardMovesFromItsHandIntoTheTrick) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    Send(21, "1");
+    Send(4, "o,1,1,-1,1,1");
+    for (int seat = 1; seat <= 3; ++seat) {
+        Card* card = client->Seat(seat).cardStack.front();
+        const std::size_t before = authority.got.size();
+        Send(1, card->name() + "," + std::to_string(seat));
+        EXPECT_FALSE(client->Seat(seat).HasCard(card->id));
+        EXPECT_TRUE(card->isPlayed);
+        EXPECT_EQ(authority.got.size(), before + 1);
+        EXPECT_EQ(authority.got.back().messageType, 55);
+        EXPECT_EQ(parts.stateLine.lastPlayer, NextSeat(seat));
+    }
+    // The fourth card: the state line is left alone.
+    parts.stateLine.lastPlayer = -1;
+    Card* last = client->Seat(0).cardStack.front();
+    client->Seat(0).playerType = PlayerController::offlineAI;
+    Send(1, last->name() + ",0");
+    EXPECT_EQ(Round().CurrentStich()->cards.size(), 4u);
+    EXPECT_EQ(parts.stateLine.lastPlayer, -1);
+    EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
+}
+
+TEST_F(ClientTest, GameLogHoldsDealsTrumpAndCardsOnArrival) {
+    Open(GAME_MODE_OFFLINE);
+    ASSERT_EQ(parts.gameLog.lines.size(), 1u);
+    EXPECT_EQ(parts.gameLog.lines[0], "SchieberScene,190,72, Gametype:0");
+    Deal();
+    Send(21, "1");
+    Send(4, "b,1,2,-1,1,1");
+    Card* card = client->Seat(1).cardStack.front();
+    Send(1, card->name() + ",1");
+    const auto& lines = parts.gameLog.lines;
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[1], client->Seat(0).GetCardStackAsString() + ",0,1");
+    EXPECT_EQ(lines[5], "b,1,2,-1,1,1");
+    EXPECT_EQ(lines[6], card->name() + ",1");
+}
+
+TEST_F(ClientTest, BadPayloadsChangeNothingAndAreNotAnswered) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    Send(21, "1");
+    const std::size_t requests = authority.got.size();
+    const State state = client->CurrentState();
+    Send(1, "zz9,1");                         // no card
+    Send(1, client->Seat(2).cardStack[0]->name() + ",1");  // not in that hand
+    Send(0, "a06,a07,1,1");                   // short hand
+    Send(21, "x");
+    Send(4, "q,1,1,-1,1,1");
+    Send(24, "7");
+    Send(8, "1");
+    Send(77, "whatever");                     // unknown number: ignored
+    EXPECT_EQ(authority.got.size(), requests);
+    EXPECT_EQ(client->CurrentState(), state);
+    EXPECT_EQ(Round().CurrentStich()->cards.size(), 0u);
+    EXPECT_EQ(Round().stiche.size(), 1u);
+    EXPECT_EQ(Round().trumpfPlayer, -1);
+}
+
+TEST_F(ClientTest, TouchIsAskedOfThisDeviceOnly) {
+    Open(GAME_MODE_HOST);
+    client->ProcessServerRequest(24, "2");
+    EXPECT_NE(client->CurrentState(), State::WaitingForTouch);
+    client->ProcessServerRequest(24, "0");
+    EXPECT_EQ(client->CurrentState(), State::WaitingForTouch);
+}
+
+TEST_F(ClientTest, OfflineTouchWaitsAndAutoContinues) {
+    Open(GAME_MODE_OFFLINE);
+    Send(24, "3");
+    EXPECT_EQ(client->CurrentState(), State::WaitingForTouch);
+    EXPECT_FALSE(parts.autoContinueTimer.paused);
+    EXPECT_FLOAT_EQ(parts.autoContinueTimer.timeLimit, 3.5f);
+    client->isDialogActive = true;
+    client->ScreenTouched();
+    EXPECT_TRUE(parts.autoContinueTimer.paused);  // paused, nothing else
+    EXPECT_EQ(client->CurrentState(), State::WaitingForTouch);
+    client->isDialogActive = false;
+    authorityControl.state = State::EndOfSpiel;
+    Send(24, "0");
+    EXPECT_FLOAT_EQ(parts.autoContinueTimer.timeLimit, 10.0f);
+    client->ScreenTouched();
+    EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+    EXPECT_EQ(authority.got.back(), (GameMessage{54, ""}));
+    client->ScreenTouched();  // no longer waiting
+    EXPECT_EQ(Count(authority, 54), 1);
+
+    preferences.SetString("AutoResume", "0");
+    parts.autoContinueTimer.paused = true;
+    Send(24, "0");
+    EXPECT_TRUE(parts.autoContinueTimer.paused);
+}
+
+TEST_F(ClientTest, GameTypeOfAnotherVariantLeavesTheTable) {
+    Open(GAME_MODE_CLIENT);
+    Send(12, "3");
+    EXPECT_TRUE(parts.sceneSwitcher.requestedScene.empty());
+    Send(12, "5");
+    EXPECT_TRUE(parts.sceneSwitcher.requestedScene.empty());
+    Send(12, "6");
+    EXPECT_EQ(parts.sceneSwitcher.requestedScene, "MenuScene");
+}
+
+TEST_F(ClientTest, ClearingATrickMovesTheLocalAuthorityOn) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    Send(21, "1");
+    Send(4, "a,1,1,-1,1,1");
+    client->Seat(0).playerType = PlayerController::offlineAI;
+    for (int seat : {1, 2, 3, 0})
+        Send(1, client->Seat(seat).cardStack.front()->name() + "," + std::to_string(seat));
+    const std::size_t requests = authority.got.size();
+    Send(6, "1");
+    EXPECT_EQ(authorityControl.state, State::Running);
+    EXPECT_EQ(authorityControl.initStichCalls, 1);
+    EXPECT_EQ(authority.got.size(), requests + 1);  // the receipt once the cards have left
+    EXPECT_EQ(parts.record.Count("Carpet.HideStichPointsCounter"), 1);
+    while (Round().stiche.size() < 9) Round().InitNewStich();
+    Send(6, "2");
+    EXPECT_EQ(authorityControl.state, State::EndOfSpiel);
+    EXPECT_EQ(authorityControl.initStichCalls, 1);
+}
+
+TEST_F(ClientTest, CoiffeurRowIsChosenBeforeTheMode) {
+    Open(GAME_MODE_OFFLINE, "CoiffeurScene");
+    Deal();
+    Send(20, "-1,0,1");
+    EXPECT_EQ(client->CurrentState(), State::WaitingForTrumpf);
+    EXPECT_EQ(parts.trumpfDialog.shownCount, 1);
+    const std::size_t requests = authority.got.size();
+    client->OnTrumpfChoose("7");
+    EXPECT_EQ(authority.got.size(), requests);
+    EXPECT_EQ(Round().coiffeurTrumpfColor, "8");
+    ASSERT_GE(board->colorFactors.size(), 10u);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(board->colorFactors[k], 8);
+    for (int k = 6; k < 10; ++k) EXPECT_EQ(board->colorFactors[k], 0);
+    EXPECT_EQ(parts.trumpfDialog.shownCount, 2);
+    client->OnTrumpfChoose("4");
+    EXPECT_EQ(authority.got.back(), (GameMessage{53, "4,8"}));
+    EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+    client->OnTrumpfChoose("11");  // no such sign
+    EXPECT_EQ(Count(authority, 53), 1);
+}
+
+TEST_F(ClientTest, ComputerChoiceForTheOwnSeatBecomesASignPosition) {
+    Open(GAME_MODE_OFFLINE, "CoiffeurScene");
+    Deal();
+    std::string answer = "8u";
+    GameController::ComputerChoices choices;
+    choices.trumpf = [&](int seat) {
+        EXPECT_EQ(seat, 0);
+        return answer;
+    };
+    client->SetComputerChoices(choices);
+    EXPECT_EQ(client->ComputerTrumpfChoice(), "5");  // "u" stands after "o" in Coiffeur
+    EXPECT_EQ(Round().coiffeurTrumpfColor, "8");
+    answer = "X";
+    EXPECT_EQ(client->ComputerTrumpfChoice(), "10");
+    answer = "zz";
+    EXPECT_EQ(client->ComputerTrumpfChoice(), "");
+}
+
+TEST_F(ClientTest, SchieberPassCarriesNoRow) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    Send(20, "-1,0,1");
+    client->OnTrumpfChoose("10");
+    EXPECT_EQ(authority.got.back(), (GameMessage{53, "10,-"}));
+}
+
+TEST_F(ClientTest, NewGameDealerFollowsTheLastWinner) {
+    Open(GAME_MODE_OFFLINE);
+    for (int winner : {1, 2}) {
+        Send(18, "100,0,3,50,0,2,900,20,3,30,0,1," + std::to_string(winner));
+        EXPECT_TRUE(parts.endDialog.showing);
+        EXPECT_EQ(parts.endDialog.lastWinner, winner);
+        EXPECT_EQ(board->partieStichPoints[2], 900);
+        Send(17, "");
+        Send(25, "");
+        EXPECT_FALSE(parts.endDialog.showing);
+        EXPECT_EQ(client->CurrentState(), State::NewPartie);
+        EXPECT_EQ(board->partieStichPoints[2], 0);  // the board has been reset
+        client->StartNewGame();
+        EXPECT_EQ(board->geberPlayer, winner == 1 ? 1 : 0);
+        EXPECT_EQ(authority.got.back().messageType, 55);
+    }
+}
+
+TEST_F(ClientTest, RoundResultIsTakenOverAndCounted) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    Send(15, "120,37,0,50,6,3,2");
+    EXPECT_EQ(board->GetTeamSpielStichPoints(1), 120);
+    EXPECT_EQ(board->GetTeamSpielWeisPoints(2), 50);
+    EXPECT_EQ(board->GetTeamSpielStiche(1), 6);
+    EXPECT_TRUE(parts.spielDialog.showing);
+    EXPECT_EQ(preferences.GetInt("schieber_achievement"), 1);
+    Send(16, "");
+    EXPECT_FALSE(parts.spielDialog.showing);
+    EXPECT_EQ(board->GetTeamSpielStichPoints(1), 0);
+    for (int s = 0; s < 4; ++s) EXPECT_TRUE(client->Seat(s).cardStack.empty());
+    EXPECT_EQ(authority.got.back().messageType, 55);
+}
+
+// ---- The table as a player sees it, after every message of whole computer games.
+
+class ShownModelTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
+    FrameLoop loop;
+    Preferences preferences;
+    preferences.SetInt("TargetRounds", 4);
+    preferences.SetInt("Targettype", 1);
+    preferences.SetInt("TargetGames", 3);
+    Localisation texts;
+    TableSceneOptions options;
+    options.sceneName = GetParam();
+    options.seed = 21;
+    options.computerSeat0 = true;
+    TableScene table(loop, preferences, texts, options);
+    table.Parts().record.enabled = false;
+    GameController& client = table.Client();
+    ScoreBoardController& board = table.Board();
+    HeadlessCardDisplay& cards = table.Cards();
+
+    bool over = false;
+    int checkedCards = 0, checkedCounters = 0, checkedClears = 0, checkedHands = 0;
+    table.Parts().newGameDialog.onShow = [&] { over = true; };
+    table.Parts().trumpfDialog.onShow = [&] {
+        loop.Delay(0.0, [&] {
+            if (IsDifferenzler(board.gameType))
+                client.OnAnsagePointsChoose(table.ComputerAnsage(0));
+            else
+                client.OnTrumpfChoose(client.ComputerTrumpfChoice());
+        });
+    };
+    table.afterMessage = [&](int number, const std::string& payload) {
+        Spiel* spiel = board.CurrentSpiel();
+        if (number == 1) {
+            const auto played = msg::CardPlayed::Read(payload);
+            ASSERT_TRUE(played);
+            const Stich& stich = *spiel->CurrentStich();
+            EXPECT_TRUE(stich.HasCard(played->card));
+            for (int s = 0; s < 4; ++s) {
+                EXPECT_FALSE(client.Seat(s).HasCard(played->card));
+                // Every seat holds nine cards less those it has played this round.
+                int playedBySeat = 0;
+                for (const Stich& t : spiel->stiche)
+                    for (const Card* c : t.cards) playedBySeat += c->playerNumber == s;
+                EXPECT_EQ(client.Seat(s).cardStack.size(), 9u - playedBySeat);
+            }
+            // The trick's first card: the tricks cleared before it have left the table.
+            if (stich.cards.size() == 1 && spiel->stiche.size() > 1) {
+                for (std::size_t t = 0; t + 1 < spiel->stiche.size(); ++t)
+                    for (const Card* c : spiel->stiche[t].cards) {
+                        EXPECT_TRUE(cards.IsOffScreen(c->id)) << c->name();
+                        EXPECT_FALSE(cards.IsMoving(c->id)) << c->name();
+                    }
+                ++checkedClears;
+            }
+            ++checkedCards;
+        }
+        if (number == 1 && spiel->stiche.size() == 2 && spiel->CurrentStich()->cards.size() == 1) {
+            // The own fan is on screen, the others' hands are hidden beyond the edges.
+            for (int s = 0; s < 4; ++s)
+                for (const Card* c : client.Seat(s).cardStack)
+                    EXPECT_EQ(cards.IsOffScreen(c->id), s != 0) << c->name();
+            ++checkedHands;
+        }
+        if (number == 5 && options.sceneName == "SchieberScene") {
+            EXPECT_EQ(board.totalPoints1Label->Text(),
+                      std::to_string(board.GetTeamPartieTotalPoints(1)));
+            EXPECT_EQ(board.totalPoints2Label->Text(),
+                      std::to_string(board.GetTeamPartieTotalPoints(2)));
+            EXPECT_TRUE(board.stichPoints1Label->Text().empty());
+            ++checkedCounters;
+        }
+    };
+    Subscription touches = loop.OnFrame([&](float) {
+        if (client.CurrentState() == State::WaitingForTouch) client.ScreenTouched();
+    });
+    client.ScreenTouched();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return over; }, 20000.0))
+        << "stuck in " << StateName(client.CurrentState());
+    EXPECT_GT(checkedCards, 100);
+    EXPECT_GT(checkedClears, 20);
+    EXPECT_GE(checkedHands, 3);
+    if (options.sceneName == "SchieberScene") EXPECT_GT(checkedCounters, 20);
+    // Cards move on the clock, one after the other: 0.4 seconds each at the default speed.
+    EXPECT_GE(loop.Now(), checkedCards * 0.4 * 0.99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ShownModelTest,
+                         ::testing::Values("SchieberScene", "CoiffeurScene", "DifferenzlerScene"));
+
+}  // namespace
+}  // namespace varnok

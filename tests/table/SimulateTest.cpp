@@ -1,0 +1,269 @@
+// Whole headless games through the simulate path: every variant ends, transcripts, settings.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "authority/MessageCheck.h"
+#include "platform/Preferences.h"
+#include "table/TableSceneSimulation.h"
+
+namespace varnok {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+SimulationResult Simulate(const SimulationOptions& options, std::string* output = nullptr) {
+    std::ostringstream out;
+    SimulationResult result = RunSimulation(options, out);
+    if (output) *output = out.str();
+    return result;
+}
+
+struct VariantCase {
+    const char* scene;
+    std::vector<std::string> settings;
+    int expectedRounds;  // 0: decided by points
+};
+
+class SimulateVariantTest : public ::testing::TestWithParam<VariantCase> {};
+
+TEST_P(SimulateVariantTest, GamesEndAndTheNextGameFollows) {
+    const VariantCase& variant = GetParam();
+    for (std::uint64_t seed : {1u, 7u, 42u}) {
+        SimulationOptions options;
+        options.scene = variant.scene;
+        options.settings = variant.settings;
+        options.seed = seed;
+        options.games = 2;
+        std::string output;
+        const SimulationResult result = Simulate(options, &output);
+        ASSERT_TRUE(result.ok) << variant.scene << " seed " << seed << ": " << result.error;
+        ASSERT_EQ(result.games.size(), 2u);
+        EXPECT_EQ(Lines(output).size(), 2u);
+        for (const GameSummary& game : result.games) {
+            if (variant.expectedRounds > 0) EXPECT_EQ(game.rounds, variant.expectedRounds);
+            if (game.bySeat) {
+                ASSERT_EQ(game.points.size(), 4u);
+                // The winner holds the lowest game difference.
+                for (int seat = 0; seat < 4; ++seat)
+                    EXPECT_LE(game.points[game.winner], game.points[seat]);
+            } else {
+                ASSERT_EQ(game.points.size(), 2u);
+                ASSERT_TRUE(game.winner == 1 || game.winner == 2);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, SimulateVariantTest,
+    ::testing::Values(VariantCase{"schieber", {}, 0},
+                      VariantCase{"schieber", {"Targettype=1", "TargetRounds=4"}, 4},
+                      VariantCase{"schieber", {"GameType=3", "Weisen=1"}, 0},
+                      VariantCase{"schieber",
+                                  {"GameType=4", "trumpfFactor1=2", "trumpfFactor5=3",
+                                   "trumpfFactor7=4"},
+                                  0},
+                      VariantCase{"coiffeur", {}, 16},
+                      VariantCase{"differenzler", {}, 16},
+                      VariantCase{"differenzler", {"TargetGames=5"}, 5}));
+
+TEST(SimulateTest, PointsGameEndsWhenATeamReachesTheTarget) {
+    SimulationOptions options;
+    options.settings = {"TargetPoints=1500"};
+    options.games = 3;
+    const SimulationResult result = Simulate(options);
+    ASSERT_TRUE(result.ok) << result.error;
+    for (const GameSummary& game : result.games) {
+        EXPECT_GE(game.points[game.winner - 1], 1500) << game.ToJson();
+        // Team 1 is tested first, so team 2 wins only while team 1 is short of the target.
+        if (game.winner == 2) EXPECT_LT(game.points[0], 1500) << game.ToJson();
+    }
+}
+
+TEST(SimulateTest, OneSeedRepeatsTheWholeRun) {
+    SimulationOptions options;
+    options.scene = "coiffeur";
+    options.games = 2;
+    options.log = true;
+    options.seed = 99;
+    std::string first, second, other;
+    ASSERT_TRUE(Simulate(options, &first).ok);
+    ASSERT_TRUE(Simulate(options, &second).ok);
+    options.seed = 100;
+    ASSERT_TRUE(Simulate(options, &other).ok);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, other);
+}
+
+TEST(SimulateTest, TranscriptHasHeadersAndOneValidLinePerMessage) {
+    SimulationOptions options;
+    options.scene = "differenzler";
+    options.settings = {"TargetGames=2"};
+    options.games = 2;
+    options.seed = 5;
+    options.log = true;
+    std::string output;
+    ASSERT_TRUE(Simulate(options, &output).ok);
+    const std::vector<std::string> lines = Lines(output);
+    const std::regex header(R"(# game (\d+) seed (\d+) scene DifferenzlerScene)");
+    const std::regex settings(R"(# settings GameMode=0( [A-Za-z0-9]+=[^ ]+)+)");
+    const std::regex message(R"(([<>]) (\d+)( (.*))?)");
+    int games = 0;
+    bool expectSettings = false;
+    int requests = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        std::smatch m;
+        if (std::regex_match(line, m, header)) {
+            ++games;
+            EXPECT_EQ(m[1], std::to_string(games));
+            EXPECT_EQ(m[2], std::to_string(5 + games - 1));
+            expectSettings = true;
+            continue;
+        }
+        if (expectSettings) {
+            EXPECT_TRUE(std::regex_match(line, settings)) << line;
+            EXPECT_NE(line.find(" TargetGames=2"), std::string::npos) << line;
+            expectSettings = false;
+            continue;
+        }
+        ASSERT_TRUE(std::regex_match(line, m, message)) << "line " << i << ": " << line;
+        // No trailing blank for an empty payload.
+        if (m[3].matched) EXPECT_FALSE(m[4].str().empty()) << line;
+        const MessageDirection direction =
+            m[1] == ">" ? MessageDirection::ToClients : MessageDirection::ToAuthority;
+        if (direction == MessageDirection::ToAuthority) ++requests;
+        const GameMessage sent{std::stoi(m[2]), m[4]};
+        EXPECT_TRUE(CheckMessage(direction, sent).IsValid()) << DescribeMessage(direction, sent);
+    }
+    EXPECT_EQ(games, 2);
+    EXPECT_GT(requests, 0);
+    // The first game starts with the touch in ReadyToStart, then four deals and the trump.
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[2], "< 27");
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(lines[3 + k].rfind("> 0 ", 0), 0u) << lines[3 + k];
+    EXPECT_EQ(lines[7].rfind("> 21 ", 0), 0u);
+    EXPECT_EQ(lines[8].rfind("> 4 ", 0), 0u);
+}
+
+TEST(SimulateTest, SettingsLineListsTheKeysReadWithTheValuesInForce) {
+    Preferences preferences;
+    EXPECT_FALSE(ApplyTableSetting(preferences, "TargetPoints=2500"));
+    std::string line = SettingsLine("SchieberScene", preferences);
+    EXPECT_NE(line.find("TargetPoints=2500"), std::string::npos);
+    EXPECT_EQ(line.find("TargetRounds="), std::string::npos);
+    EXPECT_EQ(line.find("trumpfFactor1="), std::string::npos);
+    EXPECT_EQ(line.find("TargetGames="), std::string::npos);
+    EXPECT_NE(line.find("Weisen=0"), std::string::npos);
+    EXPECT_NE(line.find("CardSpeed=10"), std::string::npos);
+
+    EXPECT_FALSE(ApplyTableSetting(preferences, "Targettype=1"));
+    EXPECT_FALSE(ApplyTableSetting(preferences, "GameType=4"));
+    EXPECT_FALSE(ApplyTableSetting(preferences, "CardSpeed=2.5"));
+    line = SettingsLine("SchieberScene", preferences);
+    EXPECT_NE(line.find("TargetRounds=4"), std::string::npos);
+    EXPECT_EQ(line.find("TargetPoints="), std::string::npos);
+    EXPECT_NE(line.find("trumpfFactor7=0"), std::string::npos);
+    EXPECT_NE(line.find("CardSpeed=2.5"), std::string::npos);
+    EXPECT_NE(line.find("ShowSchieberSmiley=1"), std::string::npos);
+
+    line = SettingsLine("DifferenzlerScene", preferences);
+    EXPECT_NE(line.find("TargetGames=16"), std::string::npos);
+    EXPECT_NE(line.find("ShowDifferenzlerSmiley=1"), std::string::npos);
+    EXPECT_EQ(line.find("trumpfFactor1="), std::string::npos);
+    EXPECT_EQ(line.find("ShowSchieberSmiley"), std::string::npos);
+}
+
+struct BadSetting {
+    const char* assignment;
+    const char* mentions;
+};
+
+TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
+    const BadSetting cases[] = {
+        {"NoSuchKey=1", "unknown"},
+        {"TargetPoints=abc", "not an int"},
+        {"TargetPoints=12.5", "not an int"},
+        {"TargetPoints=99", "outside"},
+        {"GameType=5", "outside"},
+        {"trumpfFactor3=9", "outside"},
+        {"BigWeis=yes", "switch"},
+        {"Weisen=2", "Weisen"},
+        {"CardSpeed=fast", "not a number"},
+        {"CardSpeed=0", "above 0"},
+        {"MyName=a,b", "commas"},
+        {"GameMode=2", "offline"},
+        {"TargetPoints", "KEY=VALUE"},
+        {"=1", "KEY=VALUE"},
+    };
+    for (const BadSetting& bad : cases) {
+        Preferences preferences;
+        const auto error = ApplyTableSetting(preferences, bad.assignment);
+        ASSERT_TRUE(error.has_value()) << bad.assignment;
+        EXPECT_NE(error->find(bad.mentions), std::string::npos) << *error;
+        EXPECT_TRUE(preferences.Keys().empty()) << bad.assignment;
+
+        SimulationOptions options;
+        options.settings = {bad.assignment};
+        std::string output;
+        const SimulationResult result = Simulate(options, &output);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(output.empty()) << "played although " << bad.assignment << " was refused";
+    }
+    SimulationOptions unknownScene;
+    unknownScene.scene = "jass";
+    EXPECT_NE(ValidateSimulation(unknownScene).value_or("").find("unknown scene"), std::string::npos);
+}
+
+// The tool itself: status 2 and a message on stderr, nothing played.
+int RunTool(const std::string& arguments, std::string& out, std::string& err) {
+    const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
+    const std::string errFile = ::testing::TempDir() + "simulate_err.txt";
+    const std::string command = tool + " " + arguments + " 2>" + errFile;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    out.clear();
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    err.clear();
+    if (FILE* file = fopen(errFile.c_str(), "r")) {
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) err.append(buffer, n);
+        fclose(file);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
+    const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
+    if (FILE* probe = fopen(tool.c_str(), "r")) {
+        fclose(probe);
+    } else {
+        GTEST_SKIP() << "varnok-tool is not built";
+    }
+    const char* bad[] = {"--scene poker", "--set Nope=1", "--set TargetPoints=x",
+                         "--set BigWeis=2", "--seed -1", "--games 0", "--frobnicate"};
+    for (const char* arguments : bad) {
+        std::string out, err;
+        EXPECT_EQ(RunTool(std::string("simulate ") + arguments, out, err), 2) << arguments;
+        EXPECT_TRUE(out.empty()) << arguments;
+        EXPECT_NE(err.find("simulate:"), std::string::npos) << arguments << ": " << err;
+    }
+    std::string out, err;
+    EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --seed 3", out, err), 0) << err;
+    EXPECT_EQ(Lines(out).size(), 1u);
+    EXPECT_NE(out.find("\"rounds\":2"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace varnok
