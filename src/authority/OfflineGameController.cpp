@@ -1,0 +1,767 @@
+// The game authority's state machine, dealing, trump choice, announcements and statistics.
+#include "authority/OfflineGameController.h"
+
+#include "authority/MessageCodecs.h"
+#include "authority/OfflineGameTable.h"
+#include "platform/Debug.h"
+#include "platform/Preferences.h"
+#include "rules/CardDesk.h"
+#include "rules/PlayerController.h"
+#include "rules/Spiel.h"
+#include "scoring/ScoreBoardController.h"
+
+namespace varnok {
+namespace {
+
+constexpr int SPIEL_POINTS = 157;  // every card point of a round, the last trick included
+constexpr int COIFFEUR_ROUNDS = 16;
+constexpr int COIFFEUR_PASS = 10;
+constexpr int FIRST_PASS_POSITION = 8;
+
+std::string Prefixed(std::string_view what) {
+    return std::string(OfflineGameController::CLASS_NAME) + ", " + std::string(what);
+}
+
+int FloorDiv(int value, int divisor) {
+    const int quotient = value / divisor;
+    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
+}
+
+bool IsSlalom(std::string_view code) { return code == "os" || code == "us"; }
+bool IsRowDigit(char c) { return c == '7' || c == '8'; }
+
+// The meld waiting to be shown or taken away next, if any.
+const Weis* PendingWeis(const Spiel& spiel) {
+    if (!spiel.weise || spiel.weisCounter < 1 ||
+        spiel.weisCounter > static_cast<int>(spiel.weise->size()))
+        return nullptr;
+    return &(*spiel.weise)[spiel.weisCounter - 1];
+}
+
+msg::WeisText WeisTextOf(const Weis& weis) {
+    msg::WeisText text;
+    text.playerNo = weis.playerNo;
+    text.value = weis.value;
+    text.quantity = weis.quantity;
+    text.type = weis.type;
+    for (const Card* card : weis.cards) text.cards.push_back(card->id);
+    if (auto best = ParseCardName(weis.bestCard)) text.bestCard = *best;
+    else if (!text.cards.empty()) text.bestCard = text.cards.front();
+    return text;
+}
+
+}  // namespace
+
+OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink,
+                                             Preferences& storedPreferences)
+    : table(gameTable), sink(messageSink), preferences(storedPreferences) {
+    Start();
+}
+
+void OfflineGameController::Start() { serverState = State::ReadyToStart; }
+
+ScoreBoardController& OfflineGameController::Board() const { return table.ScoreBoard(); }
+PlayerController& OfflineGameController::Seat(int seat) const { return table.Player(seat); }
+Spiel* OfflineGameController::CurrentSpiel() const { return Board().CurrentSpiel(); }
+
+bool OfflineGameController::IsComputer(int seat) const {
+    return Seat(seat).playerType == PlayerController::offlineAI;
+}
+
+bool OfflineGameController::IsNetworkHuman(int seat) const {
+    const int type = Seat(seat).playerType;
+    return type == PlayerController::multiClient || type == PlayerController::multiHost;
+}
+
+int OfflineGameController::FactorAt(int position) const {
+    const auto& factors = Board().colorFactors;
+    return position >= 0 && position < static_cast<int>(factors.size()) ? factors[position] : 0;
+}
+
+void OfflineGameController::Send(const GameMessage& message) {
+    sink.ProcessServerRequest(message.messageType, message.message);
+}
+
+void OfflineGameController::ProcessServerRequest(int messageType, const std::string& message) {
+    sink.ProcessServerRequest(messageType, message);
+}
+
+bool OfflineGameController::Refuse(std::string reason) {
+    lastError = std::move(reason);
+    Debug::LogError(lastError);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+void OfflineGameController::HandleGameRequest(int messageId, const std::string& message) {
+    Debug::LogFormat("HandleGameRequest, Message: {},{}", messageId, message);
+    lastError.clear();
+    switch (messageId) {
+        case MessageNumber(MessageType::PlayOn): {
+            auto request = msg::PlayOn::Read(message);
+            if (!request) {
+                Refuse(request.Error());
+                return;
+            }
+            Send(msg::MakeMessage(msg::CloseEndDialog{}));
+            return;
+        }
+        case MessageNumber(MessageType::Chat):
+            Debug::Log("HandleChatMessage, Message: " + message);
+            return;
+        case MessageNumber(MessageType::Start): {
+            auto request = msg::Start::Read(message);
+            if (!request) {
+                Refuse(request.Error());
+                return;
+            }
+            HandleGameStart();
+            return;
+        }
+        case MessageNumber(MessageType::ClientCard): HandleClientCard(message); return;
+        case MessageNumber(MessageType::ClientTrumpf):
+            HandleClientTrumpf(message, table.MyPlayerNumber());
+            return;
+        case MessageNumber(MessageType::Touch): HandleClientTouch(message); return;
+        case MessageNumber(MessageType::Receipt): HandleClientReceipt(message); return;
+        case MessageNumber(MessageType::Heartbeat):
+            Debug::Log("HandleClientHB, Message: " + message);
+            return;
+        case MessageNumber(MessageType::ClientAnsage): HandleClientAnsage(message); return;
+        default: Debug::LogFormat("HandleGameRequest: request {} is not handled here", messageId);
+    }
+}
+
+void OfflineGameController::HandleGameStart() {
+    if (serverState != State::ReadyToStart) {
+        Debug::LogFormat("HandleGameStart: ignored in state {}", StateName(serverState));
+        return;
+    }
+    InitSpiel();
+}
+
+std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, int seat) {
+    const ScoreBoardController& board = Board();
+    if (serverState != State::WaitingForCard)
+        return std::string("no card is awaited in state ") + StateName(serverState);
+    if (seat != board.nextPlayer)
+        return "seat " + std::to_string(seat) + " is not to play; seat " +
+               std::to_string(board.nextPlayer) + " is";
+    if (IsComputer(seat)) return "seat " + std::to_string(seat) + " is a computer seat";
+    Spiel* spiel = CurrentSpiel();
+    Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (!stich) return std::string("no trick is open");
+
+    PlayerController& player = Seat(seat);
+    Stich before = *stich;
+    CardMask hand = player.handMask;
+    const std::size_t n = stich->cards.size();
+    if (player.HasCard(card)) {
+        if (stich->IsComplete()) return std::string("the trick is full");
+    } else if (n > 0 && stich->cards[n - 1]->id == card &&
+               (stich->vorhandPlayer + static_cast<int>(n) - 1) % 4 == seat) {
+        // The client has laid the card already: judge it against the trick before it.
+        before.cards.pop_back();
+        hand |= Bit(card);
+    } else {
+        return "seat " + std::to_string(seat) + " does not hold " + CardName(card);
+    }
+    PlayerController probe(seat, player.playerType, player.gameController);
+    probe.handMask = hand;
+    if (!probe.IsCardPlayable(*spiel, before, card, board.gameType))
+        return CardName(card) + " may not be played by seat " + std::to_string(seat) + " now";
+    return std::nullopt;
+}
+
+bool OfflineGameController::HandleClientCard(const std::string& message) {
+    Debug::Log("HandleClientCard, Message: " + message);
+    lastError.clear();
+    auto request = msg::ClientCard::Read(message);
+    if (!request) return Refuse(request.Error());
+    if (auto why = CheckClientCard(request->card, request->seat))
+        return Refuse("HandleClientCard: " + *why);
+    serverState = State::Running;
+    ScoreBoardController& board = Board();
+    board.nextPlayer = NextSeat(board.nextPlayer);
+    Send(msg::MakeMessage(msg::CardPlayed{request->card, request->seat}));
+    return true;
+}
+
+bool OfflineGameController::HandleClientTrumpf(const std::string& message, int player) {
+    Debug::Log("HandleClientTrumpf, Message: " + message);
+    lastError.clear();
+    auto request = msg::ClientTrumpf::Read(message);
+    if (!request) return Refuse(request.Error());
+    if (serverState != State::WaitingForTrumpf)
+        return Refuse(std::string("HandleClientTrumpf: no trump choice is awaited in state ") +
+                      StateName(serverState));
+    if (player != trumpfAskedPlayer)
+        return Refuse("HandleClientTrumpf: seat " + std::to_string(player) +
+                      " was not asked to choose");
+    Spiel* spiel = CurrentSpiel();
+    if (!spiel) return Refuse("HandleClientTrumpf: no round is being played");
+
+    ScoreBoardController& board = Board();
+    const bool coiffeur = IsCoiffeur(board.gameType);
+    const int position = request->position;
+    const int row = request->coiffeurRow;
+    enum class Choice { CoiffeurPass, Mode, SchieberPass } choice;
+    if (coiffeur) {
+        if (position == COIFFEUR_PASS) choice = Choice::CoiffeurPass;
+        else if (position <= 5) choice = Choice::Mode;
+        else return Refuse("HandleClientTrumpf: position " + std::to_string(position) +
+                           " names no Coiffeur mode");
+        if (choice == Choice::Mode) {
+            // The team's open rows; the client may have filled the factor list for a row.
+            const auto& open = board.coiffeurTeamFactors[TeamOf(player) == 1 ? 0 : 1];
+            if (row != msg::ClientTrumpf::NO_ROW && open[row - 1] < 1)
+                return Refuse("HandleClientTrumpf: row " + std::to_string(row) +
+                              " has been played already");
+            if (row == msg::ClientTrumpf::NO_ROW && open[position] < 1)
+                return Refuse("HandleClientTrumpf: the row of " +
+                              board.GetCardColors()[position] + " has been played already");
+        }
+    } else {
+        if (row != msg::ClientTrumpf::NO_ROW)
+            return Refuse("HandleClientTrumpf: a row digit outside Coiffeur");
+        if (position >= FIRST_PASS_POSITION) {
+            if (spiel->schiebePlayer != -1)
+                return Refuse("HandleClientTrumpf: the choice has been passed already");
+            choice = Choice::SchieberPass;
+        } else {
+            if (FactorAt(position) < 1)
+                return Refuse("HandleClientTrumpf: " + board.GetCardColors()[position] +
+                              " may not be chosen in this game");
+            choice = Choice::Mode;
+        }
+    }
+
+    serverState = State::Running;
+    trumpfAskedPlayer = -1;
+    switch (choice) {
+        case Choice::CoiffeurPass:
+            spiel->coiffeurHasGeschoben[player] = true;
+            board.nextPlayer = NextSeat(player);
+            InitTrumpf(board.nextPlayer);
+            break;
+        case Choice::Mode:
+            if (row != msg::ClientTrumpf::NO_ROW) {
+                spiel->coiffeurTrumpfColor = std::to_string(row);
+                board.ResetCoiffeurColorFactors(TeamOf(player), row);
+            }
+            SetTrumpf(board.GetCardColors()[position], player);
+            SetTrumpfData();
+            break;
+        case Choice::SchieberPass: {
+            spiel->schiebePlayer = player;
+            const int partner = PartnerOf(player);
+            if (IsComputer(partner)) InitTrumpf(partner);
+            else AskHumanTrumpf(partner);
+            break;
+        }
+    }
+    return true;
+}
+
+bool OfflineGameController::HandleClientAnsage(const std::string& message) {
+    Debug::Log("HandleClientAnsage, Message: " + message);
+    lastError.clear();
+    auto request = msg::ClientAnsage::Read(message);
+    if (!request) return Refuse(request.Error());
+    if (serverState != State::WaitingForAnsage)
+        return Refuse(std::string("HandleClientAnsage: no announcement is awaited in state ") +
+                      StateName(serverState));
+    if (request->seat != ansageAskedPlayer)
+        return Refuse("HandleClientAnsage: seat " + std::to_string(request->seat) +
+                      " was not asked to announce");
+    if (request->ansagePoints < 0 || request->ansagePoints > SPIEL_POINTS)
+        return Refuse("HandleClientAnsage: " + std::to_string(request->ansagePoints) +
+                      " points cannot be made in a round");
+    Board().SetSpielAnsagePoints(request->seat, request->ansagePoints);
+    ansageAskedPlayer = -1;
+    CheckNextStep();
+    return true;
+}
+
+void OfflineGameController::HandleClientReceipt(const std::string& message) {
+    Debug::Log("HandleClientReceipt, Message: " + message);
+    if (Board().gameMode == GAME_MODE_CLIENT) return;
+    CheckNextStep();
+}
+
+void OfflineGameController::HandleClientTouch(const std::string& message) {
+    Debug::Log("HandleClientTouch, Message: " + message);
+    if (serverState != State::EndOfSpiel) {
+        CheckNextStep();
+        return;
+    }
+    if (Board().continueGame) {
+        table.HideSpielDialog();
+        serverState = State::NewPartie;
+        Send(msg::MakeMessage(msg::NewPartie{}));
+    } else {
+        serverState = State::NewSpiel;
+        Send(msg::MakeMessage(msg::NewSpiel{}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void OfflineGameController::CheckNextStep() {
+    Debug::Log(std::string("CheckNextStep, State: ") + StateName(serverState));
+    // A human's decision is pending: only its request moves the game on, unless the seat has
+    // been handed to the computer meanwhile.
+    const int awaited = serverState == State::WaitingForCard     ? Board().nextPlayer
+                        : serverState == State::WaitingForTrumpf ? trumpfAskedPlayer
+                        : serverState == State::WaitingForAnsage ? ansageAskedPlayer
+                                                                 : -1;
+    if (awaited >= 0 && awaited <= 3 && !IsComputer(awaited)) {
+        Debug::Log("CheckNextStep: waiting for the player's choice");
+        return;
+    }
+    if (serverState == State::NewPartie) {
+        serverState = State::ReadyToStart;
+        InitSpiel();
+        return;
+    }
+    if (serverState == State::WaitingForAnsage) {
+        SetAnsagePoints();
+        return;
+    }
+    ScoreBoardController& board = Board();
+    Spiel* spiel = CurrentSpiel();
+    if (!spiel) {
+        Debug::Log("CheckNextStep: no round yet");
+        return;
+    }
+    if (spiel->trumpfPlayer < 0) {
+        InitTrumpf(board.nextPlayer);
+        return;
+    }
+    if (serverState == State::NewSpiel) {
+        const int rounds = static_cast<int>(board.spiele.size());
+        if (IsCoiffeur(board.gameType) && rounds >= COIFFEUR_ROUNDS)
+            SetEndOfGame(board.GetCoiffeurWinnerTeam());
+        else if (IsDifferenzler(board.gameType) && rounds >= board.targetPoints)
+            SetEndOfGame(0);
+        else
+            InitSpiel();
+        return;
+    }
+    Stich* stich = spiel->CurrentStich();
+    if (!stich) {
+        Debug::LogError("CheckNextStep: no trick is open");
+        return;
+    }
+    if (stich->IsComplete()) {
+        switch (serverState) {
+            case State::Running: EndOfStich(*stich, *spiel); break;
+            case State::ShowingWeis: {
+                const Weis* weis = PendingWeis(*spiel);
+                if (!weis) {
+                    Debug::LogError("CheckNextStep: no meld is being shown");
+                    break;
+                }
+                serverState = State::RemovingWeis;
+                Send(msg::MakeMessage(msg::RemoveWeis{WeisTextOf(*weis), stich->GetWinnerPlayer()}));
+                break;
+            }
+            case State::RemovingWeis:
+            case State::EndOfStichWithWeis: ShowOrEndWithWeis(*stich, *spiel); break;
+            case State::EndOfStich: ClearStich(*stich); break;
+            case State::EndOfSpiel: EndOfSpiel(); break;
+            case State::EndOfPartie:
+                serverState = State::NewPartie;
+                Send(msg::MakeMessage(msg::CloseEndDialog{}));
+                Send(msg::MakeMessage(msg::NewPartie{}));
+                break;
+            default: break;
+        }
+        return;
+    }
+    const int seat = board.nextPlayer;
+    if (IsComputer(seat)) {
+        PlayComputerCard(seat);
+    } else {
+        serverState = State::WaitingForCard;
+        Send(msg::MakeMessage(msg::AskCard{seat}));
+    }
+}
+
+void OfflineGameController::PlayComputerCard(int seat) {
+    PlayerController& player = Seat(seat);
+    Card* card = player.GetCard();
+    if (!card || !player.HasCard(card->id)) {
+        // Keep the game going with the first card the rules allow.
+        Debug::LogError("PlayComputerCard: no card chosen for seat " + std::to_string(seat));
+        card = nullptr;
+        Spiel* spiel = CurrentSpiel();
+        const CardMask playable =
+            player.GetPlayableMask(*spiel, *spiel->CurrentStich(), Board().gameType);
+        for (Card* held : player.cardStack)
+            if (playable & Bit(held->id)) {
+                card = held;
+                break;
+            }
+    }
+    if (!card) {
+        Debug::LogError("PlayComputerCard: seat " + std::to_string(seat) + " has no card");
+        return;
+    }
+    ScoreBoardController& board = Board();
+    board.nextPlayer = NextSeat(seat);
+    Send(msg::MakeMessage(msg::CardPlayed{card->id, seat}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tricks, melds, round and game end
+
+void OfflineGameController::InitStich() {
+    Debug::Log(Prefixed("InitStich"));
+    Send(msg::MakeMessage(msg::NewStich{Board().nextPlayer}));
+}
+
+void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel) {
+    ScoreBoardController& board = Board();
+    const int points = currentStich.points;
+    const int winner = currentStich.GetWinnerPlayer();
+    board.AddStiche(winner, 1);
+    int reported = points;
+    if (currentSpiel.stiche.size() > 8) {
+        currentStich.AddPoints(5);
+        reported = points + 5;
+        if (!IsDifferenzler(board.gameType) && board.GetMatchTeam() > 0) reported += 100;
+    }
+    board.nextPlayer = winner;
+
+    const bool weisPlayed = board.weisSetting == 0;
+    const Weis* weis = PendingWeis(currentSpiel);
+    int touchSeat = 0;
+    if (weisPlayed && ((weis && weis->cards.size() > 2) || currentSpiel.stoeckCounter == 2)) {
+        serverState = State::EndOfStichWithWeis;
+    } else {
+        serverState = State::EndOfStich;
+        if (IsNetworkHuman(winner)) touchSeat = winner;
+        else if (IsNetworkHuman(PartnerOf(winner))) touchSeat = PartnerOf(winner);
+    }
+    Send(msg::MakeMessage(msg::StichPoints{winner, reported}));
+    Send(msg::MakeMessage(msg::WaitForTouch{touchSeat}));
+}
+
+bool OfflineGameController::GameIsWon(int& winnerTeam) {
+    ScoreBoardController& board = Board();
+    if (board.continueGame) return false;
+    winnerTeam = board.GetWinnerTeam();
+    return winnerTeam > 0;
+}
+
+void OfflineGameController::ShowOrEndWithWeis(Stich& /*stich*/, Spiel& spiel) {
+    int winnerTeam = 0;
+    const Weis* weis = PendingWeis(spiel);
+    if (weis && weis->cards.size() > 2) {
+        if (GameIsWon(winnerTeam)) {
+            SetEndOfGame(winnerTeam);
+            return;
+        }
+        serverState = State::ShowingWeis;
+        Send(msg::MakeMessage(msg::ShowWeis{WeisTextOf(*weis)}));
+        return;
+    }
+    if (spiel.stoeckCounter != 2 || spiel.weisCounter < 1 || !spiel.weise || spiel.weise->empty()) {
+        serverState = State::EndOfStich;
+        CheckNextStep();
+        return;
+    }
+    if (GameIsWon(winnerTeam)) {
+        SetEndOfGame(winnerTeam);
+        return;
+    }
+    spiel.stoeckCounter = 0;
+    serverState = State::ShowingWeis;
+    Send(msg::MakeMessage(msg::ShowWeis{WeisTextOf(spiel.weise->front())}));
+}
+
+void OfflineGameController::ClearStich(Stich& stich) {
+    ScoreBoardController& board = Board();
+    if (!IsDifferenzler(board.gameType)) {
+        int winnerTeam = 0;
+        if (GameIsWon(winnerTeam)) {
+            SetEndOfGame(winnerTeam);
+            return;
+        }
+        Send(msg::MakeMessage(msg::PartieStichPoints{
+            {board.GetTeamPartieStichPoints(1), board.GetTeamPartieStichPoints(2)}}));
+    }
+    // The local client clears the trick, then sets our state and opens the next trick.
+    Send(msg::MakeMessage(msg::ClearStich{stich.GetWinnerPlayer()}));
+}
+
+void OfflineGameController::EndOfSpiel() {
+    ScoreBoardController& board = Board();
+    const int vorhand = (board.geberPlayer + 2) % 4;
+    if (IsDifferenzler(board.gameType)) {
+        Send(msg::MakeMessage(msg::SpielResultDifferenzler{board.spielDifferenzPoints, vorhand}));
+    } else {
+        msg::SpielResult result;
+        for (int team = 1; team <= 2; ++team) {
+            result.teamStichPoints[team - 1] = board.GetTeamSpielStichPoints(team);
+            result.teamWeisPoints[team - 1] = board.GetTeamSpielWeisPoints(team);
+            result.teamStiche[team - 1] = board.GetTeamSpielStiche(team);
+        }
+        result.nextVorhandPlayer = vorhand;
+        Send(msg::MakeMessage(result));
+    }
+    Send(msg::MakeMessage(msg::WaitForTouch{0}));
+}
+
+void OfflineGameController::SetEndOfGame(int winnerTeam) {
+    Debug::Log(Prefixed("SetEndOfGame"));
+    ScoreBoardController& board = Board();
+    endWinnerTeam = winnerTeam;
+    GameMessage result;
+    int score = 0;
+    int rounds = 0;
+    if (IsDifferenzler(board.gameType)) {
+        result = msg::MakeMessage(msg::PartieResultDifferenzler{board.partieDifferenzPoints});
+        score = board.partieDifferenzPoints[0];
+        rounds = board.targetPoints;
+    } else if (IsCoiffeur(board.gameType)) {
+        result = msg::MakeMessage(msg::PartieResultCoiffeur{winnerTeam});
+        score = FloorDiv(board.partieStichPoints[0] + board.partieStichPoints[2], 10);
+    } else {
+        result = msg::MakeMessage(msg::PartieResult{board.partieStichPoints, board.partieWeisPoints,
+                                                    board.partieStiche, winnerTeam});
+    }
+    WriteStatistic(score, rounds);
+    serverState = State::EndOfPartie;
+    Debug::Log("SetEndOfGame: report the analytics event complete_game");
+    table.ReportAnalyticsEvent("complete_game", "game_mode", board.gameMode);
+    table.ReportAnalyticsEvent("complete_game", "game_type", board.gameType);
+    Send(result);
+    Send(msg::MakeMessage(msg::WaitForTouch{0}));
+}
+
+void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
+    ScoreBoardController& board = Board();
+    const auto add = [this](const char* key) { preferences.SetInt(key, preferences.GetInt(key, 0) + 1); };
+    if (IsCoiffeur(board.gameType)) {
+        if (endWinnerTeam == 1) {
+            add("wonCoiffeurGames");
+            if (currentScore >= preferences.GetInt("coiffeur_high_score", 0))
+                preferences.SetInt("coiffeur_high_score", currentScore);
+        } else {
+            add("lostCoiffeurGames");
+        }
+    } else if (IsDifferenzler(board.gameType)) {
+        if (board.GetWinnerTeam() == 0) {
+            add("wonDifferenzlerGames");
+            if (targetRounds == 8 || targetRounds == 12 || targetRounds == 16) {
+                const std::string key =
+                    "differenzler_" + std::to_string(targetRounds) + "_high_score";
+                const int stored = preferences.GetInt(key, 999999);
+                if (currentScore < stored || stored < 0) {
+                    preferences.SetInt(key, currentScore);
+                    if (targetRounds == 8)
+                        Debug::LogFormat("WriteStatistic current score {} saved!", currentScore);
+                }
+            }
+        } else {
+            add("lostDifferenzlerGames");
+        }
+    } else {
+        if (endWinnerTeam == 1) {
+            add("wonSchieberGames");
+            ++winsTeam0;
+        } else {
+            add("lostSchieberGames");
+            ++winsTeam1;
+        }
+    }
+    std::string error;
+    if (!preferences.Save(&error)) Debug::LogError("WriteStatistic: " + error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round start: deal, trump, announcements
+
+void OfflineGameController::InitSpiel() {
+    Debug::Log(Prefixed("InitSpiel"));
+    ScoreBoardController& board = Board();
+    board.geberPlayer = NextSeat(((board.geberPlayer % 4) + 4) % 4);
+    board.nextPlayer = NextSeat(board.geberPlayer);
+    serverState = State::Running;
+    ansageCounter = 0;
+    ansageAskedPlayer = -1;
+    trumpfAskedPlayer = -1;
+    GiveCards();
+    for (int seat = 0; seat < 4; ++seat) {
+        msg::DealtHand hand;
+        const auto& stack = Seat(seat).cardStack;
+        for (std::size_t i = 0; i < hand.cards.size() && i < stack.size(); ++i)
+            hand.cards[i] = stack[i]->id;
+        hand.seat = seat;
+        hand.firstPlayer = board.nextPlayer;
+        Send(msg::MakeMessage(hand));
+    }
+    if (IsDifferenzler(board.gameType)) {
+        InitStich();
+        serverState = State::WaitingForAnsage;
+        const Card* last = table.Desk().cardDesk.back();
+        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{std::string(1, last->Color()), 0}));
+    }
+}
+
+void OfflineGameController::GiveCards() {
+    Debug::Log("GiveCards");
+    CardDesk& desk = table.Desk();
+    if (desk.currentPosition != 0) {
+        // A deal needs all 36 cards; never deal past the end of the deck.
+        Debug::LogError("GiveCards: the deck was not reset before the deal");
+        desk.Reset();
+    }
+    for (int seat = 0; seat < 4; ++seat) Seat(seat).ClearStack();
+    for (int pass = 0; pass < 3; ++pass)
+        for (int seat = 0; seat < 4; ++seat)
+            for (int k = 0; k < 3; ++k) Seat(seat).AddCardToStack(desk.GetNextCard());
+}
+
+void OfflineGameController::SetTrumpf(std::string_view code, int player) {
+    ScoreBoardController& board = Board();
+    CurrentSpiel()->SetTrumpf(table.Players(), code, player, board.weisSetting, board.gameType,
+                              board.colorFactors);
+    trumpfAskedPlayer = -1;
+}
+
+void OfflineGameController::AskHumanTrumpf(int seat) {
+    ScoreBoardController& board = Board();
+    serverState = State::WaitingForTrumpf;
+    trumpfAskedPlayer = seat;
+    Send(msg::MakeMessage(
+        msg::AskTrumpf{CurrentSpiel()->schiebePlayer, seat, NextSeat(board.geberPlayer)}));
+}
+
+std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
+    ScoreBoardController& board = Board();
+    const std::string code = table.ComputerTrumpf(seat);
+    const bool coiffeur = IsCoiffeur(board.gameType);
+    const auto& modes = board.GetCardColors();
+    const auto isOpen = [&](std::string_view mode) {
+        if (!IsTrumpfCode(mode)) return false;
+        if (mode.size() == 2 && IsRowDigit(mode[0]))
+            return coiffeur && FactorAt(mode[0] - '0' - 1) >= 1;
+        const int last = coiffeur ? 5 : 7;  // Coiffeur rows 7 and 8 take positions 6 and 7
+        for (int position = 0; position <= last; ++position)
+            if (modes[position] == mode) return FactorAt(position) >= 1;
+        return false;
+    };
+    if (code == AI_PASS ? mayPass : isOpen(code)) return code;
+    Debug::LogError("ComputerTrumpf: seat " + std::to_string(seat) + " answered \"" + code + "\"");
+    std::string simple = SimpleComputerTrumpf(board, Seat(seat));
+    return simple == AI_PASS ? modes[0] : simple;
+}
+
+void OfflineGameController::InitTrumpf(int player) {
+    Debug::Log(Prefixed("InitTrumpf"));
+    ScoreBoardController& board = Board();
+    Spiel* spiel = CurrentSpiel();
+    if (!spiel) {
+        Debug::LogError("InitTrumpf: no round is being played");
+        return;
+    }
+    const bool coiffeur = IsCoiffeur(board.gameType);
+    if (!IsComputer(player)) {
+        if (coiffeur) {
+            board.ResetCoiffeurColorFactors(TeamOf(player), 0);
+            board.nextPlayer = player;
+        }
+        AskHumanTrumpf(player);
+        return;
+    }
+    if (!coiffeur) {
+        const std::string code = ComputerTrumpf(player, spiel->schiebePlayer == -1);
+        if (code != AI_PASS) {
+            SetTrumpf(code, player);
+            SetTrumpfData();
+            return;
+        }
+        spiel->schiebePlayer = player;
+        const int partner = PartnerOf(player);
+        if (!IsComputer(partner)) {
+            AskHumanTrumpf(partner);
+            return;
+        }
+        SetTrumpf(ComputerTrumpf(partner, false), partner);
+        SetTrumpfData();
+        return;
+    }
+    // Coiffeur: the choice goes round the table until a seat chooses or seat 0 is reached.
+    // Every seat may pass once; at a table of computers only, the second time round must choose.
+    int seat = player;
+    for (int asked = 0;; ++asked) {
+        board.ResetCoiffeurColorFactors(TeamOf(seat), 0);
+        board.nextPlayer = seat;
+        const std::string code = ComputerTrumpf(seat, asked < 8);
+        if (code != AI_PASS) {
+            SetTrumpf(code, seat);
+            SetTrumpfData();
+            return;
+        }
+        seat = NextSeat(seat);
+        if (seat == 0 && !IsComputer(0)) break;
+    }
+    board.ResetCoiffeurColorFactors(1, 0);
+    board.nextPlayer = 0;
+    AskHumanTrumpf(0);
+}
+
+void OfflineGameController::SetTrumpfData() {
+    Debug::Log(Prefixed("SetTrumpfData"));
+    ScoreBoardController& board = Board();
+    Spiel& spiel = *CurrentSpiel();
+    if (IsSlalom(spiel.trumpfColor)) board.nextPlayer = spiel.trumpfPlayer;
+    if (IsCoiffeur(board.gameType))
+        spiel.schiebePlayer =
+            spiel.coiffeurHasGeschoben[spiel.trumpfPlayer] ? spiel.trumpfPlayer : -1;
+    InitStich();
+    msg::TrumpfSet trumpf;
+    trumpf.trumpfColor = spiel.trumpfColor;
+    trumpf.trumpfPlayer = spiel.trumpfPlayer;
+    trumpf.trumpfFactor = spiel.trumpfFactor;
+    trumpf.schiebePlayer = spiel.schiebePlayer;
+    trumpf.vorhandPlayer = board.nextPlayer;
+    trumpf.announcingPlayer = NextSeat(board.geberPlayer);
+    Send(msg::MakeMessage(trumpf));
+}
+
+void OfflineGameController::SetAnsagePoints() {
+    ScoreBoardController& board = Board();
+    ansageAskedPlayer = -1;
+    while (true) {
+        if (ansageCounter >= 4) {
+            serverState = State::Running;
+            ansageCounter = 0;
+            ansageAskedPlayer = -1;
+            Send(msg::MakeMessage(msg::Ansagen{board.spielAnsagePoints, board.nextPlayer}));
+            return;
+        }
+        const int seat = (board.nextPlayer + ansageCounter) % 4;
+        ++ansageCounter;
+        if (!IsComputer(seat)) {
+            ansageAskedPlayer = seat;
+            Send(msg::MakeMessage(msg::AskAnsage{seat}));
+            return;
+        }
+        int points = table.ComputerAnsage(seat);
+        if (points < 0 || points > SPIEL_POINTS) {
+            Debug::LogError("SetAnsagePoints: seat " + std::to_string(seat) + " announced " +
+                            std::to_string(points));
+            points = points < 0 ? 0 : SPIEL_POINTS;
+        }
+        board.spielAnsagePoints[seat] = points;
+    }
+}
+
+}  // namespace varnok

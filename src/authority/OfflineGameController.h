@@ -1,0 +1,109 @@
+// The game authority of offline and local-network games: deals, collects the trump choice and
+// the announcements, asks for cards, closes tricks, shows melds, ends rounds and games.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "authority/GameLink.h"
+#include "authority/MessageTable.h"
+#include "rules/Types.h"
+
+namespace varnok {
+
+class OfflineGameTable;
+class PlayerController;
+class Preferences;
+class ScoreBoardController;
+class Spiel;
+class Stich;
+
+// Event-driven and without timers: every receipt (55) or touch (54) of the local table client
+// runs one step. Messages go out through `sink` (offline straight to the local client, at the
+// host to every device). The local client may answer a message before the sending call returns,
+// so every handler changes its state before it sends and sends last.
+class OfflineGameController : public RequestSink {
+public:
+    static constexpr const char* CLASS_NAME = "OfflineGameController";
+
+    // The table, the sink and the preferences must outlive the authority.
+    OfflineGameController(OfflineGameTable& table, MessageSink& sink, Preferences& preferences);
+
+    // The table has opened: serverState = ReadyToStart.
+    void Start();
+
+    // Entry point of the client requests (17, 26, 27, 52..57). A malformed request, or one that
+    // does not fit the game (a card out of turn or not playable, a trump or announcement from a
+    // seat that was not asked), is refused: LastError() says why and nothing changes.
+    void HandleGameRequest(int messageId, const std::string& message) override;
+
+    // Sends a message to the table clients.
+    void ProcessServerRequest(int messageType, const std::string& message);
+
+    // One step of the state machine.
+    void CheckNextStep();
+
+    // The request handlers, also called by the host transport for joined devices. Those that
+    // can refuse return whether the request was accepted.
+    bool HandleClientCard(const std::string& message);
+    void HandleClientTouch(const std::string& message);
+    void HandleClientReceipt(const std::string& message);
+    bool HandleClientTrumpf(const std::string& message, int player);
+    bool HandleClientAnsage(const std::string& message);
+    void HandleGameStart();
+
+    // Why `seat` may not play `card` now; nothing when it may. The card is either still in the
+    // seat's hand, or the seat's client has already laid it as the last card of the trick.
+    std::optional<std::string> CheckClientCard(CardId card, int seat);
+
+    // Round start and the steps of a round.
+    void InitSpiel();
+    void GiveCards();
+    void InitTrumpf(int player);
+    void SetTrumpfData();
+    void SetAnsagePoints();
+    void InitStich();
+    void EndOfStich(Stich& currentStich, Spiel& currentSpiel);
+    void SetEndOfGame(int winnerTeam);
+    void WriteStatistic(int currentScore, int targetRounds);
+
+    // Empty while the last request was accepted.
+    const std::string& LastError() const { return lastError; }
+
+    int ansageCounter = 0;
+    int winsTeam0 = 0;  // games won by team 1 since the table opened
+    int winsTeam1 = 0;  // games won by team 2
+    State serverState = State::ReadyToStart;
+
+private:
+    ScoreBoardController& Board() const;
+    PlayerController& Seat(int seat) const;
+    Spiel* CurrentSpiel() const;
+    bool IsComputer(int seat) const;
+    bool IsNetworkHuman(int seat) const;
+
+    void Send(const GameMessage& message);
+    bool Refuse(std::string reason);
+
+    // A computer seat's decisions, checked; an unusable answer is replaced by a simple one.
+    std::string ComputerTrumpf(int seat, bool mayPass);
+    void PlayComputerCard(int seat);
+    void SetTrumpf(std::string_view code, int player);
+    void AskHumanTrumpf(int seat);
+    void ShowOrEndWithWeis(Stich& stich, Spiel& spiel);
+    void ClearStich(Stich& stich);
+    void EndOfSpiel();
+    bool GameIsWon(int& winnerTeam);
+    int FactorAt(int position) const;
+
+    OfflineGameTable& table;
+    MessageSink& sink;
+    Preferences& preferences;
+    std::string lastError;
+    int trumpfAskedPlayer = -1;  // the seat the last message 20 asked
+    int ansageAskedPlayer = -1;  // the seat the last message 29 asked, until it answers
+    int endWinnerTeam = 0;       // the winner SetEndOfGame was called with
+};
+
+}  // namespace varnok

@@ -1,0 +1,48 @@
+// What the game authority needs from the table it runs on: the board, the seats, the deck and
+// the computer players' trump choice and announcement.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rules/Spiel.h"
+
+namespace varnok {
+
+class CardDesk;
+class PlayerController;
+class ScoreBoardController;
+
+// The table scene implements this; the authority keeps no game data of its own and works on
+// exactly these objects, which the local table client shares.
+class OfflineGameTable {
+public:
+    virtual ~OfflineGameTable() = default;
+
+    // The shared model: its rounds, settings, dealer, next player and point arrays.
+    virtual ScoreBoardController& ScoreBoard() = 0;
+    // Index = seat (0..3).
+    virtual PlayerController& Player(int seat) = 0;
+    virtual CardDesk& Desk() = 0;
+    // The local human's seat: 0 offline and at the host.
+    virtual int MyPlayerNumber() const { return 0; }
+
+    // A computer seat's trump mode, "X" to pass. The default asks the computer players.
+    virtual std::string ComputerTrumpf(int seat);
+    // A computer seat's Differenzler announcement. The default asks the computer players.
+    virtual int ComputerAnsage(int seat);
+
+    // The local table's round dialog, hidden when a played-on game starts anew.
+    virtual void HideSpielDialog() {}
+    // An analytics event with one integer parameter.
+    virtual void ReportAnalyticsEvent(std::string_view /*event*/, std::string_view /*parameter*/,
+                                      int /*value*/) {}
+
+    Spiel::Players Players();
+};
+
+// A plain trump choice: the open colour the seat holds most of, else the first open mode; "X"
+// when no mode is open.
+std::string SimpleComputerTrumpf(ScoreBoardController& board, const PlayerController& player);
+
+}  // namespace varnok
