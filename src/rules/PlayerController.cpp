@@ -161,17 +161,19 @@ Card* PlayerController::GetCard() {
 void PlayerController::AddCardToStack(Card* card) {
     card->playerNumber = playerNumber;
     // Sorting then reversing leaves ascending names; inserting in place keeps that order.
-    auto at = std::lower_bound(cardStack.begin(), cardStack.end(), card,
-                               [](const Card* a, const Card* b) { return a->id < b->id; });
-    cardStack.insert(at, card);
+    cardStack.push_back(card);
+    for (size_t i = cardStack.size() - 1; i > 0 && cardStack[i - 1]->id > card->id; --i)
+        std::swap(cardStack[i - 1], cardStack[i]);
     handMask |= Bit(card->id);
 }
 
 void PlayerController::RemoveCardfromStack(Card* card) {
     Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
-    auto it = std::find(cardStack.begin(), cardStack.end(), card);
-    if (it == cardStack.end()) return;
-    cardStack.erase(it);
+    if (!HasCard(card->id)) return;
+    size_t i = 0;
+    while (cardStack[i] != card) ++i;
+    for (; i + 1 < cardStack.size(); ++i) cardStack[i] = cardStack[i + 1];
+    cardStack.pop_back();
     handMask &= ~Bit(card->id);
     if (!cardStack.empty()) OnHandChanged();
 }

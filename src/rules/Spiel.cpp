@@ -381,6 +381,7 @@ void Spiel::SetKIData(const Stich& stich) {
     SetPlayedCards();
     const int played = GetPlayedTrumpfCount();
     if (played == 9) playerHasTrumpf.fill(false);
+    if (GetAIWeise().empty()) return;  // no shown trumps: the rule above already said all
     int shown[4];
     int sum = 0;
     for (int p = 0; p < 4; ++p) sum += shown[p] = GetWeisTrumpfCount(p, true);
@@ -473,16 +474,13 @@ void Spiel::ResetAIData() {
     playedCards.clear();
     weiterZiehen = true;
     stiche.clear();
+    cardsInStiche = 0;
 }
 
 int Spiel::GetPlayedTrumpfCount() const {
     const int trump = ModeOf(trumpfColor).trumpColor;
     if (trump < 0) return 0;
-    int count = 0;
-    for (const Stich& stich : stiche)
-        for (const Card* card : stich.cards)
-            if (ColorOf(card->id) == trump) ++count;
-    return count;
+    return __builtin_popcountll(cardsInStiche & ColorMask(trump));
 }
 
 CardMask Spiel::HeldCards() const {

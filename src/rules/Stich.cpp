@@ -7,6 +7,7 @@ namespace varnok {
 
 void Stich::AddCard(Card* card) {
     cards.push_back(card);
+    spiel->cardsInStiche |= Bit(card->id);
     card->points = spiel->GetCardPoint(card->id);
     card->isBock = spiel->IsHighestColorCard(card->id);
     points += card->points;
@@ -29,7 +30,8 @@ void Stich::AddCard(Card* card) {
             bestColor_ = color;
         }
     }
-    hasTrumpferPlayed = spiel->trumpfPlayer == GetPlayerFromCard(card->id);
+    // The card just added is the last of its name in the trick.
+    hasTrumpferPlayed = spiel->trumpfPlayer == (vorhandPlayer + static_cast<int>(cards.size()) - 1) % 4;
 }
 
 bool Stich::HasCard(CardId id) const {

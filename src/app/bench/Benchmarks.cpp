@@ -1,0 +1,114 @@
+// varnok-bench: the rules core playing random rounds, and the computer players' decisions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "players/AI.h"
+#include "players/AIDifferenzler.h"
+#include "players/AISituation.h"
+#include "rules/RoundTable.h"
+
+namespace varnok {
+namespace {
+
+// A small fast generator for the random choices (the deck shuffles with its own).
+struct SplitMix {
+    std::uint64_t state;
+    std::uint64_t Next() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+};
+
+CardId RandomCard(CardMask mask, SplitMix& rng) {
+    int k = static_cast<int>(rng.Next() % static_cast<std::uint64_t>(__builtin_popcountll(mask)));
+    while (k-- > 0) mask &= mask - 1;
+    return static_cast<CardId>(__builtin_ctzll(mask));
+}
+
+constexpr const char* MODES[] = {"a", "b", "c", "d", "u", "o", "us", "os"};
+
+// One iteration: shuffle, deal, a random mode, nine tricks of random playable cards, points.
+void BM_RandomRound(benchmark::State& state) {
+    RoundTable table(0, 42);
+    const std::vector<int> factors = {1, 1, 1, 1, 1, 1, 1, 1};
+    SplitMix rng{7};
+    int totalPoints = 0;
+    for (auto _ : state) {
+        table.desk.Reset();
+        Spiel& spiel = table.NewSpiel();
+        table.GiveCards();
+        const int leader = static_cast<int>(rng.Next() % 4);
+        spiel.SetTrumpf(table.Players(), MODES[rng.Next() % 8], leader, 1, 0, factors);
+        spiel.InitNewStich();
+        int seat = leader, points = 0;
+        for (int trick = 0; trick < 9; ++trick) {
+            for (int k = 0; k < 4; ++k) {
+                PlayerController& player = *table.seats[seat];
+                const CardMask playable = player.GetPlayableMask(spiel, spiel.stiche.back(), 0);
+                table.PlayCard(seat, table.desk.GetCard(RandomCard(playable, rng)));
+                seat = NextSeat(seat);
+            }
+            Stich& stich = spiel.stiche.back();
+            seat = stich.GetWinnerPlayer();
+            if (trick == 8) stich.AddPoints(5);
+            points += stich.points;
+            if (trick < 8) spiel.InitNewStich();
+        }
+        totalPoints += points;
+        benchmark::DoNotOptimize(totalPoints);
+    }
+    if (totalPoints != 157 * static_cast<int>(state.iterations())) state.SkipWithError("a round did not count 157 points");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RandomRound);
+
+// Every card of seeded rounds chosen by the computer players; one item is one decision. The
+// slowest single decision is reported as max_us.
+void AIDecisions(benchmark::State& state, int gameType) {
+    AISituation sit(gameType, 11);
+    sit.board.colorFactors = IsCoiffeur(gameType) ? FixedAITable::DefaultColorFactors(gameType)
+                                                  : std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1};
+    SplitMix rng{3};
+    std::int64_t decisions = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sit.DealRandom(static_cast<int>(rng.Next() % 4));
+        const char* mode = IsDifferenzler(gameType) ? MODES[rng.Next() % 4] : MODES[rng.Next() % 8];
+        sit.SetTrumpf(mode, IsDifferenzler(gameType) ? 0 : static_cast<int>(rng.Next() % 4));
+        if (IsDifferenzler(gameType))
+            for (int s = 0; s < 4; ++s)
+                sit.board.spielAnsagePoints[s] =
+                    AIDifferenzler::GetAnsagePoints(sit.table.seats[s]->handMask, s, sit.spiel(), "-");
+        state.ResumeTiming();
+        for (int n = 0; n < 36; ++n) {
+            const int seat = sit.SeatToMove();
+            const auto start = std::chrono::steady_clock::now();
+            const int index = IsDifferenzler(gameType) ? AIDifferenzler::GetBestCardIndex(sit.board, seat)
+                                                       : AI::GetBestCardIndex(sit.board, seat);
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            slowest = std::max(slowest, us);
+            sit.Play(sit.table.seats[seat]->cardStack[index]->id);
+            ++decisions;
+        }
+    }
+    state.SetItemsProcessed(decisions);
+    state.counters["max_us"] = benchmark::Counter(slowest, benchmark::Counter::kAvgThreads);
+}
+
+void BM_AIDecisionSchieber(benchmark::State& state) { AIDecisions(state, 3); }
+void BM_AIDecisionCoiffeur(benchmark::State& state) { AIDecisions(state, GAME_TYPE_COIFFEUR); }
+void BM_AIDecisionDifferenzler(benchmark::State& state) { AIDecisions(state, GAME_TYPE_DIFFERENZLER); }
+BENCHMARK(BM_AIDecisionSchieber);
+BENCHMARK(BM_AIDecisionCoiffeur);
+BENCHMARK(BM_AIDecisionDifferenzler);
+
+}  // namespace
+}  // namespace varnok
+
+BENCHMARK_MAIN();
