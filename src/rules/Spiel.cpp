@@ -474,13 +474,15 @@ void Spiel::ResetAIData() {
     playedCards.clear();
     weiterZiehen = true;
     stiche.clear();
-    cardsInStiche = 0;
 }
 
 int Spiel::GetPlayedTrumpfCount() const {
     const int trump = ModeOf(trumpfColor).trumpColor;
     if (trump < 0) return 0;
-    return __builtin_popcountll(cardsInStiche & ColorMask(trump));
+    int count = 0;
+    for (const Stich& stich : stiche)
+        for (const Card* card : stich.cards) count += ColorOf(card->id) == trump;
+    return count;
 }
 
 CardMask Spiel::HeldCards() const {

@@ -98,8 +98,6 @@ public:
 
     // The cards all seats still hold.
     CardMask HeldCards() const;
-    // Every card added to a trick of this round so far.
-    CardMask cardsInStiche = 0;
     std::vector<std::string> PlayedCardNames() const;
 
     InlineVector<Stich, 9> stiche;

@@ -7,7 +7,6 @@ namespace varnok {
 
 void Stich::AddCard(Card* card) {
     cards.push_back(card);
-    spiel->cardsInStiche |= Bit(card->id);
     card->points = spiel->GetCardPoint(card->id);
     card->isBock = spiel->IsHighestColorCard(card->id);
     points += card->points;
@@ -22,13 +21,15 @@ void Stich::AddCard(Card* card) {
         winnerIndex_ = 0;
         bestForce_ = ForceOf(card->id);
         bestColor_ = color;
-    } else {
+        cachedCount_ = 1;
+    } else if (cachedCount_ == static_cast<int>(cards.size()) - 1) {
         const int force = ForceOf(card->id);
         if ((color == bestColor_ && force > bestForce_) || (color == trumpColor_ && bestColor_ != trumpColor_)) {
             winnerIndex_ = static_cast<int>(cards.size()) - 1;
             bestForce_ = force;
             bestColor_ = color;
         }
+        cachedCount_ = static_cast<int>(cards.size());
     }
     // The card just added is the last of its name in the trick.
     hasTrumpferPlayed = spiel->trumpfPlayer == (vorhandPlayer + static_cast<int>(cards.size()) - 1) % 4;
@@ -58,8 +59,27 @@ int Stich::ForceOf(CardId id) const {
 }
 
 int Stich::GetWinnerCardIndex() const {
-    // A stronger card of the best colour wins, and the first trump beats any other colour.
-    return cards.empty() ? 0 : winnerIndex_;
+    if (cards.empty()) return 0;
+    if (cachedCount_ == static_cast<int>(cards.size())) return winnerIndex_;
+    // The cards were changed without AddCard: decide again under the round's mode.
+    const TrumpfMode mode = ModeOf(spiel->trumpfColor);
+    auto force = [&](CardId id) {
+        const int rank = RankIndexOf(id);
+        if (ColorOf(id) == mode.trumpColor) return Spiel::TRUMPF_FORCES[rank];
+        return mode.bottomUp ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
+    };
+    int bestForce = force(cards[0]->id), bestColor = ColorOf(cards[0]->id), winner = 0;
+    for (int i = 1; i < static_cast<int>(cards.size()); ++i) {
+        const CardId id = cards[i]->id;
+        const int color = ColorOf(id), f = force(id);
+        // A stronger card of the best colour wins, and the first trump beats any other colour.
+        if ((color == bestColor && f > bestForce) || (color == mode.trumpColor && bestColor != mode.trumpColor)) {
+            winner = i;
+            bestForce = f;
+            bestColor = color;
+        }
+    }
+    return winner;
 }
 
 void Stich::ShowWinnerCard(int winner, GameContext* gameController) {

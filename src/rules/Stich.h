@@ -42,6 +42,7 @@ private:
     // The winner so far, kept up to date card by card under the mode the trick is played in
     // (a Slalom round flips its mode for the next trick, which must not change this one).
     int winnerIndex_ = 0;
+    int cachedCount_ = 0;  // cards the cached winner has seen
     int bestForce_ = 0;
     int bestColor_ = -1;
     int trumpColor_ = -1;

@@ -85,6 +85,8 @@ TEST(Slalom, DirectionFlipsEveryTrickAndPointsStay) {
     EXPECT_EQ(t.spiel().trumpfColor, "us");
     EXPECT_EQ(second.GetWinnerCardIndex(), 0);
     EXPECT_EQ(second.points, 0 + 11 + 0 + 8);  // still Obenabe values
+    // A finished trick keeps the winner of the direction it was played in.
+    EXPECT_EQ(t.spiel().GetLastWinCard(1), "a50");
     t.Trick(1, {"c06", "c50"});
     EXPECT_EQ(t.spiel().trumpfColor, "os");
     EXPECT_EQ(t.spiel().stiche.back().GetWinnerCardIndex(), 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,7 +15,9 @@ namespace {
 using nlohmann::json;
 
 std::vector<json> Ask(const std::vector<std::string>& lines) {
-    const std::string input = testing::TempDir() + "varnok-tool-input.txt";
+    // ctest runs tests in parallel: each gets its own input file.
+    const std::string input = testing::TempDir() + "varnok-tool-" + std::to_string(::getpid()) + "-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     {
         std::ofstream out(input);
         for (const auto& l : lines) out << l << "\n";
