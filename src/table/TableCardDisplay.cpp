@@ -1,0 +1,99 @@
+// Connects the table's cards and seats to the client controller: its hand display and card host.
+#include "table/TableCardDisplay.h"
+
+#include "platform/Debug.h"
+#include "platform/Preferences.h"
+#include "scoring/ScoreBoardController.h"
+
+namespace varnok {
+
+TableCardDisplay::TableCardDisplay(Scene& scene, FrameLoop& loop, const Preferences& preferences,
+                                   TableGeometry geometry)
+    : scene_(scene), loop_(loop), preferences_(preferences), geometry_(geometry), pointer_(scene) {}
+
+CardDesk::CardFactory TableCardDisplay::CardFactory(int cardType) {
+    return CardController::Factory(scene_, loop_, preferences_, *this, cardType);
+}
+
+GameController::SeatFactory TableCardDisplay::SeatFactory() {
+    return [this](int seat, int type) -> std::unique_ptr<PlayerController> {
+        return std::make_unique<TablePlayerController>(seat, type, client_, *this, loop_);
+    };
+}
+
+CardController* TableCardDisplay::AsTableCard(Card& card) {
+    auto* tableCard = dynamic_cast<CardController*>(&card);
+    if (!tableCard) Debug::LogError("TableCardDisplay: " + card.name() + " is not a table card");
+    return tableCard;
+}
+
+TablePlayerController* TableCardDisplay::AsTableSeat(PlayerController& seat) {
+    auto* tableSeat = dynamic_cast<TablePlayerController*>(&seat);
+    if (!tableSeat)
+        Debug::LogError("TableCardDisplay: seat " + std::to_string(seat.playerNumber) +
+                        " is not a table seat");
+    return tableSeat;
+}
+
+// ---- HandDisplay ---------------------------------------------------------------------------
+
+void TableCardDisplay::ShowCardstack(PlayerController& seat, bool reorder, Card* exceptCard) {
+    if (TablePlayerController* s = AsTableSeat(seat)) s->ShowCardstack(reorder, exceptCard);
+}
+
+void TableCardDisplay::PlaceCardstack(PlayerController& seat, int screenPosition) {
+    if (TablePlayerController* s = AsTableSeat(seat)) s->PlaceCardstack(screenPosition);
+}
+
+void TableCardDisplay::MoveToTable(Card& card, int screenPosition, int orderInStich) {
+    if (CardController* c = AsTableCard(card)) c->MoveToStich(screenPosition, orderInStich);
+}
+
+void TableCardDisplay::MoveCardTo(Card& card, Vec3 target, bool sendOnCardPlay) {
+    if (CardController* c = AsTableCard(card)) c->MoveTo(target.x, target.y, target.z, sendOnCardPlay, false);
+}
+
+void TableCardDisplay::SetPlayableCards(PlayerController& seat) {
+    if (TablePlayerController* s = AsTableSeat(seat)) s->SetPlayableCards();
+}
+
+// ---- CardTableHost -------------------------------------------------------------------------
+
+State TableCardDisplay::CurrentState() const {
+    return client_ ? client_->CurrentState() : State::Idle;
+}
+
+bool TableCardDisplay::IsDialogActive() const { return client_ && client_->isDialogActive; }
+
+bool TableCardDisplay::DragAndDrop() const {
+    return client_ ? client_->dragAndDrop : preferences_.IsOn("DragAndDrop", "1");
+}
+
+GameContext& TableCardDisplay::Context() {
+    if (client_) return *client_;
+    return noRound_;
+}
+
+int TableCardDisplay::ScreenPositionOf(int playerNumber) const {
+    return client_ ? client_->GetRelativePlayer(playerNumber) : playerNumber;
+}
+
+void TableCardDisplay::OnCardPlay(CardController& card) {
+    if (client_) client_->OnCardPlay(card);
+}
+
+bool TableCardDisplay::OnHumanCardChosen(CardController& card) {
+    return client_ && client_->PlayOwnCard(card);
+}
+
+void TableCardDisplay::PauseHint() {
+    if (client_ && client_->GetLinks().hintTimer) client_->GetLinks().hintTimer->Pause();
+}
+
+void TableCardDisplay::ShowStichPoints() {
+    if (!client_) return;
+    if (client_->GetLinks().carpet) client_->GetLinks().carpet->ShowStichPointsCounter();
+    client_->ScoreBoard().ShowTrumpfCounter();
+}
+
+}  // namespace varnok

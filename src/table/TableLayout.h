@@ -1,0 +1,149 @@
+// Where the cards lie on the table, their tints, and how long their moves and effects take.
+#pragma once
+
+#include <cmath>
+#include <optional>
+
+#include "platform/Color.h"
+#include "platform/FrameLoop.h"
+#include "platform/SceneMath.h"
+
+namespace varnok {
+
+// The table's measures in world units. The visible area is centred on viewCenter.
+struct TableGeometry {
+    float screenWidth = 17.8f;
+    float screenHeight = 10.0f;
+    Vec2 viewCenter{};
+    Vec3 carpetCenter{0.0f, 2.0f, 0.0f};
+    float carpetHeight = 6.0f;
+    float cardWidth = 1.44f;   // the decks' 144 x 224 pixels at 100 pixels per unit
+    float cardHeight = 2.24f;
+
+    float Left() const { return viewCenter.x - screenWidth / 2; }
+    float Right() const { return viewCenter.x + screenWidth / 2; }
+    float Bottom() const { return viewCenter.y - screenHeight / 2; }
+    float Top() const { return viewCenter.y + screenHeight / 2; }
+};
+
+// A place given to CardController::MoveTo: the middle of the card's bottom edge ends at
+// (x, y - H/2). A missing turn leaves the card as it is.
+struct CardPlace {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    std::optional<float> turn;
+    int sortingOrder = 0;
+};
+
+struct TableLayout {
+    // ---- Pictures
+    static constexpr const char* PICTURE_SET_PREFIX = "carddesk_";
+    static constexpr int BACK_PICTURE_INDEX = 36;  // after the 36 faces
+
+    // ---- Tints
+    static constexpr float DIMMED = 150.0f / 255.0f;
+    static constexpr Color DEFAULT_TINT{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr Color NOT_PLAYABLE_TINT{DIMMED, DIMMED, DIMMED, 1.0f};
+    static constexpr Color LOSING_TINT{DIMMED, DIMMED, DIMMED, 1.0f};
+    static constexpr Color BOCK_TINT{1.0f, 0.8f, 0.0f, 1.0f};
+
+    // ---- Sorting orders
+    static constexpr int HAND_ORDER_BASE = 5;     // fan card i lies at i + 5
+    static constexpr int PARKED_ORDER_BASE = 10;  // hidden hands: 10, 11, 12, ...
+    static constexpr int DRAG_ORDER = 100;        // a dragged card lies above the fan
+
+    // ---- Movement (every card move and effect is timed from here; the loop's speedFactor
+    // speeds them all up together)
+    static constexpr float DEFAULT_SPEED = 10.0f;      // "CardSpeed"
+    static constexpr float TWEEN_DISTANCE = 4.0f;      // an animated move lasts 4 / speed
+    static constexpr float DRAG_DISTANCE = 10.0f;      // depth of a dragged card before the camera
+    static constexpr float CAMERA_Z = -10.0f;
+    static constexpr float DRAG_PLAY_PIXELS = 20.0f;   // a release higher than this plays
+
+    struct Punch {
+        Vec3 punch;
+        float seconds;
+        int vibrato;
+        float elasticity;
+    };
+    static constexpr Punch PLAYABLE_PUNCH{{0.1f, 0.1f, 0.0f}, 0.4f, 1, 1.0f};
+    static constexpr Punch DRAG_PUNCH{{0.3f, 0.3f, 0.0f}, 0.5f, 1, 0.0f};
+    static constexpr Punch HINT_PUNCH{{0.1f, 0.1f, 0.0f}, 1.0f, 5, 1.0f};
+    static constexpr float BLINK_SECONDS = 1.0f;
+    static constexpr int BLINK_FLASHES = 2;
+
+    // A stored speed that is not a positive number would leave every card standing still.
+    static float SanitisedSpeed(float speed) {
+        return std::isfinite(speed) && speed > 0.0f ? speed : DEFAULT_SPEED;
+    }
+    // The card speed after the loop's speed factor.
+    static float EffectiveSpeed(float speed, const Durations& durations) {
+        const float s = SanitisedSpeed(speed);
+        return durations.speedFactor > 0.0f ? s * durations.speedFactor : s;
+    }
+    static float TweenSeconds(float speed, const Durations& durations) {
+        return TWEEN_DISTANCE / EffectiveSpeed(speed, durations);
+    }
+    // The pause between the cards of a dealt hand.
+    static float DealPause(const Durations& durations) {
+        return durations.Animation(durations.dealCardPause);
+    }
+
+    // ---- The own hand's fan: card i of n (hand order, 0 leftmost)
+    static CardPlace HandSlot(const TableGeometry& g, bool dragAndDrop, int i, int n) {
+        float y0 = -g.carpetHeight / 2;
+        if (g.cardHeight / 2 > g.carpetHeight / 2) y0 = g.cardHeight / 2;
+        const float dx = dragAndDrop ? g.screenWidth / 16 : g.screenWidth / 10;
+        const float a = dragAndDrop ? 15.0f : 0.0f;
+        const float dy = dragAndDrop ? (g.screenHeight / 2 - g.carpetHeight) / 20 : 0.0f;
+        const float r = a * (static_cast<float>(n - 1 - i) - static_cast<float>(n - 1) / 2);
+        const int d = r >= 0 ? i : n - 1 - i;
+        CardPlace place;
+        place.x = dx * static_cast<float>(n - 1) / 2 - dx * static_cast<float>(n - 1 - i);
+        place.y = y0 - dy * static_cast<float>(d);
+        place.z = static_cast<float>(n - i);
+        place.turn = r;
+        place.sortingOrder = i + HAND_ORDER_BASE;
+        return place;
+    }
+
+    // ---- A played card in front of its screen position; none for other positions
+    static std::optional<CardPlace> StichPlace(const TableGeometry& g, int screenPosition,
+                                               int orderInStich) {
+        const Vec3 c = g.carpetCenter;
+        const float w = g.cardWidth;
+        const float h = g.cardHeight;
+        CardPlace place;
+        place.z = 0.0f;
+        place.sortingOrder = orderInStich;
+        switch (screenPosition) {
+            case 0: place.turn = 0.0f; place.x = c.x; place.y = c.y - h / 2 + w / 2; break;
+            case 1: place.turn = -90.0f; place.x = c.x - w / 2; place.y = c.y + h / 2; break;
+            case 2: place.x = c.x; place.y = c.y + h / 2 - w / 2; break;
+            case 3: place.turn = -270.0f; place.x = c.x + w / 2; place.y = c.y + h / 2; break;
+            default: return std::nullopt;
+        }
+        return place;
+    }
+
+    // ---- Where a hidden hand waits, beyond its screen edge; none for other positions
+    static std::optional<Vec3> ParkPlace(const TableGeometry& g, int screenPosition) {
+        const Vec3 c = g.carpetCenter;
+        const float h = g.cardHeight;
+        switch (screenPosition) {
+            case 0: return Vec3{c.x, g.Bottom() - h / 2, c.z};
+            case 1: return Vec3{g.Right() + h / 2, c.y, c.z};
+            case 2: return Vec3{c.x, g.Top() + h / 2, c.z};
+            case 3: return Vec3{g.Left() - h / 2, c.y, c.z};
+            default: return std::nullopt;
+        }
+    }
+
+    // ---- Off the table: just beyond the left edge
+    static Vec3 DeckPlace(const TableGeometry& g) {
+        return {g.Left() - g.cardWidth / 2, g.viewCenter.y, 0.0f};
+    }
+};
+
+}  // namespace varnok

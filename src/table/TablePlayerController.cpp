@@ -1,0 +1,136 @@
+// A seat on the table: the own hand fanned out at the bottom, other hands parked off screen.
+#include "table/TablePlayerController.h"
+
+#include "platform/Debug.h"
+#include "platform/SceneObject.h"
+
+namespace varnok {
+
+TablePlayerController::TablePlayerController(int screenPosition, int type, GameContext* context,
+                                             CardTableHost& host, FrameLoop& loop)
+    : PlayerController(screenPosition, type, context), host_(host), loop_(loop) {}
+
+CardController* TablePlayerController::AsTableCard(Card* card) {
+    auto* tableCard = dynamic_cast<CardController*>(card);
+    if (!tableCard && card) Debug::LogError("TablePlayerController: " + card->name() + " has no picture");
+    return tableCard;
+}
+
+void TablePlayerController::LayOut(CardController& card, int i, int n, bool send) {
+    const CardPlace slot = TableLayout::HandSlot(host_.Geometry(), host_.DragAndDrop(), i, n);
+    SceneObject& object = card.Object();
+    object.SetSortingOrder(slot.sortingOrder);
+    const Vec3 at = object.Position();
+    object.SetPosition({at.x, at.y, slot.z});
+    card.stackPosition = i;
+    card.SetFaceUp(true);
+    card.RotateToBottomCenter(*slot.turn);
+    card.MoveTo(slot, send, false);
+}
+
+void TablePlayerController::ShowCardstack(bool reorder, const Card* exceptCard) {
+    // A new layout replaces a deal still under way; the deal's report moves to it.
+    bool owed = false;
+    if (dealRoutine_.IsPending()) {
+        dealRoutine_.Cancel();
+        owed = dealReportOwed_;
+    }
+    dealReportOwed_ = false;
+    const int n = static_cast<int>(cardStack.size());
+    if (n == 0) return;
+    std::vector<CardController*> cards;
+    std::vector<int> slots;
+    for (int i = 0; i < n; ++i) {
+        if (cardStack[i] == exceptCard) continue;
+        if (CardController* card = AsTableCard(cardStack[i])) {
+            cards.push_back(card);
+            slots.push_back(i);
+        }
+    }
+    if (cards.empty()) return;
+    const bool report = !reorder || owed;
+    if (reorder) {
+        for (std::size_t k = 0; k < cards.size(); ++k)
+            LayOut(*cards[k], slots[k], n, report && k + 1 == cards.size());
+        return;
+    }
+    dealCards_ = std::move(cards);
+    dealSlots_ = std::move(slots);
+    dealCount_ = n;
+    dealReportOwed_ = true;
+    DealFrom(0);
+}
+
+void TablePlayerController::DealFrom(std::size_t next) {
+    const std::size_t last = dealCards_.size() - 1;
+    LayOut(*dealCards_[next], dealSlots_[next], dealCount_, next == last);
+    if (next == last) {
+        dealReportOwed_ = false;
+        return;
+    }
+    dealRoutine_ = loop_.Delay(TableLayout::DealPause(loop_.GetDurations()),
+                               [this, next] { DealFrom(next + 1); });
+}
+
+void TablePlayerController::PlaceCardstack() { PlaceCardstack(ScreenPosition()); }
+
+void TablePlayerController::PlaceCardstack(int screenPosition) {
+    const auto park = TableLayout::ParkPlace(host_.Geometry(), screenPosition);
+    int order = TableLayout::PARKED_ORDER_BASE;
+    for (Card* c : cardStack) {
+        CardController* card = AsTableCard(c);
+        if (!card) continue;
+        card->Object().SetSortingOrder(order++);
+        card->Reset();
+        if (park) card->MoveTo(park->x, park->y, park->z, false, true);
+    }
+}
+
+bool TablePlayerController::Play(std::string_view cardName) {
+    for (Card* c : cardStack) {
+        if (c->name() != cardName) continue;
+        CardController* card = AsTableCard(c);
+        return card && card->Play();
+    }
+    return false;
+}
+
+void TablePlayerController::SetPlayableCards() {
+    for (Card* c : cardStack)
+        if (CardController* card = AsTableCard(c)) card->SetPlayableColor(IsCardPlayable(card->id));
+}
+
+void TablePlayerController::ResetPlayableCards() {
+    for (Card* c : cardStack)
+        if (CardController* card = AsTableCard(c)) card->ResetPlayableColor();
+}
+
+int TablePlayerController::GetCardStackPosition(const Card& card) const {
+    for (int i = 0; i < static_cast<int>(cardStack.size()); ++i)
+        if (cardStack[i] == &card) return i;
+    return static_cast<int>(cardStack.size());
+}
+
+void TablePlayerController::UndoCard(CardController& card) {
+    if (!HasCard(card.id)) AddCardToStack(&card);
+    card.isPlaying = false;
+    const int screenPosition = ScreenPosition();
+    if (screenPosition == 0) {
+        ShowCardstack(true, &card);
+        const int n = static_cast<int>(cardStack.size());
+        LayOut(card, IndexOf(card.id), n, false);
+        card.ResetPlayableColor();
+        return;
+    }
+    if (const auto park = TableLayout::ParkPlace(host_.Geometry(), screenPosition))
+        card.MoveTo(park->x, park->y, park->z, false, false);
+}
+
+void TablePlayerController::OnHandChanged() {
+    // Hidden hands stay on their pile; only the own fan closes up.
+    if (ScreenPosition() != 0) return;
+    ShowCardstack(true, nullptr);
+    ResetPlayableCards();
+}
+
+}  // namespace varnok

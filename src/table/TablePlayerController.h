@@ -1,0 +1,58 @@
+// A seat on the table: the own hand fanned out at the bottom, other hands parked off screen.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/FrameLoop.h"
+#include "rules/PlayerController.h"
+#include "table/CardController.h"
+
+namespace varnok {
+
+class TablePlayerController : public PlayerController {
+public:
+    // `screenPosition` is the seat object's playerNumber (0 bottom, 1 right, 2 top, 3 left).
+    // The host and loop must outlive the seat.
+    TablePlayerController(int screenPosition, int type, GameContext* context, CardTableHost& host,
+                          FrameLoop& loop);
+    ~TablePlayerController() override { dealRoutine_.Cancel(); }
+
+    // Fans out the hand at the bottom. With reorder false (the deal) the cards start one after
+    // the other and the last one's arrival reports; with reorder true all start at once and
+    // nothing reports. exceptCard keeps its slot but is not moved.
+    void ShowCardstack(bool reorder, const Card* exceptCard);
+    // Parks the hand face down beyond this seat's screen edge.
+    void PlaceCardstack();
+    void PlaceCardstack(int screenPosition);
+    // Plays the hand's card of that name (it stays in the hand list). False when not held.
+    bool Play(std::string_view cardName);
+    void SetPlayableCards();
+    void ResetPlayableCards();
+    // Index in the hand; the hand's size when the card is not in it.
+    int GetCardStackPosition(const Card& card) const;
+    // Takes a played card back into the hand.
+    void UndoCard(CardController& card);
+
+    // A dealt hand is still fanning out.
+    bool IsDealing() const { return dealRoutine_.IsPending(); }
+
+    // The own hand closes up after a card has left it.
+    void OnHandChanged() override;
+
+private:
+    int ScreenPosition() const { return host_.ScreenPositionOf(playerNumber); }
+    static CardController* AsTableCard(Card* card);
+    void LayOut(CardController& card, int i, int n, bool sendOnCardPlay);
+    void DealFrom(std::size_t next);
+
+    CardTableHost& host_;
+    FrameLoop& loop_;
+    Routine dealRoutine_;
+    std::vector<CardController*> dealCards_;
+    std::vector<int> dealSlots_;
+    int dealCount_ = 0;
+    bool dealReportOwed_ = false;
+};
+
+}  // namespace varnok

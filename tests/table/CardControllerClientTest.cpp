@@ -1,0 +1,144 @@
+// The cards and seats driven by the real client controller through the table's card display.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "authority/GameLink.h"
+#include "authority/MessageTable.h"
+#include "platform/FrameLoop.h"
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "platform/Scene.h"
+#include "rules/Spiel.h"
+#include "rules/Stich.h"
+#include "scoring/ScoreBoardController.h"
+#include "table/GameController.h"
+#include "table/HeadlessParts.h"
+#include "table/TableCardDisplay.h"
+
+namespace varnok {
+namespace {
+
+struct RecordingSink : RequestSink {
+    std::vector<GameMessage> got;
+    void HandleGameRequest(int messageId, const std::string& message) override {
+        got.push_back({messageId, message});
+    }
+    int Count(int number) const {
+        int n = 0;
+        for (const auto& m : got) n += m.messageType == number;
+        return n;
+    }
+};
+
+class CardClient : public ::testing::Test {
+protected:
+    void Open(const char* dragAndDrop) {
+        preferences.SetInt("GameMode", GAME_MODE_OFFLINE);
+        preferences.SetString("DragAndDrop", dragAndDrop);
+        scene.Camera().SetDesignSize(geometry.screenWidth, geometry.screenHeight);
+        scene.Camera().SetPixelSize(1780, 1000);
+        board = std::make_unique<ScoreBoardController>(scene, preferences, texts);
+        display = std::make_unique<TableCardDisplay>(scene, loop, preferences, geometry);
+        GameController::Links links;
+        links.hands = display.get();
+        links.carpet = &parts.carpet;
+        links.stateLine = &parts.stateLine;
+        links.hintTimer = &parts.hintTimer;
+        links.routes = {&authority, nullptr, nullptr};
+        client = std::make_unique<GameController>("SchieberScene", *board, preferences, texts, links);
+        display->Attach(*client);
+        client->Start(display->CardFactory(board->cardType), display->SeatFactory(), 5);
+        // The authority's deal, then message 0 for every seat.
+        CardDesk& desk = client->Desk();
+        for (int pass = 0; pass < 3; ++pass)
+            for (int s = 0; s < 4; ++s)
+                for (int k = 0; k < 3; ++k) client->Seat(s).AddCardToStack(desk.GetNextCard());
+        for (int s = 0; s < 4; ++s)
+            client->ProcessServerRequest(0, client->Seat(s).GetCardStackAsString() + "," + std::to_string(s) + ",1");
+    }
+
+    CardController& Own(int index) {
+        return *static_cast<CardController*>(client->Seat(0).cardStack.at(index));
+    }
+    Vec2 ScreenOf(const CardController& card) const {
+        const Vec2 p = scene.Camera().WorldToScreen(card.Object().Position().XY());
+        return {std::round(p.x), std::round(p.y)};
+    }
+
+    FrameLoop loop;
+    Scene scene;
+    Preferences preferences;
+    Localisation texts;
+    TableGeometry geometry;
+    HeadlessParts parts;
+    RecordingSink authority;
+    std::unique_ptr<ScoreBoardController> board;
+    std::unique_ptr<TableCardDisplay> display;
+    std::unique_ptr<GameController> client;
+};
+
+TEST_F(CardClient, DealLaysOutAndTheLastArrivalSendsOneReceipt) {
+    Open("1");
+    EXPECT_EQ(client->CurrentState(), State::ShufflingCards);
+    EXPECT_EQ(authority.Count(55), 0);
+    loop.Advance(3.0);
+    EXPECT_EQ(authority.Count(55), 1);
+    EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(Own(i).IsFaceUp());
+    for (int s = 1; s < 4; ++s)
+        for (Card* c : client->Seat(s).cardStack)
+            EXPECT_FALSE(static_cast<CardController*>(c)->IsFaceUp()) << c->name();
+}
+
+TEST_F(CardClient, DraggedCardIsSentWhenItArrives) {
+    Open("1");
+    loop.Advance(3.0);
+    client->GetCurrentSpiel()->trumpfColor = "c";
+    client->ProcessServerRequest(21, "0");  // seat 0 leads
+    client->ProcessServerRequest(19, "0");  // his turn
+    ASSERT_EQ(client->CurrentState(), State::PlayingHumanCard);
+    CardController& card = Own(8);  // rightmost, on top
+    const std::string name = card.name();
+    const Vec2 press = ScreenOf(card);
+    display->PointerDown(press);
+    display->PointerDrag(press + Vec2{0.0f, 120.0f});
+    display->PointerUp(press + Vec2{0.0f, 120.0f});
+    EXPECT_EQ(client->CurrentState(), State::HumanCardPlayed);
+    EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
+    EXPECT_EQ(authority.Count(52), 0);
+    loop.Advance(2.0);
+    ASSERT_EQ(authority.Count(52), 1);
+    EXPECT_EQ(authority.got.back(), (GameMessage{52, name + ",0"}));
+    EXPECT_TRUE(card.isPlayed);
+    EXPECT_TRUE(client->GetCurrentSpiel()->CurrentStich()->HasCard(card.id));
+    EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+}
+
+TEST_F(CardClient, OtherSeatsCardComesInAndIsAcknowledgedOnArrival) {
+    Open("0");
+    loop.Advance(3.0);
+    client->GetCurrentSpiel()->trumpfColor = "c";
+    client->ProcessServerRequest(21, "1");
+    Card* played = client->Seat(1).cardStack.front();
+    auto& card = *static_cast<CardController*>(played);
+    const int receipts = authority.Count(55);
+    client->ProcessServerRequest(1, played->name() + ",1");
+    EXPECT_EQ(client->CurrentState(), State::PlayingOnlineCard);
+    EXPECT_GT(card.Object().Position().x, geometry.Right());  // from the right-hand edge
+    EXPECT_EQ(authority.Count(55), receipts);
+    loop.Advance(2.0);
+    EXPECT_EQ(authority.Count(55), receipts + 1);
+    EXPECT_NEAR(card.Object().Turn(), -90.0f, 1e-3);
+    EXPECT_TRUE(card.IsFaceUp());
+    EXPECT_NEAR(card.Anchor().Position().x, geometry.carpetCenter.x - card.width / 2, 1e-4);
+    // The other hidden cards stay on their pile.
+    for (Card* c : client->Seat(1).cardStack)
+        EXPECT_GT(static_cast<CardController*>(c)->Object().Position().x, geometry.Right());
+}
+
+}  // namespace
+}  // namespace varnok
