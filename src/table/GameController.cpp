@@ -527,7 +527,9 @@ bool GameController::OnCardPlayed(const std::string& message, bool online) {
     const int seat = played->seat;
     Card* card = cardDesk->GetCard(played->card);
     if (seat == myPlayerNumber && !online && IsOwnCardInStich(played->card)) {
-        // The own card moved before it was sent.
+        // The own card moved before it was sent; its meld record (the Stoecke above all) must
+        // know it before the receipt lets the authority close the trick.
+        if (spiel) spiel->RemoveWeisCard(played->card);
         SendClientReceipt();
         return true;
     }

@@ -179,6 +179,31 @@ TEST_F(ClientTest, OwnCardIsSentOnArrivalAndItsEchoOnlyAnswered) {
     EXPECT_FALSE(client->PlayOwnCard(*client->Seat(0).cardStack.front()));
 }
 
+// The echo of the own card still reaches the meld record, so the Stoecke count when their
+// second card is the human's.
+TEST_F(ClientTest, OwnCardEchoCountsTheStoecke) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    Card* queen = nullptr;
+    for (Card* c : client->Seat(0).cardStack)
+        if (RankIndexOf(c->id) == RANK_QUEEN || RankIndexOf(c->id) == RANK_KING) queen = c;
+    ASSERT_NE(queen, nullptr) << "seed 11 gives seat 0 a queen or king";
+    const std::string trumpf(1, queen->Color());
+    Send(21, "0");
+    Send(4, trumpf + ",0,1,-1,0,0");
+    Round().trumpfColor = Round().originalTrumpfColor = trumpf;  // offline the authority sets it
+    Weis stoecke;
+    stoecke.playerNo = 0;
+    stoecke.cards = {queen};
+    stoecke.quantity = 2;
+    stoecke.type = Weis::TYPE_STOECKE;
+    Round().weise = std::vector<Weis>{stoecke};
+    Send(19, "0");
+    ASSERT_TRUE(client->PlayOwnCard(*queen));
+    Send(1, queen->name() + ",0");
+    EXPECT_EQ(Round().stoeckCounter, 1);
+}
+
 TEST_F(ClientTest, AnotherSeatsCardMovesFromItsHandIntoTheTrick) {
     Open(GAME_MODE_OFFLINE);
     Deal();
