@@ -1,6 +1,7 @@
 // Field splitting, number and card parsing, and payload joining for the message codecs.
 #include "authority/MessageFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -29,20 +30,23 @@ bool ParseMessageInt(std::string_view text, int& value, bool& outOfRange) {
 
 MessageFields::MessageFields(std::string_view messageName, std::string_view payload)
     : name_(messageName) {
+    count_ = static_cast<std::size_t>(std::count(payload.begin(), payload.end(), ',')) + 1;
+    const bool inlined = count_ <= INLINE_FIELDS;
+    if (!inlined) moreFields_.reserve(count_);
     std::size_t start = 0;
-    while (true) {
-        std::size_t comma = payload.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields_.push_back(payload.substr(start));
-            break;
-        }
-        fields_.push_back(payload.substr(start, comma - start));
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::size_t comma = i + 1 < count_ ? payload.find(',', start) : payload.size();
+        const std::string_view field = payload.substr(start, comma - start);
+        if (inlined)
+            inlineFields_[i] = field;
+        else
+            moreFields_.push_back(field);
         start = comma + 1;
     }
 }
 
 std::string_view MessageFields::Text(std::size_t index) const {
-    return index < fields_.size() ? fields_[index] : std::string_view{};
+    return index < count_ ? Field(index) : std::string_view{};
 }
 
 void MessageFields::Fail(std::string detail) {
@@ -53,7 +57,7 @@ void MessageFields::Fail(std::string detail) {
 
 void MessageFields::FailField(std::size_t index, std::string_view what, std::string_view problem) {
     if (Failed()) return;
-    std::string_view text = fields_[index];
+    std::string_view text = Field(index);
     // Keep the diagnostic short when the field is huge.
     constexpr std::size_t SHOWN = 40;
     std::string shown(text.substr(0, SHOWN));
@@ -64,21 +68,21 @@ void MessageFields::FailField(std::size_t index, std::string_view what, std::str
 
 bool MessageFields::Has(std::size_t index, std::string_view what) {
     if (Failed()) return false;
-    if (index < fields_.size()) return true;
+    if (index < count_) return true;
     Fail("field " + std::to_string(index) + " (" + std::string(what) + ") is missing");
     return false;
 }
 
 bool MessageFields::ExpectCount(std::size_t count) {
     if (Failed()) return false;
-    if (fields_.size() == count) return true;
-    Fail("expected " + std::to_string(count) + " fields, got " + std::to_string(fields_.size()));
+    if (count_ == count) return true;
+    Fail("expected " + std::to_string(count) + " fields, got " + std::to_string(count_));
     return false;
 }
 
 bool MessageFields::ExpectEmpty() {
     if (Failed()) return false;
-    if (fields_.size() == 1 && fields_[0].empty()) return true;
+    if (count_ == 1 && Field(0).empty()) return true;
     Fail("expected an empty payload");
     return false;
 }
@@ -87,7 +91,7 @@ int MessageFields::Int(std::size_t index, std::string_view what, int min, int ma
     if (!Has(index, what)) return min;
     int value = 0;
     bool outOfRange = false;
-    if (!ParseMessageInt(fields_[index], value, outOfRange)) {
+    if (!ParseMessageInt(Field(index), value, outOfRange)) {
         FailField(index, what, outOfRange ? "is too large" : "is not a number");
         return min;
     }
@@ -100,7 +104,7 @@ int MessageFields::Int(std::size_t index, std::string_view what, int min, int ma
 
 CardId MessageFields::Card(std::size_t index, std::string_view what) {
     if (!Has(index, what)) return 0;
-    std::optional<CardId> card = ParseCardName(fields_[index]);
+    std::optional<CardId> card = ParseCardName(Field(index));
     if (!card) {
         FailField(index, what, "is not a card name");
         return 0;
@@ -112,7 +116,7 @@ std::string_view MessageFields::OneOf(std::size_t index, std::string_view what,
                                       std::initializer_list<std::string_view> allowed) {
     if (!Has(index, what)) return {};
     for (std::string_view text : allowed)
-        if (fields_[index] == text) return text;
+        if (Field(index) == text) return text;
     FailField(index, what, "is not allowed here");
     return {};
 }
@@ -136,7 +140,9 @@ void PayloadBuilder::Separate() {
 
 PayloadBuilder& PayloadBuilder::Int(int value) {
     Separate();
-    text_ += std::to_string(value);
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    text_.append(digits, error == std::errc{} ? end : digits);
     return *this;
 }
 

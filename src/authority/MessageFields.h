@@ -1,6 +1,7 @@
 // Reading and writing the comma-separated fields of a payload, with range checks.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -19,7 +20,7 @@ class MessageFields {
     // An empty payload has one empty field, as splitting "" on "," gives.
     MessageFields(std::string_view messageName, std::string_view payload);
 
-    std::size_t Count() const { return fields_.size(); }
+    std::size_t Count() const { return count_; }
     std::string_view Text(std::size_t index) const;
 
     bool ExpectCount(std::size_t count);
@@ -44,8 +45,16 @@ class MessageFields {
     bool Has(std::size_t index, std::string_view what);
     void FailField(std::size_t index, std::string_view what, std::string_view problem);
 
+    std::string_view Field(std::size_t index) const {
+        return count_ <= INLINE_FIELDS ? inlineFields_[index] : moreFields_[index];
+    }
+
+    // Payloads are short: their fields usually fit here and reading needs no allocation.
+    static constexpr std::size_t INLINE_FIELDS = 16;
     std::string name_;
-    std::vector<std::string_view> fields_;
+    std::size_t count_ = 0;
+    std::array<std::string_view, INLINE_FIELDS> inlineFields_;
+    std::vector<std::string_view> moreFields_;  // all fields, when they do not fit inline
     std::string error_;
 };
 

@@ -8,7 +8,7 @@ namespace varnok {
 
 namespace {
 
-constexpr double TICKS_PER_SECOND = 1e9;
+constexpr double TICKS_PER_SECOND = FrameLoop::TICKS_PER_SECOND;
 
 std::int64_t ToTicks(double seconds) {
     if (!(seconds > 0.0)) return 0;  // negatives and NaN
@@ -66,12 +66,6 @@ FrameLoop::~FrameLoop() {
     tweens_->KillAll();
     routines_.clear();
     routineDue_.clear();
-}
-
-double FrameLoop::Now() const { return static_cast<double>(readTicks_) / TICKS_PER_SECOND; }
-
-float FrameLoop::DeltaTime() const {
-    return static_cast<float>(static_cast<double>(readDeltaTicks_) / TICKS_PER_SECOND);
 }
 
 double FrameLoop::FixedStep() const { return static_cast<double>(fixedTicks_) / TICKS_PER_SECOND; }
@@ -138,22 +132,36 @@ void FrameLoop::RunFrame(std::int64_t ticks) {
     nowTicks_ += ticks;
 
     // 1. Fixed steps that fall due by now, each at its own time.
-    inFixedStep_ = true;
-    while (fixedTimeTicks_ + fixedTicks_ <= nowTicks_) {
-        fixedTimeTicks_ += fixedTicks_;
-        ++fixedCount_;
-        readTicks_ = fixedTimeTicks_;
-        readDeltaTicks_ = fixedTicks_;
-        RunCallbacks(fixedCallbacks_, DeltaTime(), fixedDepth_, fixedDirty_);
+    if (fixedCallbacks_.empty()) {
+        // Nothing runs in them (and so nothing can register): only count them.
+        if (fixedTimeTicks_ + fixedTicks_ <= nowTicks_) {
+            const std::int64_t steps = (nowTicks_ - fixedTimeTicks_) / fixedTicks_;
+            fixedTimeTicks_ += steps * fixedTicks_;
+            fixedCount_ += static_cast<std::uint64_t>(steps);
+        }
+    } else {
+        inFixedStep_ = true;
+        while (fixedTimeTicks_ + fixedTicks_ <= nowTicks_) {
+            fixedTimeTicks_ += fixedTicks_;
+            ++fixedCount_;
+            readTicks_ = fixedTimeTicks_;
+            readDeltaTicks_ = fixedTicks_;
+            RunCallbacks(fixedCallbacks_, DeltaTime(), fixedDepth_, fixedDirty_);
+        }
+        inFixedStep_ = false;
     }
-    inFixedStep_ = false;
     readTicks_ = nowTicks_;
     readDeltaTicks_ = ticks;
 
     // 2. Frame callbacks.
-    RunCallbacks(frameCallbacks_, DeltaTime(), frameDepth_, frameDirty_);
+    if (!frameCallbacks_.empty())
+        RunCallbacks(frameCallbacks_, DeltaTime(), frameDepth_, frameDirty_);
 
     // 3. Routines due by now, in due order, that were not created in this frame.
+    if (routines_.empty() || routines_.begin()->first.first > nowTicks_) {
+        tweens_->Update();
+        return;
+    }
     dueBuffer_.clear();
     for (const auto& [key, entry] : routines_) {
         if (key.first > nowTicks_) break;

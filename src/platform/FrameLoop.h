@@ -86,6 +86,7 @@ class Routine {
 // steps add up exactly.
 class FrameLoop {
   public:
+    static constexpr double TICKS_PER_SECOND = 1e9;
     static constexpr double DEFAULT_FRAME_TIME = 0.02;
     static constexpr double DEFAULT_FIXED_STEP = 0.02;
 
@@ -96,9 +97,11 @@ class FrameLoop {
 
     // ---- Clock
     // Game seconds since the start; inside a fixed-step callback, that step's time.
-    double Now() const;
+    double Now() const { return static_cast<double>(readTicks_) / TICKS_PER_SECOND; }
     // Seconds of the current frame, or FixedStep() inside a fixed-step callback.
-    float DeltaTime() const;
+    float DeltaTime() const {
+        return static_cast<float>(static_cast<double>(readDeltaTicks_) / TICKS_PER_SECOND);
+    }
     std::uint64_t FrameCount() const { return frameCount_; }
     std::uint64_t FixedStepCount() const { return fixedCount_; }
     bool InFixedStep() const { return inFixedStep_; }

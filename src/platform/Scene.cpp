@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cassert>
 #include <tuple>
+#include <utility>
+
+#include "platform/Tween.h"
 
 namespace varnok {
 
@@ -51,6 +54,8 @@ void Scene::Adopt(std::unique_ptr<SceneObject> object, std::string name, SceneOb
     object->creationIndex_ = nextCreationIndex_++;
     object->parent_ = parent;
     if (parent) {
+        // A parent with children has no held-back tween values (see Tweens).
+        parent->Settle();
         object->sortingLayer_ = parent->sortingLayer_;
         object->space_ = parent->Space();
         parent->children_.push_back(std::move(object));
@@ -114,7 +119,14 @@ void Scene::ForEach(const std::function<void(SceneObject&)>& visit) const {
     for (const auto& root : roots_) VisitAll(*root, visit);
 }
 
+void Scene::SettleTweens() const {
+    Tweens* tweens = std::exchange(pendingTweens_, nullptr);
+    if (tweens && !pendingTweensAlive_.expired()) tweens->ApplyPending();
+    pendingTweensAlive_.reset();
+}
+
 const std::vector<SceneObject*>& Scene::DrawOrder() const {
+    if (pendingTweens_) SettleTweens();
     if (!drawOrderDirty_) return drawOrder_;
     drawOrder_.clear();
     for (const auto& root : roots_) CollectDrawn(*root, drawOrder_);

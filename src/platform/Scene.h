@@ -73,6 +73,11 @@ class Scene {
 
   private:
     friend class SceneObject;
+    friend class Tweens;
+
+    // Tween values held back on objects of this scene (see Tweens) come in before the draw
+    // order is read.
+    void SettleTweens() const;
 
     void Adopt(std::unique_ptr<SceneObject> object, std::string name, SceneObject* parent);
     void Forget(SceneObject& object);  // counts down a destroyed subtree
@@ -92,6 +97,8 @@ class Scene {
     mutable std::vector<SceneObject*> drawOrder_;
     mutable std::vector<DrawKey> sortKeys_;
     mutable bool drawOrderDirty_ = true;
+    mutable Tweens* pendingTweens_ = nullptr;
+    mutable std::weak_ptr<int> pendingTweensAlive_;
     std::vector<std::string> sortingLayers_;
     SceneCamera camera_;
     UiCanvas canvas_;

@@ -7,6 +7,7 @@
 
 #include "platform/Scene.h"
 #include "platform/TextElement.h"
+#include "platform/Tween.h"
 
 namespace varnok {
 
@@ -29,6 +30,8 @@ float ColumnLength(const Affine& m, int column) {
 SceneObject::SceneObject(Scene& scene) : scene_(&scene) {}
 
 SceneObject::~SceneObject() = default;
+
+void SceneObject::SettleTweens() const { pendingTweens_->ApplyPending(); }
 
 SceneSpace SceneObject::Space() const {
     const SceneObject* o = this;
@@ -86,6 +89,8 @@ bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
 
 bool SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     if (newParent == parent_) return true;
+    Settle();
+    if (newParent) newParent->Settle();
     if (newParent &&
         (newParent == this || newParent->IsDescendantOf(*this) || newParent->scene_ != scene_)) {
         return false;
@@ -124,23 +129,15 @@ bool SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     return true;
 }
 
-void SceneObject::MarkWorldDirty() const {
-    // A clean object always has clean ancestors, so a dirty one has only dirty descendants.
-    if (worldDirty_) return;
+void SceneObject::MarkSubtreeDirty() const {
     worldDirty_ = true;
     for (const auto& child : children_) child->MarkWorldDirty();
 }
 
 void SceneObject::MarkDrawOrderDirty() const { scene_->MarkDrawOrderDirty(); }
 
-void SceneObject::SetLocalPosition(Vec3 position) {
-    if (position == localPosition_) return;
-    if (position.z != localPosition_.z) MarkDrawOrderDirty();
-    localPosition_ = position;
-    MarkWorldDirty();
-}
-
 void SceneObject::SetLocalRotation(Vec3 eulerDegrees) {
+    Settle();
     if (eulerDegrees == localRotation_) return;
     // Turns out of the screen plane move the children's depth.
     if (eulerDegrees.x != localRotation_.x || eulerDegrees.y != localRotation_.y) {
@@ -155,6 +152,7 @@ void SceneObject::SetLocalTurn(float degrees) {
 }
 
 void SceneObject::SetLocalScale(Vec3 scale) {
+    Settle();
     if (scale == localScale_) return;
     if (scale.z != localScale_.z) MarkDrawOrderDirty();
     localScale_ = scale;
@@ -162,6 +160,7 @@ void SceneObject::SetLocalScale(Vec3 scale) {
 }
 
 const Affine& SceneObject::WorldMatrix() const {
+    Settle();
     if (worldDirty_) {
         const Affine local = Affine::Trs(localPosition_, localRotation_, localScale_);
         world_ = parent_ ? parent_->WorldMatrix() * local : local;
@@ -170,11 +169,7 @@ const Affine& SceneObject::WorldMatrix() const {
     return world_;
 }
 
-void SceneObject::SetPosition(Vec3 worldPosition) {
-    if (!parent_) {
-        SetLocalPosition(worldPosition);
-        return;
-    }
+void SceneObject::SetPositionUnderParent(Vec3 worldPosition) {
     Affine inverse;
     if (parent_->WorldMatrix().Inverse(&inverse)) {
         SetLocalPosition(inverse.TransformPoint(worldPosition));
@@ -242,6 +237,7 @@ void SceneObject::SetSortingOrder(int order) {
 }
 
 bool SceneObject::HitTest(Vec2 point) const {
+    Settle();
     if (!HasPicture() || !IsActive()) return false;
     // Invert the part of the world matrix that maps the picture plane onto the screen plane.
     const Affine& w = WorldMatrix();

@@ -14,6 +14,7 @@ namespace varnok {
 
 class Scene;
 class TextElement;
+class Tweens;
 
 // World objects live under the camera in world units (a card picture at 100 pixels per unit);
 // Ui objects live on the canvas in reference pixels. Both have the origin at the centre of the
@@ -64,22 +65,48 @@ class SceneObject {
     bool SetParent(SceneObject* newParent, bool keepWorld = false);
 
     // ---- Transform (local values relative to the parent)
-    Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 position);
+    Vec3 LocalPosition() const {
+        Settle();
+        return localPosition_;
+    }
+    // Inline: tweens set positions every frame.
+    void SetLocalPosition(Vec3 position) {
+        Settle();
+        if (position == localPosition_) return;
+        if (position.z != localPosition_.z) MarkDrawOrderDirty();
+        localPosition_ = position;
+        MarkWorldDirty();
+    }
     // Euler degrees; z is the turn in the screen plane (positive anticlockwise).
     Vec3 LocalRotation() const { return localRotation_; }
     void SetLocalRotation(Vec3 eulerDegrees);
     float LocalTurn() const { return localRotation_.z; }
     void SetLocalTurn(float degrees);
-    Vec3 LocalScale() const { return localScale_; }
+    Vec3 LocalScale() const {
+        Settle();
+        return localScale_;
+    }
     void SetLocalScale(Vec3 scale);
-    void SetLocalScale(float x, float y) { SetLocalScale({x, y, localScale_.z}); }
+    void SetLocalScale(float x, float y) {
+        Settle();
+        SetLocalScale({x, y, localScale_.z});
+    }
 
     // World values through the parent chain.
     const Affine& WorldMatrix() const;
-    Vec3 Position() const { return WorldMatrix().Translation(); }
+    // A root's translation is its local position, exactly.
+    Vec3 Position() const {
+        Settle();
+        return parent_ ? WorldMatrix().Translation() : localPosition_;
+    }
     // Sets the world position (through the inverse of the parent's world matrix).
-    void SetPosition(Vec3 worldPosition);
+    void SetPosition(Vec3 worldPosition) {
+        Settle();
+        if (parent_)
+            SetPositionUnderParent(worldPosition);
+        else
+            SetLocalPosition(worldPosition);
+    }
     // Turn of the object's x axis in the screen plane, degrees in (-180, 180].
     float Turn() const;
     // Sets the z turn so that Turn() becomes degrees (parent turns subtracted).
@@ -148,8 +175,21 @@ class SceneObject {
 
   private:
     friend class Scene;
+    friend class Tweens;
 
-    void MarkWorldDirty() const;
+    // A tween may hold back values nothing has looked at yet (see Tweens); every read or write
+    // of the transform first brings them in.
+    void Settle() const {
+        if (pendingTweens_) SettleTweens();
+    }
+    void SettleTweens() const;
+
+    // A clean object always has clean ancestors, so a dirty one has only dirty descendants.
+    void MarkWorldDirty() const {
+        if (!worldDirty_) MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty() const;
+    void SetPositionUnderParent(Vec3 worldPosition);
     std::vector<std::unique_ptr<SceneObject>>& SiblingList() const;
 
     Scene* scene_;
@@ -176,6 +216,7 @@ class SceneObject {
     int tag_ = 0;
     void* userData_ = nullptr;
     mutable std::shared_ptr<int> lifeToken_;
+    Tweens* pendingTweens_ = nullptr;
 };
 
 }  // namespace varnok

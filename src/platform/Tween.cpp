@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/FrameLoop.h"
+#include "platform/Scene.h"
 #include "platform/SceneObject.h"
 
 namespace varnok {
@@ -32,6 +33,9 @@ struct TweenEntry {
     int direction = 1;
     std::uint64_t createdFrame = 0;
     bool dead = false;
+    // The clock of the last frame that moved it, while that value is held back (Tweens::Step).
+    bool pending = false;
+    double pendingNow = 0.0;
 };
 
 float EaseValue(Ease ease, float t) {
@@ -83,7 +87,10 @@ Tween& Tween::OnRewind(std::function<void()> callback) {
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (TweenEntry* e = Find()) e->ease = ease;
+    if (TweenEntry* e = Find()) {
+        owner_->ApplyPending();  // held-back values keep the ease they were computed with
+        e->ease = ease;
+    }
     return *this;
 }
 
@@ -98,6 +105,7 @@ void Tween::Rewind() {
 void Tween::SmoothRewind() {
     TweenEntry* e = Find();
     if (!e || e->direction < 0) return;
+    owner_->ApplyPending();  // held-back values belong to the forward run
     e->baseElapsed = owner_->ElapsedOf(*e);
     e->baseTime = owner_->clock_.Now();
     e->direction = -1;
@@ -107,7 +115,7 @@ void Tween::SmoothRewind() {
 
 Tweens::Tweens(const FrameLoop& clock) : clock_(clock) {}
 
-Tweens::~Tweens() = default;
+Tweens::~Tweens() { ApplyPending(); }
 
 Tween Tweens::Add(TweenEntry entry) {
     entry.id = nextId_++;
@@ -115,7 +123,13 @@ Tween Tweens::Add(TweenEntry entry) {
     entry.createdFrame = clock_.FrameCount();
     entry.duration = std::max(entry.duration, 0.0f);
     if (entry.target) entry.life = entry.target->LifeToken();
-    entries_.push_back(std::make_unique<TweenEntry>(std::move(entry)));
+    if (spare_.empty()) {
+        entries_.push_back(std::make_unique<TweenEntry>(std::move(entry)));
+    } else {
+        *spare_.back() = std::move(entry);
+        entries_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    }
     return Tween(this, alive_, entries_.back()->id);
 }
 
@@ -221,8 +235,10 @@ void Tweens::Apply(TweenEntry& e, float t) {
 
 void Tweens::Finish(TweenEntry& e, bool applyEnd, bool runComplete) {
     if (e.dead) return;
+    ApplyPending();
     if (applyEnd) Apply(e, 1.0f);
     e.dead = true;
+    hasDead_ = true;
     std::function<void()> callback = std::move(e.onComplete);
     e.onRewind = nullptr;
     e.apply = nullptr;
@@ -231,8 +247,10 @@ void Tweens::Finish(TweenEntry& e, bool applyEnd, bool runComplete) {
 
 void Tweens::FinishRewind(TweenEntry& e) {
     if (e.dead) return;
+    ApplyPending();
     Apply(e, 0.0f);
     e.dead = true;
+    hasDead_ = true;
     std::function<void()> callback = std::move(e.onRewind);
     e.onComplete = nullptr;
     e.apply = nullptr;
@@ -240,8 +258,11 @@ void Tweens::FinishRewind(TweenEntry& e) {
 }
 
 void Tweens::Update() {
+    if (entries_.empty()) return;
     updating_ = true;
     const std::uint64_t frame = clock_.FrameCount();
+    // Read again after every callback: it may have moved the clock.
+    double now = clock_.Now();
     // Entries added by callbacks land past n and first move next frame.
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -250,20 +271,32 @@ void Tweens::Update() {
         if (e.target && e.life.expired()) {
             // The object is gone: end quietly, nothing of it may be touched.
             e.dead = true;
+            hasDead_ = true;
+            if (e.pending) {
+                e.pending = false;
+                --pendingCount_;
+            }
             continue;
         }
-        const double elapsed = ElapsedOf(e);
+        const double elapsed = std::clamp(e.baseElapsed + e.direction * (now - e.baseTime), 0.0,
+                                          static_cast<double>(e.duration));
         if (e.direction > 0) {
             if (elapsed >= e.duration) {
                 Finish(e, true, true);
+                now = clock_.Now();
+            } else if (e.pending) {
+                e.pendingNow = now;
             } else {
-                Apply(e, static_cast<float>(elapsed / e.duration));
+                Step(e, now, elapsed);
             }
         } else {
             if (elapsed <= 0.0) {
                 FinishRewind(e);
+                now = clock_.Now();
+            } else if (e.pending) {
+                e.pendingNow = now;
             } else {
-                Apply(e, static_cast<float>(elapsed / e.duration));
+                Step(e, now, elapsed);
             }
         }
     }
@@ -271,9 +304,78 @@ void Tweens::Update() {
     Compact();
 }
 
+void Tweens::Step(TweenEntry& e, double now, double elapsed) {
+    SceneObject* target = e.target;
+    // Held back only where applying later gives the very same result: the value depends on
+    // nothing but the time (no parent's matrix), and no child caches a world matrix built on
+    // it. While held back this stays so: a parent or a child comes only through SetParent or
+    // Scene::Create, which settle the object first.
+    const bool holdBack = target && e.kind != TweenKind::Value && target->ChildCount() == 0 &&
+                          (e.kind != TweenKind::Move || target->Parent() == nullptr) &&
+                          (target->GetScene().pendingTweens_ == nullptr ||
+                           target->GetScene().pendingTweens_ == this);
+    if (!holdBack) {
+        // Whatever runs now sees every earlier value in place.
+        ApplyPending();
+        Apply(e, static_cast<float>(elapsed / e.duration));
+        return;
+    }
+    e.pendingNow = now;
+    e.pending = true;
+    ++pendingCount_;
+    target->pendingTweens_ = this;
+    Scene& scene = target->GetScene();
+    if (scene.pendingTweens_ != this) {
+        scene.pendingTweens_ = this;
+        scene.pendingTweensAlive_ = alive_;
+    }
+}
+
+void Tweens::ApplyPending() {
+    if (pendingCount_ == 0) return;
+    pendingCount_ = 0;
+    // Unmark first: applying goes through the objects' setters, which would settle again.
+    for (const auto& p : entries_) {
+        TweenEntry& e = *p;
+        if (!e.pending || e.life.expired()) continue;
+        e.target->pendingTweens_ = nullptr;
+        e.target->GetScene().pendingTweens_ = nullptr;
+    }
+    for (const auto& p : entries_) {
+        TweenEntry& e = *p;
+        if (!e.pending) continue;
+        e.pending = false;
+        // The very value that frame computed (the same sums on the same numbers).
+        const double elapsed = std::clamp(e.baseElapsed + e.direction * (e.pendingNow - e.baseTime),
+                                          0.0, static_cast<double>(e.duration));
+        Apply(e, static_cast<float>(elapsed / e.duration));  // skips an object that is gone
+    }
+}
+
 void Tweens::Compact() {
-    if (updating_) return;
-    std::erase_if(entries_, [](const auto& e) { return e->dead; });
+    if (updating_ || !hasDead_) return;
+    constexpr std::size_t MAX_SPARE = 64;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::unique_ptr<TweenEntry>& e = entries_[i];
+        if (e->dead) {
+            if (spare_.size() < MAX_SPARE) {
+                // What the callbacks hold is let go now, as if the entry were destroyed.
+                e->apply = nullptr;
+                e->onComplete = nullptr;
+                e->onRewind = nullptr;
+                e->life.reset();
+                spare_.push_back(std::move(e));
+            } else {
+                e.reset();
+            }
+            continue;
+        }
+        if (kept != i) entries_[kept] = std::move(e);
+        ++kept;
+    }
+    entries_.resize(kept);
+    hasDead_ = false;
 }
 
 bool Tweens::IsTweening(const SceneObject& object) const {
@@ -295,7 +397,9 @@ int Tweens::Kill(const SceneObject& object, bool complete) {
 }
 
 void Tweens::KillAll() {
+    ApplyPending();
     for (auto& e : entries_) e->dead = true;
+    hasDead_ = !entries_.empty();
     Compact();
 }
 

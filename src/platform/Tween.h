@@ -61,6 +61,11 @@ class Tween {
 // Owned by the FrameLoop (FrameLoop::GetTweens()). A tween takes its start value when it is
 // created and times itself on the loop's clock, so it ends exactly `duration` seconds later
 // (in the first frame at or after that time). Tweens created in a frame first move in the next.
+//
+// The in-between values of a move, scale or punch on an object without children (and, for a
+// world move, without a parent) are held back until something reads or writes that object or
+// the scene's draw order, and are then applied as they would have been, in order; so a frame
+// in which nothing looks costs almost nothing, and nothing can tell the difference.
 class Tweens {
   public:
     explicit Tweens(const FrameLoop& clock);
@@ -89,6 +94,8 @@ class Tweens {
 
     // Called once per frame by the FrameLoop.
     void Update();
+    // Applies every held-back value now (the objects and the scene do this when read).
+    void ApplyPending();
 
   private:
     friend class Tween;
@@ -99,11 +106,17 @@ class Tweens {
     void Finish(TweenEntry& entry, bool applyEnd, bool runComplete);
     void FinishRewind(TweenEntry& entry);
     void Compact();
+    // Applies the in-between value of this frame, or holds it back when nothing could tell.
+    void Step(TweenEntry& entry, double now, double elapsed);
 
     const FrameLoop& clock_;
     std::vector<std::unique_ptr<TweenEntry>> entries_;  // in id order
+    // Ended entries kept for reuse, so that starting a tween rarely allocates.
+    std::vector<std::unique_ptr<TweenEntry>> spare_;
     std::uint64_t nextId_ = 1;
     bool updating_ = false;
+    bool hasDead_ = false;  // some entry waits for Compact
+    std::size_t pendingCount_ = 0;  // entries with a held-back value
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

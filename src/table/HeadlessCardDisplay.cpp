@@ -73,9 +73,11 @@ void HeadlessCardDisplay::Move(Card& card, Vec3 centre, bool sendOnCardPlay) {
     const float seconds = std::max(4.0f / speed, MIN_MOVE_SECONDS);
     // A new move replaces one under way (a re-laid hand); only moves that report are kept whole.
     loop.GetTweens().Kill(object, false);
-    Card* moved = &card;
-    loop.GetTweens().Move(object, centre, seconds, Ease::Linear).OnComplete([this, moved, sendOnCardPlay] {
-        if (sendOnCardPlay && onCardPlay) onCardPlay(*moved);
+    Tween move = loop.GetTweens().Move(object, centre, seconds, Ease::Linear);
+    if (!sendOnCardPlay) return;
+    // Two pointers: small enough for the callback to live without an allocation.
+    move.OnComplete([this, moved = &card] {
+        if (onCardPlay) onCardPlay(*moved);
     });
 }
 

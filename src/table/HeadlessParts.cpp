@@ -22,121 +22,125 @@ int HeadlessRecord::Count(const std::string& line) const {
 
 void HeadlessCarpet::SetPlayerName(const std::string& playerName, int screenPosition) {
     if (screenPosition >= 0 && screenPosition < 4) playerNames[screenPosition] = playerName;
-    record.Add("Carpet.SetPlayerName " + std::to_string(screenPosition) + " " + playerName);
+    if (record.enabled)
+        record.Add("Carpet.SetPlayerName " + std::to_string(screenPosition) + " " + playerName);
 }
 void HeadlessCarpet::ShowSchieberArrow(int screenPosition) {
     arrowPosition = screenPosition < 0 ? -1 : screenPosition;
-    record.Add("Carpet.ShowSchieberArrow " + std::to_string(screenPosition));
+    if (record.enabled) record.Add("Carpet.ShowSchieberArrow " + std::to_string(screenPosition));
 }
 void HeadlessCarpet::ShowTrumpfPlayer(int screenPosition) {
     trumpfPlayerMark = screenPosition < 0 ? -1 : screenPosition;
-    record.Add("Carpet.ShowTrumpfPlayer " + std::to_string(screenPosition));
+    if (record.enabled) record.Add("Carpet.ShowTrumpfPlayer " + std::to_string(screenPosition));
 }
 void HeadlessCarpet::ShowCoiffeurAnsagePlayer(int screenPosition) {
     ansagePlayerMark = screenPosition < 0 ? -1 : screenPosition;
-    record.Add("Carpet.ShowCoiffeurAnsagePlayer " + std::to_string(screenPosition));
+    if (record.enabled)
+        record.Add("Carpet.ShowCoiffeurAnsagePlayer " + std::to_string(screenPosition));
 }
 void HeadlessCarpet::ShowStichPointsCounter() {
     stichPointsCounterShown = true;
-    record.Add("Carpet.ShowStichPointsCounter");
+    if (record.enabled) record.Add("Carpet.ShowStichPointsCounter");
 }
 void HeadlessCarpet::HideStichPointsCounter() {
     stichPointsCounterShown = false;
-    record.Add("Carpet.HideStichPointsCounter");
+    if (record.enabled) record.Add("Carpet.HideStichPointsCounter");
 }
 
 void HeadlessTrumpfDialog::Show() {
     showing = true;
     ++shownCount;
-    record.Add("TrumpfDialog.Show");
+    if (record.enabled) record.Add("TrumpfDialog.Show");
     if (onShow) onShow();
 }
 void HeadlessTrumpfDialog::Hide() {
     showing = false;
-    record.Add("TrumpfDialog.Hide");
+    if (record.enabled) record.Add("TrumpfDialog.Hide");
 }
 
 void HeadlessSpielDialog::Show() {
     showing = true;
-    record.Add("SpielDialog.Show");
+    if (record.enabled) record.Add("SpielDialog.Show");
 }
 void HeadlessSpielDialog::Hide() {
     showing = false;
-    record.Add("SpielDialog.Hide");
+    if (record.enabled) record.Add("SpielDialog.Hide");
 }
 
 void HeadlessEndDialog::Show(int winner) {
     showing = true;
     lastWinner = winner;
-    record.Add("EndDialog.Show " + std::to_string(winner));
+    if (record.enabled) record.Add("EndDialog.Show " + std::to_string(winner));
 }
 void HeadlessEndDialog::Hide() {
     showing = false;
-    record.Add("EndDialog.Hide");
+    if (record.enabled) record.Add("EndDialog.Hide");
 }
 
 void HeadlessStateLine::ShowMessage(int playerNumber) {
     lastPlayer = playerNumber;
-    record.Add("StateLine.ShowMessage " + std::to_string(playerNumber));
+    if (record.enabled) record.Add("StateLine.ShowMessage " + std::to_string(playerNumber));
 }
 void HeadlessStateLine::ShowText(const std::string& message) {
     lastText = message;
-    record.Add("StateLine.ShowText " + message);
+    if (record.enabled) record.Add("StateLine.ShowText " + message);
 }
 void HeadlessStateLine::ShowTimerMessage(int timer) {
-    record.Add("StateLine.ShowTimerMessage " + std::to_string(timer));
+    if (record.enabled) record.Add("StateLine.ShowTimerMessage " + std::to_string(timer));
 }
 
 void HeadlessNewGameDialog::Show() {
-    record.Add("NewGameDialog.Show");
+    if (record.enabled) record.Add("NewGameDialog.Show");
     if (onShow) onShow();
 }
 
 void HeadlessWidget::Show() {
     shown = true;
-    record.Add(name + ".Show");
+    if (record.enabled) record.Add(name + ".Show");
 }
 void HeadlessWidget::Hide() {
     shown = false;
-    record.Add(name + ".Hide");
+    if (record.enabled) record.Add(name + ".Hide");
 }
 
 void HeadlessAutoPlayTimer::Resume() {
     paused = false;
-    record.Add("AutoPlayTimer.Resume");
+    if (record.enabled) record.Add("AutoPlayTimer.Resume");
 }
 void HeadlessAutoPlayTimer::Pause() {
     paused = true;
-    record.Add("AutoPlayTimer.Pause");
+    if (record.enabled) record.Add("AutoPlayTimer.Pause");
 }
 
 void HeadlessSecondsTimer::Resume(float time) {
     paused = false;
     timeLimit = time;
-    record.Add(name + ".Resume " + std::to_string(time));
+    if (record.enabled) record.Add(name + ".Resume " + std::to_string(time));
 }
 void HeadlessSecondsTimer::Pause() {
     paused = true;
-    record.Add(name + ".Pause");
+    if (record.enabled) record.Add(name + ".Pause");
 }
 
 void HeadlessAdvertising::ShowBanner() {
     bannerShown = true;
-    record.Add("Advertising.ShowBanner");
+    if (record.enabled) record.Add("Advertising.ShowBanner");
 }
 void HeadlessAdvertising::HideBanner() {
     bannerShown = false;
-    record.Add("Advertising.HideBanner");
+    if (record.enabled) record.Add("Advertising.HideBanner");
 }
 void HeadlessAdvertising::ShowFullScreen() { record.Add("Advertising.ShowFullScreen"); }
 void HeadlessAdvertising::CountTowardsFullScreen() {
     ++fullScreenCount;
-    record.Add("Advertising.CountTowardsFullScreen");
+    if (record.enabled) record.Add("Advertising.CountTowardsFullScreen");
 }
 
 void HeadlessSceneSwitcher::ChangeScene(const std::string& sceneName, float transitionSeconds) {
     requestedScene = sceneName;
-    record.Add("SceneSwitcher.ChangeScene " + sceneName + " " + std::to_string(transitionSeconds));
+    if (record.enabled)
+        record.Add("SceneSwitcher.ChangeScene " + sceneName + " " +
+                   std::to_string(transitionSeconds));
 }
 
 }  // namespace varnok

@@ -21,7 +21,8 @@ public:
     std::vector<std::string> Matching(const std::string& prefix) const;
     int Count(const std::string& line) const;
     void Clear() { lines.clear(); }
-    // Off by default for long runs; recording only what a test reads keeps them cheap.
+    // Off by default for long runs; recording only what a test reads keeps them cheap (the
+    // parts build no line while it is off).
     bool enabled = true;
 
 private:

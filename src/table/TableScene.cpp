@@ -68,6 +68,27 @@ private:
     TableScene& table;
 };
 
+// Times one decision into the table's record, when there is one.
+class TableScene::DecisionTimer {
+public:
+    explicit DecisionTimer(DecisionTimes* times) : times(times) {
+        if (times) start = std::chrono::steady_clock::now();
+    }
+    ~DecisionTimer() {
+        if (!times) return;
+        const auto took = std::chrono::steady_clock::now() - start;
+        ++times->count;
+        times->total += took;
+        if (took > times->slowest) times->slowest = took;
+    }
+    DecisionTimer(const DecisionTimer&) = delete;
+    DecisionTimer& operator=(const DecisionTimer&) = delete;
+
+private:
+    DecisionTimes* times;
+    std::chrono::steady_clock::time_point start;
+};
+
 bool TableScene::IsTableScene(std::string_view sceneName) {
     return sceneName == "SchieberScene" || sceneName == "CoiffeurScene" ||
            sceneName == "DifferenzlerScene";
@@ -160,6 +181,21 @@ TableScene::~TableScene() {
 }
 
 int TableScene::ComputerCardIndex(int seat) {
+    DecisionTimer timer(decisionTimes);
+    return ChooseComputerCard(seat);
+}
+
+std::string TableScene::ComputerTrumpf(int seat) {
+    DecisionTimer timer(decisionTimes);
+    return ChooseComputerTrumpf(seat);
+}
+
+int TableScene::ComputerAnsage(int seat) {
+    DecisionTimer timer(decisionTimes);
+    return ChooseComputerAnsage(seat);
+}
+
+int TableScene::ChooseComputerCard(int seat) {
     PlayerController& player = client->Seat(seat);
     if (player.cardStack.empty() || !board->CurrentSpiel() || !board->CurrentSpiel()->CurrentStich())
         return -1;
@@ -175,11 +211,11 @@ int TableScene::ComputerCardIndex(int seat) {
     return 0;
 }
 
-std::string TableScene::ComputerTrumpf(int seat) {
+std::string TableScene::ChooseComputerTrumpf(int seat) {
     return AITrumpf::SetTrumpfColor(client->Seat(seat), client->GetAITable());
 }
 
-int TableScene::ComputerAnsage(int seat) {
+int TableScene::ChooseComputerAnsage(int seat) {
     const Spiel* spiel = board->CurrentSpiel();
     if (!spiel) return OfflineGameTable::ComputerAnsage(seat);
     return AIDifferenzler::GetAnsagePoints(client->Seat(seat).handMask, seat, *spiel, "-");

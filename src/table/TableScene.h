@@ -1,6 +1,7 @@
 // One table wired together: score board, deck, four seats, client, authority and display parts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,13 @@ struct TableSceneOptions {
     float screenHeight = 10.0f;
 };
 
+// How many computer decisions (card, trump, announcement) were taken and the slowest of them.
+struct DecisionTimes {
+    std::uint64_t count = 0;
+    std::chrono::nanoseconds total{0};
+    std::chrono::nanoseconds slowest{0};
+};
+
 // Offline the authority and the client share this table; the messages and requests between
 // them pass through two relays that tell observers about them.
 class TableScene : public OfflineGameTable {
@@ -53,6 +61,8 @@ public:
     Observer afterMessage;
     // Before a client request reaches the authority.
     Observer onRequest;
+    // When set, every computer decision is timed into it (benchmarks).
+    DecisionTimes* decisionTimes = nullptr;
 
     GameController& Client() { return *client; }
     // Present in offline and host games.
@@ -76,6 +86,11 @@ public:
     int ComputerCardIndex(int seat);
 
 private:
+    class DecisionTimer;
+    int ChooseComputerCard(int seat);
+    std::string ChooseComputerTrumpf(int seat);
+    int ChooseComputerAnsage(int seat);
+
     class MessageRelay;
     class RequestRelay;
     class AuthorityControl;

@@ -232,6 +232,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     tableOptions.computerSeat0 = true;
     TableScene table(loop, preferences, texts, tableOptions);
     table.Parts().record.enabled = false;
+    table.decisionTimes = options.decisionTimes;
     GameController& client = table.Client();
 
     double lastMessageTime = 0.0;
@@ -313,7 +314,8 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
                            ") stopped in client state " + StateName(client.CurrentState());
             return result;
         }
-        if (!options.log) out << summary.ToJson() << '\n';
+        if (!options.log && options.summaries) out << summary.ToJson() << '\n';
+        if (options.onGame) options.onGame(summary, board);
         result.games.push_back(summary);
     }
     result.ok = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 namespace varnok {
 
 class Preferences;
+class ScoreBoardController;
+struct DecisionTimes;
+struct GameSummary;
 
 enum class SettingKind { Int, String, Switch, Float };
 
@@ -55,6 +59,12 @@ struct SimulationOptions {
     bool log = false;
     // Longest virtual time without a message before a game counts as stuck.
     double stallSeconds = 600.0;
+    // Off: no JSON line per game (the transcript is unaffected).
+    bool summaries = true;
+    // Called after each finished game, while the board still holds all its rounds.
+    std::function<void(const GameSummary&, const ScoreBoardController&)> onGame;
+    // When set, every computer decision is counted and timed into it.
+    DecisionTimes* decisionTimes = nullptr;
 };
 
 struct GameSummary {

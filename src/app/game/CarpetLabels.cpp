@@ -1,0 +1,131 @@
+// The carpet's name labels, pass arrow and trick points, and the state line, as scene texts.
+#include "app/game/CarpetLabels.h"
+
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "platform/Scene.h"
+#include "rules/Spiel.h"
+#include "scoring/ScoreBoardController.h"
+#include "table/HeadlessParts.h"
+
+namespace varnok {
+
+namespace {
+
+TextElement& MakeText(Scene& scene, std::string name, Vec3 at, float turn, int fontSize) {
+    TextElement& text = scene.CreateText(std::move(name));
+    text.SetPosition(at);
+    text.SetLocalTurn(turn);
+    text.SetFontSize(fontSize);
+    text.SetCharacterSize(CarpetLabels::CHARACTER_SIZE);
+    text.SetAlignment(TextAlignment::Center);
+    text.SetVerticalAnchor(TextVerticalAnchor::Middle);
+    text.SetColor(Colors::WHITE);
+    text.SetPointerTarget(false);
+    text.SetSortingOrder(CarpetLabels::LABEL_ORDER);
+    return text;
+}
+
+}  // namespace
+
+CarpetLabels::CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize,
+                           ScoreBoardController& board, const Preferences& preferences,
+                           const Localisation& texts, HeadlessCarpet& headlessCarpet,
+                           HeadlessStateLine& headlessStateLine)
+    : scene(scene),
+      board(board),
+      preferences(preferences),
+      texts(texts),
+      headlessCarpet(headlessCarpet),
+      headlessStateLine(headlessStateLine),
+      center(carpetCenter),
+      half{carpetSize.x / 2, carpetSize.y / 2} {
+    const Vec3 c = center;
+    // Centred on the carpet's edges, each readable from its own side.
+    names[0] = &MakeText(scene, "PlayerName0", {c.x, c.y - half.y + EDGE_INSET, c.z}, 0.0f, NAME_FONT_SIZE);
+    names[1] = &MakeText(scene, "PlayerName1", {c.x + half.x - SIDE_EDGE_INSET, c.y, c.z}, -90.0f, NAME_FONT_SIZE);
+    names[2] = &MakeText(scene, "PlayerName2", {c.x, c.y + half.y - EDGE_INSET, c.z}, 0.0f, NAME_FONT_SIZE);
+    names[3] = &MakeText(scene, "PlayerName3", {c.x - half.x + SIDE_EDGE_INSET, c.y, c.z}, 90.0f, NAME_FONT_SIZE);
+    stateText = &MakeText(scene, "StateLine", {c.x, c.y - half.y + STATE_LINE_INSET, c.z}, 0.0f, STATE_FONT_SIZE);
+    counter = &MakeText(scene, "StichPointsCounter", {c.x + half.x - 1.2f, c.y + half.y - 0.5f, c.z}, 0.0f,
+                        STATE_FONT_SIZE);
+    arrow = &scene.Create("SchieberArrow");
+    arrow->SetPicture("arrow", 0);
+    arrow->SetPictureSize({ARROW_SIZE, ARROW_SIZE});
+    arrow->SetPointerTarget(false);
+    arrow->SetSortingOrder(LABEL_ORDER);
+    arrow->SetActive(false);
+}
+
+void CarpetLabels::SetPlayerName(const std::string& playerName, int screenPosition) {
+    headlessCarpet.SetPlayerName(playerName, screenPosition);
+    if (screenPosition >= 0 && screenPosition < 4) names[screenPosition]->SetText(playerName);
+}
+
+void CarpetLabels::ShowSchieberArrow(int screenPosition) {
+    headlessCarpet.ShowSchieberArrow(screenPosition);
+    arrow->SetActive(false);
+    if (screenPosition < 0 || screenPosition > 3) return;
+    const float h = ARROW_SIZE;
+    const Vec3 c = center;
+    static constexpr float SIGN_X[4] = {1, 1, -1, -1};
+    static constexpr float SIGN_Y[4] = {-1, 1, 1, -1};
+    const int r = screenPosition;
+    arrow->SetPosition({c.x + SIGN_X[r] * (half.x - h), c.y + SIGN_Y[r] * (half.y - h), c.z});
+    arrow->SetLocalTurn(90.0f * r);
+    arrow->SetActive(true);
+}
+
+void CarpetLabels::Mark(int screenPosition, const Color& colour) {
+    for (int r = 0; r < 4; ++r) {
+        if (r == screenPosition) names[r]->SetColor(colour);
+        else if (names[r]->GetColor() == colour) names[r]->SetColor(Colors::WHITE);
+    }
+}
+
+void CarpetLabels::ShowTrumpfPlayer(int screenPosition) {
+    headlessCarpet.ShowTrumpfPlayer(screenPosition);
+    Mark(screenPosition, Colors::YELLOW);
+}
+
+void CarpetLabels::ShowCoiffeurAnsagePlayer(int screenPosition) {
+    headlessCarpet.ShowCoiffeurAnsagePlayer(screenPosition);
+    Mark(screenPosition, Colors::RED);
+}
+
+void CarpetLabels::ShowStichPointsCounter() {
+    headlessCarpet.ShowStichPointsCounter();
+    if (!preferences.IsOn("ShowTickPoints", "0")) return;
+    const Spiel* spiel = board.CurrentSpiel();
+    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (stich) counter->SetText(std::to_string(stich->points));
+}
+
+void CarpetLabels::HideStichPointsCounter() {
+    headlessCarpet.HideStichPointsCounter();
+    counter->SetText("");
+}
+
+std::string CarpetLabels::Text(const char* key, const char* english) const {
+    return texts.Has(key) ? texts.Get(key) : std::string(english);
+}
+
+void CarpetLabels::ShowMessage(int playerNumber) {
+    headlessStateLine.ShowMessage(playerNumber);
+    if (playerNumber < 0 || playerNumber > 3) return;
+    stateText->SetText(Text("nextPlayer", "Next player") + ": " + board.playerNames[playerNumber]);
+}
+
+void CarpetLabels::ShowText(const std::string& message) {
+    headlessStateLine.ShowText(message);
+    // The client hands over the key itself when the tables lack it.
+    if (message == "touchScreen" && !texts.Has(message)) stateText->SetText(Text("touchScreen", "Touch the table"));
+    else stateText->SetText(message);
+}
+
+void CarpetLabels::ShowTimerMessage(int timer) {
+    headlessStateLine.ShowTimerMessage(timer);
+    stateText->SetText(Text("timeLimit", "Time left") + ": " + std::to_string(timer));
+}
+
+}  // namespace varnok

@@ -1,0 +1,80 @@
+// The carpet's name labels, pass arrow and trick points, and the state line, as scene texts.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/SceneMath.h"
+#include "table/TableSceneParts.h"
+
+namespace varnok {
+
+class HeadlessCarpet;
+class HeadlessStateLine;
+class Localisation;
+class Preferences;
+class Scene;
+class SceneObject;
+class ScoreBoardController;
+class TextElement;
+
+// Draws on the carpet what the table asks the carpet and the state line to show, and passes
+// every call on to the headless parts so their records stay complete.
+class CarpetLabels : public CarpetDisplay, public StateLine {
+public:
+    static constexpr int NAME_FONT_SIZE = 30;
+    static constexpr int STATE_FONT_SIZE = 28;
+    static constexpr float CHARACTER_SIZE = 0.1f;  // a font pixel is 0.01 world units
+    static constexpr float EDGE_INSET = 0.3f;       // a name's middle from the carpet's edge
+    static constexpr float SIDE_EDGE_INSET = 0.75f;  // clear of the score board on the left
+    static constexpr float STATE_LINE_INSET = 0.85f; // between the trick and the bottom name
+    static constexpr float ARROW_SIZE = 0.5f;
+    static constexpr int LABEL_ORDER = 30;         // above the trick, below the score board
+
+    // The carpet's centre and size in world units. Scene, board, preferences, texts and the
+    // headless parts must outlive the labels.
+    CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize, ScoreBoardController& board,
+                 const Preferences& preferences, const Localisation& texts,
+                 HeadlessCarpet& headlessCarpet, HeadlessStateLine& headlessStateLine);
+
+    // ---- CarpetDisplay
+    void SetPlayerName(const std::string& playerName, int screenPosition) override;
+    void ShowSchieberArrow(int screenPosition) override;
+    void ShowTrumpfPlayer(int screenPosition) override;
+    void ShowCoiffeurAnsagePlayer(int screenPosition) override;
+    void ShowStichPointsCounter() override;
+    void HideStichPointsCounter() override;
+
+    // ---- StateLine
+    void ShowMessage(int playerNumber) override;
+    void ShowText(const std::string& message) override;
+    void ShowTimerMessage(int timer) override;
+
+    TextElement& NameLabel(int screenPosition) const { return *names[screenPosition & 3]; }
+    TextElement& StateText() const { return *stateText; }
+    TextElement& StichPointsCounter() const { return *counter; }
+    SceneObject& Arrow() const { return *arrow; }
+
+    // A text of the current language; the English given here while the tables lack the key.
+    std::string Text(const char* key, const char* english) const;
+
+private:
+    // Yellow for the trump player, red for the Coiffeur announcer; one label keeps one mark.
+    void Mark(int screenPosition, const Color& colour);
+
+    Scene& scene;
+    ScoreBoardController& board;
+    const Preferences& preferences;
+    const Localisation& texts;
+    HeadlessCarpet& headlessCarpet;
+    HeadlessStateLine& headlessStateLine;
+    Vec3 center;
+    Vec2 half;
+    std::array<TextElement*, 4> names{};
+    TextElement* stateText = nullptr;
+    TextElement* counter = nullptr;
+    SceneObject* arrow = nullptr;
+};
+
+}  // namespace varnok

@@ -1,0 +1,74 @@
+// The command line of the game program.
+#include "app/game/GameOptions.h"
+
+#include <charconv>
+
+namespace varnok {
+
+namespace {
+
+template <typename T>
+std::optional<T> Number(const std::string& text, T min, T max) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || at != end || value < min || value > max) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+const char* GameOptions::Usage() {
+    return "usage: varnok [--watch] [--seed S] [--data-dir DIR]\n"
+           "       varnok --frames N [--screenshot FILE.png] [--seed S] [--watch]\n"
+           "       varnok --bench-frames N [--seed S]\n"
+           "\n"
+           "Opens the offline Schieber table: you play the bottom seat against three computer\n"
+           "players (drag a card upwards to play it, or tap it with \"DragAndDrop\" off).\n"
+           "  --watch            the computer plays all four seats\n"
+           "  --seed S           fixes every shuffle (a whole number)\n"
+           "  --frames N         runs N frames of 0.02 s without waiting, then exits\n"
+           "  --screenshot FILE  with --frames: writes the last frame as a PNG\n"
+           "  --bench-frames N   renders N frames of a running game, vsync off, and prints\n"
+           "                     one JSON line of frame times and memory\n"
+           "  --data-dir DIR     where the stored settings live\n"
+           "Escape or closing the window quits.\n";
+}
+
+std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& args, GameOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--watch") {
+            options.watch = true;
+        } else if (arg == "--seed") {
+            if (!value(text)) return "--seed needs a number";
+            options.seed = Number<std::uint64_t>(text, 0, UINT64_MAX);
+            if (!options.seed) return "--seed: \"" + text + "\" is not a whole number of 0 or more";
+        } else if (arg == "--frames" || arg == "--bench-frames") {
+            if (!value(text)) return arg + " needs a number";
+            auto n = Number<long>(text, 1, MAX_FRAMES);
+            if (!n) return arg + ": \"" + text + "\" is not a whole number from 1 to " + std::to_string(MAX_FRAMES);
+            (arg == "--frames" ? options.frames : options.benchFrames) = n;
+        } else if (arg == "--screenshot") {
+            if (!value(text) || text.empty()) return "--screenshot needs a file name";
+            options.screenshot = text;
+        } else if (arg == "--data-dir") {
+            return "--data-dir needs a folder";
+        } else {
+            return "unknown argument \"" + arg + "\"";
+        }
+    }
+    if (options.screenshot && !options.frames) return "--screenshot needs --frames N";
+    if (options.frames && options.benchFrames) return "--frames and --bench-frames exclude each other";
+    return std::nullopt;
+}
+
+}  // namespace varnok

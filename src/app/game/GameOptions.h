@@ -1,0 +1,29 @@
+// The command line of the game program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+struct GameOptions {
+    bool watch = false;
+    bool help = false;
+    std::optional<std::uint64_t> seed;
+    // Frames on the virtual clock, then exit (with a screenshot when one is asked for).
+    std::optional<long> frames;
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<long> benchFrames;
+
+    static constexpr long MAX_FRAMES = 100'000'000;
+
+    // The arguments after the program name, "--data-dir" already taken out. The error text when
+    // they are refused.
+    static std::optional<std::string> Parse(const std::vector<std::string>& args, GameOptions& options);
+    static const char* Usage();
+};
+
+}  // namespace varnok

@@ -1,0 +1,165 @@
+// The offline Schieber table the game window shows, and what plays it on while no dialog exists.
+#include "app/game/GameSession.h"
+
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "rules/Spiel.h"
+#include "rules/Types.h"
+#include "scoring/ScoreBoardController.h"
+
+namespace varnok {
+
+namespace {
+constexpr const char* GAME_MODE_KEY = "GameMode";
+}  // namespace
+
+// The auto-continue timer on the loop: a step every second counts up while resumed and touches
+// the table once the count has reached the limit.
+class GameSession::LoopTimer : public SecondsTimer {
+public:
+    LoopTimer(FrameLoop& loop, HeadlessSecondsTimer& record, std::function<void()> act)
+        : record(record), act(std::move(act)) {
+        routine = loop.Repeat(1.0, [this] { Step(); });
+    }
+    ~LoopTimer() override { routine.Cancel(); }
+    void Resume(float time) override {
+        record.Resume(time);
+        paused = false;
+        timeLimit = time;
+    }
+    void Pause() override {
+        record.Pause();
+        paused = true;
+        timer = 0.0f;
+    }
+
+private:
+    void Step() {
+        if (paused) return;
+        if (timer >= timeLimit) {
+            Pause();
+            act();
+            return;
+        }
+        timer += 1.0f;
+    }
+
+    HeadlessSecondsTimer& record;
+    std::function<void()> act;
+    Routine routine;
+    bool paused = true;
+    float timer = 0.0f;
+    float timeLimit = 0.0f;
+};
+
+GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localisation& texts,
+                         GameSessionOptions sessionOptions)
+    : loop(frameLoop), preferences(prefs), options(sessionOptions) {
+    // This table is offline whatever mode the menu last stored; the stored value is kept.
+    std::optional<Preferences::Value> storedMode;
+    if (const Preferences::Value* value = preferences.Find(GAME_MODE_KEY)) storedMode = *value;
+    preferences.SetInt(GAME_MODE_KEY, GAME_MODE_OFFLINE);
+    TableSceneOptions tableOptions;
+    tableOptions.sceneName = "SchieberScene";
+    tableOptions.seed = options.seed;
+    tableOptions.computerSeat0 = options.watch;
+    tableOptions.screenWidth = WORLD_WIDTH;
+    tableOptions.screenHeight = WORLD_HEIGHT;
+    table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
+    if (storedMode) {
+        if (const int* mode = std::get_if<int>(&*storedMode)) preferences.SetInt(GAME_MODE_KEY, *mode);
+        else if (const std::string* text = std::get_if<std::string>(&*storedMode)) preferences.SetString(GAME_MODE_KEY, *text);
+        else preferences.SetFloat(GAME_MODE_KEY, std::get<float>(*storedMode));
+    } else {
+        preferences.DeleteKey(GAME_MODE_KEY);
+    }
+
+    HeadlessParts& parts = table->Parts();
+    // A window runs for hours: what the headless parts record is only for tests.
+    parts.record.enabled = false;
+    GameController& client = table->Client();
+    HeadlessCardDisplay& cards = table->Cards();
+    labels = std::make_unique<CarpetLabels>(
+        table->GetScene(), cards.CarpetCenter(),
+        Vec2{HeadlessCardDisplay::CARPET_WIDTH, HeadlessCardDisplay::CARPET_HEIGHT}, table->Board(),
+        preferences, texts, parts.carpet, parts.stateLine);
+    autoContinue = std::make_unique<LoopTimer>(loop, parts.autoContinueTimer,
+                                               [this] { table->Client().ScreenTouched(); });
+    input = std::make_unique<TablePointerInput>(*table, loop);
+    GameController::Links links = client.GetLinks();
+    links.carpet = labels.get();
+    links.stateLine = labels.get();
+    links.autoContinueTimer = autoContinue.get();
+    client.SetLinks(links);
+    // The names were given to the headless carpet when the table started.
+    table->Board().ShowPlayerNames();
+
+    parts.trumpfDialog.onShow = [this] {
+        trumpfChoice.Cancel();
+        trumpfChoice = loop.Delay(TRUMPF_CHOICE_PAUSE, [this] { AnswerTrumpfDialog(); });
+    };
+    parts.newGameDialog.onShow = [this] {
+        ++gamesFinished;
+        newGame.Cancel();
+        newGame = loop.Delay(NEW_GAME_PAUSE, [this] {
+            if (table->Client().CurrentState() != State::NewPartie) return;
+            ++gamesStarted;
+            table->Client().StartNewGame();
+        });
+    };
+    frame = loop.OnFrame([this](float) { FrameStep(); });
+    // The table opens with the first game under way: a touch deals it.
+    newGame = loop.Delay(0.0, [this] {
+        if (table->Client().CurrentState() != State::ReadyToStart) return;
+        ++gamesStarted;
+        table->Client().ScreenTouched();
+    });
+}
+
+GameSession::~GameSession() {
+    trumpfChoice.Cancel();
+    newGame.Cancel();
+    frame.Reset();
+    // The client still talks to the labels and the timer while it stops.
+    table.reset();
+}
+
+void GameSession::SetPixelSize(int width, int height) {
+    table->GetScene().Camera().SetPixelSize(width, height);
+}
+
+void GameSession::AnswerTrumpfDialog() {
+    GameController& client = table->Client();
+    if (client.CurrentState() != State::WaitingForTrumpf) return;
+    table->Parts().trumpfDialog.Hide();
+    if (IsDifferenzler(table->Board().gameType)) {
+        client.OnAnsagePointsChoose(table->ComputerAnsage(client.myPlayerNumber));
+        return;
+    }
+    // The computer's rule records its own pass in the round, but here the pass is only a
+    // choice the authority has yet to accept; it refuses a pass it finds already recorded.
+    Spiel* spiel = table->Board().CurrentSpiel();
+    const int schiebePlayer = spiel ? spiel->schiebePlayer : -1;
+    const std::string choice = client.ComputerTrumpfChoice();
+    if (spiel) spiel->schiebePlayer = schiebePlayer;
+    client.OnTrumpfChoose(choice.empty() ? "10" : choice);
+}
+
+void GameSession::FrameStep() {
+    input->Update();
+    if (!options.watch) return;
+    // Nobody touches the table in --watch when the auto-continue timer is switched off.
+    GameController& client = table->Client();
+    if (client.CurrentState() != State::WaitingForTouch) {
+        waitingSince.reset();
+        return;
+    }
+    if (preferences.IsOn("AutoResume", "1")) return;
+    if (!waitingSince) waitingSince = loop.Now();
+    if (loop.Now() - *waitingSince >= WATCH_TOUCH_PAUSE) {
+        waitingSince.reset();
+        client.ScreenTouched();
+    }
+}
+
+}  // namespace varnok

@@ -1,0 +1,181 @@
+// The game window's three ways to run: played by a person, a fixed number of frames, a benchmark.
+#include "app/game/GameWindow.h"
+
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+#include "app/game/GameSession.h"
+#include "app/game/TablePictures.h"
+#include "platform/Debug.h"
+#include "render/SceneRenderer.h"
+#include "render/SdlWindow.h"
+
+namespace varnok {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double CpuSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+std::string Fixed(double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+    return buffer;
+}
+
+bool Unset(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0';
+}
+
+// Asking SDL then only probes drivers that print their own complaints.
+bool NoDisplayNamed() { return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("SDL_VIDEODRIVER"); }
+
+// Drivers that draw into memory only, unless SDL_VIDEODRIVER asked for them.
+bool IsRealDisplay(const char* driver) {
+    if (driver == nullptr) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    return wanted != nullptr && name == wanted;
+}
+
+}  // namespace
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0.0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+int GameWindow::Run(const GameOptions& options, Preferences& preferences, const Localisation& texts,
+                    std::ostream& out, std::ostream& err) {
+    const bool bench = options.benchFrames.has_value();
+    const bool virtualClock = bench || options.frames.has_value();
+    WindowOptions windowOptions;
+    windowOptions.vsync = !virtualClock;
+    // Screenshots come from SDL's own renderer, the same pixels on every machine.
+    windowOptions.software = options.frames.has_value();
+    std::string error;
+    std::unique_ptr<SdlWindow> window;
+    if (NoDisplayNamed()) error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else window = SdlWindow::Open(windowOptions, &error);
+    // Without a display SDL falls back to a driver that shows nothing; only on request is that
+    // a window.
+    if (window && !IsRealDisplay(SDL_GetCurrentVideoDriver())) {
+        error = std::string("SDL found only its \"") + SDL_GetCurrentVideoDriver() + "\" video driver";
+        window.reset();
+    }
+    if (!window) {
+        err << "varnok: no display for the game window (" << error
+            << "); `varnok-tool simulate` plays games without one\n";
+        return 1;
+    }
+    Debug::LogFormat("varnok: renderer {}", [&] {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(window->Renderer(), &info) == 0 && info.name ? std::string(info.name)
+                                                                                : std::string("?");
+    }());
+
+    FrameLoop loop;
+    GameSessionOptions sessionOptions;
+    sessionOptions.seed = options.seed;
+    sessionOptions.watch = options.watch || bench;
+    GameSession session(loop, preferences, texts, sessionOptions);
+    Scene& scene = session.GetScene();
+    scene.Canvas().SetReferenceSize(SdlWindow::DESIGN_WIDTH, SdlWindow::DESIGN_HEIGHT);
+    session.SetPixelSize(window->PixelWidth(), window->PixelHeight());
+
+    SceneRenderer renderer(window->Renderer());
+    TablePictures::Install(renderer);
+    renderer.SetImmediateCardScaling(options.frames.has_value());
+
+    bool quit = false;
+    WindowEvents events;
+    events.onBack = [&] { quit = true; };
+    // Frames on the virtual clock depend on the seed alone: the pointer is not listened to.
+    if (!virtualClock) events.onPointer = [&](const PointerEvent& event) { session.OnPointer(event); };
+    auto running = [&] { return !quit && !window->QuitRequested(); };
+
+    if (options.frames) {
+        for (long frame = 1; frame <= *options.frames && running(); ++frame) {
+            window->PumpEvents(scene, events);
+            loop.Advance(VIRTUAL_FRAME_SECONDS);
+            renderer.Draw(scene);
+            if (frame == *options.frames && options.screenshot &&
+                !window->SaveScreenshot(*options.screenshot, &error)) {
+                err << "varnok: cannot write the screenshot " << options.screenshot->string() << ": " << error
+                    << "\n";
+                return 1;
+            }
+            window->Present();
+        }
+        return 0;
+    }
+
+    if (bench) {
+        const long frames = *options.benchFrames;
+        std::vector<double> frameMs;
+        frameMs.reserve(static_cast<std::size_t>(frames));
+        double rssStart = 0.0;
+        const double cpuStart = CpuSeconds();
+        for (long frame = 1; frame <= frames && running(); ++frame) {
+            const Clock::time_point start = Clock::now();
+            window->PumpEvents(scene, events);
+            loop.Advance(VIRTUAL_FRAME_SECONDS);
+            renderer.Draw(scene);
+            window->Present();
+            frameMs.push_back(Seconds(Clock::now() - start) * 1000.0);
+            if (frame == std::min(frames, BENCH_WARM_FRAMES)) rssStart = ResidentMiB();
+        }
+        const double cpu = CpuSeconds() - cpuStart;
+        const double rssEnd = ResidentMiB();
+        const std::size_t n = frameMs.size();
+        double mean = 0.0;
+        for (double ms : frameMs) mean += ms;
+        mean = n ? mean / static_cast<double>(n) : 0.0;
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t p99Index =
+            n ? std::min(n - 1, static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n))) - 1) : 0;
+        const double p99 = n ? sorted[p99Index] : 0.0;
+        out << "{\"frames\":" << n << ",\"meanFrameMs\":" << Fixed(mean, 3) << ",\"p99FrameMs\":" << Fixed(p99, 3)
+            << ",\"cpuMsPerFrame\":" << Fixed(n ? cpu * 1000.0 / static_cast<double>(n) : 0.0, 3)
+            << ",\"rssStartMiB\":" << Fixed(rssStart, 2) << ",\"rssEndMiB\":" << Fixed(rssEnd, 2) << "}\n";
+        return 0;
+    }
+
+    Clock::time_point last = Clock::now();
+    while (running()) {
+        const Clock::time_point start = Clock::now();
+        window->PumpEvents(scene, events);
+        loop.Step(Seconds(start - last));
+        last = start;
+        renderer.Draw(scene);
+        window->Present();
+        // A renderer without vsync would spin: keep to the display's pace.
+        const double spent = Seconds(Clock::now() - start);
+        if (spent < REAL_FRAME_SECONDS) SDL_Delay(static_cast<Uint32>((REAL_FRAME_SECONDS - spent) * 1000.0));
+    }
+    return 0;
+}
+
+}  // namespace varnok

@@ -1,0 +1,28 @@
+// The table's own pictures, drawn by code: the felt carpet, the score board, trump signs, arrow.
+#pragma once
+
+#include "platform/Color.h"
+#include "render/RgbaImage.h"
+
+namespace varnok {
+
+class SceneRenderer;
+
+struct TablePictures {
+    // The felt's base colour and the wood around the carpet.
+    static constexpr Color FELT = Color::FromBytes(28, 104, 52);
+    static constexpr Color BACKGROUND = Color::FromBytes(52, 36, 26);
+
+    // A carpet at 100 pixels per world unit of `width` x `height` pixels.
+    static RgbaImage Carpet(int width, int height);
+    static RgbaImage ScoreBoard(int width, int height);
+    // The eleven trump signs of a card type, in the board's order: a b c d u o us os 7 8 s.
+    static std::vector<RgbaImage> TrumpfSigns(int cardType, int size);
+    static RgbaImage Arrow(int size);
+
+    // Registers "carpet", "scoreboard", "trumpfcolors_0", "trumpfcolors_1", "arrow" and sets
+    // the background colour.
+    static void Install(SceneRenderer& renderer);
+};
+
+}  // namespace varnok

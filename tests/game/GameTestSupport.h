@@ -1,0 +1,80 @@
+// A headless game session as the window runs it, and a person's pointer on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/game/GameSession.h"
+#include "app/game/GameWindow.h"
+#include "platform/FrameLoop.h"
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "platform/Scene.h"
+#include "render/SdlWindow.h"
+#include "rules/Card.h"
+
+namespace varnok::test {
+
+constexpr int PIXEL_WIDTH = 1280;
+constexpr int PIXEL_HEIGHT = 720;
+
+// The session the window would show for the same seed, frame for frame.
+struct HeadlessGame {
+    explicit HeadlessGame(std::optional<std::uint64_t> seed, bool watch = false,
+                          std::vector<std::pair<const char*, const char*>> settings = {}) {
+        texts.Load(2);  // English, as the screenshot runs are told to use
+        for (const auto& [key, value] : settings) preferences.SetString(key, value);
+        GameSessionOptions options;
+        options.seed = seed;
+        options.watch = watch;
+        session = std::make_unique<GameSession>(loop, preferences, texts, options);
+        session->SetPixelSize(PIXEL_WIDTH, PIXEL_HEIGHT);
+    }
+    void Frames(long n) {
+        for (long i = 0; i < n; ++i) loop.Advance(GameWindow::VIRTUAL_FRAME_SECONDS);
+    }
+    GameController& Client() { return session->Client(); }
+    Scene& GetScene() { return session->GetScene(); }
+    PlayerController& Own() { return Client().Seat(Client().myPlayerNumber); }
+    SceneObject& Object(CardId id) { return session->Table().Cards().CardObject(id); }
+    bool WaitFor(State state, double seconds = 120.0) {
+        return loop.AdvanceUntil([&] { return Client().CurrentState() == state; }, seconds);
+    }
+
+    // A pointer event at a world point, with the screen point the window would report.
+    PointerEvent Pointer(PointerPhase phase, Vec2 world) {
+        PointerEvent event;
+        event.phase = phase;
+        event.world = world;
+        event.screen = GetScene().Camera().WorldToScreen(world);
+        return event;
+    }
+    // The own cards a press at their centre would take now.
+    std::vector<CardId> PressableCards() {
+        std::vector<CardId> found;
+        for (const Card* card : Own().cardStack) {
+            const Vec2 at = Object(card->id).Position().XY();
+            if (session->Input().PlayableCardAt(at) == card->id) found.push_back(card->id);
+        }
+        return found;
+    }
+    // Presses on the card's centre, drags it `pixelsUp` screen pixels up and lets go.
+    void DragCard(CardId id, float pixelsUp) {
+        const Vec2 start = Object(id).Position().XY();
+        const float unitsPerPixel = 1.0f / GetScene().Camera().PixelsPerUnit();
+        const Vec2 end{start.x, start.y + pixelsUp * unitsPerPixel};
+        session->OnPointer(Pointer(PointerPhase::Press, start));
+        session->OnPointer(Pointer(PointerPhase::Drag, {start.x, (start.y + end.y) / 2}));
+        session->OnPointer(Pointer(PointerPhase::Drag, end));
+        session->OnPointer(Pointer(PointerPhase::Release, end));
+    }
+
+    Preferences preferences;
+    Localisation texts;
+    FrameLoop loop;
+    std::unique_ptr<GameSession> session;
+};
+
+}  // namespace varnok::test
