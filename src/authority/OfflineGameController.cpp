@@ -18,10 +18,6 @@ constexpr int COIFFEUR_ROUNDS = 16;
 constexpr int COIFFEUR_PASS = 10;
 constexpr int FIRST_PASS_POSITION = 8;
 
-std::string Prefixed(std::string_view what) {
-    return std::string(OfflineGameController::CLASS_NAME) + ", " + std::string(what);
-}
-
 int FloorDiv(int value, int divisor) {
     const int quotient = value / divisor;
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
@@ -109,7 +105,7 @@ void OfflineGameController::HandleGameRequest(int messageId, const std::string& 
             return;
         }
         case MessageNumber(MessageType::Chat):
-            Debug::Log("HandleChatMessage, Message: " + message);
+            Debug::LogFormat("HandleChatMessage, Message: {}", message);
             return;
         case MessageNumber(MessageType::Start): {
             auto request = msg::Start::Read(message);
@@ -127,7 +123,7 @@ void OfflineGameController::HandleGameRequest(int messageId, const std::string& 
         case MessageNumber(MessageType::Touch): HandleClientTouch(message); return;
         case MessageNumber(MessageType::Receipt): HandleClientReceipt(message); return;
         case MessageNumber(MessageType::Heartbeat):
-            Debug::Log("HandleClientHB, Message: " + message);
+            Debug::LogFormat("HandleClientHB, Message: {}", message);
             return;
         case MessageNumber(MessageType::ClientAnsage): HandleClientAnsage(message); return;
         default: Debug::LogFormat("HandleGameRequest: request {} is not handled here", messageId);
@@ -176,7 +172,7 @@ std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, i
 }
 
 bool OfflineGameController::HandleClientCard(const std::string& message) {
-    Debug::Log("HandleClientCard, Message: " + message);
+    Debug::LogFormat("HandleClientCard, Message: {}", message);
     lastError.clear();
     auto request = msg::ClientCard::Read(message);
     if (!request) return Refuse(request.Error());
@@ -190,7 +186,7 @@ bool OfflineGameController::HandleClientCard(const std::string& message) {
 }
 
 bool OfflineGameController::HandleClientTrumpf(const std::string& message, int player) {
-    Debug::Log("HandleClientTrumpf, Message: " + message);
+    Debug::LogFormat("HandleClientTrumpf, Message: {}", message);
     lastError.clear();
     auto request = msg::ClientTrumpf::Read(message);
     if (!request) return Refuse(request.Error());
@@ -266,7 +262,7 @@ bool OfflineGameController::HandleClientTrumpf(const std::string& message, int p
 }
 
 bool OfflineGameController::HandleClientAnsage(const std::string& message) {
-    Debug::Log("HandleClientAnsage, Message: " + message);
+    Debug::LogFormat("HandleClientAnsage, Message: {}", message);
     lastError.clear();
     auto request = msg::ClientAnsage::Read(message);
     if (!request) return Refuse(request.Error());
@@ -286,13 +282,13 @@ bool OfflineGameController::HandleClientAnsage(const std::string& message) {
 }
 
 void OfflineGameController::HandleClientReceipt(const std::string& message) {
-    Debug::Log("HandleClientReceipt, Message: " + message);
+    Debug::LogFormat("HandleClientReceipt, Message: {}", message);
     if (Board().gameMode == GAME_MODE_CLIENT) return;
     CheckNextStep();
 }
 
 void OfflineGameController::HandleClientTouch(const std::string& message) {
-    Debug::Log("HandleClientTouch, Message: " + message);
+    Debug::LogFormat("HandleClientTouch, Message: {}", message);
     if (serverState != State::EndOfSpiel) {
         CheckNextStep();
         return;
@@ -311,7 +307,7 @@ void OfflineGameController::HandleClientTouch(const std::string& message) {
 // The step
 
 void OfflineGameController::CheckNextStep() {
-    Debug::Log(std::string("CheckNextStep, State: ") + StateName(serverState));
+    Debug::LogFormat("CheckNextStep, State: {}", StateName(serverState));
     // A human's decision is pending: only its request moves the game on, unless the seat has
     // been handed to the computer meanwhile.
     const int awaited = serverState == State::WaitingForCard     ? Board().nextPlayer
@@ -420,7 +416,7 @@ void OfflineGameController::PlayComputerCard(int seat) {
 // Tricks, melds, round and game end
 
 void OfflineGameController::InitStich() {
-    Debug::Log(Prefixed("InitStich"));
+    Debug::LogFormat("{}, InitStich", OfflineGameController::CLASS_NAME);
     Send(msg::MakeMessage(msg::NewStich{Board().nextPlayer}));
 }
 
@@ -518,7 +514,7 @@ void OfflineGameController::EndOfSpiel() {
 }
 
 void OfflineGameController::SetEndOfGame(int winnerTeam) {
-    Debug::Log(Prefixed("SetEndOfGame"));
+    Debug::LogFormat("{}, SetEndOfGame", OfflineGameController::CLASS_NAME);
     ScoreBoardController& board = Board();
     endWinnerTeam = winnerTeam;
     GameMessage result;
@@ -588,7 +584,7 @@ void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
 // Round start: deal, trump, announcements
 
 void OfflineGameController::InitSpiel() {
-    Debug::Log(Prefixed("InitSpiel"));
+    Debug::LogFormat("{}, InitSpiel", OfflineGameController::CLASS_NAME);
     ScoreBoardController& board = Board();
     board.geberPlayer = NextSeat(((board.geberPlayer % 4) + 4) % 4);
     board.nextPlayer = NextSeat(board.geberPlayer);
@@ -664,7 +660,7 @@ std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
 }
 
 void OfflineGameController::InitTrumpf(int player) {
-    Debug::Log(Prefixed("InitTrumpf"));
+    Debug::LogFormat("{}, InitTrumpf", OfflineGameController::CLASS_NAME);
     ScoreBoardController& board = Board();
     Spiel* spiel = CurrentSpiel();
     if (!spiel) {
@@ -718,7 +714,7 @@ void OfflineGameController::InitTrumpf(int player) {
 }
 
 void OfflineGameController::SetTrumpfData() {
-    Debug::Log(Prefixed("SetTrumpfData"));
+    Debug::LogFormat("{}, SetTrumpfData", OfflineGameController::CLASS_NAME);
     ScoreBoardController& board = Board();
     Spiel& spiel = *CurrentSpiel();
     if (IsSlalom(spiel.trumpfColor)) board.nextPlayer = spiel.trumpfPlayer;

@@ -33,8 +33,12 @@ CardMask ColorMaskOf(char color) {
     return c < 0 ? 0 : ColorMask(c);
 }
 
-bool Has(const std::string& colors, char color) {
-    return color != 0 && colors.find(color) != std::string::npos;
+// The lists hold a few letters: a plain loop, not a call into memchr.
+bool Has(std::string_view colors, char color) {
+    if (color == 0) return false;
+    for (char c : colors)
+        if (c == color) return true;
+    return false;
 }
 
 std::string Names(CardMask list) {
@@ -322,7 +326,7 @@ int AI::GetPlayerRole() const {
 // Small helpers
 
 bool AI::TrumpfLed() const {
-    return trumpIndex >= 0 && currentStich->vorhandColor == currentSpiel->trumpfColor;
+    return trumpIndex >= 0 && SameCode(currentStich->vorhandColor, currentSpiel->trumpfColor);
 }
 
 bool AI::IsSlalomRound() const {
@@ -340,8 +344,6 @@ int AI::WinnerForce() const {
     if (st.cards.empty()) return 0;
     return Force(st.cards[st.GetWinnerCardIndex()]->id, false);
 }
-
-int AI::Force(CardId card, bool checkSlalom) const { return currentSpiel->GetCardForce(card, checkSlalom); }
 
 int AI::CardAt(int position) const { return NthCard(possibleCardStock, position); }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Debug.h"
+#include "rules/Spiel.h"
 #include "rules/Types.h"
 
 namespace varnok {
@@ -156,7 +157,7 @@ private:
     bool IsSlalomRound() const;
     bool IsGone(int card) const;
     int WinnerForce() const;
-    int Force(CardId card, bool checkSlalom) const;
+    int Force(CardId card, bool checkSlalom) const { return currentSpiel->GetCardForce(card, checkSlalom); }
     int CardAt(int position) const;  // card id at a position of possibleCardStock, or -1
     int PosInPossible(int card) const;
     bool IsOpponent(int seat) const { return TeamOf(seat) != TeamOf(currentPlayer); }

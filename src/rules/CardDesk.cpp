@@ -68,8 +68,8 @@ void CardDesk::SetSeed(std::uint64_t seed) { rng_.Seed(seed); }
 void CardDesk::Reset() {
     currentPosition = 0;
     // Ascending name order is id order.
-    for (int id = 0; id < CARD_COUNT; ++id) cardDesk[id] = byId_[id];
-    for (Card* card : cardDesk) {
+    for (int id = 0; id < CARD_COUNT; ++id) {
+        Card* card = cardDesk[id] = byId_[id];
         card->points = 0;
         card->isBock = false;
         card->isPlayed = false;

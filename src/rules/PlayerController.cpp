@@ -168,7 +168,7 @@ void PlayerController::AddCardToStack(Card* card) {
 }
 
 void PlayerController::RemoveCardfromStack(Card* card) {
-    Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
+    if (Debug::Enabled()) Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
     if (!HasCard(card->id)) return;
     size_t i = 0;
     while (cardStack[i] != card) ++i;

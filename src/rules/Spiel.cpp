@@ -1,6 +1,7 @@
 #include "rules/Spiel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
@@ -11,13 +12,6 @@ namespace varnok {
 namespace {
 
 bool IsRowDigit(char c) { return c == '7' || c == '8'; }
-
-// The mode letter that decides the point values: a Coiffeur row code ("7u") counts as its mode,
-// so every mode's round holds 157 points.
-char PointModeLetter(std::string_view original) {
-    if (original.size() >= 2 && IsRowDigit(original[0])) return original[1];
-    return original.empty() ? '\0' : original[0];
-}
 
 const std::vector<Weis>& EmptyWeise() {
     static const std::vector<Weis> empty;
@@ -47,8 +41,9 @@ Stich& Spiel::AddStich() {
 void Spiel::InitNewStich() {
     if (!stiche.empty()) {
         SetKIData(stiche.back());
-        if (trumpfColor == "os") trumpfColor = "us";
-        else if (trumpfColor == "us") trumpfColor = "os";
+        // Slalom flips its direction letter in place.
+        if (trumpfColor == "os") trumpfColor[0] = 'u';
+        else if (trumpfColor == "us") trumpfColor[0] = 'o';
     }
     if (stiche.full()) {
         Debug::LogError("InitNewStich: a round holds nine tricks");
@@ -128,23 +123,6 @@ int Spiel::GetCardForce(std::string_view cardName, bool checkSlalom) const {
     return id ? GetCardForce(*id, checkSlalom) : 0;
 }
 
-int Spiel::GetCardPoint(CardId id) const {
-    const char o = PointModeLetter(originalTrumpfColor);
-    const char t = trumpfColor.empty() ? '\0' : trumpfColor[0];
-    const bool isTrump = ColorLetterOf(id) == t;
-    switch (RankIndexOf(id)) {
-        case RANK_6: return o == 'u' ? 11 : 0;
-        case RANK_7: return 0;
-        case RANK_8: return o == 'u' || o == 'o' ? 8 : 0;
-        case RANK_9: return isTrump ? 14 : 0;
-        case RANK_10: return 10;
-        case RANK_JACK: return isTrump ? 20 : 2;
-        case RANK_QUEEN: return 3;
-        case RANK_KING: return 4;
-        default: return o == 'u' ? 0 : 11;
-    }
-}
-
 int Spiel::GetCardPoint(std::string_view cardName) const {
     auto id = ParseCardName(cardName);
     return id ? GetCardPoint(*id) : 0;
@@ -185,13 +163,12 @@ int Spiel::GetWeisValue(int type, int quantity, std::string_view bestCard) const
 }
 
 std::vector<Weis> Spiel::Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const {
+    // Counted before anything is collected: a meld is rare, and most hands allocate nothing.
     std::vector<Weis> found;
     for (size_t i = 0; i < cards.size(); ++i) {
         const int rank = RankIndexOf(cards[i]->id);
-        std::vector<Card*> same;
-        for (size_t j = i; j < cards.size(); ++j)
-            if (RankIndexOf(cards[j]->id) == rank) same.push_back(cards[j]);
-        if (same.size() != 4) continue;
+        const auto sameRank = [rank](const Card* c) { return RankIndexOf(c->id) == rank; };
+        if (std::count_if(cards.begin() + static_cast<std::ptrdiff_t>(i), cards.end(), sameRank) != 4) continue;
         bool counts = true;
         if (!four678Weis) {
             const char t = trumpfColor.empty() ? '\0' : trumpfColor[0];
@@ -202,9 +179,10 @@ std::vector<Weis> Spiel::Search4CardWeise(int playerNumber, const std::vector<Ca
         if (!counts) continue;
         Weis weis;
         weis.playerNo = playerNumber;
-        weis.cards = same;
+        weis.cards.reserve(4);
+        std::copy_if(cards.begin() + static_cast<std::ptrdiff_t>(i), cards.end(), std::back_inserter(weis.cards), sameRank);
         weis.quantity = 4;
-        weis.bestCard = same.front()->name();
+        weis.bestCard = weis.cards.front()->name();
         weis.value = GetWeisValue(Weis::TYPE_4GLEICHE, 4, weis.bestCard);
         weis.type = Weis::TYPE_4GLEICHE;
         found.push_back(std::move(weis));
@@ -241,30 +219,37 @@ bool Spiel::IsBestWeis(const Weis& lastWeis, int bestPlayer) const {
 }
 
 void Spiel::AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer) {
-    std::vector<Card*> sorted = hand;
-    std::sort(sorted.begin(), sorted.end(), [](Card* a, Card* b) { return a->id < b->id; });
-    auto close = [&](std::vector<Card*>& run) {
-        if (run.size() >= 3) {
-            Weis weis;
-            weis.playerNo = seat;
-            weis.cards = run;
-            weis.quantity = static_cast<int>(run.size());
-            weis.bestCard = run.front()->name();
-            weis.value = GetWeisValue(Weis::TYPE_NORMAL, weis.quantity, weis.bestCard);
-            weis.type = Weis::TYPE_NORMAL;
-            if (IsBestWeis(weis, bestPlayer)) bestPlayer = seat;
-            weise->push_back(std::move(weis));
-        }
-        run.clear();
-    };
-    std::vector<Card*> run;
-    for (Card* card : sorted) {
-        // The creation order a..d lists each colour's ranks in a row, so the id is the position.
-        if (!run.empty() && (card->id != run.back()->id + 1 || ColorOf(card->id) != ColorOf(run.back()->id)))
-            close(run);
-        run.push_back(card);
+    const auto byId = [](const Card* a, const Card* b) { return a->id < b->id; };
+    // The hand is kept in id order; only a hand put together otherwise needs a sorted copy.
+    std::vector<Card*> copy;
+    std::span<Card* const> sorted(hand);
+    if (!std::is_sorted(hand.begin(), hand.end(), byId)) {
+        copy = hand;
+        std::sort(copy.begin(), copy.end(), byId);
+        sorted = copy;
     }
-    close(run);
+    auto close = [&](size_t begin, size_t end) {
+        if (end - begin < 3) return;
+        Weis weis;
+        weis.playerNo = seat;
+        weis.cards.assign(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(end));
+        weis.quantity = static_cast<int>(end - begin);
+        weis.bestCard = weis.cards.front()->name();
+        weis.value = GetWeisValue(Weis::TYPE_NORMAL, weis.quantity, weis.bestCard);
+        weis.type = Weis::TYPE_NORMAL;
+        if (IsBestWeis(weis, bestPlayer)) bestPlayer = seat;
+        weise->push_back(std::move(weis));
+    };
+    size_t runStart = 0;
+    for (size_t i = 1; i <= sorted.size(); ++i) {
+        // The creation order a..d lists each colour's ranks in a row, so the id is the position.
+        const bool continues = i < sorted.size() && sorted[i]->id == sorted[i - 1]->id + 1 &&
+                               ColorOf(sorted[i]->id) == ColorOf(sorted[i - 1]->id);
+        if (continues) continue;
+        close(runStart, i);
+        runStart = i;
+    }
 }
 
 void Spiel::DetermineWeis(const Players& seats) {
@@ -273,16 +258,17 @@ void Spiel::DetermineWeis(const Players& seats) {
         const int trump = ColorIndex(trumpfColor[0]);
         const CardId queen = MakeCard(trump, RANK_QUEEN), king = MakeCard(trump, RANK_KING);
         for (int seat = 0; seat < 4; ++seat) {
-            std::vector<Card*> pair;
-            for (Card* card : seats[seat]->cardStack)
-                if (card->id == queen || card->id == king) pair.push_back(card);
-            if (pair.size() == 2) {
+            const auto isPair = [&](const Card* card) { return card->id == queen || card->id == king; };
+            const std::vector<Card*>& hand = seats[seat]->cardStack;
+            if (std::count_if(hand.begin(), hand.end(), isPair) == 2) {
+                std::vector<Card*> pair;
+                std::copy_if(hand.begin(), hand.end(), std::back_inserter(pair), isPair);
                 Weis weis;
                 weis.playerNo = seat;
-                weis.cards = pair;
+                weis.cards = std::move(pair);
                 weis.quantity = 2;
                 weis.value = 20;
-                weis.bestCard = pair.front()->name();
+                weis.bestCard = weis.cards.front()->name();
                 weis.type = Weis::TYPE_STOECKE;
                 weise->push_back(std::move(weis));
                 stoeckePlayer = seat;
@@ -391,7 +377,7 @@ void Spiel::SetKIData(const Stich& stich) {
 }
 
 void Spiel::SetZiehen(const Stich& stich) {
-    if (!stich.cards.empty() && stich.vorhandColor != trumpfColor) weiterZiehen = false;
+    if (!stich.cards.empty() && !SameCode(stich.vorhandColor, trumpfColor)) weiterZiehen = false;
 }
 
 bool Spiel::IsPlayedOrShown(CardId id) const {
@@ -399,7 +385,7 @@ bool Spiel::IsPlayedOrShown(CardId id) const {
 }
 
 void Spiel::SetPlayerHasTrumpf(const Stich& stich) {
-    if (stich.vorhandColor != trumpfColor) return;
+    if (!SameCode(stich.vorhandColor, trumpfColor)) return;
     const int trump = ModeOf(trumpfColor).trumpColor;
     if (trump < 0) return;
     const int tp = trumpfPlayer;
@@ -453,9 +439,9 @@ void Spiel::SetPlayerHasAngezogen(const Stich& stich) {
     const int v = stich.vorhandPlayer;
     if (stich.winnerPlayer == v) return;
     const int partner = PartnerOf(v);
-    if (playerHasAngezogen[v].find(c) != std::string::npos ||
-        playerHasAngezogen[partner].find(c) != std::string::npos)
-        return;
+    // std::find walks the few letters inline; string::find would call memchr.
+    const auto has = [c](const std::string& colors) { return std::find(colors.begin(), colors.end(), c) != colors.end(); };
+    if (has(playerHasAngezogen[v]) || has(playerHasAngezogen[partner])) return;
     playerHasAngezogen[v] += c;
 }
 
@@ -479,36 +465,11 @@ void Spiel::ResetAIData() {
 int Spiel::GetPlayedTrumpfCount() const {
     const int trump = ModeOf(trumpfColor).trumpColor;
     if (trump < 0) return 0;
+    const CardMask trumps = ColorMask(trump);
     int count = 0;
     for (const Stich& stich : stiche)
-        for (const Card* card : stich.cards) count += ColorOf(card->id) == trump;
+        for (const Card* card : stich.cards) count += (trumps & Bit(card->id)) != 0;
     return count;
-}
-
-CardMask Spiel::HeldCards() const {
-    CardMask held = 0;
-    for (const PlayerController* p : players)
-        if (p) held |= p->handMask;
-    return held;
-}
-
-bool Spiel::IsHighestColorCard(CardId id) const {
-    // Per rank, the ranks of the same colour that are stronger.
-    static constexpr auto kStrongerTrumps = [] {
-        std::array<unsigned, RANK_COUNT> masks{};
-        for (int r = 0; r < RANK_COUNT; ++r)
-            for (int o = 0; o < RANK_COUNT; ++o)
-                if (TRUMPF_FORCES[o] > TRUMPF_FORCES[r]) masks[r] |= 1u << o;
-        return masks;
-    }();
-    const int color = ColorOf(id), rank = RankIndexOf(id);
-    const unsigned held = static_cast<unsigned>((HeldCards() >> (color * RANK_COUNT)) & COLOR_MASK_A);
-    unsigned stronger;
-    const TrumpfMode mode = ModeOf(trumpfColor);
-    if (color == mode.trumpColor) stronger = kStrongerTrumps[rank];
-    else if (mode.bottomUp) stronger = (1u << rank) - 1;
-    else stronger = ~((2u << rank) - 1) & static_cast<unsigned>(COLOR_MASK_A);
-    return (held & stronger) == 0;
 }
 
 bool Spiel::IsHighestColorCard(std::string_view cardName) const {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/PlayerController.h"
 #include "rules/Stich.h"
 #include "rules/Weis.h"
 
@@ -16,7 +17,6 @@ namespace varnok {
 
 class CardDesk;
 class Localisation;
-class PlayerController;
 
 class Spiel {
 public:
@@ -58,7 +58,22 @@ public:
     // Trump force by rank index: six 51, seven 52, eight 53, nine 99, ten 55, jack 100, ...
     static constexpr std::array<int, RANK_COUNT> TRUMPF_FORCES = {51, 52, 53, 99, 55, 100, 75, 85, 95};
     int GetCardPoint(std::string_view cardName) const;
-    int GetCardPoint(CardId id) const;
+    // Inline: every played card asks for its points and whether it is the highest still out.
+    int GetCardPoint(CardId id) const {
+        const char o = PointModeLetter();
+        const bool isTrump = !trumpfColor.empty() && ColorLetterOf(id) == trumpfColor[0];
+        switch (RankIndexOf(id)) {
+            case RANK_6: return o == 'u' ? 11 : 0;
+            case RANK_7: return 0;
+            case RANK_8: return o == 'u' || o == 'o' ? 8 : 0;
+            case RANK_9: return isTrump ? 14 : 0;
+            case RANK_10: return 10;
+            case RANK_JACK: return isTrump ? 20 : 2;
+            case RANK_QUEEN: return 3;
+            case RANK_KING: return 4;
+            default: return o == 'u' ? 0 : 11;
+        }
+    }
     std::string GetLastWinCard(int index) const;
     int GetLastVorhandPlayer() const;
 
@@ -89,7 +104,16 @@ public:
     void ResetAIData();
     int GetPlayedTrumpfCount() const;
     bool IsHighestColorCard(std::string_view cardName) const;
-    bool IsHighestColorCard(CardId id) const;
+    bool IsHighestColorCard(CardId id) const {
+        const int color = ColorOf(id), rank = RankIndexOf(id);
+        const unsigned held = static_cast<unsigned>((HeldCards() >> (color * RANK_COUNT)) & COLOR_MASK_A);
+        unsigned stronger;
+        const TrumpfMode mode = ModeOf(trumpfColor);
+        if (color == mode.trumpColor) stronger = STRONGER_TRUMPS[rank];
+        else if (mode.bottomUp) stronger = (1u << rank) - 1;
+        else stronger = ~((2u << rank) - 1) & static_cast<unsigned>(COLOR_MASK_A);
+        return (held & stronger) == 0;
+    }
     bool IsCardGone(std::string_view goneCard) const;
     bool IsCardGone(CardId id) const;
     int GetColorCounter(char color) const;
@@ -97,7 +121,12 @@ public:
     bool HasTeamStiche(int team) const;
 
     // The cards all seats still hold.
-    CardMask HeldCards() const;
+    CardMask HeldCards() const {
+        CardMask held = 0;
+        for (const PlayerController* p : players)
+            if (p) held |= p->handMask;
+        return held;
+    }
     std::vector<std::string> PlayedCardNames() const;
 
     InlineVector<Stich, 9> stiche;
@@ -127,6 +156,21 @@ public:
     bool bigWeis;
 
 private:
+    // Per trump rank, the ranks of the same colour that are stronger.
+    static constexpr std::array<unsigned, RANK_COUNT> STRONGER_TRUMPS = [] {
+        std::array<unsigned, RANK_COUNT> masks{};
+        for (int r = 0; r < RANK_COUNT; ++r)
+            for (int o = 0; o < RANK_COUNT; ++o)
+                if (TRUMPF_FORCES[o] > TRUMPF_FORCES[r]) masks[r] |= 1u << o;
+        return masks;
+    }();
+    // The mode letter that decides the point values: a Coiffeur row code ("7u") counts as its
+    // mode, so every mode's round holds 157 points.
+    char PointModeLetter() const {
+        const std::string& original = originalTrumpfColor;
+        if (original.size() >= 2 && (original[0] == '7' || original[0] == '8')) return original[1];
+        return original.empty() ? '\0' : original[0];
+    }
     bool IsSlalomEstimate() const {
         return originalTrumpfColor.size() >= 2 && originalTrumpfColor[1] == 's' && stiche.size() <= 7;
     }

@@ -147,6 +147,15 @@ constexpr TrumpfMode ModeOf(std::string_view code) {
     return mode;
 }
 
+// Equality of two short codes (a led colour, a mode): an inline loop, as the library compare
+// is a call into memcmp for one or two letters.
+constexpr bool SameCode(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // A mode code a round can be played in: "a".."d", "o", "u", "os", "us", or a Coiffeur row
 // digit "7"/"8" followed by "a".."d", "o" or "u".
 constexpr bool IsTrumpfCode(std::string_view code) {

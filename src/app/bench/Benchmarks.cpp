@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 #include "players/AI.h"
@@ -23,10 +24,15 @@ struct SplitMix {
     }
 };
 
+// A draw from 0..n-1 by multiply-shift: a 64-bit division would cost more than a rule query.
+std::uint64_t Below(std::uint64_t n, SplitMix& rng) {
+    return ((rng.Next() >> 32) * n) >> 32;
+}
+
 CardId RandomCard(CardMask mask, SplitMix& rng) {
-    int k = static_cast<int>(rng.Next() % static_cast<std::uint64_t>(__builtin_popcountll(mask)));
+    auto k = Below(static_cast<std::uint64_t>(std::popcount(mask)), rng);
     while (k-- > 0) mask &= mask - 1;
-    return static_cast<CardId>(__builtin_ctzll(mask));
+    return static_cast<CardId>(std::countr_zero(mask));
 }
 
 constexpr const char* MODES[] = {"a", "b", "c", "d", "u", "o", "us", "os"};
