@@ -36,7 +36,6 @@ CardController::CardController(CardId cardId, Scene& scene, FrameLoop& loop,
     targetPosition = object_->Position();
     speed = TableLayout::SanitisedSpeed(preferences_.GetFloat("CardSpeed", TableLayout::DEFAULT_SPEED));
     dragAndDrop = preferences_.IsOn("DragAndDrop", "1");
-    physics_ = loop_.OnFixedStep([this](float) { PhysicsStep(); });
 }
 
 CardController::~CardController() {
@@ -78,6 +77,7 @@ void CardController::MoveTo(float x, float y, float z, bool send, bool dontMove)
     if (dontMove) {
         object_->SetPosition(targetPosition);
         isMoving = false;
+        WakePhysics();
         return;
     }
     if (AnimationOn()) {
@@ -87,13 +87,30 @@ void CardController::MoveTo(float x, float y, float z, bool send, bool dontMove)
                          .Move(*object_, targetPosition, seconds, Ease::InOutSine)
                          .OnComplete([this] { OnMoveTweenCompleted(); });
     } else {
-        startTime = static_cast<float>(loop_.Now());
+        startSeconds_ = loop_.Now();
+        startTime = static_cast<float>(startSeconds_);
         journeyLength = Vec3::Distance2D(object_->Position(), targetPosition);
     }
     isMoving = true;
+    WakePhysics();
+}
+
+void CardController::WakePhysics() {
+    if (physicsOn_ || !(isMoving || isDragging || sendOnCardPlay || isPlaying)) return;
+    physics_ = loop_.OnFixedStep([this](float) { PhysicsStep(); });
+    physicsOn_ = true;
 }
 
 void CardController::PhysicsStep() {
+    StepPhysics();
+    // A card at rest with nothing to report needs no steps until it is moved or touched again.
+    if (physicsOn_ && !(isMoving || isDragging || sendOnCardPlay || isPlaying)) {
+        physics_.Reset();
+        physicsOn_ = false;
+    }
+}
+
+void CardController::StepPhysics() {
     if (isDragging) {
         CheckDragState();  // the client may move on while the card is held
         return;
@@ -102,9 +119,11 @@ void CardController::PhysicsStep() {
         if (movingByTween_) return;  // the tween moves the card and ends the move
         const Vec3 at = object_->Position();
         if (at.x != targetPosition.x || at.y != targetPosition.y) {
-            const float moved = (static_cast<float>(loop_.Now()) - startTime) *
-                                TableLayout::EffectiveSpeed(speed, loop_.GetDurations());
-            const float fraction = journeyLength > 0.0f ? std::min(moved / journeyLength, 1.0f) : 1.0f;
+            // The time is taken in double: a float clock of a long run would stall the cards.
+            const double moved = (loop_.Now() - startSeconds_) *
+                                 TableLayout::EffectiveSpeed(speed, loop_.GetDurations());
+            const float fraction =
+                journeyLength > 0.0f ? static_cast<float>(std::min(moved / journeyLength, 1.0)) : 1.0f;
             object_->SetPosition(fraction >= 1.0f ? targetPosition : Vec3::Lerp(at, targetPosition, fraction));
             // The step that lands the card also ends the move, so the arrival reports at once.
             const Vec3 now = object_->Position();
@@ -135,6 +154,17 @@ void CardController::FinishMove() {
 
 void CardController::RotateToBottomCenter(float rotation) {
     object_->SetLocalTurn(rotation);
+    // An upright, unscaled card on the table: the anchor stands straight below the pivot, so
+    // the offsets are 0 without a look at the transform (every deal resets all the cards).
+    const Vec3 scale = object_->LocalScale();
+    const Vec3 rotationNow = object_->LocalRotation();
+    if (rotation == 0.0f && rotationNow.x == 0.0f && rotationNow.y == 0.0f && scale.x == 1.0f &&
+        scale.y == 1.0f && !object_->Parent() && anchor_->LocalPosition().x == 0.0f &&
+        anchor_->LocalPosition().y == -height / 2) {
+        xRotationDiff = 0.0f;
+        yRotationDiff = 0.0f;
+        return;
+    }
     const Vec3 pivot = object_->Position();
     const Vec3 anchor = anchor_->Position();
     xRotationDiff = pivot.x - anchor.x;
@@ -161,7 +191,10 @@ void CardController::MoveToStich(int screenPosition, int orderInStich) {
     isPlaying = true;
     const auto place = TableLayout::StichPlace(host_.Geometry(), screenPosition, orderInStich);
     object_->SetSortingOrder(orderInStich);
-    if (!place) return;  // not a screen position: the card stays where it is
+    if (!place) {
+        WakePhysics();  // not a screen position: the card stays where it is
+        return;
+    }
     SetFaceUp(true);
     if (place->turn) RotateToBottomCenter(*place->turn);
     MoveTo(*place, true, false);
@@ -255,7 +288,7 @@ int CardController::CompareTo(const CardController& other) const {
 
 void CardController::SetFaceUp(bool faceUp) {
     faceUp_ = faceUp;
-    object_->SetPicture(pictureSet_, faceUp ? imageIndex : TableLayout::BACK_PICTURE_INDEX);
+    object_->SetPictureIndex(faceUp ? imageIndex : TableLayout::BACK_PICTURE_INDEX);
 }
 
 // ---- Touch ---------------------------------------------------------------------------------
@@ -281,6 +314,7 @@ void CardController::OnMouseDown(Vec2 screenPointer) {
         Punching(p.punch, p.seconds, p.vibrato, p.elasticity);
     }
     isDragging = true;
+    WakePhysics();
 }
 
 void CardController::OnMouseDrag(Vec2 screenPointer) {

@@ -126,6 +126,8 @@ public:
     SceneObject& Anchor() const { return *anchor_; }
     const std::string& PictureSet() const { return pictureSet_; }
     bool IsPunching() const { return punchTween_.IsActive(); }
+    // The card takes part in the physics steps (it moves, is held or owes a report).
+    bool IsStepping() const { return physicsOn_; }
 
     // ---- Fields
     float distance = TableLayout::DRAG_DISTANCE;
@@ -153,7 +155,10 @@ public:
 
 private:
     bool AnimationOn() const;
+    // Steps run only while the card moves, is held, or owes a report.
+    void WakePhysics();
     void PhysicsStep();
+    void StepPhysics();
     void OnMoveTweenCompleted();
     void FinishMove();
     void CheckDragState();
@@ -175,7 +180,9 @@ private:
     Tween punchTween_;
     Tween blinkTween_;
     float releaseYMousePosition_ = 0.0f;
+    double startSeconds_ = 0.0;  // startTime at full precision
     Subscription physics_;
+    bool physicsOn_ = false;
 };
 
 // Routes one pointer's press, drag and release to the card under it (the scene's hit test).

@@ -390,7 +390,13 @@ std::string GameController::ComputerTrumpfChoice() {
     Spiel* spiel = scoreBoard.CurrentSpiel();
     if (!spiel || !computer.trumpf || IsDifferenzler(scoreBoard.gameType)) return {};
     scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), 0);
+    // The computer's rule records its own pass in the round; here the pass is only proposed,
+    // and the authority refuses a pass it finds recorded already.
+    const int schiebePlayer = spiel->schiebePlayer;
+    const bool hasGeschoben = spiel->coiffeurHasGeschoben[myPlayerNumber & 3];
     std::string choice = computer.trumpf(myPlayerNumber);
+    spiel->schiebePlayer = schiebePlayer;
+    spiel->coiffeurHasGeschoben[myPlayerNumber & 3] = hasGeschoben;
     if (choice == AI_PASS) choice = std::string(PASS_SIGN);
     if (choice.size() == 2 && (choice[0] == '7' || choice[0] == '8')) {
         spiel->coiffeurTrumpfColor = choice.substr(0, 1);

@@ -1,8 +1,13 @@
 // Connects the table's cards and seats to the client controller: its hand display and card host.
 #include "table/TableCardDisplay.h"
 
+#include <algorithm>
+
 #include "platform/Debug.h"
+#include "platform/FrameLoop.h"
+#include "platform/SceneObject.h"
 #include "platform/Preferences.h"
+#include "platform/Scene.h"
 #include "scoring/ScoreBoardController.h"
 
 namespace varnok {
@@ -33,6 +38,36 @@ TablePlayerController* TableCardDisplay::AsTableSeat(PlayerController& seat) {
         Debug::LogError("TableCardDisplay: seat " + std::to_string(seat.playerNumber) +
                         " is not a table seat");
     return tableSeat;
+}
+
+const TableGeometry& TableCardDisplay::Geometry() const {
+    const SceneCamera& camera = scene_.Camera();
+    geometry_.screenWidth = camera.VisibleWidth();
+    geometry_.screenHeight = camera.VisibleHeight();
+    geometry_.viewCenter = camera.Center();
+    return geometry_;
+}
+
+bool TableCardDisplay::IsOffScreen(const CardController& card) const {
+    // A thousandth of a unit: a parked card's edge lies on the screen's edge up to rounding.
+    constexpr float SLACK = 1e-3f;
+    const SceneObject& object = card.Object();
+    const Rect r = object.LocalPictureRect();
+    float xMin = 1e30f, xMax = -1e30f, yMin = 1e30f, yMax = -1e30f;
+    for (Vec2 corner : {Vec2{r.xMin, r.yMin}, Vec2{r.xMax, r.yMin}, Vec2{r.xMin, r.yMax}, Vec2{r.xMax, r.yMax}}) {
+        const Vec3 p = object.TransformPoint({corner.x, corner.y, 0.0f});
+        xMin = std::min(xMin, p.x);
+        xMax = std::max(xMax, p.x);
+        yMin = std::min(yMin, p.y);
+        yMax = std::max(yMax, p.y);
+    }
+    const TableGeometry& g = Geometry();
+    return xMax <= g.Left() + SLACK || xMin >= g.Right() - SLACK || yMax <= g.Bottom() + SLACK ||
+           yMin >= g.Top() - SLACK;
+}
+
+bool TableCardDisplay::IsMoving(const CardController& card) const {
+    return card.isMoving || loop_.GetTweens().IsTweening(card.Object());
 }
 
 // ---- HandDisplay ---------------------------------------------------------------------------

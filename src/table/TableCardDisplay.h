@@ -21,7 +21,9 @@ class Scene;
 // and the window's pointer events go to PointerDown / PointerDrag / PointerUp.
 class TableCardDisplay : public HandDisplay, public CardTableHost {
 public:
-    // Scene, loop and preferences must outlive the display; the geometry is copied.
+    // Scene, loop and preferences must outlive the display; the geometry is copied. The
+    // screen's size and centre then follow the scene camera's visible area, which a window
+    // changes with its size.
     TableCardDisplay(Scene& scene, FrameLoop& loop, const Preferences& preferences,
                      TableGeometry geometry);
 
@@ -35,6 +37,14 @@ public:
     void PointerDown(Vec2 screenPointer) { pointer_.Press(screenPointer); }
     void PointerDrag(Vec2 screenPointer) { pointer_.Drag(screenPointer); }
     void PointerUp(Vec2 screenPointer) { pointer_.Release(screenPointer); }
+    // The card the pointer went down on, until the release.
+    CardController* HeldCard() const { return pointer_.Held(); }
+
+    // ---- What the table shows
+    // The card's picture lies wholly outside the visible area (touching its edge counts).
+    bool IsOffScreen(const CardController& card) const;
+    // The card is on its way somewhere, by the physics steps or a tween.
+    bool IsMoving(const CardController& card) const;
 
     // ---- HandDisplay
     void ShowCardstack(PlayerController& seat, bool reorder, Card* exceptCard) override;
@@ -48,7 +58,7 @@ public:
     // ---- CardTableHost
     State CurrentState() const override;
     bool IsDialogActive() const override;
-    const TableGeometry& Geometry() const override { return geometry_; }
+    const TableGeometry& Geometry() const override;
     bool DragAndDrop() const override;
     GameContext& Context() override;
     int ScreenPositionOf(int playerNumber) const override;
@@ -64,7 +74,7 @@ private:
     Scene& scene_;
     FrameLoop& loop_;
     const Preferences& preferences_;
-    TableGeometry geometry_;
+    mutable TableGeometry geometry_;
     GameController* client_ = nullptr;
     CardPointer pointer_;
     // Stands in for the client's rules until it is attached.

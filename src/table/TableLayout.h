@@ -16,6 +16,7 @@ struct TableGeometry {
     float screenHeight = 10.0f;
     Vec2 viewCenter{};
     Vec3 carpetCenter{0.0f, 2.0f, 0.0f};
+    float carpetWidth = 10.0f;
     float carpetHeight = 6.0f;
     float cardWidth = 1.44f;   // the decks' 144 x 224 pixels at 100 pixels per unit
     float cardHeight = 2.24f;
@@ -24,6 +25,16 @@ struct TableGeometry {
     float Right() const { return viewCenter.x + screenWidth / 2; }
     float Bottom() const { return viewCenter.y - screenHeight / 2; }
     float Top() const { return viewCenter.y + screenHeight / 2; }
+
+    // A visible area centred on the origin with the carpet at its top centre, its top edge on
+    // the screen's top edge.
+    static TableGeometry ForScreen(float width, float height) {
+        TableGeometry g;
+        g.screenWidth = width;
+        g.screenHeight = height;
+        g.carpetCenter = {0.0f, height / 2 - g.carpetHeight / 2, 0.0f};
+        return g;
+    }
 };
 
 // A place given to CardController::MoveTo: the middle of the card's bottom edge ends at
@@ -40,6 +51,7 @@ struct TableLayout {
     // ---- Pictures
     static constexpr const char* PICTURE_SET_PREFIX = "carddesk_";
     static constexpr int BACK_PICTURE_INDEX = 36;  // after the 36 faces
+    static constexpr const char* CARPET_PICTURE = "carpet";
 
     // ---- Tints
     static constexpr float DIMMED = 150.0f / 255.0f;
@@ -52,6 +64,7 @@ struct TableLayout {
     static constexpr int HAND_ORDER_BASE = 5;     // fan card i lies at i + 5
     static constexpr int PARKED_ORDER_BASE = 10;  // hidden hands: 10, 11, 12, ...
     static constexpr int DRAG_ORDER = 100;        // a dragged card lies above the fan
+    static constexpr const char* WEIS_PANEL_LAYER = "WeisPanel";  // meld cards above the table
 
     // ---- Movement (every card move and effect is timed from here; the loop's speedFactor
     // speeds them all up together)

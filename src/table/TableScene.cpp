@@ -113,9 +113,15 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     // The board draws the dealer before the first deal from seats 0 to 2.
     if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix(*options.seed) % 3));
 
-    const bool dragAndDrop = preferences.IsOn("DragAndDrop", "1");
-    cards = std::make_unique<HeadlessCardDisplay>(scene, loop, preferences, options.screenWidth,
-                                                  options.screenHeight, dragAndDrop);
+    const TableGeometry geometry = TableGeometry::ForScreen(options.screenWidth, options.screenHeight);
+    // The cloth under the cards, its top edge on the screen's top edge.
+    SceneObject* carpet = &scene.Create("Carpet");
+    carpet->SetPicture(TableLayout::CARPET_PICTURE, 0);
+    carpet->SetPictureSize({geometry.carpetWidth, geometry.carpetHeight});
+    carpet->SetPosition(geometry.carpetCenter);
+    carpet->SetPointerTarget(false);
+    cards = std::make_unique<TableCardDisplay>(scene, loop, preferences, geometry);
+    weisPanel = std::make_unique<TableWeisPanel>(scene);
     messageRelay = std::make_unique<MessageRelay>(*this);
     requestRelay = std::make_unique<RequestRelay>(*this);
     authorityControl = std::make_unique<AuthorityControl>(*this);
@@ -129,7 +135,7 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     links.trumpfDialog = &parts.trumpfDialog;
     links.spielDialog = &parts.spielDialog;
     links.endDialog = &parts.endDialog;
-    links.weisPanel = cards.get();
+    links.weisPanel = weisPanel.get();
     links.stateLine = &parts.stateLine;
     links.newGameDialog = &parts.newGameDialog;
     links.undoButton = &parts.undoButton;
@@ -165,19 +171,23 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
         return spiel && AI::IsHighestColorCard(*spiel, card.id);
     };
     client->SetComputerChoices(std::move(choices));
-    cards->onCardPlay = [this](Card& card) { client->OnCardPlay(card); };
+    cards->Attach(*client);
 
     if (localAuthority) {
         authority = std::make_unique<OfflineGameController>(*this, *messageRelay, preferences);
         authority->Start();
     }
-    client->Start({}, {}, options.seed);
+    client->Start(cards->CardFactory(board->cardType), cards->SeatFactory(), options.seed);
     if (options.computerSeat0) client->Seat(0).playerType = PlayerController::offlineAI;
 }
 
 TableScene::~TableScene() {
     if (client) client->Stop();
     loop.GetTweens().KillAll();
+}
+
+CardController& TableScene::TableCard(CardId id) {
+    return static_cast<CardController&>(*client->Desk().GetCard(id));
 }
 
 int TableScene::ComputerCardIndex(int seat) {

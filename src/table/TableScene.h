@@ -13,8 +13,10 @@
 #include "authority/OfflineGameTable.h"
 #include "platform/Scene.h"
 #include "table/GameController.h"
-#include "table/HeadlessCardDisplay.h"
+#include "table/CardController.h"
 #include "table/HeadlessParts.h"
+#include "table/TableCardDisplay.h"
+#include "table/TableWeisPanel.h"
 
 namespace varnok {
 
@@ -69,8 +71,12 @@ public:
     OfflineGameController* Authority() { return authority.get(); }
     ScoreBoardController& Board() { return *board; }
     HeadlessParts& Parts() { return parts; }
-    HeadlessCardDisplay& Cards() { return *cards; }
+    TableCardDisplay& Cards() { return *cards; }
+    TableWeisPanel& Weis() { return *weisPanel; }
+    // The deck's card of that id with its scene object.
+    CardController& TableCard(CardId id);
     Scene& GetScene() { return scene; }
+    FrameLoop& GetLoop() { return loop; }
     const TableSceneOptions& Options() const { return options; }
 
     // ---- OfflineGameTable
@@ -101,7 +107,8 @@ private:
     Scene scene;
     HeadlessParts parts;
     std::unique_ptr<ScoreBoardController> board;
-    std::unique_ptr<HeadlessCardDisplay> cards;
+    std::unique_ptr<TableCardDisplay> cards;
+    std::unique_ptr<TableWeisPanel> weisPanel;
     std::unique_ptr<GameController> client;
     std::unique_ptr<MessageRelay> messageRelay;
     std::unique_ptr<RequestRelay> requestRelay;

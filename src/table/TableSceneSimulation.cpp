@@ -206,6 +206,8 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     if (SimulationSceneName(options.scene).empty())
         return "unknown scene \"" + options.scene + "\" (schieber, coiffeur or differenzler)";
     if (options.games < 1) return "--games must be at least 1";
+    if (!(options.frameSeconds >= 0.001 && options.frameSeconds <= 1.0))
+        return "the frame length must be from 0.001 to 1 second";
     Preferences scratch;
     for (const auto& setting : options.settings)
         if (auto error = ApplyTableSetting(scratch, setting)) return error;
@@ -225,6 +227,10 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     preferences.SetInt(GAME_MODE_KEY, GAME_MODE_OFFLINE);
     Localisation texts;
     FrameLoop loop;
+    // A card still lands in the first step after its move has taken its time, so a coarse
+    // clock only spares the steps in between.
+    loop.SetFrameTime(options.frameSeconds);
+    loop.SetFixedStep(options.frameSeconds);
 
     TableSceneOptions tableOptions;
     tableOptions.sceneName = sceneName;

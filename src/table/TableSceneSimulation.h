@@ -65,6 +65,9 @@ struct SimulationOptions {
     std::function<void(const GameSummary&, const ScoreBoardController&)> onGame;
     // When set, every computer decision is counted and timed into it.
     DecisionTimes* decisionTimes = nullptr;
+    // Length of one frame and physics step of the table's clock. Nobody watches, so the clock
+    // ticks coarsely; the messages do not depend on it (a window's frames are about 0.02 s).
+    double frameSeconds = 0.1;
 };
 
 struct GameSummary {

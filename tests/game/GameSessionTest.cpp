@@ -111,7 +111,8 @@ TEST(GameSessionTest, ADragReleasedTwentyPixelsUpReturnsTheCardAndTwentyOnePlays
     EXPECT_EQ(game.Client().CurrentState(), State::PlayingHumanCard);
     EXPECT_FLOAT_EQ(object.LocalTurn(), turn);
     EXPECT_EQ(object.SortingOrder(), order);
-    game.loop.Advance(TablePointerInput::RETURN_SECONDS + 0.05);
+    // Back at the card speed: a fraction of a second for the few pixels it was lifted.
+    game.loop.Advance(0.5);
     EXPECT_NEAR(object.Position().x, place.x, 1e-4);
     EXPECT_NEAR(object.Position().y, place.y, 1e-4);
 
@@ -121,6 +122,49 @@ TEST(GameSessionTest, ADragReleasedTwentyPixelsUpReturnsTheCardAndTwentyOnePlays
     const Stich* stich = game.session->Table().Board().CurrentSpiel()->CurrentStich();
     ASSERT_NE(stich, nullptr);
     EXPECT_TRUE(std::any_of(stich->cards.begin(), stich->cards.end(), [&](const Card* c) { return c->id == id; }));
+}
+
+TEST(GameSessionTest, APlainClickInDragModeLeavesTheCardInTheHand) {
+    HeadlessGame game(11);
+    ASSERT_TRUE(game.WaitFor(State::PlayingHumanCard));
+    const CardId id = game.PressableCards().at(0);
+    const Vec3 place = game.Object(id).Position();
+    // Only a release more than 20 pixels above the press plays a dragged card.
+    game.DragCard(id, 0.0f);
+    EXPECT_TRUE(game.Own().HasCard(id));
+    EXPECT_EQ(game.Client().CurrentState(), State::PlayingHumanCard);
+    EXPECT_FALSE(game.session->Input().DraggedCard());
+    game.loop.Advance(0.5);
+    EXPECT_NEAR(game.Object(id).Position().x, place.x, 1e-4);
+    EXPECT_NEAR(game.Object(id).Position().y, place.y, 1e-4);
+    // The same card can still be played by a drag.
+    game.DragCard(id, 60.0f);
+    EXPECT_FALSE(game.Own().HasCard(id));
+}
+
+TEST(GameSessionTest, ASecondFingerCannotTakeOverTheHeldCard) {
+    HeadlessGame game(11);
+    ASSERT_TRUE(game.WaitFor(State::PlayingHumanCard));
+    const std::vector<CardId> cards = game.PressableCards();
+    ASSERT_GE(cards.size(), 2u);
+    const Vec2 first = game.Object(cards[0]).Position().XY();
+    const Vec2 second = game.Object(cards[1]).Position().XY();
+    auto finger = [&](PointerPhase phase, Vec2 world, int id) {
+        PointerEvent event = game.Pointer(phase, world);
+        event.pointer = id;
+        game.session->OnPointer(event);
+    };
+    finger(PointerPhase::Press, first, 1);
+    ASSERT_EQ(game.session->Input().DraggedCard(), cards[0]);
+    finger(PointerPhase::Press, second, 2);
+    finger(PointerPhase::Drag, {second.x, second.y + 3.0f}, 2);
+    finger(PointerPhase::Release, {second.x, second.y + 3.0f}, 2);
+    EXPECT_EQ(game.session->Input().DraggedCard(), cards[0]);
+    EXPECT_TRUE(game.Own().HasCard(cards[1]));
+    finger(PointerPhase::Drag, {first.x, first.y + 3.0f}, 1);
+    finger(PointerPhase::Release, {first.x, first.y + 3.0f}, 1);
+    EXPECT_FALSE(game.Own().HasCard(cards[0]));
+    EXPECT_TRUE(game.Own().HasCard(cards[1]));
 }
 
 TEST(GameSessionTest, ADraggedCardFollowsThePointerAboveTheFanUpright) {
@@ -136,7 +180,7 @@ TEST(GameSessionTest, ADraggedCardFollowsThePointerAboveTheFanUpright) {
     EXPECT_NEAR(object.Position().x, to.x, 1e-4);
     EXPECT_NEAR(object.Position().y, to.y, 1e-4);
     EXPECT_FLOAT_EQ(object.LocalTurn(), 0.0f);
-    EXPECT_EQ(object.SortingOrder(), TablePointerInput::DRAG_ORDER);
+    EXPECT_EQ(object.SortingOrder(), TableLayout::DRAG_ORDER);
     // The topmost card under the pointer is the dragged one.
     EXPECT_EQ(game.GetScene().HitTest(to), &object);
 }

@@ -1,6 +1,7 @@
 // A headless game session as the window runs it, and a person's pointer on it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,7 +39,7 @@ struct HeadlessGame {
     GameController& Client() { return session->Client(); }
     Scene& GetScene() { return session->GetScene(); }
     PlayerController& Own() { return Client().Seat(Client().myPlayerNumber); }
-    SceneObject& Object(CardId id) { return session->Table().Cards().CardObject(id); }
+    SceneObject& Object(CardId id) { return session->Table().TableCard(id).Object(); }
     bool WaitFor(State state, double seconds = 120.0) {
         return loop.AdvanceUntil([&] { return Client().CurrentState() == state; }, seconds);
     }
@@ -60,15 +61,23 @@ struct HeadlessGame {
         }
         return found;
     }
-    // Presses on the card's centre, drags it `pixelsUp` screen pixels up and lets go.
+    // The same at a screen point, as the window reports a mouse in whole pixels.
+    PointerEvent ScreenPointer(PointerPhase phase, Vec2 screen) {
+        PointerEvent event;
+        event.phase = phase;
+        event.screen = screen;
+        event.world = GetScene().Camera().ScreenToWorld(screen);
+        return event;
+    }
+    // Presses on the pixel at the card's centre, drags it `pixelsUp` screen pixels up and
+    // lets go.
     void DragCard(CardId id, float pixelsUp) {
-        const Vec2 start = Object(id).Position().XY();
-        const float unitsPerPixel = 1.0f / GetScene().Camera().PixelsPerUnit();
-        const Vec2 end{start.x, start.y + pixelsUp * unitsPerPixel};
-        session->OnPointer(Pointer(PointerPhase::Press, start));
-        session->OnPointer(Pointer(PointerPhase::Drag, {start.x, (start.y + end.y) / 2}));
-        session->OnPointer(Pointer(PointerPhase::Drag, end));
-        session->OnPointer(Pointer(PointerPhase::Release, end));
+        const Vec2 centre = GetScene().Camera().WorldToScreen(Object(id).Position().XY());
+        const Vec2 start{std::round(centre.x), std::round(centre.y)};
+        session->OnPointer(ScreenPointer(PointerPhase::Press, start));
+        session->OnPointer(ScreenPointer(PointerPhase::Drag, {start.x, start.y + pixelsUp / 2}));
+        session->OnPointer(ScreenPointer(PointerPhase::Drag, {start.x, start.y + pixelsUp}));
+        session->OnPointer(ScreenPointer(PointerPhase::Release, {start.x, start.y + pixelsUp}));
     }
 
     Preferences preferences;

@@ -18,7 +18,7 @@
 #include "render/CardPictures.h"
 #include "render/ImageFiles.h"
 #include "render/SceneRenderer.h"
-#include "table/HeadlessCardDisplay.h"
+#include "table/TableScene.h"
 
 namespace varnok {
 namespace {
@@ -200,9 +200,9 @@ TEST_F(GameWindowTest, TheCarpetsFeltFillsTheMiddleOfTheWindow) {
     EXPECT_TRUE(Near(p, Byte(felt.r), Byte(felt.g), Byte(felt.b), 15))
         << int(p.r) << "," << int(p.g) << "," << int(p.b);
     // Beyond the carpet's corner: the background.
-    const Vec3 c = game_->session->Table().Cards().CarpetCenter();
-    EXPECT_TRUE(IsBackground(At(PixelOf({c.x - HeadlessCardDisplay::CARPET_WIDTH / 2 - 0.3f,
-                                         c.y - HeadlessCardDisplay::CARPET_HEIGHT / 2 - 0.3f}))));
+    const TableGeometry& g = game_->session->Table().Cards().Geometry();
+    const Vec3 c = g.carpetCenter;
+    EXPECT_TRUE(IsBackground(At(PixelOf({c.x - g.carpetWidth / 2 - 0.3f, c.y - g.carpetHeight / 2 - 0.3f}))));
 }
 
 TEST_F(GameWindowTest, TheOwnHandIsFannedOutAlongTheBottom) {
@@ -239,7 +239,8 @@ TEST_F(GameWindowTest, EachCardOfTheHandShowsItsFaceWhereTheSceneGraphPutsIt) {
     const float unit = TableScene().Camera().PixelsPerUnit();
     for (const Card* card : hand) {
         const SceneObject& object = game_->Object(card->id);
-        ASSERT_FALSE(game_->session->Table().Cards().IsMoving(card->id)) << card->name();
+        ASSERT_FALSE(game_->session->Table().Cards().IsMoving(game_->session->Table().TableCard(card->id)))
+            << card->name();
         const RgbaImage& face = pictures.Picture(card->id);
         const Vec2 size = object.PictureSize();
         const Color tint = object.Tint();

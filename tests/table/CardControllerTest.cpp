@@ -124,6 +124,41 @@ TEST(CardMove, JumpReportsInTheNextStepWithoutMoving) {
     EXPECT_EQ(t.reports.size(), 1u);
 }
 
+TEST(CardMove, OnlyCardsThatMoveOrOweAReportTakeSteps) {
+    CardTable t;
+    CardController& card = t.Card("c08");
+    // A deck at rest costs the loop nothing.
+    for (Card* c : t.desk->cardDesk) EXPECT_FALSE(static_cast<CardController*>(c)->IsStepping()) << c->name();
+    card.MoveTo(0.0f, 0.0f, 0.0f, false, true);  // a jump that reports nothing
+    EXPECT_FALSE(card.IsStepping());
+    card.MoveTo(2.0f, 1.0f, 0.0f, true, false);
+    EXPECT_TRUE(card.IsStepping());
+    t.loop.Advance(1.0);
+    ASSERT_EQ(t.reports.size(), 1u);
+    EXPECT_FALSE(card.IsStepping());
+    // A second move after the rest steps again and lands as the first did.
+    card.MoveTo(-1.0f, 1.0f, 0.0f, true, false);
+    EXPECT_TRUE(card.IsStepping());
+    t.loop.Advance(1.0);
+    EXPECT_EQ(t.reports.size(), 2u);
+    EXPECT_TRUE(AnchorAt(card, -1.0f, 1.0f - card.height / 2));
+    EXPECT_FALSE(card.IsStepping());
+}
+
+TEST(CardMove, AClockOfAYearStillMovesTheCardsStepByStep) {
+    CardTable t;
+    // Far into a long run a float clock would stand still between steps.
+    t.loop.Jump(3.0e7);
+    CardController& card = t.Card("d09");
+    card.MoveTo(card.Object().Position().x + 5.0f, 0.0f, 0.0f, true, false);
+    const float journey = card.journeyLength;
+    t.loop.Advance(STEP);
+    EXPECT_NEAR(Vec3::Distance2D(card.Object().Position(), card.targetPosition),
+                journey * (1.0f - static_cast<float>(STEP) * 10.0f / journey), 1e-3);
+    t.loop.Advance(1.0);
+    EXPECT_EQ(t.reports.size(), 1u);
+}
+
 TEST(CardMove, BottomCentreStaysTheReferenceWhateverTheTurn) {
     CardTable t;
     CardController& card = t.Card("b10");

@@ -369,6 +369,63 @@ TEST_F(ClientTest, ComputerChoiceForTheOwnSeatBecomesASignPosition) {
     EXPECT_EQ(client->ComputerTrumpfChoice(), "");
 }
 
+// The computer's rule notes its own pass in the round; asked for the own seat, that pass is
+// only a proposal the authority has yet to take.
+class ComputerProposalTest : public ClientTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ComputerProposalTest, AskingTheComputerForTheOwnSeatRecordsNoPass) {
+    Open(GAME_MODE_OFFLINE, GetParam());
+    Deal();
+    GameController::ComputerChoices choices;
+    choices.trumpf = [&](int seat) {
+        Round().schiebePlayer = seat;
+        Round().coiffeurHasGeschoben[seat] = true;
+        return std::string("X");
+    };
+    client->SetComputerChoices(choices);
+    EXPECT_EQ(client->ComputerTrumpfChoice(), "10");
+    EXPECT_EQ(Round().schiebePlayer, -1);
+    EXPECT_FALSE(Round().coiffeurHasGeschoben[0]);
+    // A pass the round held before stays.
+    Round().schiebePlayer = 2;
+    Round().coiffeurHasGeschoben[0] = true;
+    client->ComputerTrumpfChoice();
+    EXPECT_EQ(Round().schiebePlayer, 2);
+    EXPECT_TRUE(Round().coiffeurHasGeschoben[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ComputerProposalTest, ::testing::Values("SchieberScene", "CoiffeurScene"));
+
+// The bottom seat's trump dialog answered with the computer's pass: the authority takes it and
+// the partner chooses.
+TEST(ComputerPassTest, TheAuthorityTakesTheOwnSeatsComputerPass) {
+    int passes = 0;
+    for (std::uint64_t seed = 1; seed <= 60 && passes == 0; ++seed) {
+        FrameLoop loop;
+        Preferences preferences;
+        Localisation texts;
+        TableSceneOptions options;
+        options.seed = seed;
+        TableScene table(loop, preferences, texts, options);
+        table.Parts().record.enabled = false;
+        GameController& client = table.Client();
+        client.ScreenTouched();
+        if (!loop.AdvanceUntil([&] { return client.CurrentState() == State::WaitingForTrumpf; }, 30.0) ||
+            table.Parts().trumpfDialog.shownCount == 0)
+            continue;  // seat 0 does not choose in this deal, or not yet
+        const std::string choice = client.ComputerTrumpfChoice();
+        if (choice != "10") continue;
+        ++passes;
+        client.OnTrumpfChoose(choice);
+        EXPECT_EQ(table.Authority()->LastError(), "") << "seed " << seed;
+        const Spiel& spiel = *table.Board().CurrentSpiel();
+        EXPECT_EQ(spiel.schiebePlayer, 0) << "seed " << seed;
+        EXPECT_EQ(spiel.trumpfPlayer, 2) << "seed " << seed;
+        EXPECT_FALSE(spiel.trumpfColor.empty()) << "seed " << seed;
+    }
+    EXPECT_EQ(passes, 1) << "no deal where the computer passes for seat 0";
+}
+
 TEST_F(ClientTest, SchieberPassCarriesNoRow) {
     Open(GAME_MODE_OFFLINE);
     Deal();
@@ -430,7 +487,9 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
     table.Parts().record.enabled = false;
     GameController& client = table.Client();
     ScoreBoardController& board = table.Board();
-    HeadlessCardDisplay& cards = table.Cards();
+    TableCardDisplay& cards = table.Cards();
+    const auto offScreen = [&](CardId id) { return cards.IsOffScreen(table.TableCard(id)); };
+    const auto moving = [&](CardId id) { return cards.IsMoving(table.TableCard(id)); };
 
     bool over = false;
     int checkedCards = 0, checkedCounters = 0, checkedClears = 0, checkedHands = 0;
@@ -458,12 +517,15 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
                     for (const Card* c : t.cards) playedBySeat += c->playerNumber == s;
                 EXPECT_EQ(client.Seat(s).cardStack.size(), 9u - playedBySeat);
             }
-            // The trick's first card: the tricks cleared before it have left the table.
+            // The trick's first card: the tricks cleared before it have left the table. Only
+            // the last card of a trick reports its way off, and the longer ways of the others
+            // may still be under way; a trick later they have all come to rest.
             if (stich.cards.size() == 1 && spiel->stiche.size() > 1) {
-                for (std::size_t t = 0; t + 1 < spiel->stiche.size(); ++t)
+                const std::size_t current = spiel->stiche.size() - 1;
+                for (std::size_t t = 0; t < current; ++t)
                     for (const Card* c : spiel->stiche[t].cards) {
-                        EXPECT_TRUE(cards.IsOffScreen(c->id)) << c->name();
-                        EXPECT_FALSE(cards.IsMoving(c->id)) << c->name();
+                        EXPECT_TRUE(offScreen(c->id)) << c->name();
+                        if (t + 1 < current) EXPECT_FALSE(moving(c->id)) << c->name();
                     }
                 ++checkedClears;
             }
@@ -473,7 +535,11 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
             // The own fan is on screen, the others' hands are hidden beyond the edges.
             for (int s = 0; s < 4; ++s)
                 for (const Card* c : client.Seat(s).cardStack)
-                    EXPECT_EQ(cards.IsOffScreen(c->id), s != 0) << c->name();
+                    EXPECT_EQ(offScreen(c->id), s != 0) << c->name();
+            // Hidden hands lie face down, the own one face up.
+            for (int s = 0; s < 4; ++s)
+                for (const Card* c : client.Seat(s).cardStack)
+                    EXPECT_EQ(table.TableCard(c->id).IsFaceUp(), s == 0) << c->name();
             ++checkedHands;
         }
         if (number == 5 && options.sceneName == "SchieberScene") {
@@ -495,8 +561,12 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
     EXPECT_GT(checkedClears, 20);
     EXPECT_GE(checkedHands, 3);
     if (options.sceneName == "SchieberScene") EXPECT_GT(checkedCounters, 20);
-    // Cards move on the clock, one after the other: 0.4 seconds each at the default speed.
-    EXPECT_GE(loop.Now(), checkedCards * 0.4 * 0.99);
+    // Cards move at the card speed, one after the other: even the shortest way onto the table,
+    // from the top edge's pile, is 3.72 units, 0.372 seconds at the default speed of 10.
+    const TableGeometry& g = cards.Geometry();
+    const float shortest = (g.Top() + g.cardHeight / 2) - (g.carpetCenter.y + g.cardHeight / 2 - g.cardWidth / 2);
+    EXPECT_NEAR(shortest, 3.72f, 1e-4);
+    EXPECT_GE(loop.Now(), checkedCards * shortest / 10.0 * 0.99);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ShownModelTest,

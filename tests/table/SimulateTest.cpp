@@ -1,6 +1,7 @@
 // Whole headless games through the simulate path: every variant ends, transcripts, settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -103,6 +104,34 @@ TEST(SimulateTest, OneSeedRepeatsTheWholeRun) {
     ASSERT_TRUE(Simulate(options, &other).ok);
     EXPECT_EQ(first, second);
     EXPECT_NE(first, other);
+}
+
+TEST(SimulateTest, TheClocksStepDoesNotChangeThePlay) {
+    // The simulation's coarse clock against the window's frames: the same messages.
+    for (const char* scene : {"schieber", "coiffeur", "differenzler"}) {
+        SimulationOptions options;
+        options.scene = scene;
+        options.settings = {"TargetGames=3", "TargetRounds=4", "Targettype=1"};
+        options.games = 2;
+        options.seed = 3;
+        options.log = true;
+        std::string coarse, fine;
+        ASSERT_TRUE(Simulate(options, &coarse).ok) << scene;
+        options.frameSeconds = 0.02;
+        ASSERT_TRUE(Simulate(options, &fine).ok) << scene;
+        EXPECT_GT(Lines(coarse).size(), 100u) << scene;
+        EXPECT_EQ(coarse, fine) << scene;
+    }
+}
+
+TEST(SimulateTest, AFrameLengthOutsideItsRangeIsRefused) {
+    for (double seconds : {0.0, -0.1, 2.0, std::nan("")}) {
+        SimulationOptions options;
+        options.frameSeconds = seconds;
+        const SimulationResult result = Simulate(options);
+        EXPECT_FALSE(result.ok) << seconds;
+        EXPECT_NE(result.error.find("frame length"), std::string::npos) << result.error;
+    }
 }
 
 TEST(SimulateTest, TranscriptHasHeadersAndOneValidLinePerMessage) {

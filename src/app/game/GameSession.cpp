@@ -78,14 +78,13 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     // A window runs for hours: what the headless parts record is only for tests.
     parts.record.enabled = false;
     GameController& client = table->Client();
-    HeadlessCardDisplay& cards = table->Cards();
+    const TableGeometry& geometry = table->Cards().Geometry();
     labels = std::make_unique<CarpetLabels>(
-        table->GetScene(), cards.CarpetCenter(),
-        Vec2{HeadlessCardDisplay::CARPET_WIDTH, HeadlessCardDisplay::CARPET_HEIGHT}, table->Board(),
-        preferences, texts, parts.carpet, parts.stateLine);
+        table->GetScene(), geometry.carpetCenter, Vec2{geometry.carpetWidth, geometry.carpetHeight},
+        table->Board(), preferences, texts, parts.carpet, parts.stateLine);
     autoContinue = std::make_unique<LoopTimer>(loop, parts.autoContinueTimer,
                                                [this] { table->Client().ScreenTouched(); });
-    input = std::make_unique<TablePointerInput>(*table, loop);
+    input = std::make_unique<TablePointerInput>(*table);
     GameController::Links links = client.GetLinks();
     links.carpet = labels.get();
     links.stateLine = labels.get();
@@ -107,7 +106,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             table->Client().StartNewGame();
         });
     };
-    frame = loop.OnFrame([this](float) { FrameStep(); });
+    // Only --watch needs to look at every frame.
+    if (options.watch) frame = loop.OnFrame([this](float) { FrameStep(); });
     // The table opens with the first game under way: a touch deals it.
     newGame = loop.Delay(0.0, [this] {
         if (table->Client().CurrentState() != State::ReadyToStart) return;
@@ -136,18 +136,11 @@ void GameSession::AnswerTrumpfDialog() {
         client.OnAnsagePointsChoose(table->ComputerAnsage(client.myPlayerNumber));
         return;
     }
-    // The computer's rule records its own pass in the round, but here the pass is only a
-    // choice the authority has yet to accept; it refuses a pass it finds already recorded.
-    Spiel* spiel = table->Board().CurrentSpiel();
-    const int schiebePlayer = spiel ? spiel->schiebePlayer : -1;
     const std::string choice = client.ComputerTrumpfChoice();
-    if (spiel) spiel->schiebePlayer = schiebePlayer;
     client.OnTrumpfChoose(choice.empty() ? "10" : choice);
 }
 
 void GameSession::FrameStep() {
-    input->Update();
-    if (!options.watch) return;
     // Nobody touches the table in --watch when the auto-continue timer is switched off.
     GameController& client = table->Client();
     if (client.CurrentState() != State::WaitingForTouch) {

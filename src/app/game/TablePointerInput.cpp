@@ -1,55 +1,47 @@
-// The window's pointer on the table: the scene's hit test picks the card, tap or drag plays it.
+// The window's pointer on the table: a touch of the table, or the cards' own press, drag, release.
 #include "app/game/TablePointerInput.h"
 
-#include "platform/FrameLoop.h"
 #include "platform/Scene.h"
+#include "platform/SceneObject.h"
 #include "render/SdlWindow.h"
-#include "rules/Card.h"
+#include "table/CardController.h"
 #include "table/TableScene.h"
 
 namespace varnok {
 
-TablePointerInput::TablePointerInput(TableScene& table, FrameLoop& loop) : table(table), loop(loop) {}
-
-TablePointerInput::~TablePointerInput() = default;
+TablePointerInput::TablePointerInput(TableScene& table) : table(table) {}
 
 void TablePointerInput::OnPointer(const PointerEvent& event) {
     switch (event.phase) {
         case PointerPhase::Press: Press(event); break;
-        case PointerPhase::Drag: Move(event); break;
+        case PointerPhase::Drag: Drag(event); break;
         case PointerPhase::Release: Release(event); break;
     }
 }
 
-SceneObject& TablePointerInput::ObjectOf(const Card& card) const {
-    return table.Cards().CardObject(card.id);
-}
-
-Card* TablePointerInput::CardToPlayAt(Vec2 world) const {
-    GameController& client = table.Client();
-    if (client.CurrentState() != State::PlayingHumanCard || client.isDialogActive) return nullptr;
-    const SceneObject* hit = table.GetScene().HitTest(world);
-    if (hit == nullptr) return nullptr;
-    const std::optional<CardId> id = ParseCardName(hit->Name());
-    if (!id) return nullptr;
-    PlayerController& own = client.Seat(client.myPlayerNumber);
-    // A card still on its way (the fan closing up) is not taken.
-    if (!own.HasCard(*id) || !own.IsCardPlayable(*id) || table.Cards().IsMoving(*id)) return nullptr;
-    return client.Desk().GetCard(*id);
-}
-
 std::optional<CardId> TablePointerInput::PlayableCardAt(Vec2 world) const {
-    const Card* card = CardToPlayAt(world);
-    if (!card) return std::nullopt;
+    GameController& client = table.Client();
+    if (client.CurrentState() != State::PlayingHumanCard || client.isDialogActive) return std::nullopt;
+    const Scene& scene = table.GetScene();
+    CardController* card = CardController::HitCard(scene, scene.Camera().WorldToScreen(world));
+    if (!card || card->isPlayed || card->isPlaying || card->isDragging || !card->isPlayable)
+        return std::nullopt;
+    // What the card's press requires, and a card of the own hand the rules allow.
+    PlayerController& own = client.Seat(client.myPlayerNumber);
+    if (!own.HasCard(card->id) || !own.IsCardPlayable(card->id)) return std::nullopt;
+    if (table.GetLoop().GetTweens().IsTweening(card->Object())) return std::nullopt;
     return card->id;
 }
 
 std::optional<CardId> TablePointerInput::DraggedCard() const {
-    if (!drag) return std::nullopt;
-    return drag->card->id;
+    const CardController* card = table.Cards().HeldCard();
+    if (!card || !card->isDragging) return std::nullopt;
+    return card->id;
 }
 
 void TablePointerInput::Press(const PointerEvent& event) {
+    // One pointer at a time; the same pointer pressing again has lost its release.
+    if (heldPointer && *heldPointer != event.pointer) return;
     GameController& client = table.Client();
     // A touch of the table: starts a game or moves it on where the client waits for one.
     const State state = client.CurrentState();
@@ -57,57 +49,19 @@ void TablePointerInput::Press(const PointerEvent& event) {
         client.ScreenTouched();
         return;
     }
-    if (drag) return;  // one card at a time
-    Card* card = CardToPlayAt(event.world);
-    if (!card) return;
-    if (!client.dragAndDrop) {
-        client.PlayOwnCard(*card);
-        return;
-    }
-    SceneObject& object = ObjectOf(*card);
-    drag = Drag{card, event.pointer, event.screen.y, object.Position(), object.LocalTurn(),
-                object.SortingOrder(), object.Tint()};
-    object.SetLocalTurn(0.0f);
-    object.SetTint(Color{});
-    object.SetSortingOrder(DRAG_ORDER);
+    heldPointer = event.pointer;
+    table.Cards().PointerDown(event.screen);
 }
 
-void TablePointerInput::Move(const PointerEvent& event) {
-    if (!drag || event.pointer != drag->pointer) return;
-    if (table.Client().CurrentState() != State::PlayingHumanCard) {
-        ReturnDraggedCard();
-        return;
-    }
-    SceneObject& object = ObjectOf(*drag->card);
-    object.SetPosition({event.world.x, event.world.y, object.Position().z});
+void TablePointerInput::Drag(const PointerEvent& event) {
+    if (heldPointer != event.pointer) return;
+    table.Cards().PointerDrag(event.screen);
 }
 
 void TablePointerInput::Release(const PointerEvent& event) {
-    if (!drag || event.pointer != drag->pointer) return;
-    GameController& client = table.Client();
-    const bool high = event.screen.y - drag->pressY > DRAG_PLAY_PIXELS;
-    if (high && client.CurrentState() == State::PlayingHumanCard) {
-        // Played from where it was let go; the table turns and orders it in the trick.
-        const Drag held = *drag;
-        drag.reset();
-        if (client.PlayOwnCard(*held.card)) return;
-        drag = held;
-    }
-    ReturnDraggedCard();
-}
-
-void TablePointerInput::ReturnDraggedCard() {
-    if (!drag) return;
-    SceneObject& object = ObjectOf(*drag->card);
-    object.SetLocalTurn(drag->turn);
-    object.SetSortingOrder(drag->order);
-    object.SetTint(drag->tint);
-    loop.GetTweens().Move(object, drag->position, RETURN_SECONDS, Ease::InOutSine);
-    drag.reset();
-}
-
-void TablePointerInput::Update() {
-    if (drag && table.Client().CurrentState() != State::PlayingHumanCard) ReturnDraggedCard();
+    if (heldPointer != event.pointer) return;
+    heldPointer.reset();
+    table.Cards().PointerUp(event.screen);
 }
 
 }  // namespace varnok
