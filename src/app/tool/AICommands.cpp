@@ -12,12 +12,6 @@
 namespace varnok::tool {
 namespace {
 
-CardMask MaskOf(const std::vector<CardId>& ids) {
-    CardMask mask = 0;
-    for (CardId id : ids) mask |= Bit(id);
-    return mask;
-}
-
 json Names(CardMask mask) {
     json list = json::array();
     for (CardMask m = mask; m; m &= m - 1) list.push_back(CardName(static_cast<CardId>(__builtin_ctzll(m))));

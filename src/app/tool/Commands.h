@@ -39,5 +39,10 @@ std::uint64_t RequireSeed(const json& request, const char* key);
 std::vector<CardId> ReadCards(const json& value, const std::string& what, size_t maxCount);
 std::string RequireTrumpfCode(const json& request, const char* key);
 json CardNames(const std::vector<CardId>& ids);
+inline CardMask MaskOf(const std::vector<CardId>& ids) {
+    CardMask mask = 0;
+    for (CardId id : ids) mask |= Bit(id);
+    return mask;
+}
 
 }  // namespace varnok::tool

@@ -7,12 +7,6 @@
 namespace varnok::tool {
 namespace {
 
-CardMask MaskOf(const std::vector<CardId>& ids) {
-    CardMask mask = 0;
-    for (CardId id : ids) mask |= Bit(id);
-    return mask;
-}
-
 json Playable(const json& request) {
     const int gameType = OptionalInt(request, "gameType", 0, 0, GAME_TYPE_DIFFERENZLER);
     const std::string trumpf = RequireTrumpfCode(request, "trumpf");

@@ -19,13 +19,6 @@ int Refuse(const std::string& message) {
     return 2;
 }
 
-template <typename T>
-bool ParseNumber(std::string_view text, T& value) {
-    if (text.empty() || text.front() == '-' || text.front() == '+') return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 int RunSimulate(int argc, char** argv) {
     SimulationOptions options;
     for (int i = 1; i < argc; ++i) {
