@@ -3,14 +3,19 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 
 #include "platform/Debug.h"
 #include "platform/Scene.h"
 #include "platform/TextMetrics.h"
+#include "render/QuadRaster.h"
 
 namespace varnok {
 
@@ -19,6 +24,13 @@ namespace {
 constexpr std::uint64_t TEXT_KEEP_FRAMES = 120;
 constexpr int MIN_POINT_SIZE = 2;
 constexpr int MAX_POINT_SIZE = 400;
+// A prepared picture unused this long is let go; together they never hold more than this.
+constexpr std::uint64_t SPRITE_KEEP_FRAMES = 90;
+constexpr std::size_t MAX_SPRITE_BYTES = std::size_t{32} << 20;
+// Freed sprite memory goes back to the system once this much has piled up.
+constexpr std::size_t TRIM_BYTES = std::size_t{1} << 20;
+// Quad edges this close to a screen axis count as lying on it.
+constexpr float AXIS_EPSILON = 0.01f;
 
 Vec2 ToScreen(const Scene& scene, SceneSpace space, Vec3 world) {
     const SceneCamera& camera = scene.Camera();
@@ -37,6 +49,39 @@ bool Finite(const SceneRenderer::Quad& quad) {
 }
 
 std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+SDL_Color ToSdl(Color tint) { return {Channel(tint.r), Channel(tint.g), Channel(tint.b), Channel(tint.a)}; }
+
+}  // namespace
+
+SceneRenderer::Core SceneRenderer::OpaqueCore(const std::uint32_t* argb, int width, int height, int pitchPixels) {
+    auto opaqueInside = [&](int inset) {
+        for (int y = inset; y < height - inset; ++y) {
+            const Uint32* row = argb + static_cast<std::size_t>(y) * pitchPixels;
+            for (int x = inset; x < width - inset; ++x)
+                if ((row[x] >> 24) != 255) return false;
+        }
+        return true;
+    };
+    int low = 0, high = std::min(width, height) / 2;
+    if (high <= 0 || !opaqueInside(high)) return {};
+    while (low < high) {  // the smallest inset that works; more inset never hurts
+        const int mid = (low + high) / 2;
+        if (opaqueInside(mid)) high = mid;
+        else low = mid + 1;
+    }
+    Core core{low, low, width - 2 * low, height - 2 * low};
+    if (static_cast<long>(core.w) * core.h * 2 < static_cast<long>(width) * height) return {};
+    return core;
+}
+
+namespace {
+
+void AppendNumber(std::string& out, int value) {
+    char buffer[16];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, error == std::errc{} ? end : buffer);
+}
 
 // The card type behind "carddesk_<n>" or "suitsigns_<n>", or nothing for other names.
 std::optional<std::string> CardSetOf(std::string_view name) {
@@ -84,17 +129,47 @@ float CardScalePolicy::Next(float current, float wanted, std::uint64_t nowMs) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
     : renderer_(renderer), deckRoot_(CardPictures::DefaultDeckRoot()) {
     if (!TTF_WasInit() && TTF_Init() != 0) SayOnce(std::string("text drawing unavailable: ") + TTF_GetError());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     RgbaImage white(4, 4);
     std::fill(white.pixels.begin(), white.pixels.end(), std::uint8_t{255});
     sources_.emplace(std::string(WHITE_SET), std::make_shared<ImagePictureSource>(std::vector<RgbaImage>{white}));
 }
 
 SceneRenderer::~SceneRenderer() {
+    if (scratch_.texture != nullptr) SDL_DestroyTexture(scratch_.texture);
+    for (auto& [key, sprite] : sprites_) SDL_DestroyTexture(sprite.texture);
     for (auto& [name, set] : textures_)
-        for (SDL_Texture* t : set.textures)
-            if (t != nullptr) SDL_DestroyTexture(t);
-    for (auto& [key, text] : texts_) SDL_DestroyTexture(text.texture);
+        for (const TextureInfo& t : set.textures)
+            if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
+    for (auto& [key, block] : texts_)
+        for (const TextLine& line : block.lines)
+            if (line.texture.texture != nullptr) SDL_DestroyTexture(line.texture.texture);
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+}
+
+std::size_t SceneRenderer::SpriteKeyHash::operator()(const SpriteKey& key) const {
+    std::size_t h = std::hash<const void*>{}(key.texture) ^ (static_cast<std::size_t>(key.shape) << 1) ^
+                    (static_cast<std::size_t>(key.colour) << 3);
+    for (int v : key.v) h = h * 0x100000001b3ull ^ static_cast<std::size_t>(static_cast<unsigned>(v));
+    return h;
+}
+
+void SceneRenderer::DestroyTexture(SDL_Texture* texture) {
+    if (texture == nullptr) return;
+    // Sprites drawn from it would show the old pixels, and the pointer may come back.
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        if (it->first.texture == texture) {
+            spriteBytes_ -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+            SDL_DestroyTexture(it->second.texture);
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(spriteCandidates_, [&](const auto& entry) { return entry.first.texture == texture; });
+    SDL_DestroyTexture(texture);
 }
 
 void SceneRenderer::SayOnce(const std::string& message) {
@@ -104,8 +179,7 @@ void SceneRenderer::SayOnce(const std::string& message) {
 void SceneRenderer::SetPictureSource(std::string name, std::shared_ptr<PictureSource> source) {
     auto it = textures_.find(name);
     if (it != textures_.end()) {
-        for (SDL_Texture* t : it->second.textures)
-            if (t != nullptr) SDL_DestroyTexture(t);
+        for (const TextureInfo& t : it->second.textures) DestroyTexture(t.texture);
         textures_.erase(it);
     }
     sources_[std::move(name)] = std::move(source);
@@ -129,36 +203,56 @@ PictureSource* SceneRenderer::FindPictureSource(std::string_view name) {
     return sources_.find(name)->second.get();
 }
 
-SDL_Texture* SceneRenderer::TextureFrom(const RgbaImage& image) {
-    if (image.Empty()) return nullptr;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (texture == nullptr) {
-        SayOnce(std::string("cannot make a texture: ") + SDL_GetError());
-        return nullptr;
+SceneRenderer::TextureInfo SceneRenderer::TextureFrom(const RgbaImage& image) {
+    if (image.Empty()) return {};
+    // ARGB is what SDL's renderers keep natively (and the software one blends fastest).
+    std::vector<Uint32> argb(static_cast<std::size_t>(image.width) * image.height);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const std::uint8_t* p = &image.pixels[i * 4];
+        argb[i] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | Uint32{p[2]};
     }
-    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.Pitch());
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return texture;
+    return TextureFrom(argb.data(), image.width, image.height, image.width);
 }
 
-SDL_Texture* SceneRenderer::PictureTexture(std::string_view set, PictureSource& source, int index) {
+SceneRenderer::TextureInfo SceneRenderer::TextureFrom(const Uint32* argb, int width, int height, int pitchPixels) {
+    TextureInfo info;
+    if (width <= 0 || height <= 0) return info;
+    // On the software renderer the pixels stay readable, for turned quads drawn by QuadRaster.
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+    if (texture == nullptr) {
+        SayOnce(std::string("cannot make a texture: ") + SDL_GetError());
+        return info;
+    }
+    SDL_UpdateTexture(texture, nullptr, argb, pitchPixels * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    ++stats_.texturesMade;
+    info.texture = texture;
+    info.width = width;
+    info.height = height;
+    info.core = OpaqueCore(argb, width, height, pitchPixels);
+    info.opaque = info.core.x == 0 && info.core.y == 0 && info.core.w == width && info.core.h == height;
+    return info;
+}
+
+const SceneRenderer::TextureInfo* SceneRenderer::PictureTexture(std::string_view set, PictureSource& source,
+                                                                 int index) {
     if (index < 0 || index >= source.Count()) return nullptr;
     auto it = textures_.find(set);
     if (it == textures_.end()) it = textures_.emplace(std::string(set), SetTextures{}).first;
     SetTextures& cache = it->second;
     if (cache.generation != source.Generation()) {
-        for (SDL_Texture*& t : cache.textures) {
-            if (t != nullptr) SDL_DestroyTexture(t);
-            t = nullptr;
+        for (TextureInfo& t : cache.textures) {
+            DestroyTexture(t.texture);
+            t = {};
         }
         cache.generation = source.Generation();
     }
-    if (static_cast<int>(cache.textures.size()) < source.Count()) cache.textures.resize(source.Count(), nullptr);
-    SDL_Texture*& texture = cache.textures[index];
-    if (texture == nullptr) texture = TextureFrom(source.Image(index));
-    return texture;
+    if (static_cast<int>(cache.textures.size()) < source.Count()) cache.textures.resize(source.Count());
+    TextureInfo& texture = cache.textures[index];
+    if (texture.texture == nullptr) texture = TextureFrom(source.Image(index));
+    return texture.texture != nullptr ? &texture : nullptr;
 }
 
 SceneRenderer::Quad SceneRenderer::ScreenQuad(const Scene& scene, const SceneObject& object, const Rect& local) {
@@ -172,8 +266,62 @@ SceneRenderer::Quad SceneRenderer::ScreenQuad(const Scene& scene, const SceneObj
     return quad;
 }
 
-void SceneRenderer::DrawQuad(SDL_Texture* texture, const Quad& quad, Color tint) {
-    const SDL_Color colour{Channel(tint.r), Channel(tint.g), Channel(tint.b), Channel(tint.a)};
+SceneRenderer::Placement SceneRenderer::Classify(const Quad& quad) {
+    // Which screen axis an edge follows: 0 right, 1 down, 2 left, 3 up; -1 none.
+    auto axis = [](Vec2 from, Vec2 to) {
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        if (std::fabs(dy) <= AXIS_EPSILON && std::fabs(dx) > AXIS_EPSILON) return dx > 0 ? 0 : 2;
+        if (std::fabs(dx) <= AXIS_EPSILON && std::fabs(dy) > AXIS_EPSILON) return dy > 0 ? 1 : 3;
+        return -1;
+    };
+    const Vec2* c = quad.corner;
+    const int across = axis(c[0], c[1]);  // the picture's rows
+    const int down = axis(c[0], c[3]);    // its columns
+    Placement p;
+    if (across < 0 || down < 0 || across % 2 == down % 2) return p;
+    if (across == 0 && down == 1) {
+        // Exactly the rectangle SDL's software renderer would make of the two triangles.
+        p.shape = QuadShape::Upright;
+        p.x = c[0].x;
+        p.y = c[0].y;
+        p.w = c[2].x - c[0].x;
+        p.h = c[2].y - c[0].y;
+        return p;
+    }
+    // SDL mirrors first, then turns clockwise about the rectangle's centre; half turns are both
+    // mirrors.
+    int turns = across;
+    int flip = down == (across + 1) % 4 ? SDL_FLIP_NONE : SDL_FLIP_VERTICAL;
+    if (turns >= 2) {
+        turns -= 2;
+        flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    }
+    const float width = Length(c[0], c[1]), height = Length(c[0], c[3]);
+    const float cx = (c[0].x + c[2].x) / 2, cy = (c[0].y + c[2].y) / 2;
+    p.shape = QuadShape::QuarterTurn;
+    p.x = cx - width / 2;
+    p.y = cy - height / 2;
+    p.w = width;
+    p.h = height;
+    p.quarterTurns = turns;
+    p.flip = flip;
+    return p;
+}
+
+bool SceneRenderer::OnScreen(const Quad& quad) const {
+    if (outputWidth_ <= 0 || outputHeight_ <= 0) return true;
+    float xMin = quad.corner[0].x, xMax = xMin, yMin = quad.corner[0].y, yMax = yMin;
+    for (const Vec2& c : quad.corner) {
+        xMin = std::min(xMin, c.x);
+        xMax = std::max(xMax, c.x);
+        yMin = std::min(yMin, c.y);
+        yMax = std::max(yMax, c.y);
+    }
+    return xMax >= 0 && yMax >= 0 && xMin < outputWidth_ && yMin < outputHeight_;
+}
+
+void SceneRenderer::DrawGeometry(SDL_Texture* texture, const Quad& quad, Color tint) {
+    const SDL_Color colour = ToSdl(tint);
     static constexpr float U[4] = {0, 1, 1, 0};
     static constexpr float V[4] = {0, 0, 1, 1};
     SDL_Vertex vertices[4];
@@ -182,11 +330,229 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const Quad& quad, Color tint)
     SDL_RenderGeometry(renderer_, texture, vertices, 4, INDICES, 6);
 }
 
+void SceneRenderer::DrawDirect(const TextureInfo& texture, const Quad& quad, const Placement& placement, Color tint,
+                               bool blend) {
+    SDL_Texture* t = texture.texture;
+    SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const SDL_Color colour = ToSdl(tint);
+    SDL_SetTextureColorMod(t, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(t, colour.a);
+    const SDL_FRect rect{placement.x, placement.y, placement.w, placement.h};
+    switch (placement.shape) {
+        case QuadShape::Upright: SDL_RenderCopyF(renderer_, t, nullptr, &rect); break;
+        case QuadShape::QuarterTurn:
+            SDL_RenderCopyExF(renderer_, t, nullptr, &rect, 90.0 * placement.quarterTurns, nullptr,
+                              static_cast<SDL_RendererFlip>(placement.flip));
+            break;
+        case QuadShape::Free: DrawGeometry(t, quad, tint); break;
+    }
+}
+
+bool SceneRenderer::DrawSprite(const TextureInfo& texture, const Quad& quad, const Placement& placement, Color tint) {
+    // The key holds the whole-pixel values SDL's software renderer works with (it truncates
+    // positions), taken relative to a whole-pixel origin. Tints rarely change: drawn into the
+    // sprite, they spare SDL's slow tinted blending. Quarter turns and mirrors go the way of any
+    // turn, texel for texel as SDL's triangles would draw them.
+    const SDL_Color colour = ToSdl(tint);
+    const Color drawnIn = Color::FromBytes(colour.r, colour.g, colour.b);
+    const Color fade{1, 1, 1, tint.a};
+    SpriteKey key;
+    key.texture = texture.texture;
+    key.shape = static_cast<int>(placement.shape);
+    key.colour = (Uint32{colour.r} << 16) | (Uint32{colour.g} << 8) | colour.b;
+    int originX = 0, originY = 0, width = 0, height = 0;
+    switch (placement.shape) {
+        case QuadShape::Upright:
+            width = static_cast<int>(placement.w);
+            height = static_cast<int>(placement.h);
+            // Unstretched it is a plain copy already.
+            if (width <= 0 || height <= 0) return false;
+            if (width == texture.width && height == texture.height && key.colour == 0xffffff) return false;
+            originX = static_cast<int>(placement.x);
+            originY = static_cast<int>(placement.y);
+            key.v[0] = width;
+            key.v[1] = height;
+            break;
+        case QuadShape::QuarterTurn:  // drawn as any other turn (below)
+        case QuadShape::Free: {
+            key.shape = static_cast<int>(QuadShape::Free);
+            int xs[4], ys[4];
+            for (int i = 0; i < 4; ++i) {
+                xs[i] = static_cast<int>(quad.corner[i].x);
+                ys[i] = static_cast<int>(quad.corner[i].y);
+            }
+            const auto [xMin, xMax] = std::minmax_element(xs, xs + 4);
+            const auto [yMin, yMax] = std::minmax_element(ys, ys + 4);
+            // Off-screen parts need no pixels.
+            originX = std::max(*xMin - 1, -1);
+            originY = std::max(*yMin - 1, -1);
+            width = (outputWidth_ > 0 ? std::min(*xMax + 2, outputWidth_ + 1) : *xMax + 2) - originX;
+            height = (outputHeight_ > 0 ? std::min(*yMax + 2, outputHeight_ + 1) : *yMax + 2) - originY;
+            if (width <= 0 || height <= 0) return true;
+            for (int i = 0; i < 4; ++i) {
+                key.v[2 * i] = xs[i] - originX;
+                key.v[2 * i + 1] = ys[i] - originY;
+            }
+            break;
+        }
+    }
+    auto it = sprites_.find(key);
+    if (it == sprites_.end()) {
+        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+        std::uint64_t& seen = spriteCandidates_[key];
+        const bool keep = seen != 0 && seen + 1 >= frame_ && spriteBytes_ + bytes <= MAX_SPRITE_BYTES;
+        seen = frame_;
+        Sprite sprite;
+        if (placement.shape != QuadShape::Upright) {
+            if (!RasteriseFree(texture, key, width, height)) return false;
+            if (key.colour != 0xffffff)
+                for (Uint32& p : scratchPixels_) {
+                    const Uint32 r = ((p >> 16) & 0xff) * colour.r / 255, g = ((p >> 8) & 0xff) * colour.g / 255,
+                                 b = (p & 0xff) * colour.b / 255;
+                    p = (p & 0xff000000u) | (r << 16) | (g << 8) | b;
+                }
+            if (!keep) {
+                // In motion: through the scratch texture, made again next frame.
+                if (!ScratchFits(width, height)) return false;
+                const SDL_Rect area{0, 0, width, height};
+                SDL_UpdateTexture(scratch_.texture, &area, scratchPixels_.data(), width * 4);
+                CopyWithCore(scratch_.texture, originX, originY, width, height, {}, fade);
+                return true;
+            }
+            sprite.texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+            if (sprite.texture == nullptr) return false;
+            SDL_UpdateTexture(sprite.texture, nullptr, scratchPixels_.data(), width * 4);
+        } else {
+            if (!keep || !targets_) return false;
+            sprite = DrawIntoTarget(texture, drawnIn, width, height);
+            if (sprite.texture == nullptr) return false;
+        }
+        SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
+        sprite.width = width;
+        sprite.height = height;
+        spriteCandidates_.erase(key);
+        it = sprites_.emplace(key, sprite).first;
+        spriteBytes_ += bytes;
+        ++stats_.spritesMade;
+    }
+    Sprite& sprite = it->second;
+    sprite.lastFrame = frame_;
+    CopyWithCore(sprite.texture, originX, originY, sprite.width, sprite.height, sprite.core, fade);
+    return true;
+}
+
+bool SceneRenderer::RasteriseFree(const TextureInfo& texture, const SpriteKey& key, int width, int height) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture.texture, nullptr, &pixels, &pitch) != 0) return false;
+    scratchPixels_.assign(static_cast<std::size_t>(width) * height, 0);
+    const int xs[4] = {key.v[0], key.v[2], key.v[4], key.v[6]};
+    const int ys[4] = {key.v[1], key.v[3], key.v[5], key.v[7]};
+    QuadRaster::Draw({static_cast<const std::uint32_t*>(pixels), texture.width, texture.height, pitch / 4},
+                     {scratchPixels_.data(), width, height, width}, xs, ys);
+    SDL_UnlockTexture(texture.texture);
+    return true;
+}
+
+bool SceneRenderer::ScratchFits(int width, int height) {
+    if (scratch_.texture != nullptr && scratch_.width >= width && scratch_.height >= height) return true;
+    if (scratch_.texture != nullptr) SDL_DestroyTexture(scratch_.texture);
+    const int w = std::max(width, scratch_.width), h = std::max(height, scratch_.height);
+    scratch_ = {};
+    scratch_.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    scratch_.width = w;
+    scratch_.height = h;
+    return scratch_.texture != nullptr;
+}
+
+SceneRenderer::Sprite SceneRenderer::DrawIntoTarget(const TextureInfo& texture, Color colour, int width, int height) {
+    Sprite sprite;
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (target == nullptr) return sprite;
+    if (SDL_SetRenderTarget(renderer_, target) != 0) {
+        SDL_DestroyTexture(target);
+        return sprite;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // The pixels as they are, alpha included; the tint is drawn in, fading and blending come
+    // with each copy.
+    Placement local;
+    local.shape = QuadShape::Upright;
+    local.w = static_cast<float>(width);
+    local.h = static_cast<float>(height);
+    DrawDirect(texture, {}, local, colour, false);
+    if (!texture.core.Empty()) {
+        std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0)
+            sprite.core = OpaqueCore(pixels.data(), width, height, width);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    sprite.texture = target;
+    return sprite;
+}
+
+void SceneRenderer::CopyWithCore(SDL_Texture* texture, int x, int y, int width, int height, const Core& core,
+                                 Color tint) {
+    const SDL_Color colour = ToSdl(tint);
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, colour.a);
+    auto copy = [&](int sx, int sy, int w, int h) {
+        if (w <= 0 || h <= 0) return;
+        const SDL_Rect from{sx, sy, w, h};
+        const SDL_Rect to{x + sx, y + sy, w, h};
+        SDL_RenderCopy(renderer_, texture, &from, &to);
+    };
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (core.Empty() || colour.a != 255) {
+        copy(0, 0, width, height);
+        return;
+    }
+    // The rim, blended: above, below, left and right of the core.
+    copy(0, 0, width, core.y);
+    copy(0, core.y + core.h, width, height - core.y - core.h);
+    copy(0, core.y, core.x, core.h);
+    copy(core.x + core.w, core.y, width - core.x - core.w, core.h);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    copy(core.x, core.y, core.w, core.h);
+}
+
+void SceneRenderer::DrawTextured(const TextureInfo& texture, const Quad& quad, Color tint) {
+    if (reference_) {
+        SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
+        DrawGeometry(texture.texture, quad, tint);
+        return;
+    }
+    if (!OnScreen(quad)) {
+        ++stats_.culled;
+        return;
+    }
+    const Placement placement = Classify(quad);
+    if (software_) {
+        if (DrawSprite(texture, quad, placement, tint)) return;
+        // At its own size a picture is copied where SDL would put it (it truncates).
+        if (placement.shape == QuadShape::Upright && static_cast<int>(placement.w) == texture.width &&
+            static_cast<int>(placement.h) == texture.height) {
+            CopyWithCore(texture.texture, static_cast<int>(placement.x), static_cast<int>(placement.y),
+                         texture.width, texture.height, texture.core, tint);
+            return;
+        }
+    }
+    const bool opaque = texture.opaque && placement.shape == QuadShape::Upright && Channel(tint.a) == 255;
+    DrawDirect(texture, quad, placement, tint, !opaque);
+}
+
 void SceneRenderer::DrawPicture(const Scene& scene, const SceneObject& object) {
     const Picture& picture = object.GetPicture();
     const Quad quad = ScreenQuad(scene, object, object.LocalPictureRect());
     if (!Finite(quad)) {
         ++stats_.skipped;
+        return;
+    }
+    if (!reference_ && !OnScreen(quad)) {
+        ++stats_.culled;
         return;
     }
     const float screenHeight = Length(quad.corner[0], quad.corner[3]);
@@ -209,12 +575,12 @@ void SceneRenderer::DrawPicture(const Scene& scene, const SceneObject& object) {
     // How sharp the set should be: screen pixels per image pixel at scale 1.
     const float wanted = std::max(screenHeight / image.height, screenWidth / image.width) * source->DrawnScale();
     source->WantScale(wanted);
-    SDL_Texture* texture = PictureTexture(picture.set, *source, picture.index);
+    const TextureInfo* texture = PictureTexture(picture.set, *source, picture.index);
     if (texture == nullptr) {
         ++stats_.skipped;
         return;
     }
-    DrawQuad(texture, quad, object.Tint());
+    DrawTextured(*texture, quad, object.Tint());
     ++stats_.pictures;
 }
 
@@ -228,24 +594,51 @@ _TTF_Font* SceneRenderer::Font(int pointSize, bool bold) {
     return font;
 }
 
-const SceneRenderer::TextTexture* SceneRenderer::LineTexture(const std::string& line, int pointSize, bool bold) {
-    std::string key = std::to_string(pointSize) + (bold ? "b:" : "r:") + line;
-    auto it = texts_.find(key);
+const SceneRenderer::TextBlock* SceneRenderer::Block(const TextElement& text, int fontSize, int pointSize,
+                                                     bool bold) {
+    textKey_.clear();
+    AppendNumber(textKey_, pointSize);
+    textKey_ += ':';
+    AppendNumber(textKey_, fontSize);
+    textKey_ += bold ? "b:" : "r:";
+    textKey_ += text.Text();
+    auto it = texts_.find(textKey_);
     if (it != texts_.end()) {
         it->second.lastFrame = frame_;
         return &it->second;
     }
+    TextMetrics& metrics = TextMetrics::Shared();
+    TextBlock block;
+    block.lineSkip = metrics.LineSkip(fontSize, bold);
+    block.lastFrame = frame_;
     TTF_Font* font = Font(pointSize, bold);
-    if (font == nullptr) return nullptr;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
-    if (surface == nullptr) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    TextTexture entry{texture, surface->w, surface->h, frame_};
-    SDL_FreeSurface(surface);
-    if (texture == nullptr) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return &texts_.emplace(std::move(key), entry).first->second;
+    const std::string drawable = metrics.Drawable(text.Text(), bold);
+    std::size_t start = 0;
+    for (int lineIndex = 0; start <= drawable.size(); ++lineIndex) {
+        std::size_t end = drawable.find('\n', start);
+        if (end == std::string::npos) end = drawable.size();
+        const std::string line = drawable.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        TextLine entry;
+        entry.lineIndex = lineIndex;
+        entry.width = metrics.LineWidth(line, fontSize, bold);
+        // A line that cannot be drawn stays in the block without a texture and counts as skipped.
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* glyphs = font ? TTF_RenderUTF8_Blended(font, line.c_str(), white) : nullptr;
+        SDL_Surface* surface = glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888
+                                   ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0)
+                                   : glyphs;
+        if (surface != nullptr && SDL_LockSurface(surface) == 0) {
+            entry.texture = TextureFrom(static_cast<const Uint32*>(surface->pixels), surface->w, surface->h,
+                                        surface->pitch / 4);
+            SDL_UnlockSurface(surface);
+        }
+        if (surface != glyphs) SDL_FreeSurface(surface);
+        SDL_FreeSurface(glyphs);
+        block.lines.push_back(entry);
+    }
+    return &texts_.emplace(textKey_, std::move(block)).first->second;
 }
 
 void SceneRenderer::DrawText(const Scene& scene, const TextElement& text) {
@@ -269,29 +662,22 @@ void SceneRenderer::DrawText(const Scene& scene, const TextElement& text) {
     }
     const int pointSize = std::clamp(static_cast<int>(std::lround(fontSize * unit * pixelsPerUnit)), MIN_POINT_SIZE,
                                      MAX_POINT_SIZE);
-    const float lineSkip = metrics.LineSkip(fontSize, bold) * unit;
-    const std::string drawable = metrics.Drawable(text.Text(), bold);
-    std::size_t start = 0;
-    for (int lineIndex = 0; start <= drawable.size(); ++lineIndex) {
-        std::size_t end = drawable.find('\n', start);
-        if (end == std::string::npos) end = drawable.size();
-        const std::string line = drawable.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
-        const TextTexture* texture = LineTexture(line, pointSize, bold);
-        if (texture == nullptr) {
+    const TextBlock* block = Block(text, fontSize, pointSize, bold);
+    const float lineSkip = block->lineSkip * unit;
+    for (const TextLine& line : block->lines) {
+        if (line.texture.texture == nullptr) {
             ++stats_.skipped;
             continue;
         }
-        const float width = metrics.LineWidth(line, fontSize, bold) * unit;
-        const float height = texture->height * (static_cast<float>(fontSize) / pointSize) * unit;
+        const float width = line.width * unit;
+        const float height = line.texture.height * (static_cast<float>(fontSize) / pointSize) * unit;
         float x0 = box.xMin;
         if (text.Alignment() == TextAlignment::Center) x0 = box.Center().x - width / 2;
         if (text.Alignment() == TextAlignment::Right) x0 = box.xMax - width;
-        const float top = box.yMax - lineIndex * lineSkip;
+        const float top = box.yMax - line.lineIndex * lineSkip;
         const Quad quad = ScreenQuad(scene, text, {x0, top - height, x0 + width, top});
         if (!Finite(quad)) continue;
-        DrawQuad(texture->texture, quad, text.Tint());
+        DrawTextured(line.texture, quad, text.Tint());
     }
     ++stats_.texts;
 }
@@ -313,7 +699,7 @@ void SceneRenderer::UpdateCardScales() {
 void SceneRenderer::ForgetOldTexts() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastFrame > TEXT_KEEP_FRAMES) {
-            SDL_DestroyTexture(it->second.texture);
+            for (const TextLine& line : it->second.lines) DestroyTexture(line.texture.texture);
             it = texts_.erase(it);
         } else {
             ++it;
@@ -321,11 +707,37 @@ void SceneRenderer::ForgetOldTexts() {
     }
 }
 
+void SceneRenderer::ForgetOldSprites() {
+    std::size_t freed = 0;
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        if (frame_ - it->second.lastFrame > SPRITE_KEEP_FRAMES) {
+            const std::size_t bytes = static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+            spriteBytes_ -= bytes;
+            freed += bytes;
+            SDL_DestroyTexture(it->second.texture);
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(spriteCandidates_, [&](const auto& entry) { return entry.second + 1 < frame_; });
+#ifdef __GLIBC__
+    // Sprites come and go all game long; the heap would keep every page they ever took.
+    freedSinceTrim_ += freed;
+    if (freedSinceTrim_ >= TRIM_BYTES) {
+        malloc_trim(0);
+        freedSinceTrim_ = 0;
+    }
+#endif
+}
+
 void SceneRenderer::Draw(Scene& scene) {
     ++frame_;
     stats_ = {};
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) scene.Camera().SetPixelSize(w, h);
+    outputWidth_ = w;
+    outputHeight_ = h;
     SDL_SetRenderDrawColor(renderer_, Channel(clearColor_.r), Channel(clearColor_.g), Channel(clearColor_.b),
                            Channel(clearColor_.a));
     SDL_RenderClear(renderer_);
@@ -337,6 +749,7 @@ void SceneRenderer::Draw(Scene& scene) {
     }
     UpdateCardScales();
     if (frame_ % 60 == 0) ForgetOldTexts();
+    if (frame_ % 30 == 0) ForgetOldSprites();
 }
 
 }  // namespace varnok

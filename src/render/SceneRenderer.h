@@ -64,6 +64,13 @@ public:
     // Card pictures are redrawn at once when the demand changes (for tests and screenshots).
     void SetImmediateCardScaling(bool on) { immediateScaling_ = on; }
 
+    // Every picture and text line as two textured triangles, none left out: the plain drawing
+    // the faster paths must look like (for tests and comparisons).
+    void SetReferenceDrawing(bool on) { reference_ = on; }
+    // True when the renderer rasterises on the CPU (SDL's software renderer), where turned and
+    // stretched pictures are drawn once into a texture of their own and then copied.
+    bool SoftwareRenderer() const { return software_; }
+
     // Fits the scene's camera to the renderer's output size, clears, and draws every object of
     // Scene::DrawOrder. Presenting is the caller's.
     void Draw(Scene& scene);
@@ -71,9 +78,14 @@ public:
     struct FrameStats {
         int pictures = 0;
         int texts = 0;
-        int skipped = 0;  // unknown set or index, font missing, degenerate transform
+        int skipped = 0;       // unknown set or index, font missing, degenerate transform
+        int culled = 0;        // pictures and text lines wholly outside the screen
+        int texturesMade = 0;  // picture and text textures made during the frame
+        int spritesMade = 0;   // turned or stretched pictures drawn into a texture of their own
     };
     const FrameStats& LastFrame() const { return stats_; }
+    // Prepared turned and stretched pictures held now (software renderer only).
+    std::size_t SpriteCount() const { return sprites_.size(); }
 
     // Screen corners (SDL pixels, top-left origin) of an object's picture rectangle, or of one
     // text line, in the order top-left, top-right, bottom-right, bottom-left.
@@ -83,14 +95,32 @@ public:
     static Quad ScreenQuad(const Scene& scene, const SceneObject& object, const Rect& local);
 
 private:
-    struct SetTextures {
-        int generation = -1;
-        std::vector<SDL_Texture*> textures;
+    // A fully opaque inner rectangle of a picture (x, y, width, height; empty: none worth it).
+    struct Core {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool Empty() const { return w <= 0 || h <= 0; }
     };
-    struct TextTexture {
+    // A texture with what drawing it needs to know.
+    struct TextureInfo {
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        bool opaque = false;  // every pixel fully covers: no blending needed when upright
+        Core core;            // copied without blending when drawn pixel for pixel
+    };
+    struct SetTextures {
+        int generation = -1;
+        std::vector<TextureInfo> textures;
+    };
+    struct TextLine {
+        TextureInfo texture;
+        int lineIndex = 0;
+        int width = 0;  // measured advance in font pixels at the element's font size
+    };
+    // The drawn lines of one text at one font and point size.
+    struct TextBlock {
+        std::vector<TextLine> lines;
+        int lineSkip = 0;
         std::uint64_t lastFrame = 0;
     };
     struct CardSet {
@@ -99,19 +129,73 @@ private:
         std::shared_ptr<CardPictureSource> signs;
         CardScalePolicy policy;
     };
+    // How a quad lies on screen: upright (maybe stretched), a quarter turn or mirror (a GPU
+    // renderer copies it turned), or anything else (triangles; on the software renderer
+    // QuadRaster draws both of the latter).
+    enum class QuadShape { Upright, QuarterTurn, Free };
+    struct Placement {
+        QuadShape shape = QuadShape::Free;
+        float x = 0, y = 0, w = 0, h = 0;  // Upright: the screen rectangle; QuarterTurn: before the turn
+        int quarterTurns = 0;              // 0 or 1 clockwise
+        int flip = 0;                      // SDL_RendererFlip bits
+    };
+    // A picture as the software renderer would rasterise it, relative to a whole-pixel origin:
+    // the same key draws the same pixels wherever that origin lies.
+    struct SpriteKey {
+        SDL_Texture* texture = nullptr;
+        int shape = 0;
+        int v[8] = {};
+        std::uint32_t colour = 0xffffff;  // the tint's red, green and blue, drawn in
+        bool operator==(const SpriteKey&) const = default;
+    };
+    struct SpriteKeyHash {
+        std::size_t operator()(const SpriteKey& key) const;
+    };
+    struct Sprite {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        Core core;
+        std::uint64_t lastFrame = 0;
+    };
 
     void DrawPicture(const Scene& scene, const SceneObject& object);
     void DrawText(const Scene& scene, const TextElement& text);
-    void DrawQuad(SDL_Texture* texture, const Quad& quad, Color tint);
-    SDL_Texture* PictureTexture(std::string_view set, PictureSource& source, int index);
-    SDL_Texture* TextureFrom(const RgbaImage& image);
+    // Leaves out quads wholly outside the screen (counted as culled).
+    void DrawTextured(const TextureInfo& texture, const Quad& quad, Color tint);
+    void DrawDirect(const TextureInfo& texture, const Quad& quad, const Placement& placement, Color tint, bool blend);
+    // Draws through a prepared sprite; false when the caller should draw directly.
+    bool DrawSprite(const TextureInfo& texture, const Quad& quad, const Placement& placement, Color tint);
+    void DrawGeometry(SDL_Texture* texture, const Quad& quad, Color tint);
+    // A free quad's pixels into scratchPixels_ (width x height, the key's corners).
+    bool RasteriseFree(const TextureInfo& texture, const SpriteKey& key, int width, int height);
+    bool ScratchFits(int width, int height);
+    // An upright picture stretched to width x height, tinted, in a texture of its own.
+    Sprite DrawIntoTarget(const TextureInfo& texture, Color colour, int width, int height);
+    // A pixel-for-pixel copy at (x, y): the opaque core without blending, the rest blended.
+    void CopyWithCore(SDL_Texture* texture, int x, int y, int width, int height, const Core& core, Color tint);
+    static Placement Classify(const Quad& quad);
+    // The widest inset from every side that leaves only fully opaque pixels inside, when the
+    // part inside is most of the picture (worth copying apart from the blended rim).
+    static Core OpaqueCore(const std::uint32_t* argb, int width, int height, int pitchPixels);
+    bool OnScreen(const Quad& quad) const;
+    const TextureInfo* PictureTexture(std::string_view set, PictureSource& source, int index);
+    TextureInfo TextureFrom(const RgbaImage& image);
+    TextureInfo TextureFrom(const std::uint32_t* argb, int width, int height, int pitchPixels);
+    void DestroyTexture(SDL_Texture* texture);
     _TTF_Font* Font(int pointSize, bool bold);
-    const TextTexture* LineTexture(const std::string& line, int pointSize, bool bold);
+    const TextBlock* Block(const TextElement& text, int fontSize, int pointSize, bool bold);
     void UpdateCardScales();
     void ForgetOldTexts();
+    void ForgetOldSprites();
     void SayOnce(const std::string& message);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
+    bool targets_ = false;
+    bool reference_ = false;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
     Color clearColor_ = Colors::BLACK;
     std::filesystem::path deckRoot_;
     bool immediateScaling_ = false;
@@ -119,7 +203,16 @@ private:
     std::map<std::string, SetTextures, std::less<>> textures_;
     std::map<std::string, CardSet, std::less<>> cardSets_;
     std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
-    std::unordered_map<std::string, TextTexture> texts_;
+    std::unordered_map<std::string, TextBlock> texts_;
+    std::string textKey_;  // reused, so looking a text up allocates nothing
+    std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites_;
+    // Keys asked for lately that have no sprite yet: one is made when a key comes twice in a row,
+    // so a picture in motion is not drawn into a new texture every frame.
+    std::unordered_map<SpriteKey, std::uint64_t, SpriteKeyHash> spriteCandidates_;
+    std::size_t spriteBytes_ = 0;
+    std::size_t freedSinceTrim_ = 0;
+    std::vector<std::uint32_t> scratchPixels_;
+    TextureInfo scratch_;  // streaming, for free quads in motion
     std::set<std::string> said_;
     std::uint64_t frame_ = 0;
     float firstCardScale_ = 0.0f;

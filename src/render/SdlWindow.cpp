@@ -3,10 +3,64 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Debug.h"
 #include "platform/Scene.h"
 #include "render/ImageFiles.h"
 
 namespace varnok {
+
+namespace {
+
+bool HintSet(const char* name) {
+    const char* value = SDL_GetHint(name);
+    return value != nullptr && *value != '\0';
+}
+
+// GL_RENDERER of the current GL context, empty without one.
+std::string CurrentGlRenderer() {
+    if (SDL_GL_GetCurrentContext() == nullptr) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER = 0x1F01;
+    const unsigned char* text = getString ? getString(GL_RENDERER) : nullptr;
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+// The GL renderer an SDL renderer draws with (SDL leaves its context current); empty when it
+// does not draw through GL.
+std::string GlRendererOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return {};
+    return std::string(info.name).rfind("opengl", 0) == 0 ? CurrentGlRenderer() : std::string();
+}
+
+// What the GL would draw with, asked on a throwaway window so that the game's window is not
+// remade for GL when the answer is no. (A CPU GL's libraries stay mapped, some 55 MB resident.)
+std::string ProbeGlRenderer() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (probe == nullptr) return {};
+    std::string name;
+    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+        name = CurrentGlRenderer();
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return name;
+}
+
+// Mesa's and others' CPU rasterisers.
+bool DrawsOnCpu(std::string glRenderer) {
+    std::transform(glRenderer.begin(), glRenderer.end(), glRenderer.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader"})
+        if (glRenderer.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
 
 void SdlWindow::ApplyDesign(Scene& scene) {
     scene.Camera().SetDesignSize(DESIGN_WIDTH / 100.0f, DESIGN_HEIGHT / 100.0f);
@@ -28,10 +82,26 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return result;
     }
+    // Draw calls queue up and reach the driver together. The software renderer's frame goes to
+    // the window directly, not through a GL texture (which would bring the CPU GL back).
+    // Both are defaults: SDL_RENDER_BATCHING and SDL_FRAMEBUFFER_ACCELERATION still decide.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* renderer = nullptr;
-    if (!options.software) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
-    // No accelerated renderer (no GL, a bare X server): the software one still draws.
+    std::string glRenderer;
+    bool software = options.software;
+    if (!software && !options.cpuGl && !HintSet(SDL_HINT_RENDER_DRIVER)) {
+        const std::string probed = ProbeGlRenderer();
+        software = DrawsOnCpu(probed);
+        if (software)
+            Debug::LogFormat("varnok: the GL ({}) draws on the CPU; SDL's software renderer is cheaper", probed);
+    }
+    if (!software) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        if (renderer != nullptr) glRenderer = GlRendererOf(renderer);
+    }
+    // No accelerated renderer (no GL, a bare X server) or only a CPU one: the software one draws.
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) {
         auto result = fail("cannot create a renderer");
@@ -40,7 +110,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         return result;
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+    auto result = std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+    SDL_RendererInfo info{};
+    result->rendererName_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "?";
+    result->glRenderer_ = glRenderer;
+    return result;
 }
 
 SdlWindow::~SdlWindow() {

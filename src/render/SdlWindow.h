@@ -25,6 +25,10 @@ struct WindowOptions {
     bool vsync = true;  // off for benchmarks
     bool hidden = false;
     bool software = false;  // SDL's software renderer, the same pixels everywhere (tests)
+    // Keep an OpenGL renderer even when the GL draws on the CPU (Mesa's llvmpipe under Xvfb).
+    // Otherwise such a GL gives way to SDL's software renderer, which costs a fraction of the
+    // CPU time for the same frames. SDL_RENDER_DRIVER, when set, always has the last word.
+    bool cpuGl = false;
 };
 
 enum class PointerPhase { Press, Drag, Release };
@@ -59,6 +63,10 @@ public:
 
     SDL_Window* Handle() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
+    // SDL's name of the renderer in use ("software", "opengl", ...).
+    const std::string& RendererName() const { return rendererName_; }
+    // The GL's own name of its renderer when SDL draws through GL ("llvmpipe ...", a GPU), else empty.
+    const std::string& GlRenderer() const { return glRenderer_; }
     // The drawable size in pixels (more than the window's points on a high-DPI screen).
     int PixelWidth() const;
     int PixelHeight() const;
@@ -79,6 +87,8 @@ private:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    std::string rendererName_;
+    std::string glRenderer_;
     bool quit_ = false;
     bool mouseDown_ = false;
 };

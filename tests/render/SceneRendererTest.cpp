@@ -123,13 +123,14 @@ TEST_F(SceneRendererTest, CardOnCarpetShowsThePictureWhereItLies) {
     EXPECT_GT(notCarpet, compared * 99 / 100);
 }
 
-// The game's own window asks for an accelerated renderer (GL under Xvfb); it must show the
-// same card as the software one.
+// An accelerated renderer (GL, here Mesa's on the CPU) must show the same card as the software
+// one.
 TEST_F(SceneRendererTest, AcceleratedRendererShowsTheSameCard) {
     renderer_.reset();
     window_.reset();
     WindowOptions options;
     options.vsync = false;
+    options.cpuGl = true;
     std::string error;
     window_ = SdlWindow::Open(options, &error);
     ASSERT_TRUE(window_) << error;
