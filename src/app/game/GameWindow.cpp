@@ -89,11 +89,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, const 
             << "); `varnok-tool simulate` plays games without one\n";
         return 1;
     }
-    Debug::LogFormat("varnok: renderer {}", [&] {
-        SDL_RendererInfo info{};
-        return SDL_GetRendererInfo(window->Renderer(), &info) == 0 && info.name ? std::string(info.name)
-                                                                                : std::string("?");
-    }());
+    Debug::LogFormat("varnok: renderer {}", window->RendererName());
 
     FrameLoop loop;
     GameSessionOptions sessionOptions;
@@ -159,7 +155,8 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, const 
         const double p99 = n ? sorted[p99Index] : 0.0;
         out << "{\"frames\":" << n << ",\"meanFrameMs\":" << Fixed(mean, 3) << ",\"p99FrameMs\":" << Fixed(p99, 3)
             << ",\"cpuMsPerFrame\":" << Fixed(n ? cpu * 1000.0 / static_cast<double>(n) : 0.0, 3)
-            << ",\"rssStartMiB\":" << Fixed(rssStart, 2) << ",\"rssEndMiB\":" << Fixed(rssEnd, 2) << "}\n";
+            << ",\"rssStartMiB\":" << Fixed(rssStart, 2) << ",\"rssEndMiB\":" << Fixed(rssEnd, 2) << ",\"renderer\":\"" << window->RendererName()
+            << "\"}\n";
         return 0;
     }
 
