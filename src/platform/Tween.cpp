@@ -133,37 +133,29 @@ Tween Tweens::Add(TweenEntry entry) {
     return Tween(this, alive_, entries_.back()->id);
 }
 
-Tween Tweens::Move(SceneObject& object, Vec3 target, float duration, Ease ease) {
+namespace {
+TweenEntry Between(TweenKind kind, SceneObject& object, Vec3 from, Vec3 to, float duration, Ease ease) {
     TweenEntry e;
-    e.kind = TweenKind::Move;
+    e.kind = kind;
     e.target = &object;
-    e.from = object.Position();
-    e.to = target;
+    e.from = from;
+    e.to = to;
     e.duration = duration;
     e.ease = ease;
-    return Add(std::move(e));
+    return e;
+}
+}  // namespace
+
+Tween Tweens::Move(SceneObject& object, Vec3 target, float duration, Ease ease) {
+    return Add(Between(TweenKind::Move, object, object.Position(), target, duration, ease));
 }
 
 Tween Tweens::MoveLocal(SceneObject& object, Vec3 target, float duration, Ease ease) {
-    TweenEntry e;
-    e.kind = TweenKind::MoveLocal;
-    e.target = &object;
-    e.from = object.LocalPosition();
-    e.to = target;
-    e.duration = duration;
-    e.ease = ease;
-    return Add(std::move(e));
+    return Add(Between(TweenKind::MoveLocal, object, object.LocalPosition(), target, duration, ease));
 }
 
 Tween Tweens::ScaleTo(SceneObject& object, Vec3 target, float duration, Ease ease) {
-    TweenEntry e;
-    e.kind = TweenKind::Scale;
-    e.target = &object;
-    e.from = object.LocalScale();
-    e.to = target;
-    e.duration = duration;
-    e.ease = ease;
-    return Add(std::move(e));
+    return Add(Between(TweenKind::Scale, object, object.LocalScale(), target, duration, ease));
 }
 
 Tween Tweens::PunchScale(SceneObject& object, Vec3 punch, float duration, int vibrato,

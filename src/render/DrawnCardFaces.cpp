@@ -152,6 +152,21 @@ void DrawnCardFaces::DrawSuit(cairo_t* cr, SuitShape shape, double cx, double cy
     cairo_restore(cr);
 }
 
+namespace {
+// The white card with its thin grey edge that faces and backs share.
+double EdgeWidth(double w) { return std::max(1.0, w / 100); }
+
+void WhiteCard(cairo_t* cr, double w, double h) {
+    const double line = EdgeWidth(w);
+    RoundedRect(cr, line / 2, line / 2, w - line, h - line, w * 0.07);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+    cairo_set_line_width(cr, line);
+    cairo_stroke(cr);
+}
+}  // namespace
+
 RgbaImage DrawnCardFaces::SuitSign(SuitShape shape, int size) {
     CairoCanvas canvas(size, size);
     DrawSuit(canvas.Context(), shape, size / 2.0, size / 2.0, size * 0.92);
@@ -162,13 +177,7 @@ RgbaImage DrawnCardFaces::Face(SuitShape shape, std::string_view rankLabel, int 
     CairoCanvas canvas(width, height);
     cairo_t* cr = canvas.Context();
     const double w = canvas.Width(), h = canvas.Height();
-    const double line = std::max(1.0, w / 100);
-    RoundedRect(cr, line / 2, line / 2, w - line, h - line, w * 0.07);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-    cairo_set_line_width(cr, line);
-    cairo_stroke(cr);
+    WhiteCard(cr, w, h);
 
     const Colour ink = InkOf(shape == SuitShape::Bell ? SuitShape::Acorn : shape);
     const std::string label(rankLabel);
@@ -199,13 +208,7 @@ RgbaImage DrawnCardFaces::Back(int width, int height) {
     CairoCanvas canvas(width, height);
     cairo_t* cr = canvas.Context();
     const double w = canvas.Width(), h = canvas.Height();
-    const double line = std::max(1.0, w / 100);
-    RoundedRect(cr, line / 2, line / 2, w - line, h - line, w * 0.07);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-    cairo_set_line_width(cr, line);
-    cairo_stroke(cr);
+    WhiteCard(cr, w, h);
     const double inset = w * 0.06;
     RoundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, w * 0.04);
     cairo_set_source_rgb(cr, 0.1, 0.2, 0.5);
@@ -213,7 +216,7 @@ RgbaImage DrawnCardFaces::Back(int width, int height) {
     cairo_clip(cr);
     // A diagonal lattice, so a face-down card reads as a back even when small.
     cairo_set_source_rgb(cr, 0.35, 0.5, 0.85);
-    cairo_set_line_width(cr, line);
+    cairo_set_line_width(cr, EdgeWidth(w));
     const double step = w / 8;
     for (double d = -h; d < w + h; d += step) {
         cairo_move_to(cr, d, 0);
