@@ -112,7 +112,7 @@ bool FrameLoop::AdvanceUntil(const std::function<bool()>& done, double maxSecond
 }
 
 void FrameLoop::RunCallbacks(std::vector<std::unique_ptr<Callback>>& list, float dt, int& depth,
-                             bool& dirty) {
+                             bool& dirty, std::vector<std::unique_ptr<Callback>>& spare) {
     ++depth;
     // Callbacks added meanwhile land past n and first run next frame.
     const std::size_t n = list.size();
@@ -120,11 +120,30 @@ void FrameLoop::RunCallbacks(std::vector<std::unique_ptr<Callback>>& list, float
         Callback& c = *list[i];
         if (!c.removed) c.fn(dt);
     }
-    --depth;
-    if (depth == 0 && dirty) {
-        std::erase_if(list, [](const auto& c) { return c->removed; });
-        dirty = false;
+    if (depth == 1) {
+        // Cards wake and sleep all game long: keep the entries for the next registrations.
+        // Still counted as running: a dying callable that unregisters only marks.
+        while (dirty) {
+            dirty = false;
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (list[i]->removed)
+                    Recycle(spare, std::move(list[i]));
+                else
+                    list[kept++] = std::move(list[i]);
+            }
+            list.resize(kept);
+        }
     }
+    --depth;
+}
+
+void FrameLoop::Recycle(std::vector<std::unique_ptr<Callback>>& spare,
+                        std::unique_ptr<Callback> callback) {
+    // What the callable captured goes now, as it would with the entry.
+    std::function<void(float)> dying = std::move(callback->fn);
+    callback->fn = nullptr;
+    if (spare.size() < MAX_SPARE_CALLBACKS) spare.push_back(std::move(callback));
 }
 
 void FrameLoop::RunFrame(std::int64_t ticks) {
@@ -146,7 +165,7 @@ void FrameLoop::RunFrame(std::int64_t ticks) {
             ++fixedCount_;
             readTicks_ = fixedTimeTicks_;
             readDeltaTicks_ = fixedTicks_;
-            RunCallbacks(fixedCallbacks_, DeltaTime(), fixedDepth_, fixedDirty_);
+            RunCallbacks(fixedCallbacks_, DeltaTime(), fixedDepth_, fixedDirty_, spareCallbacks_);
         }
         inFixedStep_ = false;
     }
@@ -155,7 +174,7 @@ void FrameLoop::RunFrame(std::int64_t ticks) {
 
     // 2. Frame callbacks.
     if (!frameCallbacks_.empty())
-        RunCallbacks(frameCallbacks_, DeltaTime(), frameDepth_, frameDirty_);
+        RunCallbacks(frameCallbacks_, DeltaTime(), frameDepth_, frameDirty_, spareCallbacks_);
 
     // 3. Routines due by now, in due order, that were not created in this frame.
     if (routines_.empty() || routines_.begin()->first.first > nowTicks_) {
@@ -194,7 +213,16 @@ void FrameLoop::RunFrame(std::int64_t ticks) {
 Subscription FrameLoop::Register(std::vector<std::unique_ptr<Callback>>& list,
                                  std::function<void(float)> fn) {
     const std::uint64_t id = nextId_++;
-    list.push_back(std::make_unique<Callback>(Callback{id, std::move(fn), false}));
+    if (spareCallbacks_.empty()) {
+        list.push_back(std::make_unique<Callback>(Callback{id, std::move(fn), false}));
+    } else {
+        std::unique_ptr<Callback> c = std::move(spareCallbacks_.back());
+        spareCallbacks_.pop_back();
+        c->id = id;
+        c->fn = std::move(fn);
+        c->removed = false;
+        list.push_back(std::move(c));
+    }
     return Subscription(this, alive_, id);
 }
 
@@ -207,7 +235,7 @@ Subscription FrameLoop::OnFixedStep(std::function<void(float)> callback) {
 }
 
 void FrameLoop::Unregister(std::uint64_t id) {
-    auto remove = [id](std::vector<std::unique_ptr<Callback>>& list, int depth, bool& dirty) {
+    auto remove = [this, id](std::vector<std::unique_ptr<Callback>>& list, int depth, bool& dirty) {
         for (auto it = list.begin(); it != list.end(); ++it) {
             if ((*it)->id != id) continue;
             if (depth > 0) {
@@ -215,7 +243,9 @@ void FrameLoop::Unregister(std::uint64_t id) {
                 (*it)->removed = true;
                 dirty = true;
             } else {
+                std::unique_ptr<Callback> c = std::move(*it);
                 list.erase(it);
+                Recycle(spareCallbacks_, std::move(c));
             }
             return true;
         }

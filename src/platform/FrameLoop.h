@@ -164,8 +164,11 @@ class FrameLoop {
     Subscription Register(std::vector<std::unique_ptr<Callback>>& list,
                           std::function<void(float)> fn);
     void Unregister(std::uint64_t id);
+    static constexpr std::size_t MAX_SPARE_CALLBACKS = 64;
     static void RunCallbacks(std::vector<std::unique_ptr<Callback>>& list, float dt, int& depth,
-                             bool& dirty);
+                             bool& dirty, std::vector<std::unique_ptr<Callback>>& spare);
+    static void Recycle(std::vector<std::unique_ptr<Callback>>& spare,
+                        std::unique_ptr<Callback> callback);
     void Cancel(std::uint64_t id);
     bool IsPending(std::uint64_t id) const;
     Routine Schedule(std::int64_t delay, std::int64_t interval, std::function<void()> fn);
@@ -185,6 +188,7 @@ class FrameLoop {
     std::uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<Callback>> frameCallbacks_;
     std::vector<std::unique_ptr<Callback>> fixedCallbacks_;
+    std::vector<std::unique_ptr<Callback>> spareCallbacks_;  // unregistered, ready for reuse
     int frameDepth_ = 0;
     int fixedDepth_ = 0;
     bool frameDirty_ = false;

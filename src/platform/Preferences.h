@@ -30,7 +30,9 @@ public:
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     // A switch is on when its text is "1".
     bool IsOn(std::string_view key, std::string_view defaultValue) const {
-        return GetString(key, defaultValue) == "1";
+        const Value* value = Find(key);
+        if (value && std::holds_alternative<std::string>(*value)) return std::get<std::string>(*value) == "1";
+        return defaultValue == "1";
     }
 
     void SetString(std::string_view key, std::string_view value);

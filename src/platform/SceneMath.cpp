@@ -1,6 +1,10 @@
 // Affine matrix arithmetic of the scene graph.
 #include "platform/SceneMath.h"
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace varnok {
@@ -8,8 +12,10 @@ namespace varnok {
 namespace {
 
 // Quarter turns come out exact, so turned pictures keep exact corners.
-void SinCosDegrees(float degrees, float* s, float* c) {
-    double d = std::fmod(static_cast<double>(degrees), 360.0);
+void SinCosDegreesUncached(float degrees, float* s, float* c) {
+    // fmod is exact, so inside one turn it would return the value unchanged.
+    double d = static_cast<double>(degrees);
+    if (!(d > -360.0 && d < 360.0)) d = std::fmod(d, 360.0);
     if (d < 0) d += 360.0;
     if (d == 0.0) {
         *s = 0;
@@ -34,6 +40,28 @@ void SinCosDegrees(float degrees, float* s, float* c) {
     double r = d * std::numbers::pi / 180.0;
     *s = static_cast<float>(std::sin(r));
     *c = static_cast<float>(std::cos(r));
+}
+
+// A hand fan turns its cards by a few angles again and again: remember recent ones.
+void SinCosDegrees(float degrees, float* s, float* c) {
+    if (degrees == 0.0f) {
+        *s = 0;
+        *c = 1;
+        return;
+    }
+    struct Entry {
+        std::uint32_t bits = 0;  // 0 (the angle 0) never reaches the table
+        float s = 0, c = 1;
+    };
+    thread_local std::array<Entry, 64> cache{};
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(degrees);
+    Entry& e = cache[(bits ^ (bits >> 13) ^ (bits >> 23)) & 63u];
+    if (e.bits != bits) {
+        e.bits = bits;
+        SinCosDegreesUncached(degrees, &e.s, &e.c);
+    }
+    *s = e.s;
+    *c = e.c;
 }
 
 }  // namespace

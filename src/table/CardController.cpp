@@ -166,7 +166,9 @@ void CardController::RotateToBottomCenter(float rotation) {
         return;
     }
     const Vec3 pivot = object_->Position();
-    const Vec3 anchor = anchor_->Position();
+    // The anchor's world point is its local point through the card's matrix (the translation
+    // of the product): its own matrix is not needed.
+    const Vec3 anchor = object_->TransformPoint(anchor_->LocalPosition());
     xRotationDiff = pivot.x - anchor.x;
     yRotationDiff = pivot.y - anchor.y - height / 2;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "platform/Color.h"
 #include "platform/SceneMath.h"
@@ -64,6 +65,12 @@ public:
     static CardDesk::CardFactory Factory(Scene& scene, FrameLoop& loop,
                                          const Preferences& preferences, CardTableHost& host,
                                          int cardType);
+    // The table card behind a rule card, or nullptr (a cheap type check before the cast: the
+    // table asks on every layout).
+    static CardController* FromCard(Card* card) {
+        if (card && typeid(*card) == typeid(CardController)) return static_cast<CardController*>(card);
+        return dynamic_cast<CardController*>(card);
+    }
     // The card whose picture an object shows, or nullptr.
     static CardController* FromObject(const SceneObject* object);
     // The topmost card under a pointer (screen pixels from the bottom left), or nullptr.

@@ -27,7 +27,7 @@ GameController::SeatFactory TableCardDisplay::SeatFactory() {
 }
 
 CardController* TableCardDisplay::AsTableCard(Card& card) {
-    auto* tableCard = dynamic_cast<CardController*>(&card);
+    auto* tableCard = CardController::FromCard(&card);
     if (!tableCard) Debug::LogError("TableCardDisplay: " + card.name() + " is not a table card");
     return tableCard;
 }

@@ -11,7 +11,7 @@ TablePlayerController::TablePlayerController(int screenPosition, int type, GameC
     : PlayerController(screenPosition, type, context), host_(host), loop_(loop) {}
 
 CardController* TablePlayerController::AsTableCard(Card* card) {
-    auto* tableCard = dynamic_cast<CardController*>(card);
+    auto* tableCard = CardController::FromCard(card);
     if (!tableCard && card) Debug::LogError("TablePlayerController: " + card->name() + " has no picture");
     return tableCard;
 }

@@ -13,7 +13,7 @@ TableWeisPanel::TableWeisPanel(Scene& scene)
     : layer_(scene.DefineSortingLayer(TableLayout::WEIS_PANEL_LAYER)) {}
 
 CardController* TableWeisPanel::AsTableCard(Card* card) {
-    auto* tableCard = dynamic_cast<CardController*>(card);
+    auto* tableCard = CardController::FromCard(card);
     if (!tableCard && card) Debug::LogError("TableWeisPanel: " + card->name() + " has no picture");
     return tableCard;
 }

@@ -1,6 +1,7 @@
 // Frame loop: fixed-step accumulation, exact routine timing, cancellation, callbacks, speed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/FrameLoop.h"
@@ -147,6 +148,44 @@ TEST(FrameLoopTest, SubscriptionsEndWithTheirHandle) {
     }
     loop.Advance(0.1);
     EXPECT_EQ(a, 5);
+}
+
+TEST(FrameLoopTest, ReusedCallbackEntriesKeepOrderAndReleaseWhatTheyHeld) {
+    FrameLoop loop;
+    std::vector<int> order;
+    auto held = std::make_shared<int>(0);
+    Subscription a = loop.OnFixedStep([&order, held](float) { order.push_back(1); });
+    Subscription b = loop.OnFixedStep([&](float) { order.push_back(2); });
+    loop.Jump(0.02);
+    a.Reset();  // its entry waits for reuse, but what it captured must go now
+    EXPECT_EQ(held.use_count(), 1);
+    a = loop.OnFixedStep([&](float) { order.push_back(3); });  // re-registered: runs last
+    loop.Jump(0.02);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 2, 3}));
+
+    // A capture whose destruction drops another subscription, both removed during a pass.
+    struct DropOnDeath {
+        Subscription* other = nullptr;
+        ~DropOnDeath() {
+            if (other) other->Reset();
+        }
+    };
+    int cRuns = 0;
+    Subscription c = loop.OnFixedStep([&](float) { ++cRuns; });
+    auto dropper = std::make_shared<DropOnDeath>();
+    dropper->other = &c;
+    Subscription d;
+    d = loop.OnFixedStep([&d, dropper](float) { d.Reset(); });
+    dropper.reset();
+    loop.Jump(0.02);  // d removes itself; its capture then drops c
+    EXPECT_EQ(cRuns, 1);
+    EXPECT_FALSE(c.Active());
+    EXPECT_FALSE(d.Active());
+    loop.Jump(0.02);
+    EXPECT_EQ(cRuns, 1);
+    EXPECT_EQ(order.size(), 8u);  // b and a still run, in order
+    EXPECT_EQ(order[6], 2);
+    EXPECT_EQ(order[7], 3);
 }
 
 TEST(FrameLoopTest, HandlesOutliveTheLoopHarmlessly) {

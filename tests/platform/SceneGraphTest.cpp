@@ -1,6 +1,9 @@
 // Scene graph: transforms through parents, visibility, lookup, draw order and hit tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/Scene.h"
 
 namespace varnok {
@@ -10,6 +13,31 @@ void ExpectNear(Vec3 actual, Vec3 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+TEST(SceneGraphTest, TurnsComeOutTheSameEveryTimeAndQuarterTurnsExact) {
+    // Far more angles than any memo of recent turns holds, asked twice in a row.
+    std::vector<float> angles;
+    for (int i = 0; i < 500; ++i) angles.push_back(-1000.0f + 4.37f * static_cast<float>(i));
+    std::vector<Affine> first;
+    for (float a : angles) first.push_back(Affine::Trs({}, {0, 0, a}, {1, 1, 1}));
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+        const Affine again = Affine::Trs({}, {0, 0, angles[i]}, {1, 1, 1});
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) ASSERT_EQ(again.m[r][c], first[i].m[r][c]) << angles[i];
+        const double rad = static_cast<double>(angles[i]) * 3.14159265358979323846 / 180.0;
+        EXPECT_NEAR(again.m[1][0], std::sin(rad), 1e-5) << angles[i];
+        EXPECT_NEAR(again.m[0][0], std::cos(rad), 1e-5) << angles[i];
+    }
+    // Whole quarter turns, also beyond one turn and negative, are exact.
+    const struct { float degrees; float s, c; } quarters[] = {
+        {0.0f, 0, 1}, {-0.0f, 0, 1}, {90.0f, 1, 0}, {-90.0f, -1, 0}, {180.0f, 0, -1},
+        {360.0f, 0, 1}, {810.0f, 1, 0}, {-450.0f, -1, 0}, {-720.0f, 0, 1}};
+    for (const auto& q : quarters) {
+        const Affine m = Affine::Trs({}, {0, 0, q.degrees}, {1, 1, 1});
+        EXPECT_EQ(m.m[1][0], q.s) << q.degrees;
+        EXPECT_EQ(m.m[0][0], q.c) << q.degrees;
+    }
 }
 
 TEST(SceneGraphTest, ParentTurnAndScaleApplyToChild) {
