@@ -173,8 +173,18 @@ std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::stri
     return prefix + "cannot be set";
 }
 
+// Simulations speak English whatever the machine's language, so their transcripts compare.
+const Localisation& SimulationTexts() {
+    static const Localisation texts = [] {
+        Localisation english;
+        english.Load(2);
+        return english;
+    }();
+    return texts;
+}
+
 std::string SettingsLine(std::string_view sceneName, const Preferences& preferences) {
-    Localisation texts;
+    const Localisation& texts = SimulationTexts();
     std::string line = std::string(GAME_MODE_KEY) + "=" +
                        std::to_string(preferences.GetInt(GAME_MODE_KEY, 0));
     for (const auto& key : KEYS) {
@@ -225,7 +235,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     Preferences preferences;
     for (const auto& setting : options.settings) ApplyTableSetting(preferences, setting);
     preferences.SetInt(GAME_MODE_KEY, GAME_MODE_OFFLINE);
-    Localisation texts;
+    const Localisation& texts = SimulationTexts();
     FrameLoop loop;
     // A card still lands in the first step after its move has taken its time, so a coarse
     // clock only spares the steps in between.
