@@ -36,6 +36,10 @@ CardController::CardController(CardId cardId, Scene& scene, FrameLoop& loop,
     targetPosition = object_->Position();
     speed = TableLayout::SanitisedSpeed(preferences_.GetFloat("CardSpeed", TableLayout::DEFAULT_SPEED));
     dragAndDrop = preferences_.IsOn("DragAndDrop", "1");
+    // Like every table setting these are read when the table starts; a change counts from the next.
+    animation_ = preferences_.IsOn("Animation", "0");
+    showValidCards_ = preferences_.IsOn("ShowValidCards", "1");
+    showBockCardDesk_ = preferences_.IsOn("ShowBockCardDesk", "0");
 }
 
 CardController::~CardController() {
@@ -65,7 +69,7 @@ CardController* CardController::HitCard(const Scene& scene, Vec2 screenPointer) 
     return FromObject(scene.HitTest(world, SceneSpace::World));
 }
 
-bool CardController::AnimationOn() const { return preferences_.IsOn("Animation", "0"); }
+bool CardController::AnimationOn() const { return animation_; }
 
 // ---- Movement ------------------------------------------------------------------------------
 
@@ -205,10 +209,10 @@ void CardController::MoveToStich(int screenPosition, int orderInStich) {
 // ---- Tints ---------------------------------------------------------------------------------
 
 void CardController::SetPlayableColor(bool playable) {
-    if (preferences_.IsOn("ShowValidCards", "1")) {
+    if (showValidCards_) {
         if (!playable)
             object_->SetTint(TableLayout::NOT_PLAYABLE_TINT);
-        else if (preferences_.IsOn("ShowBockCardDesk", "0") && host_.Context().IsBockCard(*this))
+        else if (showBockCardDesk_ && host_.Context().IsBockCard(*this))
             SetBockColor();
         else
             SetDefaulColor();

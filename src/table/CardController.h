@@ -176,6 +176,9 @@ private:
     Scene& scene_;
     FrameLoop& loop_;
     const Preferences& preferences_;
+    bool animation_ = false;
+    bool showValidCards_ = true;
+    bool showBockCardDesk_ = false;
     CardTableHost& host_;
     SceneObject* object_ = nullptr;
     SceneObject* anchor_ = nullptr;
