@@ -46,16 +46,11 @@ FrameDifference Compare(const RgbaImage& a, const RgbaImage& b) {
     return d;
 }
 
-class FastPathTest : public testing::TestWithParam<bool> {
+class FastPathTest : public test::XvfbSuite<testing::TestWithParam<bool>> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
 
     void SetUp() override {
-        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         WindowOptions options;
         options.vsync = false;
         options.software = Software();
@@ -125,13 +120,11 @@ protected:
         side.SetColor(Colors::WHITE);
     }
 
-    static test::XvfbDisplay* xvfb_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<SceneRenderer> renderer_;
     Scene scene_;
 };
 
-test::XvfbDisplay* FastPathTest::xvfb_ = nullptr;
 
 TEST_P(FastPathTest, LooksLikeThePlainTriangles) {
     ASSERT_TRUE(TextMetrics::Shared().FontAvailable()) << "DejaVu Sans is needed";

@@ -29,16 +29,11 @@ bool Near(RgbaPixel p, int r, int g, int b, int tolerance = 6) {
 bool IsCarpet(RgbaPixel p) { return Near(p, 0, 102, 0, 3); }
 bool IsBlack(RgbaPixel p) { return Near(p, 0, 0, 0, 3); }
 
-class SceneRendererTest : public testing::Test {
+class SceneRendererTest : public test::XvfbSuite<testing::Test> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
 
     void SetUp() override {
-        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         WindowOptions options;
         options.vsync = false;
         options.software = true;
@@ -84,13 +79,11 @@ protected:
         return card;
     }
 
-    static test::XvfbDisplay* xvfb_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<SceneRenderer> renderer_;
     Scene scene_;
 };
 
-test::XvfbDisplay* SceneRendererTest::xvfb_ = nullptr;
 
 TEST_F(SceneRendererTest, CardOnCarpetShowsThePictureWhereItLies) {
     Carpet();

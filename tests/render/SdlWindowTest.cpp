@@ -12,15 +12,10 @@
 namespace varnok {
 namespace {
 
-class SdlWindowTest : public testing::Test {
+class SdlWindowTest : public test::XvfbSuite<testing::Test> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         // What this test sets, not what the shell running it had.
         unsetenv("SDL_RENDER_DRIVER");
         unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
@@ -39,10 +34,8 @@ protected:
         return window;
     }
 
-    static test::XvfbDisplay* xvfb_;
 };
 
-test::XvfbDisplay* SdlWindowTest::xvfb_ = nullptr;
 
 TEST_F(SdlWindowTest, AGlThatDrawsOnTheCpuGivesWayToTheSoftwareRenderer) {
     std::string gl;

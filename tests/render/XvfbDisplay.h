@@ -1,6 +1,8 @@
 // A private X server for window tests: started on a free display, stopped at the end.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -70,6 +72,21 @@ private:
     }
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// A test suite that starts one Xvfb for all its tests and stops it after the last.
+template <typename Base = ::testing::Test>
+class XvfbSuite : public Base {
+protected:
+    static void SetUpTestSuite() { xvfb_ = new XvfbDisplay(); }
+    static void TearDownTestSuite() {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+    static bool XvfbRunning() { return xvfb_ && xvfb_->Running(); }
+
+private:
+    static inline XvfbDisplay* xvfb_ = nullptr;
 };
 
 }  // namespace varnok::test
