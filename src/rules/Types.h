@@ -163,7 +163,7 @@ struct TrumpfCode {
         if (text.size() == 1 && ColorIndex(text[0]) >= 0) code = Color(ColorIndex(text[0]));
         else if (text == "o") code = Obenabe();
         else if (text == "u") code = Undenufe();
-        else if (text == "os" || text == "us") code = Slalom(text[0] == 'u');
+        else if ((text == "os" || text == "us") && !row) code = Slalom(text[0] == 'u');
         else return {};
         code.row = row;
         return code;
@@ -209,8 +209,7 @@ struct TrumpfCode {
 // A mode code a round can be played in: "a".."d", "o", "u", "os", "us", or a Coiffeur row
 // digit "7"/"8" followed by "a".."d", "o" or "u".
 constexpr bool IsTrumpfCode(std::string_view code) {
-    const TrumpfCode parsed = TrumpfCode::FromText(code);
-    return !parsed.IsNone() && !(parsed.row && parsed.IsSlalom());
+    return !TrumpfCode::FromText(code).IsNone();
 }
 
 }  // namespace varnok
