@@ -106,7 +106,7 @@ CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stic
     }
     if (best < 0) return allowed;
     for (CardMask trumps = allowed & ColorMask(t); trumps; trumps &= trumps - 1) {
-        const auto id = static_cast<CardId>(__builtin_ctzll(trumps));
+        const auto id = static_cast<CardId>(mask::Lowest(trumps));
         if (GetCardForce(spiel, stich, id, false) < best) allowed &= ~Bit(id);
     }
     return allowed;
@@ -147,29 +147,8 @@ Card* PlayerController::GetCard() {
     return cardStack[index];
 }
 
-void PlayerController::AddCardToStack(Card* card) {
-    card->playerNumber = playerNumber;
-    // Sorting then reversing leaves ascending names; inserting in place keeps that order.
-    cardStack.push_back(card);
-    for (size_t i = cardStack.size() - 1; i > 0 && cardStack[i - 1]->id > card->id; --i)
-        std::swap(cardStack[i - 1], cardStack[i]);
-    handMask |= Bit(card->id);
-}
-
-void PlayerController::RemoveCardfromStack(Card* card) {
-    if (Debug::Enabled()) Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
-    if (!HasCard(card->id)) return;
-    size_t i = 0;
-    while (cardStack[i] != card) ++i;
-    for (; i + 1 < cardStack.size(); ++i) cardStack[i] = cardStack[i + 1];
-    cardStack.pop_back();
-    handMask &= ~Bit(card->id);
-    if (!cardStack.empty()) OnHandChanged();
-}
-
-void PlayerController::ClearStack() {
-    cardStack.clear();
-    handMask = 0;
+void PlayerController::LogRemove() const {
+    Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
 }
 
 std::string PlayerController::GetCardStackAsString() const {
@@ -181,10 +160,6 @@ std::string PlayerController::GetCardStackAsString() const {
     return text;
 }
 
-int PlayerController::IndexOf(CardId id) const {
-    for (int i = 0; i < static_cast<int>(cardStack.size()); ++i)
-        if (cardStack[i]->id == id) return i;
-    return -1;
-}
+int PlayerController::IndexOf(CardId id) const { return mask::PositionOf(handMask, id); }
 
 }  // namespace varnok

@@ -81,9 +81,9 @@ public:
 
     // Melds.
     int GetWeisValue(int type, int quantity, std::string_view bestCard) const;
-    Weis Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) const;
+    Weis Search4CardWeis(int playerNumber, const CardStack& hand) const;
     // Every counting four of a kind of a hand, in hand order (a hand can hold two).
-    std::vector<Weis> Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const;
+    std::vector<Weis> Search4CardWeise(int playerNumber, const CardStack& hand) const;
     bool IsBestWeis(const Weis& lastWeis, int bestPlayer) const;
     void DetermineWeis(const Players& seats);
     int GetWeisVorhandPlayer() const { return schiebePlayer != -1 ? schiebePlayer : trumpfPlayer; }
@@ -104,7 +104,13 @@ public:
     void SetPlayerHasAngezogen(const Stich& stich);
     void SetPlayedCards();
     void ResetAIData();
-    int GetPlayedTrumpfCount() const;
+    int GetPlayedTrumpfCount() const {
+        return trumpfColor.IsColor() ? mask::Count(playedMask & ColorMask(trumpfColor.color)) : 0;
+    }
+    // Debug builds: no card in two places among the hands and the tricks, all 36 accounted for
+    // with the deck's undealt cards once this deck has dealt, and a finished round's card points
+    // plus the last-trick bonus make 157. Release builds check nothing.
+    void AssertRecord() const;
     bool IsHighestColorCard(std::string_view cardName) const;
     bool IsHighestColorCard(CardId id) const {
         const int color = ColorOf(id), rank = RankIndexOf(id);
@@ -149,6 +155,7 @@ public:
     std::array<std::string, 4> playerHasNichtAngegeben;
     std::array<std::string, 4> playerHasAngezogen;
     InlineVector<CardId, CARD_COUNT> playedCards;
+    CardMask playedMask = 0;  // the cards laid into this round's tricks, the current one included
     Players players;
     bool weiterZiehen = true;
     std::optional<std::vector<Weis>> weise;
@@ -167,7 +174,7 @@ private:
     }();
     bool IsSlalomEstimate() const { return originalTrumpfColor.IsSlalom() && stiche.size() <= 7; }
     bool IsPlayedOrShown(CardId id) const;
-    void AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer);
+    void AddSequences(int seat, const CardStack& hand, int& bestPlayer);
 };
 
 }  // namespace varnok

@@ -9,6 +9,7 @@ void Stich::AddCard(Card* card) {
     card->points = spiel->GetCardPoint(card->id);
     card->isBock = spiel->IsHighestColorCard(card->id);
     points += card->points;
+    spiel->playedMask |= Bit(card->id);
     const int color = ColorOf(card->id);
     if (cards.size() == 1) {
         vorhandColor = color;

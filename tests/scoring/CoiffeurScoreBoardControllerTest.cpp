@@ -184,7 +184,7 @@ TEST_F(CoiffeurBoard, TrumpCounterIsOnTheCurrentSign) {
     Spiel& spiel = PlayRow("b", 0);
     b.ShowTrumpfColor();
     Stich& stich = spiel.AddStich();
-    stich.cards.push_back(table.desk.GetCardByName("b06"));
+    stich.AddCard(table.desk.GetCardByName("b06"));
     b.ShowTrumpfCounter();
     TextElement* counter = ScoreBoardController::SignCounterText(*b.currentTrumpfSign);
     EXPECT_EQ(counter->Text(), "8");
