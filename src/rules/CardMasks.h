@@ -13,6 +13,9 @@ namespace detail {
 // Set once at start from the processor's feature bits; false until then, which only means the
 // portable count is taken.
 extern const bool HAS_POPCNT;
+// pdep where it is one fast instruction (BMI2, and not the early AMD cores that run it as a
+// long microcode loop).
+extern const bool HAS_FAST_PDEP;
 }  // namespace detail
 
 // The number of cards in a mask. The release build runs on any x86-64, where the compiler may
@@ -34,7 +37,14 @@ inline CardId Highest(CardMask m) { return static_cast<CardId>(63 - __builtin_cl
 
 // The card at a position in ascending order, or -1 past the end (or for a negative position).
 inline int Nth(CardMask m, int position) {
-    if (position < 0) return -1;
+    if (position < 0 || position >= 64) return -1;
+#if defined(__x86_64__)
+    if (detail::HAS_FAST_PDEP) [[likely]] {
+        std::uint64_t deposited;
+        asm("pdep %2, %1, %0" : "=r"(deposited) : "r"(std::uint64_t{1} << position), "rm"(m));
+        return deposited ? Lowest(deposited) : -1;
+    }
+#endif
     for (; m; m &= m - 1, --position)
         if (position == 0) return Lowest(m);
     return -1;

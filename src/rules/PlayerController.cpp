@@ -86,28 +86,27 @@ CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stic
                                            int gameType) const {
     // The same rules as IsCardPlayable, on whole colours at once.
     if (stich.cards.empty()) return handMask;
-    const int led = stich.VorhandColorIndex();
-    const bool mustFollow = HasVorhandCard(spiel, stich);
-    CardMask allowed = handMask;
-    if (mustFollow) {
-        CardMask keep = ColorMask(led);
-        const int trump = spiel.trumpfColor.color;
-        if (trump >= 0) keep |= ColorMask(trump);
-        allowed &= keep;
-    }
+    const int led = stich.vorhandColor;
     const int t = spiel.trumpfColor.color;
-    if (t < 0 || led == t || stich.cards.size() < 2 || (handMask & ~ColorMask(t)) == 0 ||
+    const CardMask trumps = t >= 0 ? ColorMask(t) : 0;
+    // Following: the led colour, the jack of trump alone not obliging.
+    CardMask follow = handMask & ColorMask(led);
+    if (t == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
+    const bool mustFollow = follow != 0;
+    CardMask allowed = mustFollow ? handMask & (ColorMask(led) | trumps) : handMask;
+    if (t < 0 || led == t || stich.cards.size() < 2 || (handMask & ~trumps) == 0 ||
         (IsDifferenzler(gameType) && !mustFollow))
         return allowed;
+    // Under-trumping: no trump weaker than the strongest trump played after the lead.
     int best = -1;
     for (size_t i = 1; i < stich.cards.size(); ++i) {
         const CardId other = stich.cards[i]->id;
-        if (ColorOf(other) == t) best = std::max(best, GetCardForce(spiel, stich, other, false));
+        if (ColorOf(other) == t) best = std::max(best, Spiel::TRUMPF_FORCES[RankIndexOf(other)]);
     }
     if (best < 0) return allowed;
-    for (CardMask trumps = allowed & ColorMask(t); trumps; trumps &= trumps - 1) {
-        const auto id = static_cast<CardId>(mask::Lowest(trumps));
-        if (GetCardForce(spiel, stich, id, false) < best) allowed &= ~Bit(id);
+    for (CardMask m = allowed & trumps; m; m &= m - 1) {
+        const CardId id = mask::Lowest(m);
+        if (Spiel::TRUMPF_FORCES[RankIndexOf(id)] < best) allowed &= ~Bit(id);
     }
     return allowed;
 }

@@ -19,7 +19,9 @@ const std::vector<Weis>& EmptyWeise() {
 }  // namespace
 
 Spiel::Spiel(Players seats, CardDesk* desk, bool four678, bool big)
-    : players(seats), cardDesk(desk), four678Weis(four678), bigWeis(big) {}
+    : players(seats), cardDesk(desk), four678Weis(four678), bigWeis(big) {
+    for (int p = 0; p < 4; ++p) handMasks_[p] = players[p] ? &players[p]->handMask : &NO_CARDS;
+}
 
 void Spiel::InitArrays() {
     for (int p = 0; p < 4; ++p) {
@@ -323,8 +325,7 @@ int Spiel::GetWeisTrumpfCount(int player, bool inclusvieBuur) const {
     return count;
 }
 
-void Spiel::RemoveWeisCard(CardId id) {
-    if (!weise) return;
+void Spiel::MarkWeisCardPlayed(CardId id) {
     const int trump = trumpfColor.color;
     for (Weis& w : *weise) {
         for (Card* c : w.cards) {
