@@ -23,7 +23,6 @@ int FloorDiv(int value, int divisor) {
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
 }
 
-bool IsSlalom(std::string_view code) { return code == "os" || code == "us"; }
 bool IsRowDigit(char c) { return c == '7' || c == '8'; }
 
 // The meld waiting to be shown or taken away next, if any.
@@ -230,7 +229,7 @@ bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request,
             break;
         case Choice::Mode:
             if (row != msg::ClientTrumpf::NO_ROW) {
-                spiel->coiffeurTrumpfColor = std::to_string(row);
+                spiel->coiffeurTrumpfColor = row;
                 board.ResetCoiffeurColorFactors(TeamOf(player), row);
             }
             SetTrumpf(board.GetCardColors()[position], player);
@@ -701,13 +700,13 @@ void OfflineGameController::SetTrumpfData() {
     Debug::LogFormat("{}, SetTrumpfData", OfflineGameController::CLASS_NAME);
     ScoreBoardController& board = Board();
     Spiel& spiel = *CurrentSpiel();
-    if (IsSlalom(spiel.trumpfColor)) board.nextPlayer = spiel.trumpfPlayer;
+    if (spiel.trumpfColor.IsSlalom()) board.nextPlayer = spiel.trumpfPlayer;
     if (IsCoiffeur(board.gameType))
         spiel.schiebePlayer =
             spiel.coiffeurHasGeschoben[spiel.trumpfPlayer] ? spiel.trumpfPlayer : -1;
     InitStich();
     msg::TrumpfSet trumpf;
-    trumpf.trumpfColor = spiel.trumpfColor;
+    trumpf.trumpfColor = spiel.trumpfColor.Text();
     trumpf.trumpfPlayer = spiel.trumpfPlayer;
     trumpf.trumpfFactor = spiel.trumpfFactor;
     trumpf.schiebePlayer = spiel.schiebePlayer;

@@ -10,6 +10,7 @@
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardController.h"
+#include "table/StichTints.h"
 
 namespace varnok {
 
@@ -230,7 +231,8 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     card.playerNumber = seat;
     if (links.hintTimer) links.hintTimer->Pause();
     stich->AddCard(&card);
-    stich->ShowWinnerCard(stich->GetWinnerPlayer(), this);
+    stich->ShowWinnerCard(stich->GetWinnerPlayer());
+    StichTints::Show(*stich, *this);
     if (links.carpet) links.carpet->ShowStichPointsCounter();
     scoreBoard.ShowTrumpfCounter();
     if (links.hands)
@@ -342,7 +344,7 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
     if (IsCoiffeur(scoreBoard.gameType) && (position == 6 || position == 7)) {
         if (links.autoPlayTimer) links.autoPlayTimer->Pause();
         scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), position + 1);
-        spiel->coiffeurTrumpfColor = position == 6 ? "7" : "8";
+        spiel->coiffeurTrumpfColor = position == 6 ? 7 : 8;
         if (links.trumpfDialog) links.trumpfDialog->Show();
         AutoPlay();
         return;
@@ -352,10 +354,8 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
         if (links.autoPlayTimer) links.autoPlayTimer->Pause();
         spiel->coiffeurHasGeschoben[myPlayerNumber] = position == PASS_POSITION;
     }
-    const std::string& rowDigit = spiel->coiffeurTrumpfColor;
-    const int row = rowDigit == "7"   ? 7
-                    : rowDigit == "8" ? 8
-                                      : msg::ClientTrumpf::NO_ROW;
+    const int rowDigit = spiel->coiffeurTrumpfColor;
+    const int row = rowDigit == 7 || rowDigit == 8 ? rowDigit : msg::ClientTrumpf::NO_ROW;
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && position != PASS_POSITION &&
         links.advertising)
         links.advertising->CountTowardsFullScreen();
@@ -392,7 +392,7 @@ std::string GameController::ComputerTrumpfChoice() {
     spiel->coiffeurHasGeschoben[myPlayerNumber & 3] = hasGeschoben;
     if (choice == AI_PASS) choice = std::string(PASS_SIGN);
     if (choice.size() == 2 && (choice[0] == '7' || choice[0] == '8')) {
-        spiel->coiffeurTrumpfColor = choice.substr(0, 1);
+        spiel->coiffeurTrumpfColor = choice[0] - '0';
         choice = choice.substr(1);
     }
     const auto& signs = IsCoiffeur(scoreBoard.gameType) ? DIALOG_SIGNS_COIFFEUR : DIALOG_SIGNS;

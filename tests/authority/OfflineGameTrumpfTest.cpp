@@ -250,7 +250,7 @@ TEST(OfflineGameAnsage, DifferenzlerDealAnnouncesTheLastCardsColour) {
     const Card* last = table.desk.cardDesk[35];
     EXPECT_EQ(table.sent[5].message, std::string(1, last->Color()) + ",0");
     EXPECT_TRUE(table.seats[3]->HasCard(last->id));
-    EXPECT_EQ(table.board->CurrentSpiel()->trumpfColor, std::string(1, last->Color()));
+    EXPECT_EQ(table.board->CurrentSpiel()->trumpfColor.Text(), std::string(1, last->Color()));
     EXPECT_EQ(table.sent[6].message, "0");
     // The hand's own layout receipt comes after 29 and must not skip the human's announcement.
     table.Pump();

@@ -197,7 +197,7 @@ TEST_F(ClientTest, OwnCardEchoCountsTheStoecke) {
     const std::string trumpf(1, queen->Color());
     Send(21, "0");
     Send(4, trumpf + ",0,1,-1,0,0");
-    Round().trumpfColor = Round().originalTrumpfColor = trumpf;  // offline the authority sets it
+    Round().trumpfColor = Round().originalTrumpfColor = TrumpfCode::FromText(trumpf);  // offline the authority sets it
     Weis stoecke;
     stoecke.playerNo = 0;
     stoecke.cards = {queen};
@@ -345,7 +345,7 @@ TEST_F(ClientTest, CoiffeurRowIsChosenBeforeTheMode) {
     const std::size_t requests = authority.got.size();
     client->OnTrumpfChoose("7");
     EXPECT_EQ(authority.got.size(), requests);
-    EXPECT_EQ(Round().coiffeurTrumpfColor, "8");
+    EXPECT_EQ(Round().coiffeurTrumpfColor, 8);
     ASSERT_GE(board->colorFactors.size(), 10u);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(board->colorFactors[k], 8);
     for (int k = 6; k < 10; ++k) EXPECT_EQ(board->colorFactors[k], 0);
@@ -368,7 +368,7 @@ TEST_F(ClientTest, ComputerChoiceForTheOwnSeatBecomesASignPosition) {
     };
     client->SetComputerChoices(choices);
     EXPECT_EQ(client->ComputerTrumpfChoice(), "5");  // "u" stands after "o" in Coiffeur
-    EXPECT_EQ(Round().coiffeurTrumpfColor, "8");
+    EXPECT_EQ(Round().coiffeurTrumpfColor, 8);
     answer = "X";
     EXPECT_EQ(client->ComputerTrumpfChoice(), "10");
     answer = "zz";
@@ -427,7 +427,7 @@ TEST(ComputerPassTest, TheAuthorityTakesTheOwnSeatsComputerPass) {
         const Spiel& spiel = *table.Board().CurrentSpiel();
         EXPECT_EQ(spiel.schiebePlayer, 0) << "seed " << seed;
         EXPECT_EQ(spiel.trumpfPlayer, 2) << "seed " << seed;
-        EXPECT_FALSE(spiel.trumpfColor.empty()) << "seed " << seed;
+        EXPECT_FALSE(spiel.trumpfColor.IsNone()) << "seed " << seed;
     }
     EXPECT_EQ(passes, 1) << "no deal where the computer passes for seat 0";
 }
