@@ -48,9 +48,12 @@ public:
         if (table.onRequest) table.onRequest(messageId, message);
         if (!table.authority) return;
         table.authority->HandleGameRequest(messageId, message);
-        if (!table.authority->LastError().empty())
-            Debug::LogError("TableScene: request " + std::to_string(messageId) +
-                            " refused: " + table.authority->LastError());
+        if (table.authority->LastError().empty()) return;
+        Debug::LogError("TableScene: request " + std::to_string(messageId) +
+                        " refused: " + table.authority->LastError());
+        // A game that cannot start says why on the table instead of waiting for ever.
+        if (messageId == MessageNumber(MessageType::Start))
+            if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
 
 private:
@@ -96,7 +99,7 @@ bool TableScene::IsTableScene(std::string_view sceneName) {
 
 TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisation& texts,
                        TableSceneOptions tableOptions)
-    : loop(frameLoop), preferences(prefs), options(std::move(tableOptions)) {
+    : loop(frameLoop), preferences(prefs), texts(texts), options(std::move(tableOptions)) {
     if (!IsTableScene(options.sceneName)) options.sceneName = "SchieberScene";
     // The visible area is measured from the camera, as the table start does.
     scene.Camera().SetDesignSize(options.screenWidth, options.screenHeight);
