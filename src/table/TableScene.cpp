@@ -47,12 +47,10 @@ public:
     void HandleGameRequest(int messageId, const std::string& message) override {
         if (table.onRequest) table.onRequest(messageId, message);
         if (!table.authority) return;
+        // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
-        if (table.authority->LastError().empty()) return;
-        Debug::LogError("TableScene: request " + std::to_string(messageId) +
-                        " refused: " + table.authority->LastError());
         // A game that cannot start says why on the table instead of waiting for ever.
-        if (messageId == MessageNumber(MessageType::Start))
+        if (messageId == MessageNumber(MessageType::Start) && !table.authority->LastError().empty())
             if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
 
