@@ -1,4 +1,4 @@
-// Ranking and point tables of the compact trump modes.
+// Ranking and point tables of the trump modes.
 #include "search/PlayMode.h"
 
 namespace varnok {
@@ -8,21 +8,13 @@ constexpr std::array<int, RANK_COUNT> TRUMP_FORCES = {51, 52, 53, 99, 55, 100, 7
 
 }  // namespace
 
-std::string_view TrumpfCodeText(TrumpfCode code) {
-    static constexpr std::array<std::string_view, 8> TEXTS = {"a", "b", "c", "d", "o", "u", "os", "us"};
-    return TEXTS[static_cast<int>(code)];
-}
-
 PlayMode PlayMode::Of(TrumpfCode code, bool differenzler) {
     PlayMode mode;
-    mode.code = code;
+    mode.code = code.WithoutRow();
     mode.differenzler = differenzler;
-    const int c = static_cast<int>(code);
-    mode.trumpColor = c < 4 ? c : -1;
-    // The letter that decides the point values: the mode as chosen.
-    const char letter = code == TrumpfCode::UNDENUFE || code == TrumpfCode::SLALOM_UNTEN ? 'u'
-                        : c >= 4                                                      ? 'o'
-                                                                                      : 'a';
+    mode.trumpColor = code.IsColor() ? code.color : -1;
+    // The points follow the mode as chosen; a row digit changes nothing.
+    const char letter = code.IsColor() ? 'a' : code.bottomUp ? 'u' : 'o';
     for (int id = 0; id < CARD_COUNT; ++id) {
         const auto card = static_cast<CardId>(id);
         const bool trump = ColorOf(card) == mode.trumpColor;
@@ -47,16 +39,9 @@ PlayMode PlayMode::Of(TrumpfCode code, bool differenzler) {
 }
 
 std::optional<PlayMode> PlayMode::FromCode(std::string_view roundCode, bool differenzler) {
-    std::string_view code = roundCode;
-    if (code.size() == 2 && (code[0] == '7' || code[0] == '8')) code.remove_prefix(1);
-    if (code.size() == 1) {
-        if (ColorIndex(code[0]) >= 0) return Of(static_cast<TrumpfCode>(ColorIndex(code[0])), differenzler);
-        if (code[0] == 'o') return Of(TrumpfCode::OBENABE, differenzler);
-        if (code[0] == 'u') return Of(TrumpfCode::UNDENUFE, differenzler);
-    }
-    if (roundCode == "os") return Of(TrumpfCode::SLALOM_OBEN, differenzler);
-    if (roundCode == "us") return Of(TrumpfCode::SLALOM_UNTEN, differenzler);
-    return std::nullopt;
+    const TrumpfCode code = TrumpfCode::FromText(roundCode);
+    if (code.IsNone()) return std::nullopt;
+    return Of(code, differenzler);
 }
 
 }  // namespace varnok
