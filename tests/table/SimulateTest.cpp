@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "authority/MessageCheck.h"
 #include "platform/Preferences.h"
 #include "table/TableSceneSimulation.h"
@@ -272,7 +274,8 @@ TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
 // The tool itself: status 2 and a message on stderr, nothing played.
 int RunTool(const std::string& arguments, std::string& out, std::string& err) {
     const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
-    const std::string errFile = ::testing::TempDir() + "simulate_err.txt";
+    // Tests run side by side in their own processes: one file each.
+    const std::string errFile = ::testing::TempDir() + "simulate_err-" + std::to_string(::getpid()) + ".txt";
     const std::string command = tool + " " + arguments + " 2>" + errFile;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
