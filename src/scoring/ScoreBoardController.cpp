@@ -71,7 +71,7 @@ ScoreBoardController::ScoreBoardController(Scene& sceneRef, Preferences& prefere
     showTrustSmiley = preferences.Get(IsSchieber(gameType)   ? Keys::SHOW_SCHIEBER_SMILEY
                                       : IsCoiffeur(gameType) ? Keys::SHOW_COIFFEUR_SMILEY
                                                              : Keys::SHOW_DIFFERENZLER_SMILEY);
-    const std::string myName = preferences.Get(Keys::MY_NAME, Text("defaultPlayerName"));
+    const std::string myName = preferences.Get(Keys::MY_NAME, Text(Keys::MY_NAME.defaultTextKey));
 
     // The display: one root with the board's picture, the ten labels and the trump signs.
     root = &scene.Create<SceneObject>("ScoreBoard");
