@@ -9,7 +9,8 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 
 namespace varnok {
 
@@ -53,7 +54,7 @@ RequestSink* RequestRoutes::For(RequestTarget target) const {
     return nullptr;
 }
 
-GameController::GameController(std::string scene, ScoreBoardController& board,
+GameController::GameController(std::string scene, ScoreBoardModel& board,
                                Preferences& prefs, const Localisation& localisation,
                                Links tableLinks)
     : sceneName(std::move(scene)),
@@ -135,7 +136,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         players[seat]->playerType = type;
         players[seat]->gameController = this;
     }
-    scoreBoard.gameController = this;
+    if (links.scoreBoardView) links.scoreBoardView->SetHost(this);
 
     if (links.gameLog)
         links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
@@ -146,7 +147,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         SetState(State::WaitingForServer);
     } else {
         scoreBoard.SetTargetPoints(scoreBoard.targetPoints);
-        scoreBoard.ShowPlayerNames();
+        if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
         SetState(State::ReadyToStart);
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
     }
@@ -240,11 +241,28 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     stich->AddCard(&card);
     stich->ShowWinnerCard(stich->GetWinnerPlayer(), this);
     if (links.carpet) links.carpet->ShowStichPointsCounter();
-    scoreBoard.ShowTrumpfCounter();
+    ShowTrumpfCounter();
     if (links.hands)
         links.hands->MoveToTable(card, GetRelativePlayer(seat), static_cast<int>(stich->cards.size()));
     else
         OnCardPlay(card);
+}
+
+void GameController::ShowTrumpfCounter() {
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfCounter();
+}
+
+void GameController::RemoveStichCards(int winnerPlayer) {
+    if (links.scoreBoardView) {
+        links.scoreBoardView->RemoveStichCards(GetRelativePlayer(winnerPlayer));
+        return;
+    }
+    const Spiel* spiel = scoreBoard.CurrentSpiel();
+    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (stich && !stich->cards.empty()) OnCardPlay(*stich->cards.back());
+    HideUndoButton();
+    HideLogButton();
+    ClearStichPointsCounter();
 }
 
 void GameController::ResetTable() {
@@ -370,7 +388,7 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
 
 void GameController::OnAnsagePointsChoose(int ansagePoints) {
     if (links.autoPlayTimer) links.autoPlayTimer->Pause();
-    scoreBoard.SetAnsagePoints(ansagePoints);
+    if (links.scoreBoardView) links.scoreBoardView->SetAnsagePoints(ansagePoints);
     SetState(State::WaitingForServer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.advertising)
@@ -520,7 +538,7 @@ bool GameController::OnDealtHand(const std::string& message) {
     } else if (links.hands) {
         links.hands->PlaceCardstack(*players[seat], GetRelativePlayer(seat));
     }
-    scoreBoard.HideTrumpfColor();
+    if (links.scoreBoardView) links.scoreBoardView->HideTrumpfColor();
     AppendLog(message);
     return true;
 }
@@ -599,7 +617,9 @@ bool GameController::OnTrumpfSet(const std::string& message) {
         }
         if (links.carpet) links.carpet->ShowTrumpfPlayer(GetRelativePlayer(trumpf->trumpfPlayer));
     }
-    scoreBoard.ShowTrumpfColor();
+    // A Differenzler round's points made start afresh with its trump.
+    if (IsDifferenzler(type)) scoreBoard.ResetTotalSpielPoints();
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfColor();
     AppendLog(message);
     SendClientReceipt();
     return true;
@@ -614,7 +634,7 @@ bool GameController::OnClearStich(const std::string& message) {
         return false;
     }
     SetState(State::ClearCarpet);
-    scoreBoard.RemoveStichCards(GetRelativePlayer(clear->winnerPlayer));
+    RemoveStichCards(clear->winnerPlayer);
     ShowStateLine(clear->winnerPlayer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.localAuthority) {
@@ -820,7 +840,8 @@ bool GameController::OnNewStich(const std::string& message) {
     }
     scoreBoard.SetNextPlayer(stich->vorhandPlayer);
     spiel->InitNewStich();
-    if (!IsDifferenzler(scoreBoard.gameType)) scoreBoard.ShowTrumpfColor();
+    if (!IsDifferenzler(scoreBoard.gameType) && links.scoreBoardView)
+        links.scoreBoardView->ShowTrumpfColor();
     return true;
 }
 
@@ -876,7 +897,7 @@ bool GameController::OnPlayerNames(const std::string& message) {
     auto names = ReadPayload<msg::PlayerNames>(59, message);
     if (!names) return false;
     for (int k = 0; k < 4; ++k) scoreBoard.SetPlayerName(names->names[k], k);
-    scoreBoard.ShowPlayerNames();
+    if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
     return true;
 }
 
@@ -896,7 +917,8 @@ bool GameController::OnRestoreScore(const std::string& message) {
             scoreBoard.SetPartieDifferenzPoints(j, seat.partieDifferenzPoints);
             scoreBoard.SetSpielDifferenzPoints(j, seat.spielDifferenzPoints);
             scoreBoard.SetSpielAnsagePoints(j, seat.spielAnsagePoints);
-            if (j == myPlayerNumber) scoreBoard.SetAnsagePoints(seat.spielAnsagePoints);
+            if (j == myPlayerNumber && links.scoreBoardView)
+                links.scoreBoardView->SetAnsagePoints(seat.spielAnsagePoints);
             scoreBoard.SetTotalSpielPoints(j, seat.totalSpielPoints);
         }
         if (Spiel* spiel = scoreBoard.CurrentSpiel())

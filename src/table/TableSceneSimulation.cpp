@@ -12,8 +12,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "table/TableScene.h"
 
 namespace varnok {
@@ -267,7 +266,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     table.onRequest = [&](int number, const std::string& payload) {
         if (options.log) out << line('<', number, payload) << '\n';
     };
-    ScoreBoardController& board = table.Board();
+    ScoreBoardModel& board = table.Board();
     table.afterMessage = [&](int number, const std::string&) {
         if (number != MessageNumber(MessageType::PartieResult)) return;
         summary.rounds = static_cast<int>(board.spiele.size());
@@ -276,7 +275,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (IsDifferenzler(board.gameType)) {
             summary.bySeat = true;
             summary.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardController*>(&board)) {
+        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardModel*>(&board)) {
             summary.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
                               coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
         } else {
