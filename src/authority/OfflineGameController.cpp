@@ -23,7 +23,6 @@ int FloorDiv(int value, int divisor) {
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
 }
 
-bool IsSlalom(std::string_view code) { return code == "os" || code == "us"; }
 bool IsRowDigit(char c) { return c == '7' || c == '8'; }
 
 // The meld waiting to be shown or taken away next, if any.
@@ -50,7 +49,11 @@ msg::WeisText WeisTextOf(const Weis& weis) {
 
 OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink,
                                              Preferences& storedPreferences)
-    : table(gameTable), sink(messageSink), preferences(storedPreferences) {
+    : table(gameTable),
+      sink(messageSink),
+      preferences(storedPreferences),
+      requests(MessageDirection::ToAuthority, CLASS_NAME) {
+    RegisterRequests();
     Start();
 }
 
@@ -94,40 +97,26 @@ bool OfflineGameController::Refuse(std::string reason) {
 void OfflineGameController::HandleGameRequest(int messageId, const std::string& message) {
     Debug::LogFormat("HandleGameRequest, Message: {},{}", messageId, message);
     lastError.clear();
-    switch (messageId) {
-        case MessageNumber(MessageType::PlayOn): {
-            auto request = msg::PlayOn::Read(message);
-            if (!request) {
-                Refuse(request.Error());
-                return;
-            }
-            Send(msg::MakeMessage(msg::CloseEndDialog{}));
-            return;
-        }
-        case MessageNumber(MessageType::Chat):
-            Debug::LogFormat("HandleChatMessage, Message: {}", message);
-            return;
-        case MessageNumber(MessageType::Start): {
-            auto request = msg::Start::Read(message);
-            if (!request) {
-                Refuse(request.Error());
-                return;
-            }
-            HandleGameStart();
-            return;
-        }
-        case MessageNumber(MessageType::ClientCard): HandleClientCard(message); return;
-        case MessageNumber(MessageType::ClientTrumpf):
-            HandleClientTrumpf(message, table.MyPlayerNumber());
-            return;
-        case MessageNumber(MessageType::Touch): HandleClientTouch(message); return;
-        case MessageNumber(MessageType::Receipt): HandleClientReceipt(message); return;
-        case MessageNumber(MessageType::Heartbeat):
-            Debug::LogFormat("HandleClientHB, Message: {}", message);
-            return;
-        case MessageNumber(MessageType::ClientAnsage): HandleClientAnsage(message); return;
-        default: Debug::LogFormat("HandleGameRequest: request {} is not handled here", messageId);
-    }
+    const MessageDispatcher::Result result = requests.Dispatch(messageId, message);
+    if (result.outcome == MessageDispatcher::Outcome::Refused) lastError = result.error;
+}
+
+void OfflineGameController::RegisterRequests() {
+    requests.On<msg::PlayOn>([this](const msg::PlayOn&) { Send(msg::MakeMessage(msg::CloseEndDialog{})); });
+    requests.On<msg::Chat>([](const msg::Chat& chat) {
+        Debug::LogFormat("HandleChatMessage, Message: {}", chat.text);
+    });
+    requests.On<msg::Start>([this](const msg::Start&) { HandleGameStart(); });
+    requests.On<msg::ClientCard>([this](const msg::ClientCard& card) { HandleClientCard(card); });
+    requests.On<msg::ClientTrumpf>(
+        [this](const msg::ClientTrumpf& trumpf) { HandleClientTrumpf(trumpf, table.MyPlayerNumber()); });
+    requests.On<msg::Touch>([this](const msg::Touch&) { HandleClientTouch(); });
+    requests.On<msg::Receipt>([this](const msg::Receipt&) { HandleClientReceipt(); });
+    requests.On<msg::Heartbeat>([](const msg::Heartbeat& heartbeat) {
+        Debug::LogFormat("HandleClientHB, Message: {}", heartbeat.text);
+    });
+    requests.On<msg::ClientAnsage>(
+        [this](const msg::ClientAnsage& ansage) { HandleClientAnsage(ansage); });
 }
 
 void OfflineGameController::HandleGameStart() {
@@ -171,25 +160,21 @@ std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, i
     return std::nullopt;
 }
 
-bool OfflineGameController::HandleClientCard(const std::string& message) {
-    Debug::LogFormat("HandleClientCard, Message: {}", message);
+bool OfflineGameController::HandleClientCard(const msg::ClientCard& request) {
+    Debug::LogFormat("HandleClientCard, Message: {}", request.Compose());
     lastError.clear();
-    auto request = msg::ClientCard::Read(message);
-    if (!request) return Refuse(request.Error());
-    if (auto why = CheckClientCard(request->card, request->seat))
+    if (auto why = CheckClientCard(request.card, request.seat))
         return Refuse("HandleClientCard: " + *why);
     serverState = State::Running;
     ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(board.nextPlayer);
-    Send(msg::MakeMessage(msg::CardPlayed{request->card, request->seat}));
+    Send(msg::MakeMessage(msg::CardPlayed{request.card, request.seat}));
     return true;
 }
 
-bool OfflineGameController::HandleClientTrumpf(const std::string& message, int player) {
-    Debug::LogFormat("HandleClientTrumpf, Message: {}", message);
+bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request, int player) {
+    Debug::LogFormat("HandleClientTrumpf, Message: {}", request.Compose());
     lastError.clear();
-    auto request = msg::ClientTrumpf::Read(message);
-    if (!request) return Refuse(request.Error());
     if (serverState != State::WaitingForTrumpf)
         return Refuse(std::string("HandleClientTrumpf: no trump choice is awaited in state ") +
                       StateName(serverState));
@@ -201,8 +186,8 @@ bool OfflineGameController::HandleClientTrumpf(const std::string& message, int p
 
     ScoreBoardModel& board = Board();
     const bool coiffeur = IsCoiffeur(board.gameType);
-    const int position = request->position;
-    const int row = request->coiffeurRow;
+    const int position = request.position;
+    const int row = request.coiffeurRow;
     enum class Choice { CoiffeurPass, Mode, SchieberPass } choice;
     if (coiffeur) {
         if (position == COIFFEUR_PASS) choice = Choice::CoiffeurPass;
@@ -244,7 +229,7 @@ bool OfflineGameController::HandleClientTrumpf(const std::string& message, int p
             break;
         case Choice::Mode:
             if (row != msg::ClientTrumpf::NO_ROW) {
-                spiel->coiffeurTrumpfColor = std::to_string(row);
+                spiel->coiffeurTrumpfColor = row;
                 board.ResetCoiffeurColorFactors(TeamOf(player), row);
             }
             SetTrumpf(board.GetCardColors()[position], player);
@@ -261,34 +246,32 @@ bool OfflineGameController::HandleClientTrumpf(const std::string& message, int p
     return true;
 }
 
-bool OfflineGameController::HandleClientAnsage(const std::string& message) {
-    Debug::LogFormat("HandleClientAnsage, Message: {}", message);
+bool OfflineGameController::HandleClientAnsage(const msg::ClientAnsage& request) {
+    Debug::LogFormat("HandleClientAnsage, Message: {}", request.Compose());
     lastError.clear();
-    auto request = msg::ClientAnsage::Read(message);
-    if (!request) return Refuse(request.Error());
     if (serverState != State::WaitingForAnsage)
         return Refuse(std::string("HandleClientAnsage: no announcement is awaited in state ") +
                       StateName(serverState));
-    if (request->seat != ansageAskedPlayer)
-        return Refuse("HandleClientAnsage: seat " + std::to_string(request->seat) +
+    if (request.seat != ansageAskedPlayer)
+        return Refuse("HandleClientAnsage: seat " + std::to_string(request.seat) +
                       " was not asked to announce");
-    if (request->ansagePoints < 0 || request->ansagePoints > SPIEL_POINTS)
-        return Refuse("HandleClientAnsage: " + std::to_string(request->ansagePoints) +
+    if (request.ansagePoints < 0 || request.ansagePoints > SPIEL_POINTS)
+        return Refuse("HandleClientAnsage: " + std::to_string(request.ansagePoints) +
                       " points cannot be made in a round");
-    Board().SetSpielAnsagePoints(request->seat, request->ansagePoints);
+    Board().SetSpielAnsagePoints(request.seat, request.ansagePoints);
     ansageAskedPlayer = -1;
     CheckNextStep();
     return true;
 }
 
-void OfflineGameController::HandleClientReceipt(const std::string& message) {
-    Debug::LogFormat("HandleClientReceipt, Message: {}", message);
+void OfflineGameController::HandleClientReceipt() {
+    Debug::Log("HandleClientReceipt");
     if (Board().gameMode == GAME_MODE_CLIENT) return;
     CheckNextStep();
 }
 
-void OfflineGameController::HandleClientTouch(const std::string& message) {
-    Debug::LogFormat("HandleClientTouch, Message: {}", message);
+void OfflineGameController::HandleClientTouch() {
+    Debug::Log("HandleClientTouch");
     if (serverState != State::EndOfSpiel) {
         CheckNextStep();
         return;
@@ -717,13 +700,13 @@ void OfflineGameController::SetTrumpfData() {
     Debug::LogFormat("{}, SetTrumpfData", OfflineGameController::CLASS_NAME);
     ScoreBoardModel& board = Board();
     Spiel& spiel = *CurrentSpiel();
-    if (IsSlalom(spiel.trumpfColor)) board.nextPlayer = spiel.trumpfPlayer;
+    if (spiel.trumpfColor.IsSlalom()) board.nextPlayer = spiel.trumpfPlayer;
     if (IsCoiffeur(board.gameType))
         spiel.schiebePlayer =
             spiel.coiffeurHasGeschoben[spiel.trumpfPlayer] ? spiel.trumpfPlayer : -1;
     InitStich();
     msg::TrumpfSet trumpf;
-    trumpf.trumpfColor = spiel.trumpfColor;
+    trumpf.trumpfColor = spiel.trumpfColor.Text();
     trumpf.trumpfPlayer = spiel.trumpfPlayer;
     trumpf.trumpfFactor = spiel.trumpfFactor;
     trumpf.schiebePlayer = spiel.schiebePlayer;

@@ -137,7 +137,7 @@ void CoiffeurScoreBoardController::ShowTrumpfColor() {
     const auto& colorFactors = model.colorFactors;
     // Only the six modes have a sign of their own; the free rows play one of them.
     for (std::size_t i = 0; i < 6; ++i) {
-        if (names[i] != spiel->trumpfColor) continue;
+        if (names[i] != spiel->trumpfColor.Text()) continue;
         currentTrumpfSign->SetPicture(sprites, color[i]);
         if (TextElement* factor = SignFactorText(*currentTrumpfSign))
             factor->SetText(i < colorFactors.size() ? std::to_string(colorFactors[i]) + "x" : "");
@@ -152,9 +152,7 @@ void CoiffeurScoreBoardController::ShowTrumpfColor() {
 void CoiffeurScoreBoardController::ShowTrumpfCounter() {
     if (!ShowTrumpfCounterSetting()) return;
     const Spiel* spiel = model.CurrentSpiel();
-    if (!spiel || spiel->trumpfColor.empty()) return;
-    const char first = spiel->trumpfColor[0];
-    if (first == 'u' || first == 'o') return;
+    if (!spiel || !spiel->trumpfColor.IsColor()) return;
     if (TextElement* counter = SignCounterText(*currentTrumpfSign))
         counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount()));
 }

@@ -103,7 +103,7 @@ void DifferenzlerScoreBoardController::ShowTrumpfColor() {
         return;
     }
     for (SceneObject* sign : trumpfSigns) {
-        const bool shown = sign->Name() == spiel->trumpfColor;
+        const bool shown = sign->Name() == spiel->trumpfColor.Text();
         sign->SetActive(shown);
         if (!shown) continue;
         if (TextElement* factor = SignFactorText(*sign)) factor->SetText("");

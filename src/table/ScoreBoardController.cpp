@@ -260,7 +260,7 @@ void ScoreBoardController::ShowTrumpfColor() {
     const auto& colorFactors = model.colorFactors;
     for (std::size_t i = 0; i < trumpfSigns.size(); ++i) {
         SceneObject& sign = *trumpfSigns[i];
-        const bool shown = sign.Name() == spiel->trumpfColor;
+        const bool shown = sign.Name() == spiel->trumpfColor.Text();
         sign.SetActive(shown);
         if (!shown) continue;
         if (TextElement* factor = SignFactorText(sign))
@@ -274,10 +274,8 @@ void ScoreBoardController::ShowTrumpfColor() {
 void ScoreBoardController::ShowTrumpfCounter() {
     if (!ShowTrumpfCounterSetting()) return;
     const Spiel* spiel = model.CurrentSpiel();
-    if (!spiel || spiel->trumpfColor.empty()) return;
-    const char first = spiel->trumpfColor[0];
-    if (first == 'u' || first == 'o') return;
-    SceneObject* sign = GetTrumpfSign(spiel->trumpfColor);
+    if (!spiel || !spiel->trumpfColor.IsColor()) return;
+    SceneObject* sign = GetTrumpfSign(spiel->trumpfColor.Text());
     if (!sign) return;
     if (TextElement* counter = SignCounterText(*sign))
         counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount()));

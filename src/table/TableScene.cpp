@@ -46,10 +46,8 @@ public:
     void HandleGameRequest(int messageId, const std::string& message) override {
         if (table.onRequest) table.onRequest(messageId, message);
         if (!table.authority) return;
+        // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
-        if (!table.authority->LastError().empty())
-            Debug::LogError("TableScene: request " + std::to_string(messageId) +
-                            " refused: " + table.authority->LastError());
     }
 
 private:

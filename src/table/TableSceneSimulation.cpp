@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "authority/MessageFields.h"
+#include "authority/MessageCodecs.h"
 #include "authority/MessageTable.h"
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
@@ -268,7 +269,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     };
     ScoreBoardModel& board = table.Board();
     table.afterMessage = [&](int number, const std::string&) {
-        if (number != MessageNumber(MessageType::PartieResult)) return;
+        if (number != MessageNumber(msg::PartieResult::TYPE)) return;
         summary.rounds = static_cast<int>(board.spiele.size());
         summary.winner = table.Parts().endDialog.lastWinner;
         summary.points.clear();

@@ -230,11 +230,11 @@ private:
         for (int sign : signs) {
             if (IsCoiffeur(board->gameType) && (sign == 6 || sign == 7)) {
                 board->ResetCoiffeurColorFactors(TeamOf(seat), sign + 1);
-                spiel->coiffeurTrumpfColor = sign == 6 ? "7" : "8";
+                spiel->coiffeurTrumpfColor = sign == 6 ? 7 : 8;
                 continue;
             }
             clientState = State::WaitingForServer;
-            const std::string row = spiel->coiffeurTrumpfColor.empty() ? "-" : spiel->coiffeurTrumpfColor;
+            const std::string row = spiel->coiffeurTrumpfColor ? std::to_string(spiel->coiffeurTrumpfColor) : "-";
             Request(53, std::to_string(sign) + "," + row);
             return;
         }
@@ -261,7 +261,7 @@ private:
         Stich& stich = board->CurrentSpiel()->stiche.back();
         card->playerNumber = seat;
         stich.AddCard(card);
-        stich.ShowWinnerCard(stich.GetWinnerPlayer(), this);
+        stich.ShowWinnerCard(stich.GetWinnerPlayer());
     }
 
     void Apply(int type, const std::string& payload) {

@@ -101,7 +101,7 @@ TEST_F(CardClient, DealLaysOutAndTheLastArrivalSendsOneReceipt) {
 TEST_F(CardClient, DraggedCardIsSentWhenItArrives) {
     Open("1");
     loop.Advance(3.0);
-    client->GetCurrentSpiel()->trumpfColor = "c";
+    client->GetCurrentSpiel()->trumpfColor = TrumpfCode::Color(2);
     client->ProcessServerRequest(21, "0");  // seat 0 leads
     client->ProcessServerRequest(19, "0");  // his turn
     ASSERT_EQ(client->CurrentState(), State::PlayingHumanCard);
@@ -125,7 +125,7 @@ TEST_F(CardClient, DraggedCardIsSentWhenItArrives) {
 TEST_F(CardClient, OtherSeatsCardComesInAndIsAcknowledgedOnArrival) {
     Open("0");
     loop.Advance(3.0);
-    client->GetCurrentSpiel()->trumpfColor = "c";
+    client->GetCurrentSpiel()->trumpfColor = TrumpfCode::Color(2);
     client->ProcessServerRequest(21, "1");
     Card* played = client->Seat(1).cardStack.front();
     auto& card = *static_cast<CardController*>(played);

@@ -143,7 +143,7 @@ TEST_F(CoiffeurBoard, RowEightWithUndenufe) {
     EXPECT_EQ(b.colorFactors, (std::vector<int>{8, 8, 8, 8, 8, 8, 0, 0, 0, 0}));
     Spiel& spiel = Deal(b, "8u", 3);
     ASSERT_EQ(spiel.trumpfFactor, 8);
-    ASSERT_EQ(spiel.trumpfColor, "u");
+    ASSERT_EQ(spiel.trumpfColor.Text(), "u");
     b.SetPlayedCoiffeurColor(2, 7);
     V().ShowTrumpfColor();
     ASSERT_TRUE(V().currentTrumpfSign->IsActive());

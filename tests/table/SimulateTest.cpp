@@ -280,18 +280,40 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
     } else {
         GTEST_SKIP() << "varnok-tool is not built";
     }
-    const char* bad[] = {"--scene poker", "--set Nope=1", "--set TargetPoints=x",
-                         "--set BigWeis=2", "--seed -1", "--games 0", "--frobnicate"};
-    for (const char* arguments : bad) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"--scene poker", "unknown scene"},
+        {"--scene schieber --set Nope=1", "Nope"},
+        {"--scene schieber --set TargetPoints=x", "TargetPoints"},
+        {"--scene schieber --set BigWeis=2", "BigWeis"},
+        {"--scene schieber --seed -1", "--seed"},
+        {"--scene schieber --games 0", "--games"},
+        {"--scene schieber --frobnicate", "unknown argument"},
+        // Nothing is taken silently: no scene, a flag or a key twice, seeds that would wrap.
+        {"--games 2", "--scene is missing"},
+        {"--scene schieber --scene coiffeur", "--scene is given twice"},
+        {"--scene schieber --seed 1 --seed 2", "--seed is given twice"},
+        {"--scene schieber --log --log", "--log is given twice"},
+        {"--scene schieber --set GameType=1 --set GameType=2", "--set GameType is given twice"},
+        {"--scene schieber --seed 18446744073709551615 --games 2", "would need seeds above 18446744073709551615"},
+        {"--scene schieber --seed 18446744073709551610 --games 7", "would need seeds above"},
+    };
+    for (const auto& [arguments, said] : bad) {
         std::string out, err;
         EXPECT_EQ(RunTool(std::string("simulate ") + arguments, out, err), 2) << arguments;
         EXPECT_TRUE(out.empty()) << arguments;
-        EXPECT_NE(err.find("simulate:"), std::string::npos) << arguments << ": " << err;
+        EXPECT_NE(err.find(std::string("simulate: ")), std::string::npos) << arguments << ": " << err;
+        EXPECT_NE(err.find(said), std::string::npos) << arguments << ": " << err;
     }
     std::string out, err;
     EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --seed 3", out, err), 0) << err;
     EXPECT_EQ(Lines(out).size(), 1u);
     EXPECT_NE(out.find("\"rounds\":2"), std::string::npos) << out;
+    // The last seeds themselves are playable: S+G-1 reaches the largest seed exactly.
+    EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --seed 18446744073709551614 --games 2", out,
+                      err),
+              0)
+        << err;
+    EXPECT_NE(out.find("\"seed\":18446744073709551615"), std::string::npos) << out;
 }
 
 }  // namespace

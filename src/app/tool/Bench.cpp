@@ -71,7 +71,7 @@ void AddGame(Signature& signature, const GameSummary& game, const ScoreBoardMode
     for (int points : game.points) signature.Add(points);
     signature.Add(static_cast<std::int64_t>(board.spiele.size()));
     for (const auto& spiel : board.spiele) {
-        signature.Add(spiel->trumpfColor);
+        signature.Add(spiel->trumpfColor.Text());
         signature.Add(spiel->trumpfPlayer);
         signature.Add(spiel->schiebePlayer);
         signature.Add(spiel->spielPoints);
