@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/Debug.h"
 #include "platform/Localisation.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "rules/Types.h"
 
@@ -24,8 +24,7 @@ std::vector<int> ScoreBoardSettings::ColorFactorsOf(int gameType, const Preferen
         case 3: return {2, 1, 2, 1, 3, 3, 0, 0};
         case 4: {
             std::vector<int> factors(8, 0);
-            for (int k = 0; k < 7; ++k)
-                factors[k] = preferences.GetInt("trumpfFactor" + std::to_string(k + 1), 0);
+            for (int k = 0; k < 7; ++k) factors[k] = preferences.Get(Keys::TRUMPF_FACTORS[k]);
             factors[7] = factors[6];
             return factors;
         }
@@ -37,26 +36,20 @@ ScoreBoardSettings ScoreBoardSettings::Read(const Preferences& preferences,
                                             const Localisation& texts, Kind kind) {
     ScoreBoardSettings s;
     s.kind = kind;
-    s.cardType = preferences.GetInt("CardType", 0);
-    s.gameType = preferences.GetInt("GameType", 0);
-    s.targetType = preferences.GetInt("Targettype", 0);
-    s.gameMode = preferences.GetInt("GameMode", 0);
-    try {
-        s.weisSetting = std::stoi(preferences.GetString("Weisen", "0"));
-    } catch (const std::exception&) {
-        Debug::LogError("ScoreBoard: stored \"Weisen\" is not a number; melds are played");
-        s.weisSetting = 0;
-    }
-    s.targetPoints = s.targetType != 0 ? preferences.GetInt("TargetRounds", 4)
-                                       : preferences.GetInt("TargetPoints", 1000);
-    s.bigWeis = preferences.IsOn("BigWeis", "1");
-    s.four678Weis = preferences.IsOn("Four678Weis", "1");
-    s.only3Colors = preferences.IsOn("Only3Colors", "1");
-    s.showTrustSmiley = preferences.IsOn(IsSchieber(s.gameType)   ? "ShowSchieberSmiley"
-                                         : IsCoiffeur(s.gameType) ? "ShowCoiffeurSmiley"
-                                                                  : "ShowDifferenzlerSmiley",
-                                         "1");
-    s.myName = preferences.GetString("MyName", texts.Get("defaultPlayerName"));
+    s.cardType = preferences.Get(Keys::CARD_TYPE);
+    s.gameType = preferences.Get(Keys::GAME_TYPE);
+    s.targetType = preferences.Get(Keys::TARGET_TYPE);
+    s.gameMode = preferences.Get(Keys::GAME_MODE);
+    s.weisSetting = preferences.Get(Keys::WEISEN) == "1" ? 1 : 0;
+    s.targetPoints = s.targetType != 0 ? preferences.Get(Keys::TARGET_ROUNDS)
+                                       : preferences.Get(Keys::TARGET_POINTS);
+    s.bigWeis = preferences.Get(Keys::BIG_WEIS);
+    s.four678Weis = preferences.Get(Keys::FOUR678_WEIS);
+    s.only3Colors = preferences.Get(Keys::ONLY3_COLORS);
+    s.showTrustSmiley = preferences.Get(IsSchieber(s.gameType)   ? Keys::SHOW_SCHIEBER_SMILEY
+                                        : IsCoiffeur(s.gameType) ? Keys::SHOW_COIFFEUR_SMILEY
+                                                                 : Keys::SHOW_DIFFERENZLER_SMILEY);
+    s.myName = preferences.Get(Keys::MY_NAME, texts.Get("defaultPlayerName"));
     s.colorFactors = ColorFactorsOf(s.gameType, preferences);
     if (IsCoiffeur(s.gameType)) s.weisSetting = 1;
 
@@ -66,20 +59,20 @@ ScoreBoardSettings ScoreBoardSettings::Read(const Preferences& preferences,
             // The factors are the rows', set by the board's reset.
             s.gameType = GAME_TYPE_COIFFEUR;
             s.weisSetting = 1;
-            s.showTrustSmiley = preferences.IsOn("ShowCoiffeurSmiley", "1");
+            s.showTrustSmiley = preferences.Get(Keys::SHOW_COIFFEUR_SMILEY);
             break;
         case Kind::Differenzler:
             s.gameType = GAME_TYPE_DIFFERENZLER;
             s.weisSetting = 1;
-            s.showTrustSmiley = preferences.IsOn("ShowDifferenzlerSmiley", "1");
-            s.targetPoints = preferences.GetInt("TargetGames", 16);
+            s.showTrustSmiley = preferences.Get(Keys::SHOW_DIFFERENZLER_SMILEY);
+            s.targetPoints = preferences.Get(Keys::TARGET_GAMES);
             break;
     }
     return s;
 }
 
 bool ScoreBoardSettings::ShowTrumpfCounter(const Preferences& preferences) {
-    return preferences.GetString("ShowTrumpfCounter", "0") != "0";
+    return preferences.Get(Keys::SHOW_TRUMPF_COUNTER);
 }
 
 }  // namespace varnok
