@@ -13,8 +13,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "table/TableScene.h"
 
 namespace varnok {
@@ -205,7 +204,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     table.onRequest = [&](int number, const std::string& payload) {
         if (options.log) out << line('<', number, payload) << '\n';
     };
-    ScoreBoardController& board = table.Board();
+    ScoreBoardModel& board = table.Board();
     table.afterMessage = [&](int number, const std::string&) {
         if (number != MessageNumber(msg::PartieResult::TYPE)) return;
         summary.rounds = static_cast<int>(board.spiele.size());
@@ -214,7 +213,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (IsDifferenzler(board.gameType)) {
             summary.bySeat = true;
             summary.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardController*>(&board)) {
+        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardModel*>(&board)) {
             summary.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
                               coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
         } else {

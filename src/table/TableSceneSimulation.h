@@ -14,7 +14,7 @@
 namespace varnok {
 
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 struct DecisionTimes;
 struct GameSummary;
 
@@ -57,7 +57,7 @@ struct SimulationOptions {
     // Off: no JSON line per game (the transcript is unaffected).
     bool summaries = true;
     // Called after each finished game, while the board still holds all its rounds.
-    std::function<void(const GameSummary&, const ScoreBoardController&)> onGame;
+    std::function<void(const GameSummary&, const ScoreBoardModel&)> onGame;
     // When set, every computer decision is counted and timed into it.
     DecisionTimes* decisionTimes = nullptr;
     // Length of one frame and physics step of the table's clock. Nobody watches, so the clock
