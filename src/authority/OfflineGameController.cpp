@@ -125,7 +125,19 @@ void OfflineGameController::HandleGameStart() {
         Debug::LogFormat("HandleGameStart: ignored in state {}", StateName(serverState));
         return;
     }
+    if (!CanScore()) return;
     InitSpiel();
+}
+
+bool OfflineGameController::CanScore() {
+    // Coiffeur rows and Differenzler rounds always count; a Schieber game needs one trump mode
+    // with a factor, or no round would ever score and the game would never end.
+    const ScoreBoardController& board = Board();
+    if (!IsSchieber(board.gameType)) return true;
+    for (int factor : board.colorFactors)
+        if (factor >= 1) return true;
+    return Refuse("no trump mode can score: every factor of game type " + std::to_string(board.gameType) +
+                  " is 0 (\"trumpfFactor1\" to \"trumpfFactor7\"); the game does not start");
 }
 
 std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, int seat) {
@@ -304,7 +316,7 @@ void OfflineGameController::CheckNextStep() {
     }
     if (serverState == State::NewPartie) {
         serverState = State::ReadyToStart;
-        InitSpiel();
+        if (CanScore()) InitSpiel();
         return;
     }
     if (serverState == State::WaitingForAnsage) {
@@ -526,37 +538,36 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
 
 void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
     ScoreBoardController& board = Board();
-    const auto add = [this](const char* key) { preferences.SetInt(key, preferences.GetInt(key, 0) + 1); };
+    const auto add = [this](const IntKey& key) { preferences.Increment(key); };
     if (IsCoiffeur(board.gameType)) {
         if (endWinnerTeam == 1) {
-            add("wonCoiffeurGames");
-            if (currentScore >= preferences.GetInt("coiffeur_high_score", 0))
-                preferences.SetInt("coiffeur_high_score", currentScore);
+            add(Keys::WON_COIFFEUR_GAMES);
+            // -1 means no best score yet; the first game's score is at least 0.
+            if (currentScore >= std::max(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), 0))
+                preferences.Set(Keys::COIFFEUR_HIGH_SCORE, currentScore);
         } else {
-            add("lostCoiffeurGames");
+            add(Keys::LOST_COIFFEUR_GAMES);
         }
     } else if (IsDifferenzler(board.gameType)) {
         if (board.GetWinnerTeam() == 0) {
-            add("wonDifferenzlerGames");
-            if (targetRounds == 8 || targetRounds == 12 || targetRounds == 16) {
-                const std::string key =
-                    "differenzler_" + std::to_string(targetRounds) + "_high_score";
-                const int stored = preferences.GetInt(key, 999999);
+            add(Keys::WON_DIFFERENZLER_GAMES);
+            if (const IntKey* key = Keys::DifferenzlerHighScore(targetRounds)) {
+                const int stored = preferences.Get(*key);
                 if (currentScore < stored || stored < 0) {
-                    preferences.SetInt(key, currentScore);
+                    preferences.Set(*key, currentScore);
                     if (targetRounds == 8)
                         Debug::LogFormat("WriteStatistic current score {} saved!", currentScore);
                 }
             }
         } else {
-            add("lostDifferenzlerGames");
+            add(Keys::LOST_DIFFERENZLER_GAMES);
         }
     } else {
         if (endWinnerTeam == 1) {
-            add("wonSchieberGames");
+            add(Keys::WON_SCHIEBER_GAMES);
             ++winsTeam0;
         } else {
-            add("lostSchieberGames");
+            add(Keys::LOST_SCHIEBER_GAMES);
             ++winsTeam1;
         }
     }

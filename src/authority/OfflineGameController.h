@@ -94,6 +94,8 @@ private:
     void RegisterRequests();
     void Send(const GameMessage& message);
     bool Refuse(std::string reason);
+    // False (and refused) when no trump mode of the game has a factor.
+    bool CanScore();
 
     // A computer seat's decisions, checked; an unusable answer is replaced by a simple one.
     std::string ComputerTrumpf(int seat, bool mayPass);

@@ -50,9 +50,9 @@ void CoiffeurScoreBoardController::Start() {
     trumpfSigns.clear();
     gameType = GAME_TYPE_COIFFEUR;
     weisSetting = 1;
-    gameMode = preferences.GetInt("GameMode", 0);
+    gameMode = preferences.Get(Keys::GAME_MODE);
     // The smiley switch depends on the variant, which is only known now.
-    showTrustSmiley = preferences.IsOn("ShowCoiffeurSmiley", "1");
+    showTrustSmiley = preferences.Get(Keys::SHOW_COIFFEUR_SMILEY);
 
     sprites = "trumpfcolors_" + std::to_string(cardType);
     color = cardType == 1 ? std::array<int, 11>{3, 1, 0, 2, 5, 4, 8, 9, 6, 7, 10}
@@ -227,7 +227,7 @@ void CoiffeurScoreBoardController::ShowTrumpfColor() {
 }
 
 void CoiffeurScoreBoardController::ShowTrumpfCounter() {
-    if (preferences.GetString("ShowTrumpfCounter", "0") == "0") return;
+    if (!preferences.Get(Keys::SHOW_TRUMPF_COUNTER)) return;
     const Spiel* spiel = CurrentSpiel();
     if (!spiel || !spiel->trumpfColor.IsColor()) return;
     if (TextElement* counter = SignCounterText(*currentTrumpfSign))

@@ -39,9 +39,9 @@ DifferenzlerScoreBoardController::DifferenzlerScoreBoardController(Scene& sceneR
 void DifferenzlerScoreBoardController::Start() {
     weisSetting = 1;
     gameType = GAME_TYPE_DIFFERENZLER;
-    gameMode = preferences.GetInt("GameMode", 0);
+    gameMode = preferences.Get(Keys::GAME_MODE);
     // The smiley switch depends on the variant, which is only known now.
-    showTrustSmiley = preferences.IsOn("ShowDifferenzlerSmiley", "1");
+    showTrustSmiley = preferences.Get(Keys::SHOW_DIFFERENZLER_SMILEY);
 
     root->SetName("DifferenzlerScoreBoard");
     root->SetPictureSize(BOARD_SIZE);
@@ -76,7 +76,7 @@ void DifferenzlerScoreBoardController::Start() {
     sliderPoints = &CreateLabel("SliderPoints", {VALUE_COLUMN, -1.2f, 0.0f}, FONT_SIZE);
     SetSliderValue(sliderValue);
 
-    targetPoints = preferences.GetInt("TargetGames", 16);
+    targetPoints = preferences.Get(Keys::TARGET_GAMES);
     ansagePointsLabel->SetText(Text("ansage"));
     pointsLabel->SetText(Text("points"));
     diffPointsLabel->SetText(Text("differenz"));

@@ -59,26 +59,19 @@ ScoreBoardController::ScoreBoardController(Scene& sceneRef, Preferences& prefere
     geberPlayer = DrawFirstGeber();
     gameController = host;
 
-    cardType = preferences.GetInt("CardType", 0);
-    gameType = preferences.GetInt("GameType", 0);
-    targetType = preferences.GetInt("Targettype", 0);
-    gameMode = preferences.GetInt("GameMode", 0);
-    try {
-        weisSetting = std::stoi(preferences.GetString("Weisen", "0"));
-    } catch (const std::exception&) {
-        Debug::LogError("ScoreBoard: stored \"Weisen\" is not a number; melds are played");
-        weisSetting = 0;
-    }
-    targetPoints = targetType != 0 ? preferences.GetInt("TargetRounds", 4)
-                                   : preferences.GetInt("TargetPoints", 1000);
-    bigWeis = preferences.IsOn("BigWeis", "1");
-    four678Weis = preferences.IsOn("Four678Weis", "1");
-    only3Colors = preferences.IsOn("Only3Colors", "1");
-    showTrustSmiley = preferences.IsOn(IsSchieber(gameType)   ? "ShowSchieberSmiley"
-                                       : IsCoiffeur(gameType) ? "ShowCoiffeurSmiley"
-                                                              : "ShowDifferenzlerSmiley",
-                                       "1");
-    const std::string myName = preferences.GetString("MyName", Text("defaultPlayerName"));
+    cardType = preferences.Get(Keys::CARD_TYPE);
+    gameType = preferences.Get(Keys::GAME_TYPE);
+    targetType = preferences.Get(Keys::TARGET_TYPE);
+    gameMode = preferences.Get(Keys::GAME_MODE);
+    weisSetting = preferences.Get(Keys::WEISEN) == "1" ? 1 : 0;
+    targetPoints = targetType != 0 ? preferences.Get(Keys::TARGET_ROUNDS) : preferences.Get(Keys::TARGET_POINTS);
+    bigWeis = preferences.Get(Keys::BIG_WEIS);
+    four678Weis = preferences.Get(Keys::FOUR678_WEIS);
+    only3Colors = preferences.Get(Keys::ONLY3_COLORS);
+    showTrustSmiley = preferences.Get(IsSchieber(gameType)   ? Keys::SHOW_SCHIEBER_SMILEY
+                                      : IsCoiffeur(gameType) ? Keys::SHOW_COIFFEUR_SMILEY
+                                                             : Keys::SHOW_DIFFERENZLER_SMILEY);
+    const std::string myName = preferences.Get(Keys::MY_NAME, Text("defaultPlayerName"));
 
     // The display: one root with the board's picture, the ten labels and the trump signs.
     root = &scene.Create<SceneObject>("ScoreBoard");
@@ -111,8 +104,7 @@ ScoreBoardController::ScoreBoardController(Scene& sceneRef, Preferences& prefere
         case 3: colorFactors = {2, 1, 2, 1, 3, 3, 0, 0}; break;
         case 4:
             colorFactors.assign(8, 0);
-            for (int k = 0; k < 7; ++k)
-                colorFactors[k] = preferences.GetInt("trumpfFactor" + std::to_string(k + 1), 0);
+            for (int k = 0; k < 7; ++k) colorFactors[k] = preferences.Get(Keys::TRUMPF_FACTORS[k]);
             colorFactors[7] = colorFactors[6];
             break;
         case GAME_TYPE_COIFFEUR:
@@ -179,10 +171,6 @@ SceneObject* ScoreBoardController::GetTrumpfSign(std::string_view name) const {
     for (SceneObject* sign : trumpfSigns)
         if (sign->Name() == name) return sign;
     return nullptr;
-}
-
-bool ScoreBoardController::IsPreferenceOn(std::string_view key, std::string_view defaultValue) const {
-    return preferences.IsOn(key, defaultValue);
 }
 
 std::string ScoreBoardController::Text(std::string_view key) const { return texts->Get(key); }
@@ -498,7 +486,7 @@ void ScoreBoardController::ShowTrumpfColor() {
 }
 
 void ScoreBoardController::ShowTrumpfCounter() {
-    if (preferences.GetString("ShowTrumpfCounter", "0") == "0") return;
+    if (!preferences.Get(Keys::SHOW_TRUMPF_COUNTER)) return;
     const Spiel* spiel = CurrentSpiel();
     if (!spiel || !spiel->trumpfColor.IsColor()) return;
     SceneObject* sign = GetTrumpfSign(spiel->trumpfColor.Text());

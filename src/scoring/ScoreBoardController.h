@@ -173,8 +173,6 @@ protected:
     // A trump sign: a picture with the factor text and the counter text as children.
     SceneObject& CreateTrumpfSign(std::string name, int pictureIndex);
     TextElement& CreateLabel(std::string name, Vec3 position, int fontSize);
-    // The value of a preference switch read at call time.
-    bool IsPreferenceOn(std::string_view key, std::string_view defaultValue) const;
     std::string Text(std::string_view key) const;
 
     Scene& scene;

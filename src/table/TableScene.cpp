@@ -49,6 +49,9 @@ public:
         if (!table.authority) return;
         // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
+        // A game that cannot start says why on the table instead of waiting for ever.
+        if (messageId == MessageNumber(MessageType::Start) && !table.authority->LastError().empty())
+            if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
 
 private:
@@ -94,7 +97,7 @@ bool TableScene::IsTableScene(std::string_view sceneName) {
 
 TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisation& texts,
                        TableSceneOptions tableOptions)
-    : loop(frameLoop), preferences(prefs), options(std::move(tableOptions)) {
+    : loop(frameLoop), preferences(prefs), texts(texts), options(std::move(tableOptions)) {
     if (!IsTableScene(options.sceneName)) options.sceneName = "SchieberScene";
     // The visible area is measured from the camera, as the table start does.
     scene.Camera().SetDesignSize(options.screenWidth, options.screenHeight);

@@ -103,6 +103,7 @@ private:
 
     FrameLoop& loop;
     Preferences& preferences;
+    const Localisation& texts;
     TableSceneOptions options;
     Scene scene;
     HeadlessParts parts;

@@ -45,11 +45,9 @@ public:
     explicit OfflineGameHarness(TableSettings settings = {})
         : config(settings),
           desk(0, SceneName(settings.gameType), {}, settings.seed) {
-        preferences.SetInt("GameType", settings.gameType);
-        preferences.SetInt("Targettype", settings.targetType);
-        preferences.SetInt(settings.targetType ? "TargetRounds" : "TargetPoints", settings.target);
-        preferences.SetInt("TargetGames", settings.target);
-        preferences.SetString("Weisen", settings.weisen ? "0" : "1");
+        if (IsSchieber(settings.gameType)) preferences.Set(Keys::GAME_TYPE, settings.gameType);
+        preferences.Set(Keys::TARGET_TYPE, settings.targetType);
+        preferences.Set(Keys::WEISEN, settings.weisen ? "0" : "1");
         if (IsCoiffeur(settings.gameType))
             board = std::make_unique<CoiffeurScoreBoardController>(scene, preferences);
         else if (IsDifferenzler(settings.gameType))
@@ -57,6 +55,8 @@ public:
         else
             board = std::make_unique<ScoreBoardController>(scene, preferences);
         board->gameType = settings.gameType;
+        // Short games: targets below what a player may set.
+        board->targetPoints = settings.target;
         if (settings.gameType == 0) board->colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
         if (settings.gameType == 2) board->colorFactors = {1, 1, 1, 1, 1, 1, 0, 0};
         if (!settings.colorFactors.empty()) board->colorFactors = settings.colorFactors;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ScoreBoardFixture.h"
 #include "platform/TextMetrics.h"
 #include "rules/CardDesk.h"
@@ -88,15 +90,41 @@ TEST_F(SchieberBoard, FactorsFollowTheGameType) {
     const std::vector<FactorCase> cases = {
         {0, {1, 1, 1, 1, 0, 0, 0, 0}}, {1, {2, 1, 2, 1, 0, 0, 0, 0}},
         {2, {1, 1, 1, 1, 1, 1, 0, 0}}, {3, {2, 1, 2, 1, 3, 3, 0, 0}},
-        {5, {0, 0, 0, 0, 0, 0, 0, 0}}, {6, {0, 0, 0, 0, 0, 0, 0, 0}},
+        // Game type 4 with no factor stored: every mode counts once.
+        {4, {1, 1, 1, 1, 1, 1, 1, 1}},
+        // Not a Schieber kind: the stored value reads as game type 0.
+        {5, {1, 1, 1, 1, 0, 0, 0, 0}}, {6, {1, 1, 1, 1, 0, 0, 0, 0}},
+        {99, {1, 1, 1, 1, 0, 0, 0, 0}}, {-1, {1, 1, 1, 1, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         Scene s;
         prefs.SetInt("GameType", c.gameType);
         ScoreBoardController b(s, prefs, texts);
+        EXPECT_EQ(b.gameType, c.gameType <= 4 && c.gameType >= 0 ? c.gameType : 0);
         EXPECT_EQ(b.colorFactors, c.factors) << "game type " << c.gameType;
-        EXPECT_EQ(b.weisSetting, c.gameType == 5 ? 1 : 0) << "game type " << c.gameType;
+        EXPECT_EQ(b.weisSetting, 0) << "game type " << c.gameType;
     }
+}
+
+TEST_F(SchieberBoard, TargetsOutsideTheirRangeReadAsTheDefault) {
+    struct Case {
+        int targetType;
+        int stored;
+        int target;
+    };
+    const Case cases[] = {{0, 0, 1000},    {0, INT_MIN, 1000}, {0, 99, 1000},  {0, 100, 100},
+                          {0, 2500, 2500}, {1, 0, 4},          {1, -4, 4},     {1, 3, 4},
+                          {1, 4, 4},       {1, 12, 12}};
+    for (const Case& c : cases) {
+        Scene s;
+        prefs.SetInt("Targettype", c.targetType);
+        prefs.SetInt(c.targetType ? "TargetRounds" : "TargetPoints", c.stored);
+        ScoreBoardController b(s, prefs, texts);
+        EXPECT_EQ(b.targetPoints, c.target) << c.targetType << " " << c.stored;
+    }
+    prefs.SetString("Weisen", "5");
+    Scene s;
+    EXPECT_EQ(ScoreBoardController(s, prefs, texts).weisSetting, 0) << "\"Weisen\" 5 reads as melds played";
 }
 
 TEST_F(SchieberBoard, GameTypeFourTakesTheStoredFactorsAndRepeatsTheSlalomFactor) {
