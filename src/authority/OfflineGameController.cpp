@@ -8,7 +8,7 @@
 #include "rules/CardDesk.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
 namespace {
@@ -60,7 +60,7 @@ OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, Messag
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
 void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
-ScoreBoardController& OfflineGameController::Board() const { return table.ScoreBoard(); }
+ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
 PlayerController& OfflineGameController::Seat(int seat) const { return table.Player(seat); }
 Spiel* OfflineGameController::CurrentSpiel() const { return Board().CurrentSpiel(); }
 
@@ -132,7 +132,7 @@ void OfflineGameController::HandleGameStart() {
 bool OfflineGameController::CanScore() {
     // Coiffeur rows and Differenzler rounds always count; a Schieber game needs one trump mode
     // with a factor, or no round would ever score and the game would never end.
-    const ScoreBoardController& board = Board();
+    const ScoreBoardModel& board = Board();
     if (!IsSchieber(board.gameType)) return true;
     for (int factor : board.colorFactors)
         if (factor >= 1) return true;
@@ -141,7 +141,7 @@ bool OfflineGameController::CanScore() {
 }
 
 std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, int seat) {
-    const ScoreBoardController& board = Board();
+    const ScoreBoardModel& board = Board();
     if (serverState != State::WaitingForCard)
         return std::string("no card is awaited in state ") + StateName(serverState);
     if (seat != board.nextPlayer)
@@ -179,7 +179,7 @@ bool OfflineGameController::HandleClientCard(const msg::ClientCard& request) {
     if (auto why = CheckClientCard(request.card, request.seat))
         return Refuse("HandleClientCard: " + *why);
     serverState = State::Running;
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(board.nextPlayer);
     Send(msg::MakeMessage(msg::CardPlayed{request.card, request.seat}));
     return true;
@@ -197,7 +197,7 @@ bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request,
     Spiel* spiel = CurrentSpiel();
     if (!spiel) return Refuse("HandleClientTrumpf: no round is being played");
 
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const bool coiffeur = IsCoiffeur(board.gameType);
     const int position = request.position;
     const int row = request.coiffeurRow;
@@ -323,7 +323,7 @@ void OfflineGameController::CheckNextStep() {
         SetAnsagePoints();
         return;
     }
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel* spiel = CurrentSpiel();
     if (!spiel) {
         Debug::Log("CheckNextStep: no round yet");
@@ -403,7 +403,7 @@ void OfflineGameController::PlayComputerCard(int seat) {
         Debug::LogError("PlayComputerCard: seat " + std::to_string(seat) + " has no card");
         return;
     }
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(seat);
     Send(msg::MakeMessage(msg::CardPlayed{card->id, seat}));
 }
@@ -417,7 +417,7 @@ void OfflineGameController::InitStich() {
 }
 
 void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const int points = currentStich.points;
     const int winner = currentStich.GetWinnerPlayer();
     board.AddStiche(winner, 1);
@@ -444,7 +444,7 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
 }
 
 bool OfflineGameController::GameIsWon(int& winnerTeam) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     if (board.continueGame) return false;
     winnerTeam = board.GetWinnerTeam();
     return winnerTeam > 0;
@@ -477,7 +477,7 @@ void OfflineGameController::ShowOrEndWithWeis(Stich& /*stich*/, Spiel& spiel) {
 }
 
 void OfflineGameController::ClearStich(Stich& stich) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     if (!IsDifferenzler(board.gameType)) {
         int winnerTeam = 0;
         if (GameIsWon(winnerTeam)) {
@@ -492,7 +492,7 @@ void OfflineGameController::ClearStich(Stich& stich) {
 }
 
 void OfflineGameController::EndOfSpiel() {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const int vorhand = (board.geberPlayer + 2) % 4;
     if (IsDifferenzler(board.gameType)) {
         Send(msg::MakeMessage(msg::SpielResultDifferenzler{board.spielDifferenzPoints, vorhand}));
@@ -511,7 +511,7 @@ void OfflineGameController::EndOfSpiel() {
 
 void OfflineGameController::SetEndOfGame(int winnerTeam) {
     Debug::LogFormat("{}, SetEndOfGame", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     endWinnerTeam = winnerTeam;
     GameMessage result;
     int score = 0;
@@ -537,7 +537,7 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
 }
 
 void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const auto add = [this](const IntKey& key) { preferences.Increment(key); };
     if (IsCoiffeur(board.gameType)) {
         if (endWinnerTeam == 1) {
@@ -580,7 +580,7 @@ void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
 
 void OfflineGameController::InitSpiel() {
     Debug::LogFormat("{}, InitSpiel", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.geberPlayer = NextSeat(((board.geberPlayer % 4) + 4) % 4);
     board.nextPlayer = NextSeat(board.geberPlayer);
     serverState = State::Running;
@@ -620,14 +620,14 @@ void OfflineGameController::GiveCards() {
 }
 
 void OfflineGameController::SetTrumpf(std::string_view code, int player) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     CurrentSpiel()->SetTrumpf(table.Players(), code, player, board.weisSetting, board.gameType,
                               board.colorFactors);
     trumpfAskedPlayer = -1;
 }
 
 void OfflineGameController::AskHumanTrumpf(int seat) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     serverState = State::WaitingForTrumpf;
     trumpfAskedPlayer = seat;
     Send(msg::MakeMessage(
@@ -635,7 +635,7 @@ void OfflineGameController::AskHumanTrumpf(int seat) {
 }
 
 std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const std::string code = table.ComputerTrumpf(seat);
     const bool coiffeur = IsCoiffeur(board.gameType);
     const auto& modes = board.GetCardColors();
@@ -656,7 +656,7 @@ std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
 
 void OfflineGameController::InitTrumpf(int player) {
     Debug::LogFormat("{}, InitTrumpf", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel* spiel = CurrentSpiel();
     if (!spiel) {
         Debug::LogError("InitTrumpf: no round is being played");
@@ -710,7 +710,7 @@ void OfflineGameController::InitTrumpf(int player) {
 
 void OfflineGameController::SetTrumpfData() {
     Debug::LogFormat("{}, SetTrumpfData", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel& spiel = *CurrentSpiel();
     if (spiel.trumpfColor.IsSlalom()) board.nextPlayer = spiel.trumpfPlayer;
     if (IsCoiffeur(board.gameType))
@@ -728,7 +728,7 @@ void OfflineGameController::SetTrumpfData() {
 }
 
 void OfflineGameController::SetAnsagePoints() {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     ansageAskedPlayer = -1;
     while (true) {
         if (ansageCounter >= 4) {

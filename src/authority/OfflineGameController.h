@@ -17,7 +17,7 @@ namespace varnok {
 class OfflineGameTable;
 class PlayerController;
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 class Spiel;
 class Stich;
 
@@ -85,7 +85,7 @@ public:
     State serverState = State::ReadyToStart;
 
 private:
-    ScoreBoardController& Board() const;
+    ScoreBoardModel& Board() const;
     PlayerController& Seat(int seat) const;
     Spiel* CurrentSpiel() const;
     bool IsComputer(int seat) const;

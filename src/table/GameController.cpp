@@ -9,7 +9,8 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 #include "table/StichTints.h"
 
 namespace varnok {
@@ -43,7 +44,7 @@ RequestSink* RequestRoutes::For(RequestTarget target) const {
     return nullptr;
 }
 
-GameController::GameController(std::string scene, ScoreBoardController& board,
+GameController::GameController(std::string scene, ScoreBoardModel& board,
                                Preferences& prefs, const Localisation& localisation,
                                Links tableLinks)
     : sceneName(std::move(scene)),
@@ -128,7 +129,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         players[seat]->playerType = type;
         players[seat]->gameController = this;
     }
-    scoreBoard.gameController = this;
+    if (links.scoreBoardView) links.scoreBoardView->SetHost(this);
 
     StartGameLog();
 
@@ -136,7 +137,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         SetState(State::WaitingForServer);
     } else {
         scoreBoard.SetTargetPoints(scoreBoard.targetPoints);
-        scoreBoard.ShowPlayerNames();
+        if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
         SetState(State::ReadyToStart);
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
     }
@@ -231,11 +232,28 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     stich->ShowWinnerCard(stich->GetWinnerPlayer());
     StichTints::Show(*stich, *this);
     if (links.carpet) links.carpet->ShowStichPointsCounter();
-    scoreBoard.ShowTrumpfCounter();
+    ShowTrumpfCounter();
     if (links.hands)
         links.hands->MoveToTable(card, GetRelativePlayer(seat), static_cast<int>(stich->cards.size()));
     else
         OnCardPlay(card);
+}
+
+void GameController::ShowTrumpfCounter() {
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfCounter();
+}
+
+void GameController::RemoveStichCards(int winnerPlayer) {
+    if (links.scoreBoardView) {
+        links.scoreBoardView->RemoveStichCards(GetRelativePlayer(winnerPlayer));
+        return;
+    }
+    const Spiel* spiel = scoreBoard.CurrentSpiel();
+    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (stich && !stich->cards.empty()) OnCardPlay(*stich->cards.back());
+    HideUndoButton();
+    HideLogButton();
+    ClearStichPointsCounter();
 }
 
 void GameController::ResetTable() {
@@ -361,7 +379,7 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
 
 void GameController::OnAnsagePointsChoose(int ansagePoints) {
     if (links.autoPlayTimer) links.autoPlayTimer->Pause();
-    scoreBoard.SetAnsagePoints(ansagePoints);
+    if (links.scoreBoardView) links.scoreBoardView->SetAnsagePoints(ansagePoints);
     SetState(State::WaitingForServer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.advertising)
@@ -551,7 +569,7 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
     } else if (links.hands) {
         links.hands->PlaceCardstack(*players[seat], GetRelativePlayer(seat));
     }
-    scoreBoard.HideTrumpfColor();
+    if (links.scoreBoardView) links.scoreBoardView->HideTrumpfColor();
     AppendLog(hand.Compose());
 }
 
@@ -633,7 +651,9 @@ void GameController::OnTrumpfSet(const msg::TrumpfSet& trumpf) {
 }
 
 void GameController::TrumpfShown(const std::string& payload) {
-    scoreBoard.ShowTrumpfColor();
+    // A Differenzler round's points made start afresh with its trump.
+    if (IsDifferenzler(scoreBoard.gameType)) scoreBoard.ResetTotalSpielPoints();
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfColor();
     AppendLog(payload);
     SendClientReceipt();
 }
@@ -645,7 +665,7 @@ void GameController::OnClearStich(const msg::ClearStich& clear) {
         return;
     }
     SetState(State::ClearCarpet);
-    scoreBoard.RemoveStichCards(GetRelativePlayer(clear.winnerPlayer));
+    RemoveStichCards(clear.winnerPlayer);
     ShowStateLine(clear.winnerPlayer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.localAuthority) {
@@ -817,7 +837,8 @@ void GameController::OnNewStich(const msg::NewStich& stich) {
     }
     scoreBoard.SetNextPlayer(stich.vorhandPlayer);
     spiel->InitNewStich();
-    if (!IsDifferenzler(scoreBoard.gameType)) scoreBoard.ShowTrumpfColor();
+    if (!IsDifferenzler(scoreBoard.gameType) && links.scoreBoardView)
+        links.scoreBoardView->ShowTrumpfColor();
 }
 
 void GameController::OnWaitForTouch(const msg::WaitForTouch& touch) {
@@ -859,7 +880,7 @@ void GameController::OnAnsagen(const msg::Ansagen& ansagen) {
 
 void GameController::OnPlayerNames(const msg::PlayerNames& names) {
     for (int k = 0; k < 4; ++k) scoreBoard.SetPlayerName(names.names[k], k);
-    scoreBoard.ShowPlayerNames();
+    if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
 }
 
 void GameController::OnRestoreScoreCoiffeur(const msg::RestoreScoreCoiffeur& restore) {
@@ -874,7 +895,8 @@ void GameController::OnRestoreScoreDifferenzler(const msg::RestoreScoreDifferenz
         scoreBoard.SetPartieDifferenzPoints(j, seat.partieDifferenzPoints);
         scoreBoard.SetSpielDifferenzPoints(j, seat.spielDifferenzPoints);
         scoreBoard.SetSpielAnsagePoints(j, seat.spielAnsagePoints);
-        if (j == myPlayerNumber) scoreBoard.SetAnsagePoints(seat.spielAnsagePoints);
+        if (j == myPlayerNumber && links.scoreBoardView)
+            links.scoreBoardView->SetAnsagePoints(seat.spielAnsagePoints);
         scoreBoard.SetTotalSpielPoints(j, seat.totalSpielPoints);
     }
     if (Spiel* spiel = scoreBoard.CurrentSpiel())

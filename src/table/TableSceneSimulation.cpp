@@ -13,8 +13,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "table/TableScene.h"
 
 namespace varnok {
@@ -209,7 +208,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (!payload.empty()) text += " " + payload;
         return text;
     };
-    ScoreBoardController& board = table.Board();
+    ScoreBoardModel& board = table.Board();
     bool dealt = false;
     table.onMessage = [&](int number, const std::string& payload) {
         lastMessageTime = loop.Now();
@@ -230,7 +229,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (IsDifferenzler(board.gameType)) {
             summary.bySeat = true;
             summary.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardController*>(&board)) {
+        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardModel*>(&board)) {
             summary.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
                               coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
         } else {

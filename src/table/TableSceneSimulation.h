@@ -14,7 +14,7 @@
 namespace varnok {
 
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 struct DecisionTimes;
 struct GameSummary;
 
@@ -64,7 +64,7 @@ struct SimulationOptions {
     // Off: the result keeps no summary, so a long run's memory does not grow with its games.
     bool keepSummaries = true;
     // Called after each finished game, while the board still holds all its rounds.
-    std::function<void(const GameSummary&, const ScoreBoardController&)> onGame;
+    std::function<void(const GameSummary&, const ScoreBoardModel&)> onGame;
     // When set, every computer decision is counted and timed into it.
     DecisionTimes* decisionTimes = nullptr;
     // Length of one frame and physics step of the table's clock. Nobody watches, so the clock

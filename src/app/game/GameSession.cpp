@@ -5,7 +5,8 @@
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
 #include "rules/Types.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 
 namespace varnok {
 
@@ -91,7 +92,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     links.autoContinueTimer = autoContinue.get();
     client.SetLinks(links);
     // The names were given to the headless carpet when the table started.
-    table->Board().ShowPlayerNames();
+    table->BoardView().ShowPlayerNames();
 
     parts.trumpfDialog.onShow = [this] {
         trumpfChoice.Cancel();
