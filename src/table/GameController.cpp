@@ -131,10 +131,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
     }
     if (links.scoreBoardView) links.scoreBoardView->SetHost(this);
 
-    if (links.gameLog)
-        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
-                             std::to_string(BUILD_ANDROID) +
-                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+    StartGameLog();
 
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         SetState(State::WaitingForServer);
@@ -422,8 +419,17 @@ std::string GameController::ComputerTrumpfChoice() {
     return std::to_string(at - signs.begin());
 }
 
+void GameController::StartGameLog() {
+    if (links.gameLog)
+        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
+                             std::to_string(BUILD_ANDROID) +
+                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+}
+
 void GameController::StartNewGame() {
     SetState(State::WaitingForServer);
+    // The log holds the game being played; the one just finished is dropped with it.
+    StartGameLog();
     // The board was reset when the new game was announced; the winner of the game just
     // finished decides the dealer.
     scoreBoard.SetGeberPlayer(lastPartieWinner == 1 ? 1 : 0);
