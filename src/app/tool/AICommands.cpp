@@ -10,6 +10,7 @@
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
 #include "players/AITrumpf.h"
+#include "rules/CardMasks.h"
 #include "rules/Spiel.h"
 
 namespace varnok::tool {
@@ -17,7 +18,7 @@ namespace {
 
 json Names(CardMask mask) {
     json list = json::array();
-    for (CardMask m = mask; m; m &= m - 1) list.push_back(CardName(static_cast<CardId>(__builtin_ctzll(m))));
+    for (CardMask m = mask; m; m &= m - 1) list.push_back(CardName(mask::Lowest(m)));
     return list;
 }
 
