@@ -10,6 +10,7 @@
 #include "rules/Spiel.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardController.h"
+#include "table/CardController.h"
 #include "table/GameController.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
@@ -137,8 +138,17 @@ void TrumpfDialogController::SetTrumpfSign() {
     }
 }
 
+bool TrumpfDialogController::OwnHandLaidOut() const {
+    // In Differenzler the question comes while the hand is still being dealt; an answer before
+    // the last card has landed would let its arrival count as another card's.
+    GameController& client = context.client;
+    for (const Card* card : client.Seat(client.myPlayerNumber).cardStack)
+        if (const auto* table = dynamic_cast<const CardController*>(card); table && table->isMoving) return false;
+    return true;
+}
+
 bool TrumpfDialogController::Choosable(int position) const {
-    if (!popup->IsSettledOpen() || choosing) return false;
+    if (!popup->IsSettledOpen() || choosing || !OwnHandLaidOut()) return false;
     if (position < 0 || position >= SIGN_COUNT || !signs[position]->IsShown()) return false;
     if (position == PASS_POSITION) return true;
     const std::vector<int>& factors = context.board.colorFactors;
@@ -174,7 +184,7 @@ void TrumpfDialogController::MakeChoice(int position) {
 }
 
 void TrumpfDialogController::OnOKButtonClicked() {
-    if (!differenzler || !popup->IsSettledOpen() || choosing) return;
+    if (!differenzler || !popup->IsSettledOpen() || choosing || !OwnHandLaidOut()) return;
     choosing = true;
     const int points = static_cast<int>(std::trunc(slider->Value()));
     popup->Close([this, points] {

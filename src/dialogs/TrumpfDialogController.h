@@ -56,6 +56,7 @@ public:
 private:
     void SetTrumpfSign();
     bool Choosable(int position) const;
+    bool OwnHandLaidOut() const;
     void MakeChoice(int position);
 
     DialogContext context;
