@@ -1,7 +1,7 @@
 // The end-of-game dialog of Coiffeur: only the winning team; a touch moves on.
 #include "dialogs/CoiffeurEndDialogController.h"
 
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "ui/UiLook.h"
 
 namespace varnok {

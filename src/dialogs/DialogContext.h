@@ -10,13 +10,13 @@ class FrameLoop;
 class GameController;
 class Localisation;
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 class UiLayer;
 
 struct DialogContext {
     UiLayer& layer;
     GameController& client;
-    ScoreBoardController& board;
+    ScoreBoardModel& board;
     const Preferences& preferences;
     const Localisation& texts;
     FrameLoop& loop;

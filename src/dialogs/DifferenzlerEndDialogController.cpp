@@ -1,7 +1,7 @@
 // The end-of-game dialog of Differenzler: every seat's total and average difference, best first.
 #include "dialogs/DifferenzlerEndDialogController.h"
 
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "ui/UiLook.h"
 
@@ -19,7 +19,7 @@ DifferenzlerEndDialogController::DifferenzlerEndDialogController(const DialogCon
 }
 
 void DifferenzlerEndDialogController::Show(int winner) {
-    const ScoreBoardController& board = context.board;
+    const ScoreBoardModel& board = context.board;
     ShowHeader("differenzlerWinnerDialogTitle", board.playerNames[winner & 3]);
     const int rounds = static_cast<int>(board.spiele.size());
     for (int seat = 0; seat < 4; ++seat) {

@@ -1,7 +1,7 @@
 // The round dialog of Differenzler: every seat's announcement, points, difference and total, best first.
 #include "dialogs/DifferenzlerSpielDialogController.h"
 
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "ui/UiLook.h"
 
@@ -20,7 +20,7 @@ DifferenzlerSpielDialogController::DifferenzlerSpielDialogController(const Dialo
 
 void DifferenzlerSpielDialogController::Show() {
     if (quitDialog) quitDialog->Hide();
-    const ScoreBoardController& board = context.board;
+    const ScoreBoardModel& board = context.board;
     header->SetText(context.Text("round") + " " + std::to_string(board.spiele.size()));
     for (int seat = 0; seat < 4; ++seat) {
         const int rank = board.GetRank(seat);

@@ -4,7 +4,7 @@
 
 #include "rules/Spiel.h"
 #include "rules/Types.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "ui/UiLook.h"
 
@@ -55,7 +55,7 @@ void EndDialogController::ShowHeader(const std::string& key, const std::string& 
 }
 
 void EndDialogController::Show(int winner) {
-    const ScoreBoardController& board = context.board;
+    const ScoreBoardModel& board = context.board;
     ShowHeader("winnerDialogTitle", board.GetTeamName(winner));
     int best = 0;
     for (int seat = 1; seat < 4; ++seat)

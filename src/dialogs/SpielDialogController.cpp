@@ -2,7 +2,7 @@
 #include "dialogs/SpielDialogController.h"
 
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "ui/UiLook.h"
 
@@ -36,7 +36,7 @@ void SpielDialogController::Show() {
     if (quitDialog) quitDialog->Hide();
     // The Coiffeur table shows its rows on the board and no round dialog.
     if (context.client.SceneName() != "SchieberScene") return;
-    const ScoreBoardController& board = context.board;
+    const ScoreBoardModel& board = context.board;
     const Spiel* spiel = board.CurrentSpiel();
     std::string trumpf = spiel ? spiel->GetTrumpfColorAsText(board.cardType, context.texts) : "";
     header->SetText(context.Text("round") + " " + std::to_string(board.spiele.size()) + " (" + trumpf + ", " +

@@ -9,7 +9,7 @@
 #include "platform/Scene.h"
 #include "rules/Spiel.h"
 #include "rules/Types.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/CardController.h"
 #include "table/GameController.h"
 #include "ui/UiLayer.h"

@@ -145,10 +145,10 @@ bool AI::FillBase(AITable& table, int player) {
     currentStich = &spiel->stiche.back();
     fullCardStock = seat->handMask;
     possibleCardStock = seat->GetPlayableMask(*spiel, *currentStich, table.GameType());
-    trumpfColor = spiel->trumpfColor.empty() ? 0 : spiel->trumpfColor[0];
-    vorhandColor = currentStich->vorhandColor.empty() ? 0 : currentStich->vorhandColor[0];
+    trumpfColor = spiel->trumpfColor.Letter();
+    vorhandColor = currentStich->vorhandColor < 0 ? 0 : COLOR_LETTERS[currentStich->vorhandColor];
 
-    trumpIndex = ModeOf(spiel->trumpfColor).trumpColor;
+    trumpIndex = spiel->trumpfColor.color;
     stichCount = static_cast<int>(spiel->stiche.size());
     for (int s = 0; s < 4; ++s) hands[s] = spiel->players[s] ? spiel->players[s]->handMask : 0;
     trickCards = 0;
@@ -326,12 +326,11 @@ int AI::GetPlayerRole() const {
 // Small helpers
 
 bool AI::TrumpfLed() const {
-    return trumpIndex >= 0 && SameCode(currentStich->vorhandColor, currentSpiel->trumpfColor);
+    return trumpIndex >= 0 && currentStich->vorhandColor == trumpIndex;
 }
 
 bool AI::IsSlalomRound() const {
-    const std::string& o = currentSpiel->originalTrumpfColor;
-    return o.size() >= 2 && o[1] == 's';
+    return currentSpiel->originalTrumpfColor.IsSlalom();
 }
 
 bool AI::IsGone(int card) const {
@@ -918,7 +917,7 @@ int AI::GetHighestTrumpfCard() {
 
 int AI::Nachdoppeln() {
     const Spiel& spiel = *currentSpiel;
-    const bool slalom = spiel.originalTrumpfColor == "os" || spiel.originalTrumpfColor == "us";
+    const bool slalom = spiel.originalTrumpfColor.IsSlalom();
     const auto last = ParseCardName(spiel.GetLastWinCard(slalom ? 2 : 1));
     if (!last) return NONE;
     if (IsTrumpf(*last) || IsBock(*last, currentPlayer, true, false) ||
@@ -1281,7 +1280,8 @@ int AI::SpecialCases() {
         choice = GetHighestCard(trumpfColor, possibleCardStock);
     // 5. Third hand after the partner's lowest lead.
     if (playerPosition == 3 && led >= 0) {
-        const bool u = spiel.trumpfColor == "u", o = spiel.trumpfColor == "o";
+        const bool u = spiel.trumpfColor.mode == TrumpfCode::UNDENUFE,
+                   o = spiel.trumpfColor.mode == TrumpfCode::OBENABE;
         const bool applies =
             stichCount == 1 ||
             (u && spiel.IsWeisCard(MakeCard(led, RANK_8), partnerPlayer)) ||

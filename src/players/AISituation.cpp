@@ -51,7 +51,7 @@ void AISituation::SetTrumpf(std::string_view code, int trumpfPlayer) {
     Spiel& round = spiel();
     round.SetTrumpf(table.Players(), code, trumpfPlayer, board.weisSetting, table.gameType, board.colorFactors);
     round.InitNewStich();
-    const bool slalom = round.trumpfColor == "os" || round.trumpfColor == "us";
+    const bool slalom = round.trumpfColor.IsSlalom();
     board.nextPlayer = slalom || IsCoiffeur(table.gameType) ? trumpfPlayer : NextSeat(geber);
 }
 

@@ -22,7 +22,7 @@ bool PlayerController::HasVorhandCard(const Spiel& spiel, const Stich& stich) co
     const int led = stich.VorhandColorIndex();
     if (led < 0) return false;
     CardMask follow = handMask & ColorMask(led);
-    if (ModeOf(spiel.trumpfColor).trumpColor == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
+    if (spiel.trumpfColor.color == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
     return follow != 0;
 }
 
@@ -46,32 +46,21 @@ bool PlayerController::HasBauer(std::string_view trump) const {
 
 int PlayerController::GetCardForce(const Spiel& spiel, const Stich& /*stich*/, CardId id,
                                    bool checkSlalom) const {
-    // A card counts as trump when its colour is the first character of the mode.
-    const std::string& mode = spiel.trumpfColor;
-    const int v = RankValueOf(id);
-    int force;
-    if (!mode.empty() && ColorLetterOf(id) == mode[0]) force = Spiel::GetTrumpfForce(v);
-    else if (!mode.empty() && mode[0] == 'u') force = 51 - v;
-    else force = v;
-    if (checkSlalom && spiel.originalTrumpfColor.size() >= 2 && spiel.originalTrumpfColor[1] == 's' &&
-        spiel.stiche.size() <= 7)
-        force = std::max(v, 56 - v);
-    return force;
+    return spiel.GetCardForce(id, checkSlalom);
 }
 
 bool PlayerController::IsUntertrumpf(const Spiel& spiel, const Stich& stich, CardId id,
                                      int gameType) const {
-    if (spiel.trumpfColor.empty()) return false;
-    const char t = spiel.trumpfColor[0];
-    if (ColorLetterOf(id) != t) return false;
-    if (!stich.vorhandColor.empty() && stich.vorhandColor[0] == t) return false;
+    const int t = spiel.trumpfColor.color;
+    if (t < 0 || ColorOf(id) != t) return false;
+    if (stich.vorhandColor == t) return false;
     if (stich.cards.size() < 2) return false;
-    if (HasOnlyTrumpf(t)) return false;
+    if ((handMask & ~ColorMask(t)) == 0) return false;  // only trumps left
     if (IsDifferenzler(gameType) && !HasVorhandCard(spiel, stich)) return false;
     const int force = GetCardForce(spiel, stich, id, false);
     for (size_t i = 1; i < stich.cards.size(); ++i) {
         const CardId other = stich.cards[i]->id;
-        if (ColorLetterOf(other) == t && GetCardForce(spiel, stich, other, false) > force) return true;
+        if (ColorOf(other) == t && GetCardForce(spiel, stich, other, false) > force) return true;
     }
     return false;
 }
@@ -86,9 +75,9 @@ bool PlayerController::IsUntertrumpf(const Spiel& spiel, const Stich& stich,
 bool PlayerController::IsCardPlayable(const Spiel& spiel, const Stich& stich, CardId id,
                                       int gameType) const {
     if (!stich.cards.empty()) {
-        const char color = ColorLetterOf(id);
-        const bool isTrump = spiel.trumpfColor.size() == 1 && spiel.trumpfColor[0] == color;
-        if (color != stich.vorhandColor[0] && !isTrump && HasVorhandCard(spiel, stich)) return false;
+        const int color = ColorOf(id);
+        const bool isTrump = spiel.trumpfColor.IsTrumpColor(color);
+        if (color != stich.vorhandColor && !isTrump && HasVorhandCard(spiel, stich)) return false;
     }
     return !IsUntertrumpf(spiel, stich, id, gameType);
 }
@@ -102,12 +91,12 @@ CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stic
     CardMask allowed = handMask;
     if (mustFollow) {
         CardMask keep = ColorMask(led);
-        const int trump = ModeOf(spiel.trumpfColor).trumpColor;
+        const int trump = spiel.trumpfColor.color;
         if (trump >= 0) keep |= ColorMask(trump);
         allowed &= keep;
     }
-    const int t = spiel.trumpfColor.empty() ? -1 : ColorIndex(spiel.trumpfColor[0]);
-    if (t < 0 || led == t || stich.cards.size() < 2 || HasOnlyTrumpf(spiel.trumpfColor[0]) ||
+    const int t = spiel.trumpfColor.color;
+    if (t < 0 || led == t || stich.cards.size() < 2 || (handMask & ~ColorMask(t)) == 0 ||
         (IsDifferenzler(gameType) && !mustFollow))
         return allowed;
     int best = -1;

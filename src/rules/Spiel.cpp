@@ -11,8 +11,6 @@
 namespace varnok {
 namespace {
 
-bool IsRowDigit(char c) { return c == '7' || c == '8'; }
-
 const std::vector<Weis>& EmptyWeise() {
     static const std::vector<Weis> empty;
     return empty;
@@ -41,9 +39,7 @@ Stich& Spiel::AddStich() {
 void Spiel::InitNewStich() {
     if (!stiche.empty()) {
         SetKIData(stiche.back());
-        // Slalom flips its direction letter in place.
-        if (trumpfColor == "os") trumpfColor[0] = 'u';
-        else if (trumpfColor == "us") trumpfColor[0] = 'o';
+        trumpfColor = trumpfColor.Next();  // Slalom turns its direction
     }
     if (stiche.full()) {
         Debug::LogError("InitNewStich: a round holds nine tricks");
@@ -63,14 +59,11 @@ void Spiel::SetTrumpf(const Players& seats, std::string_view code, int player, i
             factors += (i ? "," : "") + std::to_string(colorFactors[i]);
         Debug::LogFormat("SetTrumpf: {}, {}, {}", code, player, factors);
     }
-    if (!code.empty() && IsRowDigit(code[0])) {
-        trumpfColor = std::string(code.substr(1));
-        coiffeurTrumpfColor = std::string(code.substr(0, 1));
-    } else {
-        trumpfColor = std::string(code);
-    }
+    const TrumpfCode chosen = TrumpfCode::FromText(code);
+    if (chosen.row) coiffeurTrumpfColor = chosen.row;
+    trumpfColor = chosen.WithoutRow();
     trumpfPlayer = player;
-    originalTrumpfColor = std::string(code);
+    originalTrumpfColor = chosen;
     if (weisSetting == 0 && stiche.empty()) DetermineWeis(seats);
     trumpfTeam = TeamOf(player);
     SetTrumpfFactor(gameType, colorFactors, code);
@@ -78,16 +71,20 @@ void Spiel::SetTrumpf(const Players& seats, std::string_view code, int player, i
 
 void Spiel::SetTrumpfFactor(int gameType, std::span<const int> colorFactors, std::string_view code) {
     trumpfTeam = TeamOf(trumpfPlayer);
-    if (code.size() == 2 && IsRowDigit(code[0])) {
-        trumpfFactor = code[0] - '0';
-        coiffeurTrumpfColor.clear();
+    const TrumpfCode chosen = TrumpfCode::FromText(code);
+    if (chosen.row) {
+        trumpfFactor = chosen.row;
+        coiffeurTrumpfColor = 0;
         return;
     }
     int position = -1;
-    if (code.size() == 1 && ColorIndex(code[0]) >= 0) position = ColorIndex(code[0]);
-    else if (code == "o") position = IsCoiffeur(gameType) ? 4 : 5;
-    else if (code == "u") position = IsCoiffeur(gameType) ? 5 : 4;
-    else if (code == "us" || code == "os") position = 6;
+    switch (chosen.mode) {
+        case TrumpfCode::COLOR: position = chosen.color; break;
+        case TrumpfCode::OBENABE: position = IsCoiffeur(gameType) ? 4 : 5; break;
+        case TrumpfCode::UNDENUFE: position = IsCoiffeur(gameType) ? 5 : 4; break;
+        case TrumpfCode::SLALOM: position = 6; break;
+        case TrumpfCode::NONE: break;
+    }
     if (position >= 0 && position < static_cast<int>(colorFactors.size()))
         trumpfFactor = colorFactors[position];
     else
@@ -101,7 +98,7 @@ std::string Spiel::GetTrumpfColorAsText(int cardType) const {
 }
 
 std::string Spiel::GetTrumpfColorAsText(int cardType, const Localisation& texts) const {
-    return texts.Get(std::to_string(cardType) + "_color_" + trumpfColor);
+    return texts.Get(std::to_string(cardType) + "_color_" + trumpfColor.Text());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,10 +168,10 @@ std::vector<Weis> Spiel::Search4CardWeise(int playerNumber, const std::vector<Ca
         if (std::count_if(cards.begin() + static_cast<std::ptrdiff_t>(i), cards.end(), sameRank) != 4) continue;
         bool counts = true;
         if (!four678Weis) {
-            const char t = trumpfColor.empty() ? '\0' : trumpfColor[0];
+            const char t = trumpfColor.Letter();
             if (rank == RANK_7 || rank == RANK_8) counts = false;
-            else if (rank == RANK_6) counts = !(trumpfColor.empty() || t == 'o');
-            else if (rank == RANK_ACE) counts = !(trumpfColor.empty() || t == 'u');
+            else if (rank == RANK_6) counts = !(t == 0 || t == 'o');
+            else if (rank == RANK_ACE) counts = !(t == 0 || t == 'u');
         }
         if (!counts) continue;
         Weis weis;
@@ -201,7 +198,7 @@ Weis Spiel::Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) c
 bool Spiel::IsBestWeis(const Weis& lastWeis, int bestPlayer) const {
     if (!weise || weise->empty()) return true;
     int a = 0, q = 0, r = 0;
-    const bool bottomUp = !trumpfColor.empty() && trumpfColor[0] == 'u';
+    const bool bottomUp = trumpfColor.bottomUp;
     for (const Weis& w : *weise) {
         if (w.playerNo != bestPlayer) continue;
         a = std::max(a, w.value);
@@ -214,8 +211,7 @@ bool Spiel::IsBestWeis(const Weis& lastWeis, int bestPlayer) const {
     int score = GetCardValue(lastWeis.bestCard);
     if (bottomUp) score = 51 - score;
     if (score != r) return score > r;
-    return !lastWeis.bestCard.empty() && trumpfColor.size() == 1 &&
-           lastWeis.bestCard[0] == trumpfColor[0];
+    return !lastWeis.bestCard.empty() && trumpfColor.IsTrumpColor(ColorIndex(lastWeis.bestCard[0]));
 }
 
 void Spiel::AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer) {
@@ -254,8 +250,8 @@ void Spiel::AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlay
 
 void Spiel::DetermineWeis(const Players& seats) {
     weise.emplace();
-    if (trumpfColor.size() == 1 && ColorIndex(trumpfColor[0]) >= 0) {
-        const int trump = ColorIndex(trumpfColor[0]);
+    if (trumpfColor.IsColor()) {
+        const int trump = trumpfColor.color;
         const CardId queen = MakeCard(trump, RANK_QUEEN), king = MakeCard(trump, RANK_KING);
         for (int seat = 0; seat < 4; ++seat) {
             const auto isPair = [&](const Card* card) { return card->id == queen || card->id == king; };
@@ -325,7 +321,7 @@ bool Spiel::IsWeisCard(std::string_view cardName, int player) const {
 }
 
 int Spiel::GetWeisTrumpfCount(int player, bool inclusvieBuur) const {
-    const int trump = ModeOf(trumpfColor).trumpColor;
+    const int trump = trumpfColor.color;
     int count = 0;
     for (const Weis& w : GetAIWeise()) {
         if (w.playerNo != player || w.quantity == 2) continue;
@@ -340,7 +336,7 @@ int Spiel::GetWeisTrumpfCount(int player, bool inclusvieBuur) const {
 
 void Spiel::RemoveWeisCard(CardId id) {
     if (!weise) return;
-    const int trump = ModeOf(trumpfColor).trumpColor;
+    const int trump = trumpfColor.color;
     for (Weis& w : *weise) {
         for (Card* c : w.cards) {
             if (c->id != id) continue;
@@ -377,7 +373,7 @@ void Spiel::SetKIData(const Stich& stich) {
 }
 
 void Spiel::SetZiehen(const Stich& stich) {
-    if (!stich.cards.empty() && !SameCode(stich.vorhandColor, trumpfColor)) weiterZiehen = false;
+    if (!stich.cards.empty() && !trumpfColor.IsTrumpColor(stich.vorhandColor)) weiterZiehen = false;
 }
 
 bool Spiel::IsPlayedOrShown(CardId id) const {
@@ -385,9 +381,8 @@ bool Spiel::IsPlayedOrShown(CardId id) const {
 }
 
 void Spiel::SetPlayerHasTrumpf(const Stich& stich) {
-    if (!SameCode(stich.vorhandColor, trumpfColor)) return;
-    const int trump = ModeOf(trumpfColor).trumpColor;
-    if (trump < 0) return;
+    if (!trumpfColor.IsTrumpColor(stich.vorhandColor)) return;
+    const int trump = trumpfColor.color;
     const int tp = trumpfPlayer;
     const int tpPartner = tp >= 0 ? PartnerOf(tp) : -1;
     const CardId nine = MakeCard(trump, RANK_9), ace = MakeCard(trump, RANK_ACE),
@@ -415,18 +410,18 @@ void Spiel::SetPlayerHasTrumpf(const Stich& stich) {
 }
 
 void Spiel::SetPlayerHasNichtAngegeben(const Stich& stich) {
-    if (stich.vorhandColor.empty()) return;
-    const char led = stich.vorhandColor[0];
-    const bool noTrumpMode = !trumpfColor.empty() && (trumpfColor[0] == 'u' || trumpfColor[0] == 'o');
+    if (stich.vorhandColor < 0) return;
+    const int led = stich.vorhandColor;
+    const bool noTrumpMode = trumpfColor.IsDirection();
     for (int i = 0; i < static_cast<int>(stich.cards.size()); ++i) {
         const CardId id = stich.cards[i]->id;
-        const char color = ColorLetterOf(id);
-        if ((trumpfColor.size() == 1 && color == trumpfColor[0]) || color == led) continue;
+        const int color = ColorOf(id);
+        if (color == trumpfColor.color || color == led) continue;
         const int p = (stich.vorhandPlayer + i) % 4;
-        playerHasNichtAngegeben[p] += led;
+        playerHasNichtAngegeben[p] += COLOR_LETTERS[led];
         const int rank = RankIndexOf(id);
         if (rank == RANK_10 || (rank == RANK_8 && noTrumpMode)) continue;
-        playerHasVerworfen[p] += color;
+        playerHasVerworfen[p] += COLOR_LETTERS[color];
     }
 }
 
@@ -434,7 +429,7 @@ void Spiel::SetPlayerHasAngezogen(const Stich& stich) {
     if (stich.cards.empty()) return;
     const Card* led = stich.cards[0];
     const char c = led->Color();
-    if (trumpfColor.size() == 1 && c == trumpfColor[0]) return;
+    if (trumpfColor.IsTrumpColor(ColorOf(led->id))) return;
     if (led->isBock) return;
     const int v = stich.vorhandPlayer;
     if (stich.winnerPlayer == v) return;
@@ -463,7 +458,7 @@ void Spiel::ResetAIData() {
 }
 
 int Spiel::GetPlayedTrumpfCount() const {
-    const int trump = ModeOf(trumpfColor).trumpColor;
+    const int trump = trumpfColor.color;
     if (trump < 0) return 0;
     const CardMask trumps = ColorMask(trump);
     int count = 0;

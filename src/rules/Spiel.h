@@ -48,8 +48,8 @@ public:
     int GetCardForce(CardId id, bool checkSlalom) const {
         const int rank = RankIndexOf(id);
         int force;
-        if (trumpfColor.size() == 1 && trumpfColor[0] == ColorLetterOf(id)) force = TRUMPF_FORCES[rank];
-        else if (!trumpfColor.empty() && trumpfColor[0] == 'u') force = 51 - RANK_VALUES[rank];
+        if (ColorOf(id) == trumpfColor.color) force = TRUMPF_FORCES[rank];
+        else if (trumpfColor.bottomUp) force = 51 - RANK_VALUES[rank];
         else force = RANK_VALUES[rank];
         if (checkSlalom && IsSlalomEstimate()) force = std::max(RANK_VALUES[rank], 56 - RANK_VALUES[rank]);
         return force;
@@ -60,18 +60,20 @@ public:
     int GetCardPoint(std::string_view cardName) const;
     // Inline: every played card asks for its points and whether it is the highest still out.
     int GetCardPoint(CardId id) const {
-        const char o = PointModeLetter();
-        const bool isTrump = !trumpfColor.empty() && ColorLetterOf(id) == trumpfColor[0];
+        // The point values follow the mode as chosen, so a Slalom round keeps those of its
+        // first trick; a Coiffeur row code counts as its mode.
+        const TrumpfCode& chosen = originalTrumpfColor;
+        const bool isTrump = ColorOf(id) == trumpfColor.color;
         switch (RankIndexOf(id)) {
-            case RANK_6: return o == 'u' ? 11 : 0;
+            case RANK_6: return chosen.IsDirection() && chosen.bottomUp ? 11 : 0;
             case RANK_7: return 0;
-            case RANK_8: return o == 'u' || o == 'o' ? 8 : 0;
+            case RANK_8: return chosen.IsDirection() ? 8 : 0;
             case RANK_9: return isTrump ? 14 : 0;
             case RANK_10: return 10;
             case RANK_JACK: return isTrump ? 20 : 2;
             case RANK_QUEEN: return 3;
             case RANK_KING: return 4;
-            default: return o == 'u' ? 0 : 11;
+            default: return chosen.IsDirection() && chosen.bottomUp ? 0 : 11;
         }
     }
     std::string GetLastWinCard(int index) const;
@@ -108,9 +110,8 @@ public:
         const int color = ColorOf(id), rank = RankIndexOf(id);
         const unsigned held = static_cast<unsigned>((HeldCards() >> (color * RANK_COUNT)) & COLOR_MASK_A);
         unsigned stronger;
-        const TrumpfMode mode = ModeOf(trumpfColor);
-        if (color == mode.trumpColor) stronger = STRONGER_TRUMPS[rank];
-        else if (mode.bottomUp) stronger = (1u << rank) - 1;
+        if (color == trumpfColor.color) stronger = STRONGER_TRUMPS[rank];
+        else if (trumpfColor.bottomUp) stronger = (1u << rank) - 1;
         else stronger = ~((2u << rank) - 1) & static_cast<unsigned>(COLOR_MASK_A);
         return (held & stronger) == 0;
     }
@@ -130,9 +131,9 @@ public:
     std::vector<std::string> PlayedCardNames() const;
 
     InlineVector<Stich, 9> stiche;
-    std::string trumpfColor;
-    std::string originalTrumpfColor;
-    std::string coiffeurTrumpfColor;
+    TrumpfCode trumpfColor;          // the mode of the current trick (Slalom turns per trick)
+    TrumpfCode originalTrumpfColor;  // the mode as chosen, with its Coiffeur row
+    int coiffeurTrumpfColor = 0;     // Coiffeur: row 7 or 8 chosen before the mode, 0 for none
     int trumpfPlayer = -1;
     int schiebePlayer = -1;
     int stoeckePlayer = -1;
@@ -164,16 +165,7 @@ private:
                 if (TRUMPF_FORCES[o] > TRUMPF_FORCES[r]) masks[r] |= 1u << o;
         return masks;
     }();
-    // The mode letter that decides the point values: a Coiffeur row code ("7u") counts as its
-    // mode, so every mode's round holds 157 points.
-    char PointModeLetter() const {
-        const std::string& original = originalTrumpfColor;
-        if (original.size() >= 2 && (original[0] == '7' || original[0] == '8')) return original[1];
-        return original.empty() ? '\0' : original[0];
-    }
-    bool IsSlalomEstimate() const {
-        return originalTrumpfColor.size() >= 2 && originalTrumpfColor[1] == 's' && stiche.size() <= 7;
-    }
+    bool IsSlalomEstimate() const { return originalTrumpfColor.IsSlalom() && stiche.size() <= 7; }
     bool IsPlayedOrShown(CardId id) const;
     void AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer);
 };

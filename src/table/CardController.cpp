@@ -10,6 +10,7 @@
 #include "rules/GameContext.h"
 #include "rules/Spiel.h"
 #include "rules/Stich.h"
+#include "table/StichTints.h"
 
 namespace varnok {
 
@@ -187,7 +188,8 @@ bool CardController::Play() {
     isPlaying = true;
     host_.PauseHint();
     stich->AddCard(this);
-    stich->ShowWinnerCard(stich->GetWinnerPlayer(), &host_.Context());
+    stich->ShowWinnerCard(stich->GetWinnerPlayer());
+    StichTints::Show(*stich, host_.Context());
     host_.ShowStichPoints();
     MoveToStich(host_.ScreenPositionOf(playerNumber), static_cast<int>(stich->cards.size()));
     return true;

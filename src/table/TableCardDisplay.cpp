@@ -8,7 +8,6 @@
 #include "platform/SceneObject.h"
 #include "platform/Preferences.h"
 #include "platform/Scene.h"
-#include "scoring/ScoreBoardController.h"
 
 namespace varnok {
 
@@ -128,7 +127,7 @@ void TableCardDisplay::PauseHint() {
 void TableCardDisplay::ShowStichPoints() {
     if (!client_) return;
     if (client_->GetLinks().carpet) client_->GetLinks().carpet->ShowStichPointsCounter();
-    client_->ScoreBoard().ShowTrumpfCounter();
+    client_->ShowTrumpfCounter();
 }
 
 }  // namespace varnok

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PreferenceKeys.h"
+
 namespace varnok {
 
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 struct DecisionTimes;
 struct GameSummary;
-
-enum class SettingKind { Int, String, Switch, Float };
 
 // Which games read a key.
 enum class SettingScope {
@@ -29,20 +29,15 @@ enum class SettingScope {
     Differenzler,      // Differenzler table only
 };
 
-// A stored preference a table game reads, with its kind, default and allowed values.
+// A stored preference a table game reads, and which games read it.
 struct SettingKey {
-    std::string_view key;
-    SettingKind kind;
-    std::string_view defaultValue;
+    PreferenceKey key;
     SettingScope scope = SettingScope::Every;
-    int min = 0;  // Int: allowed range
-    int max = 0;
 };
 
 // Every key a simulated game reads, in the order the settings line lists them.
 const std::vector<SettingKey>& TableSettingKeys();
 const SettingKey* FindTableSettingKey(std::string_view key);
-const char* SettingKindName(SettingKind kind);
 
 // Checks "KEY=VALUE" and stores the value; the error text when it is refused (nothing stored).
 std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::string_view assignment);
@@ -62,7 +57,7 @@ struct SimulationOptions {
     // Off: no JSON line per game (the transcript is unaffected).
     bool summaries = true;
     // Called after each finished game, while the board still holds all its rounds.
-    std::function<void(const GameSummary&, const ScoreBoardController&)> onGame;
+    std::function<void(const GameSummary&, const ScoreBoardModel&)> onGame;
     // When set, every computer decision is counted and timed into it.
     DecisionTimes* decisionTimes = nullptr;
     // Length of one frame and physics step of the table's clock. Nobody watches, so the clock

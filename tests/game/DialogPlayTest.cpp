@@ -14,7 +14,7 @@
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/TrumpfDialogController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "ui/UiLayer.h"
 
 namespace varnok {

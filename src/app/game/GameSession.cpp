@@ -8,7 +8,8 @@
 #include "rules/Spiel.h"
 #include "rules/Types.h"
 #include "render/SdlWindow.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 
@@ -134,7 +135,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     links.autoContinueTimer = autoContinue.get();
     client.SetLinks(links);
     // The names were given to the headless carpet when the table started.
-    table->Board().ShowPlayerNames();
+    table->BoardView().ShowPlayerNames();
     leaving = std::make_unique<Leaving>(*this);
     links = client.GetLinks();
     links.sceneSwitcher = leaving.get();

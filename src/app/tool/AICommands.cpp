@@ -1,6 +1,7 @@
 // Computer-player questions for a described situation: the card a seat plays, the trump choice,
 // the Differenzler announcement.
 #include <algorithm>
+#include <charconv>
 
 #include "app/tool/Commands.h"
 #include "players/AI.h"
@@ -24,14 +25,9 @@ std::vector<int> ReadIntList(const json& request, const char* key, size_t count,
     if (!v->is_array() || v->size() != count)
         throw ToolError(std::string("field \"") + key + "\" must be a list of " + std::to_string(count) + " integers");
     std::vector<int> values;
-    for (const json& item : *v) {
-        if (!item.is_number_integer()) throw ToolError(std::string("field \"") + key + "\" must hold integers");
-        const long long n = item.get<long long>();
-        if (n < min || n > max)
-            throw ToolError(std::string("field \"") + key + "\": every entry must be from " + std::to_string(min) +
-                            " to " + std::to_string(max));
-        values.push_back(static_cast<int>(n));
-    }
+    for (size_t i = 0; i < v->size(); ++i)
+        values.push_back(static_cast<int>(
+            IntegerIn((*v)[i], std::string("entry ") + std::to_string(i + 1) + " of \"" + key + "\"", min, max)));
     return values;
 }
 
@@ -65,18 +61,19 @@ void ReadSettings(const json& request, AISituation& sit) {
                 auto it = s->find(key);
                 int value = 0;
                 if (it != s->end() && !it->is_null()) {
-                    if (it->is_number_integer()) value = it->get<int>();
-                    else if (it->is_string()) {
-                        try {
-                            value = std::stoi(it->get<std::string>());
-                        } catch (const std::exception&) {
-                            throw ToolError("setting \"" + key + "\" must be a number");
-                        }
+                    const std::string what = "setting \"" + key + "\"";
+                    if (it->is_string()) {
+                        // The stored form is text: the whole text must be the number.
+                        const std::string text = it->get<std::string>();
+                        long long n = 0;
+                        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+                        if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+                            throw ToolError(what + " must be a number, not \"" + text + "\"");
+                        value = static_cast<int>(IntegerIn(json(n), what, 0, 9));
                     } else {
-                        throw ToolError("setting \"" + key + "\" must be a number");
+                        value = static_cast<int>(IntegerIn(*it, what, 0, 9));
                     }
                 }
-                if (value < 0 || value > 9) throw ToolError("setting \"" + key + "\" must be from 0 to 9");
                 factors[k] = value;
             }
             factors[7] = factors[6];

@@ -1,6 +1,7 @@
 // The JSON-line commands of varnok-tool: a registry that each command file adds itself to.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -26,11 +27,16 @@ bool RegisterCommand(const std::string& name, Handler handler);
 // Answers one request line (never throws).
 std::string AnswerLine(const std::string& line);
 std::vector<std::string> CommandNames();
+// The answer to a line over the length limit, which was skipped unread.
+std::string LineTooLongAnswer(std::size_t bytes);
 
 // Field readers that fail with a clear message.
 const json* Field(const json& request, const char* key);
 std::string RequireString(const json& request, const char* key);
 std::string OptionalString(const json& request, const char* key, const std::string& fallback);
+// An integer from min to max, checked before it is narrowed; `what` names it in the message,
+// which also quotes the value sent.
+long long IntegerIn(const json& value, const std::string& what, long long min, long long max);
 int RequireInt(const json& request, const char* key);
 int OptionalInt(const json& request, const char* key, int fallback, int min, int max);
 bool OptionalBool(const json& request, const char* key, bool fallback);

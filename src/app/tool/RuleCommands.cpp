@@ -52,8 +52,8 @@ json Trick(const json& request) {
 
     RoundTable table(0, 0);
     Spiel& spiel = table.NewSpiel();
-    spiel.trumpfColor = trumpf;
-    spiel.originalTrumpfColor = original;
+    spiel.trumpfColor = TrumpfCode::FromText(trumpf);
+    spiel.originalTrumpfColor = TrumpfCode::FromText(original);
     Stich& stich = spiel.AddStich();
     for (size_t i = 0; i < cards.size(); ++i) {
         Card* card = table.desk.GetCard(cards[i]);

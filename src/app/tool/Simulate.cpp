@@ -1,6 +1,8 @@
 // varnok-tool simulate: whole headless games through the authority, the client and the table.
 #include <charconv>
+#include <cstdint>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,8 +23,12 @@ int Refuse(const std::string& message) {
 
 int RunSimulate(int argc, char** argv) {
     SimulationOptions options;
+    std::set<std::string, std::less<>> seen;  // flags and --set keys: each may be given once
+    bool sceneGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg != "--set" && arg.substr(0, 2) == "--" && !seen.emplace(arg).second)
+            return Refuse(std::string(arg) + " is given twice");
         const auto value = [&](std::string_view& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
@@ -34,8 +40,11 @@ int RunSimulate(int argc, char** argv) {
         } else if (arg == "--scene") {
             if (!value(text)) return Refuse("--scene needs a value");
             options.scene = text;
+            sceneGiven = true;
         } else if (arg == "--set") {
             if (!value(text)) return Refuse("--set needs KEY=VALUE");
+            const std::string key = "--set " + std::string(text.substr(0, text.find('=')));
+            if (!seen.insert(key).second) return Refuse(key + " is given twice");
             options.settings.emplace_back(text);
         } else if (arg == "--seed") {
             if (!value(text) || !ParseNumber(text, options.seed))
@@ -50,6 +59,11 @@ int RunSimulate(int argc, char** argv) {
             return Refuse("unknown argument \"" + std::string(arg) + "\"\nusage: varnok-tool " + USAGE);
         }
     }
+    if (!sceneGiven) return Refuse(std::string("--scene is missing (schieber, coiffeur or differenzler)\nusage: varnok-tool ") + USAGE);
+    // Game G uses seed S+G-1, which must not pass the largest seed and wrap to 0.
+    if (options.seed > UINT64_MAX - static_cast<std::uint64_t>(options.games - 1))
+        return Refuse("--seed " + std::to_string(options.seed) + " with --games " + std::to_string(options.games) +
+                      " would need seeds above 18446744073709551615");
     if (auto error = ValidateSimulation(options)) return Refuse(*error);
     std::ios::sync_with_stdio(false);
     const SimulationResult result = RunSimulation(options, std::cout);
