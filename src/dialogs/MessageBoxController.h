@@ -19,7 +19,9 @@ public:
     // okText: the button's text in the current language.
     MessageBoxController(UiLayer& layer, std::string okText, const char* name = "MessageBox");
 
-    // Set before Show.
+    // Lines broken at spaces (and long words between characters) to fit `room` pixels.
+    static std::string Wrap(const std::string& text, int fontSize, float room);
+    // Set before Show; the message is broken into lines that fit.
     void SetTitle(std::string title) { header->SetText(std::move(title)); }
     void SetMessage(std::string text);
     void Show() override;
