@@ -16,34 +16,6 @@
 namespace varnok {
 
 namespace {
-constexpr const char* GAME_MODE_KEY = "GameMode";
-constexpr const char* GAME_TYPE_KEY = "GameType";
-
-// Keeps a stored preference as it was while the table reads a value of its own for the run.
-class HeldPreference {
-public:
-    HeldPreference(Preferences& preferences, const char* key) : preferences(preferences), key(key) {
-        if (const Preferences::Value* value = preferences.Find(key)) stored = *value;
-    }
-    ~HeldPreference() {
-        if (!stored) {
-            preferences.DeleteKey(key);
-        } else if (const int* number = std::get_if<int>(&*stored)) {
-            preferences.SetInt(key, *number);
-        } else if (const std::string* text = std::get_if<std::string>(&*stored)) {
-            preferences.SetString(key, *text);
-        } else {
-            preferences.SetFloat(key, std::get<float>(*stored));
-        }
-    }
-    const Preferences::Value* Stored() const { return stored ? &*stored : nullptr; }
-
-private:
-    Preferences& preferences;
-    const char* key;
-    std::optional<Preferences::Value> stored;
-};
-
 }  // namespace
 
 // Leaving the table: the window has no menu to go back to, so it closes.
@@ -101,22 +73,18 @@ private:
 GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localisation& texts,
                          GameSessionOptions sessionOptions)
     : loop(frameLoop), preferences(prefs), options(sessionOptions) {
+    // This table is offline whatever mode the menu last stored; the stored value is kept.
+    std::optional<Preferences::Value> storedMode;
+    if (const Preferences::Value* value = preferences.Find(Keys::GAME_MODE.name)) storedMode = *value;
+    preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
     TableSceneOptions tableOptions;
     tableOptions.sceneName = TableScene::IsTableScene(options.sceneName) ? options.sceneName : "SchieberScene";
     tableOptions.seed = options.seed;
     tableOptions.computerSeat0 = options.watch;
     tableOptions.screenWidth = WORLD_WIDTH;
     tableOptions.screenHeight = WORLD_HEIGHT;
-    {
-        // This table is offline whatever mode the menu last stored, and a Schieber table plays
-        // a Schieber kind whatever variant was stored last; the stored values are kept.
-        HeldPreference mode(preferences, GAME_MODE_KEY);
-        HeldPreference type(preferences, GAME_TYPE_KEY);
-        preferences.SetInt(GAME_MODE_KEY, GAME_MODE_OFFLINE);
-        if (tableOptions.sceneName == "SchieberScene" && preferences.GetInt(GAME_TYPE_KEY, 0) > 4)
-            preferences.SetInt(GAME_TYPE_KEY, 0);
-        table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
-    }
+    table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
+    preferences.Restore(Keys::GAME_MODE.name, storedMode);
 
     HeadlessParts& parts = table->Parts();
     // A window runs for hours: what the headless parts record is only for tests.
@@ -248,7 +216,7 @@ void GameSession::FrameStep() {
         waitingSince.reset();
         return;
     }
-    if (preferences.IsOn("AutoResume", "1")) return;
+    if (preferences.Get(Keys::AUTO_RESUME)) return;
     if (!waitingSince) waitingSince = loop.Now();
     if (loop.Now() - *waitingSince >= WATCH_TOUCH_PAUSE) {
         waitingSince.reset();

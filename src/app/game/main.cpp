@@ -7,6 +7,7 @@
 #include "app/game/GameWindow.h"
 #include "platform/DataDir.h"
 #include "platform/Localisation.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 
 int main(int argc, char** argv) {
@@ -24,13 +25,14 @@ int main(int argc, char** argv) {
     }
     Preferences preferences = OpenUserPreferences(UserDataDir(dataDir), std::cerr);
     Localisation& texts = Localisation::Current();
-    texts.Load(options.language.value_or(preferences.GetInt("Language", 0)));
+    texts.Load(options.language.value_or(preferences.Get(Keys::LANGUAGE)));
     // A person started from a desktop sees no stderr: what went wrong is shown in the window too.
     if (const auto problem = TakeStorageProblem())
         options.problems.push_back(texts.Get("dataDirNotWritable") + "\n" + *problem);
     if (!preferences.LoadMessage().empty())
         options.problems.push_back(texts.Get("preferencesUnreadable") + "\n" + preferences.LoadMessage());
     for (const std::string& problem : texts.Problems()) options.problems.push_back(problem);
-    if (!options.sceneName) options.sceneName = GameOptions::SceneOfGameType(preferences.GetInt("GameType", 0));
+    // Until a menu chooses the variant, the stored game type does (5 and 6 are the other two).
+    if (!options.sceneName) options.sceneName = GameOptions::SceneOfGameType(preferences.GetInt(Keys::GAME_TYPE.name, 0));
     return GameWindow::Run(options, preferences, texts, std::cout, std::cerr);
 }

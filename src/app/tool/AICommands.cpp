@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/tool/Commands.h"
+#include "platform/PreferenceKeys.h"
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
@@ -32,7 +33,8 @@ std::vector<int> ReadIntList(const json& request, const char* key, size_t count,
 }
 
 // A stored preference switch given as "0"/"1" (or a bool).
-std::optional<bool> SettingSwitch(const json& settings, const char* key) {
+std::optional<bool> SettingSwitch(const json& settings, std::string_view name) {
+    const std::string key(name);
     auto it = settings.find(key);
     if (it == settings.end() || it->is_null()) return std::nullopt;
     if (it->is_boolean()) return it->get<bool>();
@@ -50,16 +52,17 @@ void ReadSettings(const json& request, AISituation& sit) {
     bool only3 = true, four678 = true, big = true;
     if (const json* s = Field(request, "settings")) {
         if (!s->is_object()) throw ToolError("field \"settings\" must be an object of preference keys");
-        if (auto v = SettingSwitch(*s, "Only3Colors")) only3 = *v;
-        if (auto v = SettingSwitch(*s, "Four678Weis")) four678 = *v;
-        if (auto v = SettingSwitch(*s, "BigWeis")) big = *v;
-        if (auto v = SettingSwitch(*s, "Weisen"); v && IsSchieber(gameType)) weisSetting = *v ? 1 : 0;
+        if (auto v = SettingSwitch(*s, Keys::ONLY3_COLORS.name)) only3 = *v;
+        if (auto v = SettingSwitch(*s, Keys::FOUR678_WEIS.name)) four678 = *v;
+        if (auto v = SettingSwitch(*s, Keys::BIG_WEIS.name)) big = *v;
+        if (auto v = SettingSwitch(*s, Keys::WEISEN.name); v && IsSchieber(gameType)) weisSetting = *v ? 1 : 0;
         if (gameType == GAME_TYPE_SCHIEBER_MAX) {
             // Entries 0 to 6 from "trumpfFactor1".."trumpfFactor7"; entry 7 repeats entry 6.
             for (int k = 0; k < 7; ++k) {
-                const std::string key = "trumpfFactor" + std::to_string(k + 1);
+                const IntKey& factor = Keys::TRUMPF_FACTORS[k];
+                const std::string key(factor.name);
                 auto it = s->find(key);
-                int value = 0;
+                int value = factor.defaultValue;
                 if (it != s->end() && !it->is_null()) {
                     const std::string what = "setting \"" + key + "\"";
                     if (it->is_string()) {
@@ -69,9 +72,9 @@ void ReadSettings(const json& request, AISituation& sit) {
                         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
                         if (error != std::errc{} || end != text.data() + text.size() || text.empty())
                             throw ToolError(what + " must be a number, not \"" + text + "\"");
-                        value = static_cast<int>(IntegerIn(json(n), what, 0, 9));
+                        value = static_cast<int>(IntegerIn(json(n), what, factor.min, factor.max));
                     } else {
-                        value = static_cast<int>(IntegerIn(*it, what, 0, 9));
+                        value = static_cast<int>(IntegerIn(*it, what, factor.min, factor.max));
                     }
                 }
                 factors[k] = value;
@@ -80,7 +83,7 @@ void ReadSettings(const json& request, AISituation& sit) {
         }
     }
     const size_t factorCount = IsCoiffeur(gameType) ? 10 : 8;
-    if (Field(request, "colorFactors")) factors = ReadIntList(request, "colorFactors", factorCount, 0, 9);
+    if (Field(request, "colorFactors")) factors = ReadIntList(request, "colorFactors", factorCount, 0, Keys::TRUMPF_FACTOR_MAX);
     board.colorFactors = factors;
     board.weisSetting = OptionalInt(request, "weisSetting", weisSetting, 0, 1);
     board.only3Colors = OptionalBool(request, "only3Colors", only3);
