@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     Preferences preferences = OpenUserPreferences(UserDataDir(dataDir), std::cerr);
-    Localisation::Current().Load(preferences.GetInt("Language", 0));
+    Localisation::Current().Load(preferences.Get(Keys::LANGUAGE));
     return GameWindow::Run(options, preferences, Localisation::Current(), std::cout, std::cerr);
 }
