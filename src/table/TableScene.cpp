@@ -39,7 +39,7 @@ public:
         // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
         // A game that cannot start says why on the table instead of waiting for ever.
-        if (messageId == MessageNumber(MessageType::Start) && !table.authority->LastError().empty())
+        if (messageId == MessageNumber(msg::Start::TYPE) && !table.authority->LastError().empty())
             if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
 
