@@ -8,7 +8,7 @@
 #include "rules/CardDesk.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
 namespace {
@@ -58,8 +58,9 @@ OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, Messag
 }
 
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
+void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
-ScoreBoardController& OfflineGameController::Board() const { return table.ScoreBoard(); }
+ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
 PlayerController& OfflineGameController::Seat(int seat) const { return table.Player(seat); }
 Spiel* OfflineGameController::CurrentSpiel() const { return Board().CurrentSpiel(); }
 
@@ -124,11 +125,23 @@ void OfflineGameController::HandleGameStart() {
         Debug::LogFormat("HandleGameStart: ignored in state {}", StateName(serverState));
         return;
     }
+    if (!CanScore()) return;
     InitSpiel();
 }
 
+bool OfflineGameController::CanScore() {
+    // Coiffeur rows and Differenzler rounds always count; a Schieber game needs one trump mode
+    // with a factor, or no round would ever score and the game would never end.
+    const ScoreBoardModel& board = Board();
+    if (!IsSchieber(board.gameType)) return true;
+    for (int factor : board.colorFactors)
+        if (factor >= 1) return true;
+    return Refuse("no trump mode can score: every factor of game type " + std::to_string(board.gameType) +
+                  " is 0 (\"trumpfFactor1\" to \"trumpfFactor7\"); the game does not start");
+}
+
 std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, int seat) {
-    const ScoreBoardController& board = Board();
+    const ScoreBoardModel& board = Board();
     if (serverState != State::WaitingForCard)
         return std::string("no card is awaited in state ") + StateName(serverState);
     if (seat != board.nextPlayer)
@@ -166,7 +179,7 @@ bool OfflineGameController::HandleClientCard(const msg::ClientCard& request) {
     if (auto why = CheckClientCard(request.card, request.seat))
         return Refuse("HandleClientCard: " + *why);
     serverState = State::Running;
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(board.nextPlayer);
     Send(msg::MakeMessage(msg::CardPlayed{request.card, request.seat}));
     return true;
@@ -184,7 +197,7 @@ bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request,
     Spiel* spiel = CurrentSpiel();
     if (!spiel) return Refuse("HandleClientTrumpf: no round is being played");
 
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const bool coiffeur = IsCoiffeur(board.gameType);
     const int position = request.position;
     const int row = request.coiffeurRow;
@@ -303,14 +316,14 @@ void OfflineGameController::CheckNextStep() {
     }
     if (serverState == State::NewPartie) {
         serverState = State::ReadyToStart;
-        InitSpiel();
+        if (CanScore()) InitSpiel();
         return;
     }
     if (serverState == State::WaitingForAnsage) {
         SetAnsagePoints();
         return;
     }
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel* spiel = CurrentSpiel();
     if (!spiel) {
         Debug::Log("CheckNextStep: no round yet");
@@ -390,7 +403,7 @@ void OfflineGameController::PlayComputerCard(int seat) {
         Debug::LogError("PlayComputerCard: seat " + std::to_string(seat) + " has no card");
         return;
     }
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(seat);
     Send(msg::MakeMessage(msg::CardPlayed{card->id, seat}));
 }
@@ -404,7 +417,7 @@ void OfflineGameController::InitStich() {
 }
 
 void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const int points = currentStich.points;
     const int winner = currentStich.GetWinnerPlayer();
     board.AddStiche(winner, 1);
@@ -415,6 +428,7 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
         if (!IsDifferenzler(board.gameType) && board.GetMatchTeam() > 0) reported += 100;
     }
     board.nextPlayer = winner;
+    currentSpiel.AssertRecord();
 
     const bool weisPlayed = board.weisSetting == 0;
     const Weis* weis = PendingWeis(currentSpiel);
@@ -431,7 +445,7 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
 }
 
 bool OfflineGameController::GameIsWon(int& winnerTeam) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     if (board.continueGame) return false;
     winnerTeam = board.GetWinnerTeam();
     return winnerTeam > 0;
@@ -464,7 +478,7 @@ void OfflineGameController::ShowOrEndWithWeis(Stich& /*stich*/, Spiel& spiel) {
 }
 
 void OfflineGameController::ClearStich(Stich& stich) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     if (!IsDifferenzler(board.gameType)) {
         int winnerTeam = 0;
         if (GameIsWon(winnerTeam)) {
@@ -479,7 +493,7 @@ void OfflineGameController::ClearStich(Stich& stich) {
 }
 
 void OfflineGameController::EndOfSpiel() {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const int vorhand = (board.geberPlayer + 2) % 4;
     if (IsDifferenzler(board.gameType)) {
         Send(msg::MakeMessage(msg::SpielResultDifferenzler{board.spielDifferenzPoints, vorhand}));
@@ -498,7 +512,7 @@ void OfflineGameController::EndOfSpiel() {
 
 void OfflineGameController::SetEndOfGame(int winnerTeam) {
     Debug::LogFormat("{}, SetEndOfGame", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     endWinnerTeam = winnerTeam;
     GameMessage result;
     int score = 0;
@@ -524,38 +538,37 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
 }
 
 void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
-    ScoreBoardController& board = Board();
-    const auto add = [this](const char* key) { preferences.SetInt(key, preferences.GetInt(key, 0) + 1); };
+    ScoreBoardModel& board = Board();
+    const auto add = [this](const IntKey& key) { preferences.Increment(key); };
     if (IsCoiffeur(board.gameType)) {
         if (endWinnerTeam == 1) {
-            add("wonCoiffeurGames");
-            if (currentScore >= preferences.GetInt("coiffeur_high_score", 0))
-                preferences.SetInt("coiffeur_high_score", currentScore);
+            add(Keys::WON_COIFFEUR_GAMES);
+            // -1 means no best score yet; the first game's score is at least 0.
+            if (currentScore >= std::max(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), 0))
+                preferences.Set(Keys::COIFFEUR_HIGH_SCORE, currentScore);
         } else {
-            add("lostCoiffeurGames");
+            add(Keys::LOST_COIFFEUR_GAMES);
         }
     } else if (IsDifferenzler(board.gameType)) {
         if (board.GetWinnerTeam() == 0) {
-            add("wonDifferenzlerGames");
-            if (targetRounds == 8 || targetRounds == 12 || targetRounds == 16) {
-                const std::string key =
-                    "differenzler_" + std::to_string(targetRounds) + "_high_score";
-                const int stored = preferences.GetInt(key, 999999);
+            add(Keys::WON_DIFFERENZLER_GAMES);
+            if (const IntKey* key = Keys::DifferenzlerHighScore(targetRounds)) {
+                const int stored = preferences.Get(*key);
                 if (currentScore < stored || stored < 0) {
-                    preferences.SetInt(key, currentScore);
+                    preferences.Set(*key, currentScore);
                     if (targetRounds == 8)
                         Debug::LogFormat("WriteStatistic current score {} saved!", currentScore);
                 }
             }
         } else {
-            add("lostDifferenzlerGames");
+            add(Keys::LOST_DIFFERENZLER_GAMES);
         }
     } else {
         if (endWinnerTeam == 1) {
-            add("wonSchieberGames");
+            add(Keys::WON_SCHIEBER_GAMES);
             ++winsTeam0;
         } else {
-            add("lostSchieberGames");
+            add(Keys::LOST_SCHIEBER_GAMES);
             ++winsTeam1;
         }
     }
@@ -568,7 +581,7 @@ void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
 
 void OfflineGameController::InitSpiel() {
     Debug::LogFormat("{}, InitSpiel", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.geberPlayer = NextSeat(((board.geberPlayer % 4) + 4) % 4);
     board.nextPlayer = NextSeat(board.geberPlayer);
     serverState = State::Running;
@@ -608,14 +621,14 @@ void OfflineGameController::GiveCards() {
 }
 
 void OfflineGameController::SetTrumpf(std::string_view code, int player) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     CurrentSpiel()->SetTrumpf(table.Players(), code, player, board.weisSetting, board.gameType,
                               board.colorFactors);
     trumpfAskedPlayer = -1;
 }
 
 void OfflineGameController::AskHumanTrumpf(int seat) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     serverState = State::WaitingForTrumpf;
     trumpfAskedPlayer = seat;
     Send(msg::MakeMessage(
@@ -623,7 +636,7 @@ void OfflineGameController::AskHumanTrumpf(int seat) {
 }
 
 std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const std::string code = table.ComputerTrumpf(seat);
     const bool coiffeur = IsCoiffeur(board.gameType);
     const auto& modes = board.GetCardColors();
@@ -644,7 +657,7 @@ std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
 
 void OfflineGameController::InitTrumpf(int player) {
     Debug::LogFormat("{}, InitTrumpf", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel* spiel = CurrentSpiel();
     if (!spiel) {
         Debug::LogError("InitTrumpf: no round is being played");
@@ -698,7 +711,7 @@ void OfflineGameController::InitTrumpf(int player) {
 
 void OfflineGameController::SetTrumpfData() {
     Debug::LogFormat("{}, SetTrumpfData", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel& spiel = *CurrentSpiel();
     if (spiel.trumpfColor.IsSlalom()) board.nextPlayer = spiel.trumpfPlayer;
     if (IsCoiffeur(board.gameType))
@@ -716,7 +729,7 @@ void OfflineGameController::SetTrumpfData() {
 }
 
 void OfflineGameController::SetAnsagePoints() {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     ansageAskedPlayer = -1;
     while (true) {
         if (ansageCounter >= 4) {

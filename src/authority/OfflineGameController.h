@@ -17,7 +17,7 @@ namespace varnok {
 class OfflineGameTable;
 class PlayerController;
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 class Spiel;
 class Stich;
 
@@ -34,6 +34,9 @@ public:
 
     // The table has opened: serverState = ReadyToStart.
     void Start();
+    // The table opens on a game that follows another (a run replayed from a later game): the
+    // next receipt starts it, as the new-game dialog's receipt does after a finished game.
+    void StartFollowingGame();
 
     // Entry point of the requests of the local table client (17, 26, 27, 52..57), read through
     // the request dispatcher; other numbers are ignored. A malformed request, or one that does
@@ -82,7 +85,7 @@ public:
     State serverState = State::ReadyToStart;
 
 private:
-    ScoreBoardController& Board() const;
+    ScoreBoardModel& Board() const;
     PlayerController& Seat(int seat) const;
     Spiel* CurrentSpiel() const;
     bool IsComputer(int seat) const;
@@ -91,6 +94,8 @@ private:
     void RegisterRequests();
     void Send(const GameMessage& message);
     bool Refuse(std::string reason);
+    // False (and refused) when no trump mode of the game has a factor.
+    bool CanScore();
 
     // A computer seat's decisions, checked; an unusable answer is replaced by a simple one.
     std::string ComputerTrumpf(int seat, bool mayPass);

@@ -9,7 +9,8 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 #include "table/StichTints.h"
 
 namespace varnok {
@@ -43,7 +44,7 @@ RequestSink* RequestRoutes::For(RequestTarget target) const {
     return nullptr;
 }
 
-GameController::GameController(std::string scene, ScoreBoardController& board,
+GameController::GameController(std::string scene, ScoreBoardModel& board,
                                Preferences& prefs, const Localisation& localisation,
                                Links tableLinks)
     : sceneName(std::move(scene)),
@@ -116,7 +117,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
                                 links.logButton, links.inviteButton, links.roleSelector,
                                 links.playerCountSelector, links.messageBox})
         if (hidden) hidden->Hide();
-    dragAndDrop = preferences.IsOn("DragAndDrop", "1");
+    dragAndDrop = preferences.Get(Keys::DRAG_AND_DROP);
 
     for (int seat = 0; seat < 4; ++seat) {
         int type = PlayerController::offlineLocal;
@@ -128,18 +129,15 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         players[seat]->playerType = type;
         players[seat]->gameController = this;
     }
-    scoreBoard.gameController = this;
+    if (links.scoreBoardView) links.scoreBoardView->SetHost(this);
 
-    if (links.gameLog)
-        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
-                             std::to_string(BUILD_ANDROID) +
-                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+    StartGameLog();
 
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         SetState(State::WaitingForServer);
     } else {
         scoreBoard.SetTargetPoints(scoreBoard.targetPoints);
-        scoreBoard.ShowPlayerNames();
+        if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
         SetState(State::ReadyToStart);
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
     }
@@ -178,10 +176,10 @@ int GameController::ChooseCardIndex(int playerNumber) {
 }
 
 bool GameController::ShowWinnerCardSetting() const {
-    return preferences.IsOn("ShowWinnerCard", "0");
+    return preferences.Get(Keys::SHOW_WINNER_CARD);
 }
 bool GameController::ShowBockCardTickSetting() const {
-    return preferences.IsOn("ShowBockCardTick", "0");
+    return preferences.Get(Keys::SHOW_BOCK_CARD_TICK);
 }
 bool GameController::IsBockCard(const Card& card) {
     return computer.isBockCard ? computer.isBockCard(card) : false;
@@ -234,11 +232,28 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     stich->ShowWinnerCard(stich->GetWinnerPlayer());
     StichTints::Show(*stich, *this);
     if (links.carpet) links.carpet->ShowStichPointsCounter();
-    scoreBoard.ShowTrumpfCounter();
+    ShowTrumpfCounter();
     if (links.hands)
         links.hands->MoveToTable(card, GetRelativePlayer(seat), static_cast<int>(stich->cards.size()));
     else
         OnCardPlay(card);
+}
+
+void GameController::ShowTrumpfCounter() {
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfCounter();
+}
+
+void GameController::RemoveStichCards(int winnerPlayer) {
+    if (links.scoreBoardView) {
+        links.scoreBoardView->RemoveStichCards(GetRelativePlayer(winnerPlayer));
+        return;
+    }
+    const Spiel* spiel = scoreBoard.CurrentSpiel();
+    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (stich && !stich->cards.empty()) OnCardPlay(*stich->cards.back());
+    HideUndoButton();
+    HideLogButton();
+    ClearStichPointsCounter();
 }
 
 void GameController::ResetTable() {
@@ -364,7 +379,7 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
 
 void GameController::OnAnsagePointsChoose(int ansagePoints) {
     if (links.autoPlayTimer) links.autoPlayTimer->Pause();
-    scoreBoard.SetAnsagePoints(ansagePoints);
+    if (links.scoreBoardView) links.scoreBoardView->SetAnsagePoints(ansagePoints);
     SetState(State::WaitingForServer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.advertising)
@@ -404,8 +419,17 @@ std::string GameController::ComputerTrumpfChoice() {
     return std::to_string(at - signs.begin());
 }
 
+void GameController::StartGameLog() {
+    if (links.gameLog)
+        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
+                             std::to_string(BUILD_ANDROID) +
+                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+}
+
 void GameController::StartNewGame() {
     SetState(State::WaitingForServer);
+    // The log holds the game being played; the one just finished is dropped with it.
+    StartGameLog();
     // The board was reset when the new game was announced; the winner of the game just
     // finished decides the dealer.
     scoreBoard.SetGeberPlayer(lastPartieWinner == 1 ? 1 : 0);
@@ -422,12 +446,12 @@ void GameController::AutoPlay() {
 }
 
 void GameController::Hint(float time) {
-    if (preferences.IsOn("ShowHint", "0") && GameMode() == GAME_MODE_OFFLINE && links.hintTimer)
+    if (preferences.Get(Keys::SHOW_HINT) && GameMode() == GAME_MODE_OFFLINE && links.hintTimer)
         links.hintTimer->Resume(time);
 }
 
 void GameController::AutoContinue(float time) {
-    if (preferences.IsOn("AutoResume", "1") && GameMode() == GAME_MODE_OFFLINE &&
+    if (preferences.Get(Keys::AUTO_RESUME) && GameMode() == GAME_MODE_OFFLINE &&
         links.autoContinueTimer)
         links.autoContinueTimer->Resume(time);
 }
@@ -435,13 +459,16 @@ void GameController::AutoContinue(float time) {
 void GameController::SaveRoundData() {
     const int mode = GameMode();
     const int type = scoreBoard.gameType;
-    const std::string variant = IsCoiffeur(type)       ? "coiffeur"
-                                : IsDifferenzler(type) ? "differenzler"
-                                                       : "schieber";
-    std::string key;
-    if (mode == GAME_MODE_OFFLINE) key = variant + "_achievement";
-    if (mode == GAME_MODE_ONLINE) key = variant + "_multiplayer_achievement";
-    if (!key.empty()) preferences.SetInt(key, preferences.GetInt(key, 0) + 1);
+    const IntKey* key = nullptr;
+    if (mode == GAME_MODE_OFFLINE)
+        key = IsCoiffeur(type)       ? &Keys::COIFFEUR_ACHIEVEMENT
+              : IsDifferenzler(type) ? &Keys::DIFFERENZLER_ACHIEVEMENT
+                                     : &Keys::SCHIEBER_ACHIEVEMENT;
+    if (mode == GAME_MODE_ONLINE)
+        key = IsCoiffeur(type)       ? &Keys::COIFFEUR_MULTIPLAYER_ACHIEVEMENT
+              : IsDifferenzler(type) ? &Keys::DIFFERENZLER_MULTIPLAYER_ACHIEVEMENT
+                                     : &Keys::SCHIEBER_MULTIPLAYER_ACHIEVEMENT;
+    if (key) preferences.Increment(*key);
     std::string error;
     if (!preferences.Save(&error)) Debug::LogError("GameController: preferences not saved: " + error);
 }
@@ -545,7 +572,7 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
     } else if (links.hands) {
         links.hands->PlaceCardstack(*players[seat], GetRelativePlayer(seat));
     }
-    scoreBoard.HideTrumpfColor();
+    if (links.scoreBoardView) links.scoreBoardView->HideTrumpfColor();
     AppendLog(hand.Compose());
 }
 
@@ -627,7 +654,9 @@ void GameController::OnTrumpfSet(const msg::TrumpfSet& trumpf) {
 }
 
 void GameController::TrumpfShown(const std::string& payload) {
-    scoreBoard.ShowTrumpfColor();
+    // A Differenzler round's points made start afresh with its trump.
+    if (IsDifferenzler(scoreBoard.gameType)) scoreBoard.ResetTotalSpielPoints();
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfColor();
     AppendLog(payload);
     SendClientReceipt();
 }
@@ -639,7 +668,7 @@ void GameController::OnClearStich(const msg::ClearStich& clear) {
         return;
     }
     SetState(State::ClearCarpet);
-    scoreBoard.RemoveStichCards(GetRelativePlayer(clear.winnerPlayer));
+    RemoveStichCards(clear.winnerPlayer);
     ShowStateLine(clear.winnerPlayer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.localAuthority) {
@@ -811,7 +840,8 @@ void GameController::OnNewStich(const msg::NewStich& stich) {
     }
     scoreBoard.SetNextPlayer(stich.vorhandPlayer);
     spiel->InitNewStich();
-    if (!IsDifferenzler(scoreBoard.gameType)) scoreBoard.ShowTrumpfColor();
+    if (!IsDifferenzler(scoreBoard.gameType) && links.scoreBoardView)
+        links.scoreBoardView->ShowTrumpfColor();
 }
 
 void GameController::OnWaitForTouch(const msg::WaitForTouch& touch) {
@@ -853,7 +883,7 @@ void GameController::OnAnsagen(const msg::Ansagen& ansagen) {
 
 void GameController::OnPlayerNames(const msg::PlayerNames& names) {
     for (int k = 0; k < 4; ++k) scoreBoard.SetPlayerName(names.names[k], k);
-    scoreBoard.ShowPlayerNames();
+    if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
 }
 
 void GameController::OnRestoreScoreCoiffeur(const msg::RestoreScoreCoiffeur& restore) {
@@ -868,7 +898,8 @@ void GameController::OnRestoreScoreDifferenzler(const msg::RestoreScoreDifferenz
         scoreBoard.SetPartieDifferenzPoints(j, seat.partieDifferenzPoints);
         scoreBoard.SetSpielDifferenzPoints(j, seat.spielDifferenzPoints);
         scoreBoard.SetSpielAnsagePoints(j, seat.spielAnsagePoints);
-        if (j == myPlayerNumber) scoreBoard.SetAnsagePoints(seat.spielAnsagePoints);
+        if (j == myPlayerNumber && links.scoreBoardView)
+            links.scoreBoardView->SetAnsagePoints(seat.spielAnsagePoints);
         scoreBoard.SetTotalSpielPoints(j, seat.totalSpielPoints);
     }
     if (Spiel* spiel = scoreBoard.CurrentSpiel())
@@ -889,7 +920,7 @@ void GameController::OnRestoreScore(const msg::RestoreScore& restore) {
 
 void GameController::OnYourSeat(const msg::YourSeat& seat) {
     myPlayerNumber = seat.seat;
-    const std::string name = preferences.GetString("MyName", texts.Get("defaultPlayerName"));
+    const std::string name = preferences.Get(Keys::MY_NAME, texts.Get(Keys::MY_NAME.defaultTextKey));
     SendRequest(msg::MakeMessage(msg::MyName{name}));
 }
 

@@ -16,7 +16,7 @@
 #include "rules/CardDesk.h"
 #include "rules/GameContext.h"
 #include "rules/PlayerController.h"
-#include "scoring/ScoreBoardHost.h"
+#include "table/ScoreBoardHost.h"
 #include "table/TableSceneParts.h"
 
 namespace varnok {
@@ -24,6 +24,7 @@ namespace varnok {
 class Localisation;
 class Preferences;
 class ScoreBoardController;
+class ScoreBoardModel;
 
 class GameController : public MessageSink, public GameContext, public ScoreBoardHost {
 public:
@@ -61,6 +62,8 @@ public:
         Advertising* advertising = nullptr;
         SceneSwitcher* sceneSwitcher = nullptr;
         GameLog* gameLog = nullptr;
+        // The score board on the table; it reads the model and refreshes on its changes.
+        ScoreBoardController* scoreBoardView = nullptr;
         // Offline and at the host: the authority on this device.
         LocalAuthorityControl* localAuthority = nullptr;
         RequestRoutes routes;
@@ -78,7 +81,7 @@ public:
 
     // `sceneName` is "SchieberScene", "CoiffeurScene" or "DifferenzlerScene"; the board is of
     // that scene's kind. The board, preferences and texts must outlive the controller.
-    GameController(std::string sceneName, ScoreBoardController& scoreBoard,
+    GameController(std::string sceneName, ScoreBoardModel& scoreBoard,
                    Preferences& preferences, const Localisation& texts, Links links);
     ~GameController() override;
     GameController(const GameController&) = delete;
@@ -124,7 +127,9 @@ public:
     State CurrentState() const { return currentState; }
     int GameMode() const;
     const std::string& SceneName() const { return sceneName; }
-    ScoreBoardController& ScoreBoard() { return scoreBoard; }
+    ScoreBoardModel& ScoreBoard() { return scoreBoard; }
+    // The trump counter on the score board, after a card has joined the trick.
+    void ShowTrumpfCounter();
     CardDesk& Desk() { return *cardDesk; }
     PlayerController& Seat(int seat) { return *players[seat & 3]; }
     Spiel::Players Players();
@@ -167,6 +172,8 @@ private:
     void SetState(State state) { currentState = state; }
     // Sends a request to the carrier its game mode picks.
     void SendRequest(const GameMessage& request);
+    // Begins the game log afresh with its first line (a table game starts, a new game follows).
+    void StartGameLog();
     void AppendLog(const std::string& line);
     void ShowStateLine(int seat);
     // Puts a card that has just left a hand into the current trick and sends it to the table.
@@ -174,6 +181,8 @@ private:
     void ResetTable();
     bool IsOwnCardInStich(CardId card) const;
     std::vector<Card*> WeisCards(const std::vector<CardId>& ids) const;
+    // Sends the trick's cards off the table; without a board on screen the move ends at once.
+    void RemoveStichCards(int winnerPlayer);
 
     // The handlers of the messages, each taking its decoded message (see RegisterMessages).
     void RegisterMessages();
@@ -214,7 +223,7 @@ private:
     void OnYourSeat(const msg::YourSeat& seat);
 
     std::string sceneName;
-    ScoreBoardController& scoreBoard;
+    ScoreBoardModel& scoreBoard;
     Preferences& preferences;
     const Localisation& texts;
     Links links;

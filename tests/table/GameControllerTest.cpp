@@ -16,9 +16,8 @@
 #include "platform/Scene.h"
 #include "platform/TextElement.h"
 #include "rules/Spiel.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/DifferenzlerScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 #include "table/GameController.h"
 #include "table/HeadlessParts.h"
 #include "table/TableScene.h"
@@ -47,12 +46,8 @@ class ClientTest : public ::testing::Test {
 protected:
     void Open(int mode, const std::string& sceneName = "SchieberScene") {
         preferences.SetInt("GameMode", mode);
-        if (sceneName == "CoiffeurScene")
-            board = std::make_unique<CoiffeurScoreBoardController>(scene, preferences, texts);
-        else if (sceneName == "DifferenzlerScene")
-            board = std::make_unique<DifferenzlerScoreBoardController>(scene, preferences, texts);
-        else
-            board = std::make_unique<ScoreBoardController>(scene, preferences, texts);
+        board = ScoreBoardModel::ForScene(sceneName, preferences, texts);
+        boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
         GameController::Links links;
         links.carpet = &parts.carpet;
         links.trumpfDialog = &parts.trumpfDialog;
@@ -66,6 +61,7 @@ protected:
         links.hintTimer = &parts.hintTimer;
         links.sceneSwitcher = &parts.sceneSwitcher;
         links.gameLog = &parts.gameLog;
+        links.scoreBoardView = boardView.get();
         links.localAuthority = &authorityControl;
         links.routes = {&authority, &transport, &server};
         client = std::make_unique<GameController>(sceneName, *board, preferences, texts, links);
@@ -93,7 +89,8 @@ protected:
     Scene scene;
     Preferences preferences;
     Localisation texts;
-    std::unique_ptr<ScoreBoardController> board;
+    std::unique_ptr<ScoreBoardModel> board;
+    std::unique_ptr<ScoreBoardController> boardView;
     HeadlessParts parts;
     RecordingSink authority, transport, server;
     FakeAuthority authorityControl;
@@ -249,6 +246,19 @@ TEST_F(ClientTest, GameLogHoldsDealsTrumpAndCardsOnArrival) {
     EXPECT_EQ(lines[1], client->Seat(0).GetCardStackAsString() + ",0,1");
     EXPECT_EQ(lines[5], "b,1,2,-1,1,1");
     EXPECT_EQ(lines[6], card->name() + ",1");
+}
+
+TEST_F(ClientTest, ANewGameStartsTheLogAfresh) {
+    Open(GAME_MODE_OFFLINE);
+    const std::vector<std::string> fresh = parts.gameLog.lines;
+    ASSERT_EQ(fresh.size(), 1u);
+    Deal();
+    Send(4, "b,1,2,-1,1,1");
+    Send(18, "100,0,3,50,0,2,900,20,3,30,0,1,1");
+    Send(25, "");
+    EXPECT_GT(parts.gameLog.lines.size(), 1u);  // the finished game is still there to send
+    client->StartNewGame();
+    EXPECT_EQ(parts.gameLog.lines, fresh);
 }
 
 TEST_F(ClientTest, BadPayloadsChangeNothingAndAreNotAnswered) {
@@ -591,7 +601,8 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
     TableScene table(loop, preferences, texts, options);
     table.Parts().record.enabled = false;
     GameController& client = table.Client();
-    ScoreBoardController& board = table.Board();
+    ScoreBoardModel& board = table.Board();
+    ScoreBoardController& view = table.BoardView();
     TableCardDisplay& cards = table.Cards();
     const auto offScreen = [&](CardId id) { return cards.IsOffScreen(table.TableCard(id)); };
     const auto moving = [&](CardId id) { return cards.IsMoving(table.TableCard(id)); };
@@ -648,11 +659,11 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
             ++checkedHands;
         }
         if (number == 5 && options.sceneName == "SchieberScene") {
-            EXPECT_EQ(board.totalPoints1Label->Text(),
+            EXPECT_EQ(view.totalPoints1Label->Text(),
                       std::to_string(board.GetTeamPartieTotalPoints(1)));
-            EXPECT_EQ(board.totalPoints2Label->Text(),
+            EXPECT_EQ(view.totalPoints2Label->Text(),
                       std::to_string(board.GetTeamPartieTotalPoints(2)));
-            EXPECT_TRUE(board.stichPoints1Label->Text().empty());
+            EXPECT_TRUE(view.stichPoints1Label->Text().empty());
             ++checkedCounters;
         }
     };

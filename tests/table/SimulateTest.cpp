@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "authority/MessageCheck.h"
 #include "platform/Preferences.h"
 #include "table/TableSceneSimulation.h"
@@ -74,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"GameType=4", "trumpfFactor1=2", "trumpfFactor5=3",
                                    "trumpfFactor7=4"},
                                   0},
+                      // The factors' defaults: every mode counts once, so the game ends.
+                      VariantCase{"schieber", {"GameType=4"}, 0},
                       VariantCase{"coiffeur", {}, 16},
                       VariantCase{"differenzler", {}, 16},
                       VariantCase{"differenzler", {"TargetGames=5"}, 5}));
@@ -202,7 +206,7 @@ TEST(SimulateTest, SettingsLineListsTheKeysReadWithTheValuesInForce) {
     line = SettingsLine("SchieberScene", preferences);
     EXPECT_NE(line.find("TargetRounds=4"), std::string::npos);
     EXPECT_EQ(line.find("TargetPoints="), std::string::npos);
-    EXPECT_NE(line.find("trumpfFactor7=0"), std::string::npos);
+    EXPECT_NE(line.find("trumpfFactor7=1"), std::string::npos) << "every factor counts once by default";
     EXPECT_NE(line.find("CardSpeed=2.5"), std::string::npos);
     EXPECT_NE(line.find("ShowSchieberSmiley=1"), std::string::npos);
 
@@ -229,7 +233,13 @@ TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
         {"BigWeis=yes", "switch"},
         {"Weisen=2", "Weisen"},
         {"CardSpeed=fast", "not a number"},
-        {"CardSpeed=0", "above 0"},
+        {"CardSpeed=0", "outside 1..100"},
+        {"TargetPoints=100001", "outside 100..100000"},
+        {"TargetRounds=3", "outside 4..1000"},
+        {"TargetGames=1", "outside 2..1000"},
+        {"trumpfFactor1=-1", "outside 0..8"},
+        {"MyName=", "empty"},
+        {"MyName=abcdefghijklmnopqrstuvwxyz0123456", "longer than 32"},
         {"MyName=a,b", "commas"},
         {"GameMode=2", "offline"},
         {"TargetPoints", "KEY=VALUE"},
@@ -249,6 +259,13 @@ TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(output.empty()) << "played although " << bad.assignment << " was refused";
     }
+    SimulationOptions noMode;
+    noMode.settings = {"GameType=4"};
+    for (int k = 1; k <= 7; ++k) noMode.settings.push_back("trumpfFactor" + std::to_string(k) + "=0");
+    EXPECT_NE(ValidateSimulation(noMode).value_or("").find("no trump mode can score"), std::string::npos);
+    noMode.settings.back() = "trumpfFactor7=1";
+    EXPECT_EQ(ValidateSimulation(noMode), std::nullopt) << "Slalom alone can score";
+
     SimulationOptions unknownScene;
     unknownScene.scene = "jass";
     EXPECT_NE(ValidateSimulation(unknownScene).value_or("").find("unknown scene"), std::string::npos);
@@ -257,7 +274,8 @@ TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
 // The tool itself: status 2 and a message on stderr, nothing played.
 int RunTool(const std::string& arguments, std::string& out, std::string& err) {
     const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
-    const std::string errFile = ::testing::TempDir() + "simulate_err.txt";
+    // Tests run side by side in their own processes: one file each.
+    const std::string errFile = ::testing::TempDir() + "simulate_err-" + std::to_string(::getpid()) + ".txt";
     const std::string command = tool + " " + arguments + " 2>" + errFile;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;

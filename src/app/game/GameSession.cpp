@@ -5,12 +5,12 @@
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
 #include "rules/Types.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 
 namespace varnok {
 
 namespace {
-constexpr const char* GAME_MODE_KEY = "GameMode";
 }  // namespace
 
 // The auto-continue timer on the loop: a step every second counts up while resumed and touches
@@ -57,8 +57,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     : loop(frameLoop), preferences(prefs), options(sessionOptions) {
     // This table is offline whatever mode the menu last stored; the stored value is kept.
     std::optional<Preferences::Value> storedMode;
-    if (const Preferences::Value* value = preferences.Find(GAME_MODE_KEY)) storedMode = *value;
-    preferences.SetInt(GAME_MODE_KEY, GAME_MODE_OFFLINE);
+    if (const Preferences::Value* value = preferences.Find(Keys::GAME_MODE.name)) storedMode = *value;
+    preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
     TableSceneOptions tableOptions;
     tableOptions.sceneName = "SchieberScene";
     tableOptions.seed = options.seed;
@@ -66,13 +66,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     tableOptions.screenWidth = WORLD_WIDTH;
     tableOptions.screenHeight = WORLD_HEIGHT;
     table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
-    if (storedMode) {
-        if (const int* mode = std::get_if<int>(&*storedMode)) preferences.SetInt(GAME_MODE_KEY, *mode);
-        else if (const std::string* text = std::get_if<std::string>(&*storedMode)) preferences.SetString(GAME_MODE_KEY, *text);
-        else preferences.SetFloat(GAME_MODE_KEY, std::get<float>(*storedMode));
-    } else {
-        preferences.DeleteKey(GAME_MODE_KEY);
-    }
+    preferences.Restore(Keys::GAME_MODE.name, storedMode);
 
     HeadlessParts& parts = table->Parts();
     // A window runs for hours: what the headless parts record is only for tests.
@@ -91,7 +85,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     links.autoContinueTimer = autoContinue.get();
     client.SetLinks(links);
     // The names were given to the headless carpet when the table started.
-    table->Board().ShowPlayerNames();
+    table->BoardView().ShowPlayerNames();
 
     parts.trumpfDialog.onShow = [this] {
         trumpfChoice.Cancel();
@@ -147,7 +141,7 @@ void GameSession::FrameStep() {
         waitingSince.reset();
         return;
     }
-    if (preferences.IsOn("AutoResume", "1")) return;
+    if (preferences.Get(Keys::AUTO_RESUME)) return;
     if (!waitingSince) waitingSince = loop.Now();
     if (loop.Now() - *waitingSince >= WATCH_TOUCH_PAUSE) {
         waitingSince.reset();

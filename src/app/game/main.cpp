@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         std::cout << GameOptions::Usage();
         return 0;
     }
-    Preferences preferences = Preferences::Open(UserDataDir(dataDir) / Preferences::FILE_NAME);
-    Localisation::Current().Load(preferences.GetInt("Language", 0));
+    Preferences preferences = OpenUserPreferences(UserDataDir(dataDir), std::cerr);
+    Localisation::Current().Load(preferences.Get(Keys::LANGUAGE));
     return GameWindow::Run(options, preferences, Localisation::Current(), std::cout, std::cerr);
 }

@@ -1,4 +1,4 @@
-// The Schieber score board: the game's settings, its rounds and counters, and the score display.
+// The game's data model without a scene: settings, the list of rounds and the score counters.
 #pragma once
 
 #include <array>
@@ -7,45 +7,59 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/SceneMath.h"
 #include "rules/Spiel.h"
+#include "scoring/ScoreBoardSettings.h"
 
 namespace varnok {
 
 class CardDesk;
 class Localisation;
 class Preferences;
-class Scene;
-class SceneObject;
-class ScoreBoardHost;
-class TextElement;
+
+// What changed on a board; `seat` names the seat for points, else -1.
+enum class ScoreBoardChange {
+    Reset,        // a new game
+    StichPoints,  // trick points added (or taken back) for `seat`
+    WeisPoints,   // meld points added for `seat`
+    Counter,      // the added points were folded into the totals
+    Target,       // the target changed
+    Names,        // a player name changed
+};
+
+// A display of the board (the table's score board) refreshes itself from these.
+class ScoreBoardObserver {
+public:
+    virtual ~ScoreBoardObserver() = default;
+    virtual void OnScoreBoardChanged(ScoreBoardChange change, int seat) = 0;
+};
 
 // Seats 0 and 2 are team 1, seats 1 and 3 team 2. A team argument of 1 means team 1 and every
 // other value team 2, unless an operation says otherwise. All point arrays hold points already
-// multiplied by the round's factor.
-class ScoreBoardController {
+// multiplied by the round's factor. The Coiffeur and Differenzler boards replace the virtual
+// operations.
+class ScoreBoardModel {
 public:
     using SeatArray = std::array<int, 4>;
 
-    // Trump signs of the board, by position: the picture index and the factor index.
-    static const std::array<std::string, 11> TRUMPF_SIGN_NAMES;  // a b c d u o us os 7 8 s
-    // A team label may grow until its measured text is wider than this (world units).
-    static constexpr float MAX_TEAM_NAME_WIDTH = 2.6f;
+    // The first dealer is drawn from seats 0 to 2 (every deal advances the dealer first).
+    explicit ScoreBoardModel(const ScoreBoardSettings& settings = {});
+    virtual ~ScoreBoardModel();
+    ScoreBoardModel(const ScoreBoardModel&) = delete;
+    ScoreBoardModel& operator=(const ScoreBoardModel&) = delete;
 
-    // Reads the settings and builds the display under one root object in `scene`. The
-    // preferences and the texts must outlive the board.
-    ScoreBoardController(Scene& scene, Preferences& preferences);
-    ScoreBoardController(Scene& scene, Preferences& preferences, const Localisation& texts,
-                         ScoreBoardHost* host = nullptr);
-    virtual ~ScoreBoardController();
-    ScoreBoardController(const ScoreBoardController&) = delete;
-    ScoreBoardController& operator=(const ScoreBoardController&) = delete;
+    // The board of a table scene's variant, with its settings read from the preferences.
+    static std::unique_ptr<ScoreBoardModel> ForScene(std::string_view sceneName,
+                                                     const Preferences& preferences,
+                                                     const Localisation& texts);
+    static std::unique_ptr<ScoreBoardModel> ForSettings(const ScoreBoardSettings& settings);
+
+    // Observers are told of every change after it is made; they must outlive the board or
+    // remove themselves.
+    void AddObserver(ScoreBoardObserver* observer);
+    void RemoveObserver(ScoreBoardObserver* observer);
 
     // ---- Virtual operations (replaced by the Coiffeur and Differenzler boards)
-    virtual void SetTeamNames();
-    virtual void ShowTrumpfColor();
-    virtual void ShowTrumpfCounter();
-    virtual void HideTrumpfColor();
+    // Folds the points added since the last call into the totals and tells the displays.
     virtual void ShowCounter();
     virtual void AddStichPoints(int playerNumber, int points, int stiche);
     virtual void SubPartieStichPoints(int playerNumber, int points, int stiche);
@@ -55,7 +69,6 @@ public:
     virtual void SetTargetPoints(int points);
     virtual void Reset();
     virtual void SetSpielAnsagePoints(int player, int points);
-    virtual void SetAnsagePoints(int points);
     virtual void SetCoiffeurSpielStichPoints(int player, int pos, int points);
     virtual int GetRank(int player) const;
     virtual void SetSpielDifferenzPoints(int player, int points);
@@ -65,15 +78,9 @@ public:
     virtual int GetCoiffeurWinnerTeam();
     virtual void ResetSpielPoints();
 
-    // ---- Set-up and names
-    // Top-left corner of the screen's safe area.
-    void SetPosition();
+    // ---- Names
     void SetPlayerName(const std::string& playerName, int playerNumber);
-    void ShowPlayerNames();
-    void SetRoomName(std::string_view roomName);
     std::string GetTeamName(int teamNumber) const;
-    // Measured width of the element's text in world units (the element's scale not applied).
-    static float GetWidth(const TextElement& element);
 
     // ---- Rounds, seats and settings
     // Appends the new current round, built with this game's meld rules.
@@ -89,6 +96,8 @@ public:
     std::string GetColorFActorsAsString() const;
     std::string GetColorFActorsAsStringWithoutZero() const;
     void ResetCoiffeurColorFactors(int team, int factor);
+    // The factor list ResetCoiffeurColorFactors would set, without setting it.
+    std::vector<int> CoiffeurColorFactors(int team, int factor) const;
     void SetPlayedCoiffeurColor(int team, int colorPos);
 
     // ---- Counting
@@ -98,6 +107,8 @@ public:
     void SetPartieStichPoints(int player, int points);
     void SetPartieWeisPoints(int player, int points);
     void SetPartieStiche(int player, int stiche);
+    // A new Differenzler round: the points made start from zero.
+    void ResetTotalSpielPoints();
 
     // ---- Queries
     int GetTeamPartieTotalPoints(int team) const;
@@ -109,18 +120,7 @@ public:
     int GetOpenPoints(int team) const;
     int GetMatchTeam() const;
 
-    // ---- Display
-    // Sends the last trick's cards towards screen position `winner` (0 bottom .. 3 left).
-    void RemoveStichCards(int winner);
-
-    // The root of the board's scene objects, and a trump sign by mode name (nullptr if none).
-    SceneObject& Root() const { return *root; }
-    SceneObject* GetTrumpfSign(std::string_view name) const;
-    // The two texts of a trump sign: its factor and its trump counter.
-    static TextElement* SignFactorText(const SceneObject& sign);
-    static TextElement* SignCounterText(const SceneObject& sign);
-
-    // ---- Fields (declaration order of the data model)
+    // ---- Fields (declaration order of the data model; the scene parts live in the display)
     std::vector<std::unique_ptr<Spiel>> spiele;
     int gameType = 0;
     int gameMode = 0;
@@ -137,17 +137,6 @@ public:
     int nextPlayer = 0;
     int geberPlayer = 0;
     int winnerTeam = 0;
-    TextElement* teamName1Label = nullptr;
-    TextElement* teamName2Label = nullptr;
-    TextElement* totalPoints1Label = nullptr;
-    TextElement* totalPoints2Label = nullptr;
-    TextElement* stichPoints1Label = nullptr;
-    TextElement* stichPoints2Label = nullptr;
-    TextElement* weisPoints1Label = nullptr;
-    TextElement* weisPoints2Label = nullptr;
-    TextElement* targetPointsLabel = nullptr;
-    TextElement* roomNameLabel = nullptr;
-    ScoreBoardHost* gameController = nullptr;
     std::array<std::string, 4> playerNames{"Comp1", "Comp2", "Comp3", "Comp4"};
     std::array<std::array<int, 10>, 2> coiffeurTeamFactors{};
     SeatArray partieStichPoints{};
@@ -162,25 +151,14 @@ public:
     SeatArray spielDifferenzPoints{};
     SeatArray partieDifferenzPoints{};
     SeatArray totalSpielPoints{};
-    std::vector<SceneObject*> trumpfSigns;
-    SceneObject* ansageSlider = nullptr;
-    TextElement* sliderPoints = nullptr;
 
 protected:
-    // Team sums of a per-seat array.
     static int TeamSum(const SeatArray& values, int team);
     static bool IsSeat(int player);
-    // A trump sign: a picture with the factor text and the counter text as children.
-    SceneObject& CreateTrumpfSign(std::string name, int pictureIndex);
-    TextElement& CreateLabel(std::string name, Vec3 position, int fontSize);
-    // The value of a preference switch read at call time.
-    bool IsPreferenceOn(std::string_view key, std::string_view defaultValue) const;
-    std::string Text(std::string_view key) const;
+    void Notify(ScoreBoardChange change, int seat = -1);
 
-    Scene& scene;
-    Preferences& preferences;
-    const Localisation* texts;
-    SceneObject* root = nullptr;
+private:
+    std::vector<ScoreBoardObserver*> observers;
 };
 
 }  // namespace varnok

@@ -1,4 +1,5 @@
-// What a score board needs from the table above it: seats on screen, the carpet and card moves.
+// What the score board display needs from the table around it: seats on screen, the carpet and
+// card moves.
 #pragma once
 
 #include <string>
