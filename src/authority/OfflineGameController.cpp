@@ -58,6 +58,7 @@ OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, Messag
 }
 
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
+void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
 ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
 PlayerController& OfflineGameController::Seat(int seat) const { return table.Player(seat); }

@@ -34,6 +34,9 @@ public:
 
     // The table has opened: serverState = ReadyToStart.
     void Start();
+    // The table opens on a game that follows another (a run replayed from a later game): the
+    // next receipt starts it, as the new-game dialog's receipt does after a finished game.
+    void StartFollowingGame();
 
     // Entry point of the requests of the local table client (17, 26, 27, 52..57), read through
     // the request dispatcher; other numbers are ignored. A malformed request, or one that does

@@ -131,10 +131,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
     }
     if (links.scoreBoardView) links.scoreBoardView->SetHost(this);
 
-    if (links.gameLog)
-        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
-                             std::to_string(BUILD_ANDROID) +
-                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+    StartGameLog();
 
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         SetState(State::WaitingForServer);
@@ -390,6 +387,24 @@ void GameController::OnAnsagePointsChoose(int ansagePoints) {
     SendRequest(msg::MakeMessage(msg::ClientAnsage{myPlayerNumber, ansagePoints}));
 }
 
+void GameController::OnStopButton() {
+    if (currentState != State::PlayingHumanCard) return;
+    SendRequest(msg::MakeMessage(msg::StopGame{}));
+    SetState(State::GameStopped);
+    if (links.autoPlayTimer) links.autoPlayTimer->Pause();
+    if (links.stopButton) links.stopButton->Hide();
+    if (links.playButton) links.playButton->Show();
+}
+
+void GameController::OnPlayButton() {
+    if (currentState != State::GameStopped) return;
+    SendRequest(msg::MakeMessage(msg::ContinueGame{}));
+    SetState(State::PlayingHumanCard);
+    AutoPlay();
+    if (links.playButton) links.playButton->Hide();
+    if (links.stopButton) links.stopButton->Show();
+}
+
 void GameController::ContinueAfterTarget() {
     scoreBoard.continueGame = true;
     if (links.localAuthority) links.localAuthority->SetServerState(State::EndOfStich);
@@ -422,8 +437,17 @@ std::string GameController::ComputerTrumpfChoice() {
     return std::to_string(at - signs.begin());
 }
 
+void GameController::StartGameLog() {
+    if (links.gameLog)
+        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
+                             std::to_string(BUILD_ANDROID) +
+                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+}
+
 void GameController::StartNewGame() {
     SetState(State::WaitingForServer);
+    // The log holds the game being played; the one just finished is dropped with it.
+    StartGameLog();
     // The board was reset when the new game was announced; the winner of the game just
     // finished decides the dealer.
     scoreBoard.SetGeberPlayer(lastPartieWinner == 1 ? 1 : 0);
