@@ -144,6 +144,7 @@ public:
     std::array<std::string, 4> playerHasNichtAngegeben;
     std::array<std::string, 4> playerHasAngezogen;
     InlineVector<CardId, CARD_COUNT> playedCards;
+    std::array<int, 4> playedColorCounts{};  // per colour, the cards in playedCards
     CardMask playedMask = 0;  // the cards laid into this round's tricks, the current one included
     Players players;
     bool weiterZiehen = true;
