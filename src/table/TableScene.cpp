@@ -177,6 +177,11 @@ CardController& TableScene::TableCard(CardId id) {
     return static_cast<CardController&>(*client->Desk().GetCard(id));
 }
 
+void TableScene::HideSpielDialog() {
+    // The window may have put its own round dialog in the stand-in's place.
+    if (SpielDialog* dialog = client->GetLinks().spielDialog) dialog->Hide();
+}
+
 int TableScene::ComputerCardIndex(int seat) {
     DecisionTimer timer(decisionTimes);
     return ChooseComputerCard(seat);
