@@ -58,6 +58,7 @@ OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, Messag
 }
 
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
+void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
 ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
 PlayerController& OfflineGameController::Seat(int seat) const { return table.Player(seat); }
@@ -344,9 +345,11 @@ void OfflineGameController::CheckNextStep() {
         return;
     }
     if (serverState == State::NewPartie) {
-        // The player has started the next game: its first dealer follows from the last winner.
+        // The player has started the next game: its first dealer follows from the last winner
+        // (a game begun without one keeps the board's dealer).
         serverState = State::ReadyToStart;
-        Board().SetGeberPlayer(partieWinner == 1 ? 1 : 0);
+        if (partieWinner) Board().SetGeberPlayer(*partieWinner == 1 ? 1 : 0);
+        partieWinner.reset();
         if (CanScore()) InitSpiel();
         return;
     }
@@ -464,6 +467,7 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
         if (!IsDifferenzler(board.gameType) && MatchTeam(currentSpiel) > 0) reported += 100;
     }
     board.nextPlayer = winner;
+    currentSpiel.AssertRecord();
 
     const bool weisPlayed = board.weisSetting == 0;
     const Weis* weis = PendingWeis(currentSpiel);

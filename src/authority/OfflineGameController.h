@@ -36,6 +36,9 @@ public:
 
     // The table has opened: serverState = ReadyToStart.
     void Start();
+    // The table opens on a game that follows another (a run replayed from a later game): the
+    // next receipt starts it, as the new-game dialog's receipt does after a finished game.
+    void StartFollowingGame();
 
     // Entry point of the requests of the local table client (17, 26, 27, 52..57), read through
     // the request dispatcher; other numbers are ignored. A malformed request, or one that does
@@ -123,7 +126,7 @@ private:
     int trumpfAskedPlayer = -1;  // the seat the last message 20 asked
     int ansageAskedPlayer = -1;  // the seat the last message 29 asked, until it answers
     int endWinnerTeam = 0;       // the winner SetEndOfGame was called with
-    int partieWinner = 0;        // the last game's winner: a team, or a seat in Differenzler
+    std::optional<int> partieWinner;  // the last game's winner: a team, or a seat in Differenzler
     std::vector<int> coiffeurChoiceFactors;
 };
 

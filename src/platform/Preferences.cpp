@@ -246,6 +246,12 @@ void Preferences::SetFloat(std::string_view key, float value) {
     values_.insert_or_assign(std::string(key), Value(value));
 }
 
+void Preferences::Restore(std::string_view key, const std::optional<Value>& value) {
+    Written(key);
+    if (value) values_.insert_or_assign(std::string(key), *value);
+    else DeleteKey(key);
+}
+
 bool Preferences::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 
 void Preferences::DeleteKey(std::string_view key) {

@@ -68,6 +68,9 @@ public:
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
 
+    // Puts back a value taken with Find (nothing: the key is removed).
+    void Restore(std::string_view key, const std::optional<Value>& value);
+
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();

@@ -63,27 +63,18 @@ public:
         // The point values follow the mode as chosen, so a Slalom round keeps those of its
         // first trick; a Coiffeur row code counts as its mode.
         const TrumpfCode& chosen = originalTrumpfColor;
-        const bool isTrump = ColorOf(id) == trumpfColor.color;
-        switch (RankIndexOf(id)) {
-            case RANK_6: return chosen.IsDirection() && chosen.bottomUp ? 11 : 0;
-            case RANK_7: return 0;
-            case RANK_8: return chosen.IsDirection() ? 8 : 0;
-            case RANK_9: return isTrump ? 14 : 0;
-            case RANK_10: return 10;
-            case RANK_JACK: return isTrump ? 20 : 2;
-            case RANK_QUEEN: return 3;
-            case RANK_KING: return 4;
-            default: return chosen.IsDirection() && chosen.bottomUp ? 0 : 11;
-        }
+        const int kind = chosen.IsDirection() ? (chosen.bottomUp ? 2 : 1) : 0;
+        const int rank = RankIndexOf(id);
+        return POINTS[kind][rank] + (ColorOf(id) == trumpfColor.color ? TRUMPF_EXTRA_POINTS[rank] : 0);
     }
     std::string GetLastWinCard(int index) const;
     int GetLastVorhandPlayer() const;
 
     // Melds.
     int GetWeisValue(int type, int quantity, std::string_view bestCard) const;
-    Weis Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) const;
+    Weis Search4CardWeis(int playerNumber, const CardStack& hand) const;
     // Every counting four of a kind of a hand, in hand order (a hand can hold two).
-    std::vector<Weis> Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const;
+    std::vector<Weis> Search4CardWeise(int playerNumber, const CardStack& hand) const;
     bool IsBestWeis(const Weis& lastWeis, int bestPlayer) const;
     void DetermineWeis(const Players& seats);
     int GetWeisVorhandPlayer() const { return schiebePlayer != -1 ? schiebePlayer : trumpfPlayer; }
@@ -94,7 +85,9 @@ public:
     bool IsWeisCard(CardId id, int player) const;
     int GetWeisTrumpfCount(int player, bool inclusvieBuur) const;
     void RemoveWeisCard(std::string_view searchCard);
-    void RemoveWeisCard(CardId id);
+    void RemoveWeisCard(CardId id) {
+        if (weise && !weise->empty()) MarkWeisCardPlayed(id);
+    }
 
     // Knowledge from completed tricks.
     void SetKIData(const Stich& stich);
@@ -104,7 +97,13 @@ public:
     void SetPlayerHasAngezogen(const Stich& stich);
     void SetPlayedCards();
     void ResetAIData();
-    int GetPlayedTrumpfCount() const;
+    int GetPlayedTrumpfCount() const {
+        return trumpfColor.IsColor() ? mask::Count(playedMask & ColorMask(trumpfColor.color)) : 0;
+    }
+    // Debug builds: no card in two places among the hands and the tricks, all 36 accounted for
+    // with the deck's undealt cards once this deck has dealt, and a finished round's card points
+    // plus the last-trick bonus make 157. Release builds check nothing.
+    void AssertRecord() const;
     bool IsHighestColorCard(std::string_view cardName) const;
     bool IsHighestColorCard(CardId id) const {
         const int color = ColorOf(id), rank = RankIndexOf(id);
@@ -122,12 +121,7 @@ public:
     bool HasTeamStiche(int team) const;
 
     // The cards all seats still hold.
-    CardMask HeldCards() const {
-        CardMask held = 0;
-        for (const PlayerController* p : players)
-            if (p) held |= p->handMask;
-        return held;
-    }
+    CardMask HeldCards() const { return *handMasks_[0] | *handMasks_[1] | *handMasks_[2] | *handMasks_[3]; }
     std::vector<std::string> PlayedCardNames() const;
 
     InlineVector<Stich, 9> stiche;
@@ -149,6 +143,7 @@ public:
     std::array<std::string, 4> playerHasNichtAngegeben;
     std::array<std::string, 4> playerHasAngezogen;
     InlineVector<CardId, CARD_COUNT> playedCards;
+    CardMask playedMask = 0;  // the cards laid into this round's tricks, the current one included
     Players players;
     bool weiterZiehen = true;
     std::optional<std::vector<Weis>> weise;
@@ -157,6 +152,15 @@ public:
     bool bigWeis;
 
 private:
+    // Card points by rank: a colour mode (or none), top-down and bottom-up; a trump nine and
+    // jack add to them.
+    static constexpr int POINTS[3][RANK_COUNT] = {{0, 0, 0, 0, 10, 2, 3, 4, 11},
+                                                  {0, 0, 8, 0, 10, 2, 3, 4, 11},
+                                                  {11, 0, 8, 0, 10, 2, 3, 4, 0}};
+    static constexpr int TRUMPF_EXTRA_POINTS[RANK_COUNT] = {0, 0, 0, 14, 0, 18, 0, 0, 0};
+    static constexpr CardMask NO_CARDS = 0;
+    // Each seat's hand mask, a seat left empty reading as no cards.
+    std::array<const CardMask*, 4> handMasks_;
     // Per trump rank, the ranks of the same colour that are stronger.
     static constexpr std::array<unsigned, RANK_COUNT> STRONGER_TRUMPS = [] {
         std::array<unsigned, RANK_COUNT> masks{};
@@ -167,7 +171,8 @@ private:
     }();
     bool IsSlalomEstimate() const { return originalTrumpfColor.IsSlalom() && stiche.size() <= 7; }
     bool IsPlayedOrShown(CardId id) const;
-    void AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer);
+    void MarkWeisCardPlayed(CardId id);
+    void AddSequences(int seat, const CardStack& hand, int& bestPlayer);
 };
 
 }  // namespace varnok

@@ -122,7 +122,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
                                 links.logButton, links.inviteButton, links.roleSelector,
                                 links.playerCountSelector, links.messageBox})
         if (hidden) hidden->Hide();
-    dragAndDrop = preferences.IsOn("DragAndDrop", "1");
+    dragAndDrop = preferences.Get(Keys::DRAG_AND_DROP);
 
     for (int seat = 0; seat < 4; ++seat) {
         int type = PlayerController::offlineLocal;
@@ -136,10 +136,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
     }
     if (links.scoreBoardView) links.scoreBoardView->SetHost(this);
 
-    if (links.gameLog)
-        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
-                             std::to_string(BUILD_ANDROID) +
-                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+    StartGameLog();
 
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         SetState(State::WaitingForServer);
@@ -184,10 +181,10 @@ int GameController::ChooseCardIndex(int playerNumber) {
 }
 
 bool GameController::ShowWinnerCardSetting() const {
-    return preferences.IsOn("ShowWinnerCard", "0");
+    return preferences.Get(Keys::SHOW_WINNER_CARD);
 }
 bool GameController::ShowBockCardTickSetting() const {
-    return preferences.IsOn("ShowBockCardTick", "0");
+    return preferences.Get(Keys::SHOW_BOCK_CARD_TICK);
 }
 bool GameController::IsBockCard(const Card& card) {
     return computer.isBockCard ? computer.isBockCard(card) : false;
@@ -397,6 +394,24 @@ void GameController::OnAnsagePointsChoose(int ansagePoints) {
     SendRequest(msg::MakeMessage(msg::ClientAnsage{myPlayerNumber, ansagePoints}));
 }
 
+void GameController::OnStopButton() {
+    if (currentState != State::PlayingHumanCard) return;
+    SendRequest(msg::MakeMessage(msg::StopGame{}));
+    SetState(State::GameStopped);
+    if (links.autoPlayTimer) links.autoPlayTimer->Pause();
+    if (links.stopButton) links.stopButton->Hide();
+    if (links.playButton) links.playButton->Show();
+}
+
+void GameController::OnPlayButton() {
+    if (currentState != State::GameStopped) return;
+    SendRequest(msg::MakeMessage(msg::ContinueGame{}));
+    SetState(State::PlayingHumanCard);
+    AutoPlay();
+    if (links.playButton) links.playButton->Hide();
+    if (links.stopButton) links.stopButton->Show();
+}
+
 void GameController::ContinueAfterTarget() {
     // The authority records the choice and finishes the round.
     SendRequest(msg::MakeMessage(msg::PlayOn{}));
@@ -428,8 +443,17 @@ std::string GameController::ComputerTrumpfChoice() {
     return std::to_string(at - signs.begin());
 }
 
+void GameController::StartGameLog() {
+    if (links.gameLog)
+        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
+                             std::to_string(BUILD_ANDROID) +
+                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+}
+
 void GameController::StartNewGame() {
     SetState(State::WaitingForServer);
+    // The log holds the game being played; the one just finished is dropped with it.
+    StartGameLog();
     // The board was reset when the new game was announced; the winner of the game just
     // finished decides the dealer (an authority on this device decides it itself).
     if (!AuthorityHere()) scoreBoard.SetGeberPlayer(lastPartieWinner == 1 ? 1 : 0);
@@ -446,12 +470,12 @@ void GameController::AutoPlay() {
 }
 
 void GameController::Hint(float time) {
-    if (preferences.IsOn("ShowHint", "0") && GameMode() == GAME_MODE_OFFLINE && links.hintTimer)
+    if (preferences.Get(Keys::SHOW_HINT) && GameMode() == GAME_MODE_OFFLINE && links.hintTimer)
         links.hintTimer->Resume(time);
 }
 
 void GameController::AutoContinue(float time) {
-    if (preferences.IsOn("AutoResume", "1") && GameMode() == GAME_MODE_OFFLINE &&
+    if (preferences.Get(Keys::AUTO_RESUME) && GameMode() == GAME_MODE_OFFLINE &&
         links.autoContinueTimer)
         links.autoContinueTimer->Resume(time);
 }
@@ -459,13 +483,16 @@ void GameController::AutoContinue(float time) {
 void GameController::SaveRoundData() {
     const int mode = GameMode();
     const int type = scoreBoard.gameType;
-    const std::string variant = IsCoiffeur(type)       ? "coiffeur"
-                                : IsDifferenzler(type) ? "differenzler"
-                                                       : "schieber";
-    std::string key;
-    if (mode == GAME_MODE_OFFLINE) key = variant + "_achievement";
-    if (mode == GAME_MODE_ONLINE) key = variant + "_multiplayer_achievement";
-    if (!key.empty()) preferences.SetInt(key, preferences.GetInt(key, 0) + 1);
+    const IntKey* key = nullptr;
+    if (mode == GAME_MODE_OFFLINE)
+        key = IsCoiffeur(type)       ? &Keys::COIFFEUR_ACHIEVEMENT
+              : IsDifferenzler(type) ? &Keys::DIFFERENZLER_ACHIEVEMENT
+                                     : &Keys::SCHIEBER_ACHIEVEMENT;
+    if (mode == GAME_MODE_ONLINE)
+        key = IsCoiffeur(type)       ? &Keys::COIFFEUR_MULTIPLAYER_ACHIEVEMENT
+              : IsDifferenzler(type) ? &Keys::DIFFERENZLER_MULTIPLAYER_ACHIEVEMENT
+                                     : &Keys::SCHIEBER_MULTIPLAYER_ACHIEVEMENT;
+    if (key) preferences.Increment(*key);
     std::string error;
     if (!preferences.Save(&error)) Debug::LogError("GameController: preferences not saved: " + error);
 }
@@ -918,7 +945,7 @@ void GameController::OnRestoreScore(const msg::RestoreScore& restore) {
 
 void GameController::OnYourSeat(const msg::YourSeat& seat) {
     myPlayerNumber = seat.seat;
-    const std::string name = preferences.GetString("MyName", texts.Get("defaultPlayerName"));
+    const std::string name = preferences.Get(Keys::MY_NAME, texts.Get(Keys::MY_NAME.defaultTextKey));
     SendRequest(msg::MakeMessage(msg::MyName{name}));
 }
 

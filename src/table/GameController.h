@@ -108,6 +108,9 @@ public:
     void ContinueAfterTarget();
     // The new-game dialog's confirm button.
     void StartNewGame();
+    // The stop and play buttons of a password-protected online room.
+    void OnStopButton();
+    void OnPlayButton();
     void BackToMenuScene();
     void SendClientReceipt();
     void AutoPlay();
@@ -173,6 +176,8 @@ private:
     void SetState(State state) { currentState = state; }
     // Sends a request to the carrier its game mode picks.
     void SendRequest(const GameMessage& request);
+    // Begins the game log afresh with its first line (a table game starts, a new game follows).
+    void StartGameLog();
     void AppendLog(const std::string& line);
     void ShowStateLine(int seat);
     // Puts a card that has just left a hand into the current trick and sends it to the table.

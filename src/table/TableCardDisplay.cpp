@@ -100,7 +100,7 @@ State TableCardDisplay::CurrentState() const {
 bool TableCardDisplay::IsDialogActive() const { return client_ && client_->isDialogActive; }
 
 bool TableCardDisplay::DragAndDrop() const {
-    return client_ ? client_->dragAndDrop : preferences_.IsOn("DragAndDrop", "1");
+    return client_ ? client_->dragAndDrop : preferences_.Get(Keys::DRAG_AND_DROP);
 }
 
 GameContext& TableCardDisplay::Context() {

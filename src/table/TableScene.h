@@ -91,7 +91,7 @@ public:
     // The computer's trump for a seat among the modes the board offers now (the own seat's hint).
     std::string ComputerTrumpf(int seat);
     int ComputerAnsage(int seat) override;
-    void HideSpielDialog() override { parts.spielDialog.Hide(); }
+    void HideSpielDialog() override;
 
     // The computer's card for a seat: a position in its hand, always a playable one.
     int ComputerCardIndex(int seat);

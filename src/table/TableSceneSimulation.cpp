@@ -129,6 +129,7 @@ std::string GameSummary::ToJson() const {
     nlohmann::ordered_json out;
     out["game"] = game;
     out["seed"] = seed;
+    out["geber"] = geber;
     out["scene"] = sceneName;
     out["rounds"] = rounds;
     out[bySeat ? "winnerSeat" : "winnerTeam"] = winner;
@@ -147,6 +148,13 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     if (SimulationSceneName(options.scene).empty())
         return "unknown scene \"" + options.scene + "\" (schieber, coiffeur or differenzler)";
     if (options.games < 1) return "--games must be at least 1";
+    if (options.firstGame < 1) return "--game must be at least 1";
+    if (options.geber && (*options.geber < 0 || *options.geber > 3))
+        return "--geber must be a seat from 0 to 3";
+    if (options.firstGame > 1 && !options.geber)
+        return "--game " + std::to_string(options.firstGame) +
+               " needs --geber: a later game's dealer follows the previous game's winner (the "
+               "run's summary line of that game names it)";
     if (!(options.frameSeconds >= 0.001 && options.frameSeconds <= 1.0))
         return "the frame length must be from 0.001 to 1 second";
     Preferences scratch;
@@ -181,9 +189,12 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
 
     TableSceneOptions tableOptions;
     tableOptions.sceneName = sceneName;
-    tableOptions.seed = options.seed;
+    const auto seedOf = [&](int game) { return options.seed + static_cast<std::uint64_t>(game - 1); };
+    tableOptions.seed = seedOf(options.firstGame);
     tableOptions.computerSeat0 = true;
     TableScene table(loop, preferences, texts, tableOptions);
+    // The first deal moves the dealer on by one seat.
+    if (options.geber) table.Board().SetGeberPlayer((*options.geber + 3) % 4);
     table.Parts().record.enabled = false;
     table.decisionTimes = options.decisionTimes;
     GameController& client = table.Client();
@@ -197,14 +208,19 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (!payload.empty()) text += " " + payload;
         return text;
     };
+    ScoreBoardModel& board = table.Board();
+    bool dealt = false;
     table.onMessage = [&](int number, const std::string& payload) {
         lastMessageTime = loop.Now();
+        if (!dealt && number == MessageNumber(msg::DealtHand::TYPE)) {
+            dealt = true;
+            summary.geber = board.geberPlayer;
+        }
         if (options.log) out << line('>', number, payload) << '\n';
     };
     table.onRequest = [&](int number, const std::string& payload) {
         if (options.log) out << line('<', number, payload) << '\n';
     };
-    ScoreBoardModel& board = table.Board();
     table.afterMessage = [&](int number, const std::string&) {
         if (number != MessageNumber(msg::PartieResult::TYPE)) return;
         summary.rounds = static_cast<int>(board.spiele.size());
@@ -240,8 +256,9 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (client.CurrentState() == State::WaitingForTouch) client.ScreenTouched();
     });
 
-    for (int game = 1; game <= options.games; ++game) {
-        const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(game - 1);
+    const int lastGame = options.firstGame + options.games - 1;
+    for (int game = options.firstGame; game <= lastGame; ++game) {
+        const std::uint64_t seed = seedOf(game);
         if (options.log) {
             out << "# game " << game << " seed " << seed << " scene " << sceneName << '\n';
             out << "# settings " << SettingsLine(sceneName, preferences) << '\n';
@@ -251,9 +268,14 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         summary.seed = seed;
         summary.sceneName = sceneName;
         gameOver = false;
+        dealt = false;
         lastMessageTime = loop.Now();
         if (game == 1) {
             client.ScreenTouched();
+        } else if (game == options.firstGame) {
+            // Begun as within the run, where the new-game dialog's receipt starts the game.
+            table.Authority()->StartFollowingGame();
+            client.SendClientReceipt();
         } else {
             client.Desk().SetSeed(seed);
             client.Desk().Reset();
@@ -269,7 +291,8 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         }
         if (!options.log && options.summaries) out << summary.ToJson() << '\n';
         if (options.onGame) options.onGame(summary, board);
-        result.games.push_back(summary);
+        ++result.played;
+        if (options.keepSummaries) result.games.push_back(summary);
     }
     result.ok = true;
     return result;

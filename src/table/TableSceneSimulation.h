@@ -51,11 +51,18 @@ struct SimulationOptions {
     std::vector<std::string> settings;  // "KEY=VALUE"
     std::uint64_t seed = 1;
     int games = 1;
+    // The run starts at this game: game G plays with seed S+G-1, as it would within the run.
+    int firstGame = 1;
+    // The dealer of the first game's first round; unset, it is drawn from the seed. A later
+    // game's dealer follows the previous game's winner, so replaying it needs its summary's.
+    std::optional<int> geber;
     bool log = false;
     // Longest virtual time without a message before a game counts as stuck.
     double stallSeconds = 600.0;
     // Off: no JSON line per game (the transcript is unaffected).
     bool summaries = true;
+    // Off: the result keeps no summary, so a long run's memory does not grow with its games.
+    bool keepSummaries = true;
     // Called after each finished game, while the board still holds all its rounds.
     std::function<void(const GameSummary&, const ScoreBoardModel&)> onGame;
     // When set, every computer decision is counted and timed into it.
@@ -68,6 +75,7 @@ struct SimulationOptions {
 struct GameSummary {
     int game = 0;
     std::uint64_t seed = 0;
+    int geber = 0;            // the dealer of the first round
     std::string sceneName;
     int rounds = 0;
     int winner = 0;           // a team; a seat in Differenzler
@@ -79,7 +87,8 @@ struct GameSummary {
 struct SimulationResult {
     bool ok = false;
     std::string error;
-    std::vector<GameSummary> games;
+    int played = 0;
+    std::vector<GameSummary> games;  // when kept
 };
 
 // "SchieberScene" for "schieber" (or the scene name itself); empty when unknown.

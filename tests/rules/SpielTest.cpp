@@ -150,10 +150,12 @@ TEST(Knowledge, ResetKeepsTrumpAndPoints) {
     t.spiel().trumpfFactor = 2;
     t.Trick(0, {"a06", "b07", "c08", "d10"});
     t.spiel().InitNewStich();
+    ASSERT_EQ(t.spiel().GetPlayedTrumpfCount(), 1);
     const int points = t.spiel().spielPoints;
     t.spiel().ResetAIData();
     EXPECT_TRUE(t.spiel().stiche.empty());
     EXPECT_TRUE(t.spiel().playedCards.empty());
+    EXPECT_EQ(t.spiel().GetPlayedTrumpfCount(), 0) << "the played-card mask starts again too";
     EXPECT_TRUE(t.spiel().weiterZiehen);
     EXPECT_EQ(t.spiel().playerHasNichtAngegeben[1], "");
     EXPECT_EQ(t.spiel().trumpfColor.Text(), "c");

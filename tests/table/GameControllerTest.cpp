@@ -237,6 +237,19 @@ TEST_F(ClientTest, GameLogHoldsDealsTrumpAndCardsOnArrival) {
     EXPECT_EQ(lines[6], card->name() + ",1");
 }
 
+TEST_F(ClientTest, ANewGameStartsTheLogAfresh) {
+    Open(GAME_MODE_OFFLINE);
+    const std::vector<std::string> fresh = parts.gameLog.lines;
+    ASSERT_EQ(fresh.size(), 1u);
+    Deal();
+    Send(4, "b,1,2,-1,1,1");
+    Send(18, "100,0,3,50,0,2,900,20,3,30,0,1,1");
+    Send(25, "");
+    EXPECT_GT(parts.gameLog.lines.size(), 1u);  // the finished game is still there to send
+    client->StartNewGame();
+    EXPECT_EQ(parts.gameLog.lines, fresh);
+}
+
 TEST_F(ClientTest, BadPayloadsChangeNothingAndAreNotAnswered) {
     Open(GAME_MODE_OFFLINE);
     Deal();

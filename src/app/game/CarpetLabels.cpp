@@ -95,7 +95,7 @@ void CarpetLabels::ShowCoiffeurAnsagePlayer(int screenPosition) {
 
 void CarpetLabels::ShowStichPointsCounter() {
     headlessCarpet.ShowStichPointsCounter();
-    if (!preferences.IsOn("ShowTickPoints", "0")) return;
+    if (!preferences.Get(Keys::SHOW_TICK_POINTS)) return;
     const Spiel* spiel = board.CurrentSpiel();
     const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
     if (stich) counter->SetText(std::to_string(stich->points));

@@ -164,6 +164,7 @@ int RunBench(int argc, char** argv) {
         options.seed = seed;
         options.games = variant.games;
         options.summaries = false;
+        options.keepSummaries = false;
         options.decisionTimes = &decisions;
         options.onGame = [&](const GameSummary& game, const ScoreBoardModel& board) {
             AddGame(signature, game, board);

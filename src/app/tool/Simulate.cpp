@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* USAGE =
     "simulate --scene schieber|coiffeur|differenzler [--set KEY=VALUE]... [--seed S] "
-    "[--games N] [--log]";
+    "[--games N] [--game G [--geber D]] [--log]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool simulate: " << message << "\n";
@@ -52,6 +52,14 @@ int RunSimulate(int argc, char** argv) {
         } else if (arg == "--games") {
             if (!value(text) || !ParseNumber(text, options.games) || options.games < 1)
                 return Refuse("--games needs a whole number of at least 1");
+        } else if (arg == "--game") {
+            if (!value(text) || !ParseNumber(text, options.firstGame) || options.firstGame < 1)
+                return Refuse("--game needs a whole number of at least 1");
+        } else if (arg == "--geber") {
+            int geber = 0;
+            if (!value(text) || !ParseNumber(text, geber) || geber < 0 || geber > 3)
+                return Refuse("--geber needs a seat from 0 to 3");
+            options.geber = geber;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: varnok-tool " << USAGE << "\n";
             return 0;
@@ -61,9 +69,14 @@ int RunSimulate(int argc, char** argv) {
     }
     if (!sceneGiven) return Refuse(std::string("--scene is missing (schieber, coiffeur or differenzler)\nusage: varnok-tool ") + USAGE);
     // Game G uses seed S+G-1, which must not pass the largest seed and wrap to 0.
-    if (options.seed > UINT64_MAX - static_cast<std::uint64_t>(options.games - 1))
+    const std::uint64_t lastGame =
+        static_cast<std::uint64_t>(options.firstGame) + static_cast<std::uint64_t>(options.games) - 1;
+    if (options.seed > UINT64_MAX - (lastGame - 1))
         return Refuse("--seed " + std::to_string(options.seed) + " with --games " + std::to_string(options.games) +
+                      (options.firstGame > 1 ? " from --game " + std::to_string(options.firstGame) : std::string()) +
                       " would need seeds above 18446744073709551615");
+    // Each game is written out as it ends; nothing of it is kept.
+    options.keepSummaries = false;
     if (auto error = ValidateSimulation(options)) return Refuse(*error);
     std::ios::sync_with_stdio(false);
     const SimulationResult result = RunSimulation(options, std::cout);
