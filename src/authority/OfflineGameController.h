@@ -33,6 +33,9 @@ public:
 
     // The table, the sink and the preferences must outlive the authority.
     OfflineGameController(OfflineGameTable& table, MessageSink& sink, Preferences& preferences);
+    // Its request routes point at this object.
+    OfflineGameController(const OfflineGameController&) = delete;
+    OfflineGameController& operator=(const OfflineGameController&) = delete;
 
     // The table has opened: serverState = ReadyToStart.
     void Start();
