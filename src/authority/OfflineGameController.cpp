@@ -428,6 +428,7 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
         if (!IsDifferenzler(board.gameType) && board.GetMatchTeam() > 0) reported += 100;
     }
     board.nextPlayer = winner;
+    currentSpiel.AssertRecord();
 
     const bool weisPlayed = board.weisSetting == 0;
     const Weis* weis = PendingWeis(currentSpiel);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "players/AITable.h"
+#include "rules/CardMasks.h"
 #include "platform/Debug.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
@@ -14,13 +15,8 @@ namespace {
 
 constexpr const char* LOG_TAG = "Varnok";
 
-int Count(CardMask m) { return __builtin_popcountll(m); }
-CardId Lowest(CardMask m) { return static_cast<CardId>(__builtin_ctzll(m)); }
-
-int PosIn(CardMask list, CardId card) {
-    if (!(list & Bit(card))) return -1;
-    return Count(list & (Bit(card) - 1));
-}
+using mask::Count;
+using mask::Lowest;
 
 }  // namespace
 
@@ -61,7 +57,7 @@ bool AIDifferenzler::HaveCard(CardMask cardStock, int searchCard) {
 }
 
 int AIDifferenzler::GetCardNumber(CardId card, CardMask cardStock) {
-    const int pos = PosIn(cardStock, card);
+    const int pos = mask::PositionOf(cardStock, card);
     return pos < 0 ? 0 : pos;
 }
 

@@ -54,6 +54,13 @@ public:
         if (checkSlalom && IsSlalomEstimate()) force = std::max(RANK_VALUES[rank], 56 - RANK_VALUES[rank]);
         return force;
     }
+    // The cards of the same colour whose force (as GetCardForce) is strictly greater.
+    CardMask GetStrongerCards(CardId id, bool checkSlalom) const {
+        const int color = ColorOf(id);
+        int kind = color == trumpfColor.color ? FORCE_TRUMP : trumpfColor.bottomUp ? FORCE_BOTTOM_UP : FORCE_TOP_DOWN;
+        if (checkSlalom && IsSlalomEstimate()) kind = FORCE_SLALOM_ESTIMATE;
+        return static_cast<CardMask>(STRONGER_RANKS[kind][RankIndexOf(id)]) << (color * RANK_COUNT);
+    }
     static int GetTrumpfForce(int rankValue);
     // Trump force by rank index: six 51, seven 52, eight 53, nine 99, ten 55, jack 100, ...
     static constexpr std::array<int, RANK_COUNT> TRUMPF_FORCES = {51, 52, 53, 99, 55, 100, 75, 85, 95};
@@ -63,27 +70,18 @@ public:
         // The point values follow the mode as chosen, so a Slalom round keeps those of its
         // first trick; a Coiffeur row code counts as its mode.
         const TrumpfCode& chosen = originalTrumpfColor;
-        const bool isTrump = ColorOf(id) == trumpfColor.color;
-        switch (RankIndexOf(id)) {
-            case RANK_6: return chosen.IsDirection() && chosen.bottomUp ? 11 : 0;
-            case RANK_7: return 0;
-            case RANK_8: return chosen.IsDirection() ? 8 : 0;
-            case RANK_9: return isTrump ? 14 : 0;
-            case RANK_10: return 10;
-            case RANK_JACK: return isTrump ? 20 : 2;
-            case RANK_QUEEN: return 3;
-            case RANK_KING: return 4;
-            default: return chosen.IsDirection() && chosen.bottomUp ? 0 : 11;
-        }
+        const int kind = chosen.IsDirection() ? (chosen.bottomUp ? 2 : 1) : 0;
+        const int rank = RankIndexOf(id);
+        return POINTS[kind][rank] + (ColorOf(id) == trumpfColor.color ? TRUMPF_EXTRA_POINTS[rank] : 0);
     }
     std::string GetLastWinCard(int index) const;
     int GetLastVorhandPlayer() const;
 
     // Melds.
     int GetWeisValue(int type, int quantity, std::string_view bestCard) const;
-    Weis Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) const;
+    Weis Search4CardWeis(int playerNumber, const CardStack& hand) const;
     // Every counting four of a kind of a hand, in hand order (a hand can hold two).
-    std::vector<Weis> Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const;
+    std::vector<Weis> Search4CardWeise(int playerNumber, const CardStack& hand) const;
     bool IsBestWeis(const Weis& lastWeis, int bestPlayer) const;
     void DetermineWeis(const Players& seats);
     int GetWeisVorhandPlayer() const { return schiebePlayer != -1 ? schiebePlayer : trumpfPlayer; }
@@ -94,7 +92,9 @@ public:
     bool IsWeisCard(CardId id, int player) const;
     int GetWeisTrumpfCount(int player, bool inclusvieBuur) const;
     void RemoveWeisCard(std::string_view searchCard);
-    void RemoveWeisCard(CardId id);
+    void RemoveWeisCard(CardId id) {
+        if (weise && !weise->empty()) MarkWeisCardPlayed(id);
+    }
 
     // Knowledge from completed tricks.
     void SetKIData(const Stich& stich);
@@ -104,17 +104,15 @@ public:
     void SetPlayerHasAngezogen(const Stich& stich);
     void SetPlayedCards();
     void ResetAIData();
-    int GetPlayedTrumpfCount() const;
-    bool IsHighestColorCard(std::string_view cardName) const;
-    bool IsHighestColorCard(CardId id) const {
-        const int color = ColorOf(id), rank = RankIndexOf(id);
-        const unsigned held = static_cast<unsigned>((HeldCards() >> (color * RANK_COUNT)) & COLOR_MASK_A);
-        unsigned stronger;
-        if (color == trumpfColor.color) stronger = STRONGER_TRUMPS[rank];
-        else if (trumpfColor.bottomUp) stronger = (1u << rank) - 1;
-        else stronger = ~((2u << rank) - 1) & static_cast<unsigned>(COLOR_MASK_A);
-        return (held & stronger) == 0;
+    int GetPlayedTrumpfCount() const {
+        return trumpfColor.IsColor() ? mask::Count(playedMask & ColorMask(trumpfColor.color)) : 0;
     }
+    // Debug builds: no card in two places among the hands and the tricks, all 36 accounted for
+    // with the deck's undealt cards once this deck has dealt, and a finished round's card points
+    // plus the last-trick bonus make 157. Release builds check nothing.
+    void AssertRecord() const;
+    bool IsHighestColorCard(std::string_view cardName) const;
+    bool IsHighestColorCard(CardId id) const { return (HeldCards() & GetStrongerCards(id, false)) == 0; }
     bool IsCardGone(std::string_view goneCard) const;
     bool IsCardGone(CardId id) const;
     int GetColorCounter(char color) const;
@@ -122,12 +120,7 @@ public:
     bool HasTeamStiche(int team) const;
 
     // The cards all seats still hold.
-    CardMask HeldCards() const {
-        CardMask held = 0;
-        for (const PlayerController* p : players)
-            if (p) held |= p->handMask;
-        return held;
-    }
+    CardMask HeldCards() const { return *handMasks_[0] | *handMasks_[1] | *handMasks_[2] | *handMasks_[3]; }
     std::vector<std::string> PlayedCardNames() const;
 
     InlineVector<Stich, 9> stiche;
@@ -149,6 +142,7 @@ public:
     std::array<std::string, 4> playerHasNichtAngegeben;
     std::array<std::string, 4> playerHasAngezogen;
     InlineVector<CardId, CARD_COUNT> playedCards;
+    CardMask playedMask = 0;  // the cards laid into this round's tricks, the current one included
     Players players;
     bool weiterZiehen = true;
     std::optional<std::vector<Weis>> weise;
@@ -157,17 +151,38 @@ public:
     bool bigWeis;
 
 private:
-    // Per trump rank, the ranks of the same colour that are stronger.
-    static constexpr std::array<unsigned, RANK_COUNT> STRONGER_TRUMPS = [] {
-        std::array<unsigned, RANK_COUNT> masks{};
-        for (int r = 0; r < RANK_COUNT; ++r)
-            for (int o = 0; o < RANK_COUNT; ++o)
-                if (TRUMPF_FORCES[o] > TRUMPF_FORCES[r]) masks[r] |= 1u << o;
+    // Card points by rank: a colour mode (or none), top-down and bottom-up; a trump nine and
+    // jack add to them.
+    static constexpr int POINTS[3][RANK_COUNT] = {{0, 0, 0, 0, 10, 2, 3, 4, 11},
+                                                  {0, 0, 8, 0, 10, 2, 3, 4, 11},
+                                                  {11, 0, 8, 0, 10, 2, 3, 4, 0}};
+    static constexpr int TRUMPF_EXTRA_POINTS[RANK_COUNT] = {0, 0, 0, 14, 0, 18, 0, 0, 0};
+    static constexpr CardMask NO_CARDS = 0;
+    // Forces by rank under each way of ranking, and from them, per rank, the ranks that beat it.
+    enum { FORCE_TRUMP, FORCE_TOP_DOWN, FORCE_BOTTOM_UP, FORCE_SLALOM_ESTIMATE };
+    static constexpr std::array<std::array<unsigned, RANK_COUNT>, 4> STRONGER_RANKS = [] {
+        const auto force = [](int kind, int rank) {
+            const int v = RANK_VALUES[rank];
+            switch (kind) {
+                case FORCE_TRUMP: return TRUMPF_FORCES[rank];
+                case FORCE_BOTTOM_UP: return 51 - v;
+                case FORCE_SLALOM_ESTIMATE: return v > 56 - v ? v : 56 - v;
+                default: return v;
+            }
+        };
+        std::array<std::array<unsigned, RANK_COUNT>, 4> masks{};
+        for (int kind = 0; kind < 4; ++kind)
+            for (int r = 0; r < RANK_COUNT; ++r)
+                for (int o = 0; o < RANK_COUNT; ++o)
+                    if (force(kind, o) > force(kind, r)) masks[kind][r] |= 1u << o;
         return masks;
     }();
+    // Each seat's hand mask, a seat left empty reading as no cards.
+    std::array<const CardMask*, 4> handMasks_;
     bool IsSlalomEstimate() const { return originalTrumpfColor.IsSlalom() && stiche.size() <= 7; }
     bool IsPlayedOrShown(CardId id) const;
-    void AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer);
+    void MarkWeisCardPlayed(CardId id);
+    void AddSequences(int seat, const CardStack& hand, int& bestPlayer);
 };
 
 }  // namespace varnok

@@ -9,6 +9,7 @@ void Stich::AddCard(Card* card) {
     card->points = spiel->GetCardPoint(card->id);
     card->isBock = spiel->IsHighestColorCard(card->id);
     points += card->points;
+    spiel->playedMask |= Bit(card->id);
     const int color = ColorOf(card->id);
     if (cards.size() == 1) {
         vorhandColor = color;
@@ -55,9 +56,8 @@ int Stich::ForceOf(CardId id) const {
     return mode_.bottomUp ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
 }
 
-int Stich::GetWinnerCardIndex() const {
+int Stich::DecideWinnerCardIndex() const {
     if (cards.empty()) return 0;
-    if (cachedCount_ == static_cast<int>(cards.size())) return winnerIndex_;
     // The cards were changed without AddCard: decide again under the round's mode.
     const TrumpfCode& mode = spiel->trumpfColor;
     auto force = [&](CardId id) {

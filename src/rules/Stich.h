@@ -20,7 +20,10 @@ public:
     // Seat of the last card of that name in the trick; 0 when it is not in the trick.
     int GetPlayerFromCard(std::string_view cardName) const;
     int GetPlayerFromCard(CardId id) const;
-    int GetWinnerCardIndex() const;
+    int GetWinnerCardIndex() const {
+        if (cachedCount_ == static_cast<int>(cards.size()) && cachedCount_ > 0) return winnerIndex_;
+        return DecideWinnerCardIndex();
+    }
     int GetWinnerPlayer() const { return (vorhandPlayer + GetWinnerCardIndex()) % 4; }
     // Records the winner; the table tints the cards from it.
     void ShowWinnerCard(int winner) { winnerPlayer = winner; }
@@ -47,6 +50,7 @@ private:
     int bestColor_ = -1;
     TrumpfCode mode_;
     int ForceOf(CardId id) const;
+    int DecideWinnerCardIndex() const;
 };
 
 }  // namespace varnok

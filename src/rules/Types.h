@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,10 @@ public:
     }
     T& emplace_back() {
         assert(count_ < N);
-        items_[count_] = T{};
-        return items_[count_++];
+        // Built in its slot: a temporary copied over would be stored narrow and read wide.
+        T* slot = &items_[count_++];
+        std::destroy_at(slot);
+        return *std::construct_at(slot);
     }
     void pop_back() {
         assert(count_ > 0);

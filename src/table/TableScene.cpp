@@ -9,21 +9,11 @@
 #include "players/AIDifferenzler.h"
 #include "players/AITrumpf.h"
 #include "rules/Spiel.h"
+#include "rules/SplitMix64.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/ScoreBoardController.h"
 
 namespace varnok {
-
-namespace {
-
-std::uint64_t SplitMix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-}  // namespace
 
 // Authority -> client, with the observers around it.
 class TableScene::MessageRelay : public MessageSink {
@@ -49,7 +39,7 @@ public:
         // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
         // A game that cannot start says why on the table instead of waiting for ever.
-        if (messageId == MessageNumber(MessageType::Start) && !table.authority->LastError().empty())
+        if (messageId == MessageNumber(msg::Start::TYPE) && !table.authority->LastError().empty())
             if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
 
@@ -107,7 +97,7 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     board = ScoreBoardModel::ForScene(options.sceneName, preferences, texts);
     boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
     // The board draws the dealer before the first deal from seats 0 to 2.
-    if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix(*options.seed) % 3));
+    if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix64::Spread(*options.seed) % 3));
 
     const TableGeometry geometry = TableGeometry::ForScreen(options.screenWidth, options.screenHeight);
     // The cloth under the cards, its top edge on the screen's top edge.

@@ -150,10 +150,12 @@ TEST(Knowledge, ResetKeepsTrumpAndPoints) {
     t.spiel().trumpfFactor = 2;
     t.Trick(0, {"a06", "b07", "c08", "d10"});
     t.spiel().InitNewStich();
+    ASSERT_EQ(t.spiel().GetPlayedTrumpfCount(), 1);
     const int points = t.spiel().spielPoints;
     t.spiel().ResetAIData();
     EXPECT_TRUE(t.spiel().stiche.empty());
     EXPECT_TRUE(t.spiel().playedCards.empty());
+    EXPECT_EQ(t.spiel().GetPlayedTrumpfCount(), 0) << "the played-card mask starts again too";
     EXPECT_TRUE(t.spiel().weiterZiehen);
     EXPECT_EQ(t.spiel().playerHasNichtAngegeben[1], "");
     EXPECT_EQ(t.spiel().trumpfColor.Text(), "c");
@@ -168,6 +170,35 @@ TEST(Spiel, TrumpText) {
     t.Mode("a");
     EXPECT_EQ(t.spiel().GetTrumpfColorAsText(0, texts), "Schaufel");
     EXPECT_EQ(t.spiel().GetTrumpfColorAsText(1, texts), "Acorns");  // English fallback
+}
+
+}  // namespace
+}  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// The stronger-card masks are the force comparison itself, under every mode, with and without
+// the Slalom estimate, early and late in the round.
+TEST(Ranking, StrongerCardsAgreeWithTheForces) {
+    for (const char* mode : {"a", "d", "o", "u", "os", "us"}) {
+        for (int tricks : {1, 8}) {
+            test::Table t;
+            t.Mode(mode);
+            for (int k = 0; k < tricks; ++k) t.spiel().AddStich();
+            for (bool slalom : {false, true}) {
+                for (CardId id = 0; id < CARD_COUNT; ++id) {
+                    CardMask expected = 0;
+                    for (CardId other = 0; other < CARD_COUNT; ++other)
+                        if (ColorOf(other) == ColorOf(id) &&
+                            t.spiel().GetCardForce(other, slalom) > t.spiel().GetCardForce(id, slalom))
+                            expected |= Bit(other);
+                    ASSERT_EQ(t.spiel().GetStrongerCards(id, slalom), expected)
+                        << mode << " " << CardName(id) << " tricks " << tricks << " slalom " << slalom;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

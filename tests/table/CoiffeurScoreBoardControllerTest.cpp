@@ -186,7 +186,7 @@ TEST_F(CoiffeurBoard, TrumpCounterIsOnTheCurrentSign) {
     Spiel& spiel = PlayRow("b", 0);
     V().ShowTrumpfColor();
     Stich& stich = spiel.AddStich();
-    stich.cards.push_back(table.desk.GetCardByName("b06"));
+    stich.AddCard(table.desk.GetCardByName("b06"));
     V().ShowTrumpfCounter();
     TextElement* counter = ScoreBoardController::SignCounterText(*V().currentTrumpfSign);
     EXPECT_EQ(counter->Text(), "8");

@@ -335,9 +335,9 @@ TEST_F(SchieberBoard, TrumpCounterCountsTheTrumpsStillOut) {
     V().ShowTrumpfCounter();
     EXPECT_EQ(counter->Text(), "9");
     Stich& stich = spiel.AddStich();
-    stich.cards.push_back(table.desk.GetCardByName("d09"));
-    stich.cards.push_back(table.desk.GetCardByName("a06"));
-    stich.cards.push_back(table.desk.GetCardByName("d50"));
+    stich.AddCard(table.desk.GetCardByName("d09"));
+    stich.AddCard(table.desk.GetCardByName("a06"));
+    stich.AddCard(table.desk.GetCardByName("d50"));
     V().ShowTrumpfCounter();
     EXPECT_EQ(counter->Text(), "7");
     V().HideTrumpfColor();

@@ -4,11 +4,13 @@
 #include <charconv>
 
 #include "app/tool/Commands.h"
+#include "app/tool/Situation.h"
 #include "platform/PreferenceKeys.h"
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
 #include "players/AITrumpf.h"
+#include "rules/CardMasks.h"
 #include "rules/Spiel.h"
 
 namespace varnok::tool {
@@ -16,7 +18,7 @@ namespace {
 
 json Names(CardMask mask) {
     json list = json::array();
-    for (CardMask m = mask; m; m &= m - 1) list.push_back(CardName(static_cast<CardId>(__builtin_ctzll(m))));
+    for (CardMask m = mask; m; m &= m - 1) list.push_back(CardName(mask::Lowest(m)));
     return list;
 }
 
@@ -84,6 +86,7 @@ void ReadSettings(const json& request, AISituation& sit) {
     }
     const size_t factorCount = IsCoiffeur(gameType) ? 10 : 8;
     if (Field(request, "colorFactors")) factors = ReadIntList(request, "colorFactors", factorCount, 0, Keys::TRUMPF_FACTOR_MAX);
+    CheckSomeModeScores(gameType, factors);
     board.colorFactors = factors;
     board.weisSetting = OptionalInt(request, "weisSetting", weisSetting, 0, 1);
     board.only3Colors = OptionalBool(request, "only3Colors", only3);
@@ -93,6 +96,7 @@ void ReadSettings(const json& request, AISituation& sit) {
     const int target = OptionalInt(request, "targetPoints", 1000, 1, 100000);
     std::vector<int> partie = ReadIntList(request, "partiePoints", 2, 0, 100000);
     if (partie.empty()) partie = {0, 0};
+    CheckPartiePoints(board.targetType, target, partie);
     board.openPoints = {target - partie[0], target - partie[1]};
 }
 
@@ -121,10 +125,8 @@ void BuildSituation(const json& request, AISituation& sit) {
     sit.NewRound(ReadHands(request), geber);
 
     const std::string trumpf = RequireTrumpfCode(request, "trumpf");
-    const bool rowCode = trumpf.size() == 2 && (trumpf[0] == '7' || trumpf[0] == '8');
-    if (rowCode && !IsCoiffeur(gameType)) throw ToolError("a row digit in \"trumpf\" belongs to Coiffeur (gameType 5)");
-    if (IsDifferenzler(gameType) && (trumpf.size() != 1 || ColorIndex(trumpf[0]) < 0))
-        throw ToolError("Differenzler is played with a colour trump (a, b, c or d)");
+    CheckModeForGame(gameType, trumpf, "trumpf");
+    CheckModeOffered(gameType, trumpf, sit.board.colorFactors);
     const int schiebePlayer = OptionalInt(request, "schiebePlayer", -1, -1, 3);
     if (IsDifferenzler(gameType) && schiebePlayer != -1) throw ToolError("Differenzler has no pass (schiebePlayer)");
     int trumpfPlayer;
@@ -162,6 +164,8 @@ void BuildSituation(const json& request, AISituation& sit) {
 json CardCommand(const json& request) {
     AISituation sit(OptionalInt(request, "gameType", 0, 0, GAME_TYPE_DIFFERENZLER), 0);
     BuildSituation(request, sit);
+    const int trumpfCount = OptionalInt(request, "trumpfCount", 0, -36, 36);
+    if (CheckingOnly()) return json::object();
     const int seat = sit.SeatToMove();
     PlayerController& player = *sit.table.seats[seat];
     const CardMask playable = player.GetPlayableMask(sit.spiel(), sit.spiel().stiche.back(), sit.table.gameType);
@@ -172,7 +176,7 @@ json CardCommand(const json& request) {
     } else {
         // A fresh context: the unknown trumps of an earlier decision come from the request.
         AI ai;
-        ai.trumpfCount = OptionalInt(request, "trumpfCount", 0, -36, 36);
+        ai.trumpfCount = trumpfCount;
         index = ai.ChooseCardIndex(sit.board, seat);
     }
     if (index < 0 || index >= static_cast<int>(player.cardStack.size()))
@@ -216,6 +220,7 @@ json TrumpfCommand(const json& request) {
         }
     }
     sit.board.nextPlayer = seat;
+    if (CheckingOnly()) return json::object();
     const std::string choice = AITrumpf::SetTrumpfColor(*sit.table.seats[seat], sit.board);
     json geschoben = json::array();
     for (bool b : spiel.coiffeurHasGeschoben) geschoben.push_back(b);

@@ -23,7 +23,10 @@ std::vector<std::string> CommandNames() {
     return names;
 }
 
-std::string AnswerLine(const std::string& line) {
+namespace {
+bool checkingOnly = false;
+
+json Answer(const std::string& line) {
     try {
         json request = json::parse(line, nullptr, false);
         if (request.is_discarded()) throw ToolError("the line is not valid JSON");
@@ -35,13 +38,29 @@ std::string AnswerLine(const std::string& line) {
             for (const auto& name : CommandNames()) known += (known.empty() ? "" : ", ") + name;
             throw ToolError("unknown command \"" + cmd + "\" (known: " + known + ")");
         }
-        return it->second(request).dump();
+        return it->second(request);
     } catch (const ToolError& e) {
-        return json{{"error", e.what()}}.dump();
+        return json{{"error", e.what()}};
     } catch (const std::exception& e) {
-        return json{{"error", std::string("internal error: ") + e.what()}}.dump();
+        return json{{"error", std::string("internal error: ") + e.what()}};
     }
 }
+}  // namespace
+
+std::string AnswerLine(const std::string& line) {
+    // Texts are valid UTF-8 once parsed; should one not be, it is shown replaced, never thrown.
+    return Answer(line).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<std::string> CheckLine(const std::string& line) {
+    checkingOnly = true;
+    const json answer = Answer(line);
+    checkingOnly = false;
+    if (auto it = answer.find("error"); it != answer.end()) return it->get<std::string>();
+    return std::nullopt;
+}
+
+bool CheckingOnly() { return checkingOnly; }
 
 std::string LineTooLongAnswer(std::size_t bytes) {
     return json{{"error", "the line holds " + std::to_string(bytes) + " bytes, more than the limit of " +

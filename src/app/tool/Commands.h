@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,11 @@ using Handler = std::function<json(const json& request)>;
 bool RegisterCommand(const std::string& name, Handler handler);
 // Answers one request line (never throws).
 std::string AnswerLine(const std::string& line);
+// Reads and checks one request line as AnswerLine does, but asks no computer player: the error,
+// or nothing for a line that would be answered.
+std::optional<std::string> CheckLine(const std::string& line);
+// True while CheckLine runs: a command returns once its request is read and checked.
+bool CheckingOnly();
 std::vector<std::string> CommandNames();
 // The answer to a line over the length limit, which was skipped unread.
 std::string LineTooLongAnswer(std::size_t bytes);
