@@ -387,6 +387,24 @@ void GameController::OnAnsagePointsChoose(int ansagePoints) {
     SendRequest(msg::MakeMessage(msg::ClientAnsage{myPlayerNumber, ansagePoints}));
 }
 
+void GameController::OnStopButton() {
+    if (currentState != State::PlayingHumanCard) return;
+    SendRequest(msg::MakeMessage(msg::StopGame{}));
+    SetState(State::GameStopped);
+    if (links.autoPlayTimer) links.autoPlayTimer->Pause();
+    if (links.stopButton) links.stopButton->Hide();
+    if (links.playButton) links.playButton->Show();
+}
+
+void GameController::OnPlayButton() {
+    if (currentState != State::GameStopped) return;
+    SendRequest(msg::MakeMessage(msg::ContinueGame{}));
+    SetState(State::PlayingHumanCard);
+    AutoPlay();
+    if (links.playButton) links.playButton->Hide();
+    if (links.stopButton) links.stopButton->Show();
+}
+
 void GameController::ContinueAfterTarget() {
     scoreBoard.continueGame = true;
     if (links.localAuthority) links.localAuthority->SetServerState(State::EndOfStich);

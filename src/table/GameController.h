@@ -110,6 +110,9 @@ public:
     void ContinueAfterTarget();
     // The new-game dialog's confirm button.
     void StartNewGame();
+    // The stop and play buttons of a password-protected online room.
+    void OnStopButton();
+    void OnPlayButton();
     void BackToMenuScene();
     void SendClientReceipt();
     void AutoPlay();

@@ -39,7 +39,7 @@ public:
         // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
         // A game that cannot start says why on the table instead of waiting for ever.
-        if (messageId == MessageNumber(MessageType::Start) && !table.authority->LastError().empty())
+        if (messageId == MessageNumber(msg::Start::TYPE) && !table.authority->LastError().empty())
             if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
 
@@ -175,6 +175,11 @@ TableScene::~TableScene() {
 
 CardController& TableScene::TableCard(CardId id) {
     return static_cast<CardController&>(*client->Desk().GetCard(id));
+}
+
+void TableScene::HideSpielDialog() {
+    // The window may have put its own round dialog in the stand-in's place.
+    if (SpielDialog* dialog = client->GetLinks().spielDialog) dialog->Hide();
 }
 
 int TableScene::ComputerCardIndex(int seat) {

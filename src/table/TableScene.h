@@ -89,7 +89,7 @@ public:
     int MyPlayerNumber() const override { return client->myPlayerNumber; }
     std::string ComputerTrumpf(int seat) override;
     int ComputerAnsage(int seat) override;
-    void HideSpielDialog() override { parts.spielDialog.Hide(); }
+    void HideSpielDialog() override;
 
     // The computer's card for a seat: a position in its hand, always a playable one.
     int ComputerCardIndex(int seat);
