@@ -223,8 +223,8 @@ TEST(OfflineGameEnd, GamesWonAreCountedPerTeam) {
     table.authority->SetEndOfGame(1);
     EXPECT_EQ(table.authority->winsTeam0, 2);
     EXPECT_EQ(table.authority->winsTeam1, 1);
-    EXPECT_EQ(table.preferences.GetInt("wonSchieberGames"), 2);
-    EXPECT_EQ(table.preferences.GetInt("lostSchieberGames"), 1);
+    EXPECT_EQ(table.preferences.Get(Keys::WON_SCHIEBER_GAMES), 2);
+    EXPECT_EQ(table.preferences.Get(Keys::LOST_SCHIEBER_GAMES), 1);
 }
 
 }  // namespace

@@ -102,6 +102,8 @@ TEST_F(PreferencesFile, BadValuesAreDroppedAndTheGoodOnesKept) {
         R"({"version":1,"values":{"GameType":18446744073709551615,"TargetPoints":2500,"MyName":"Anna"}})",
         R"({"version":1,"values":{"GameType":null,"TargetPoints":2500,"MyName":"Anna"}})",
         R"({"version":1,"values":{"GameType":{"a":1},"TargetPoints":2500,"MyName":"Anna"}})",
+        // Beyond a float: it would be held as infinite and written back as null.
+        R"({"version":1,"values":{"CardSpeed":1e39,"TargetPoints":2500,"MyName":"Anna"}})",
         // A newer version: what is understood is read.
         R"({"version":7,"values":{"GameType":3,"TargetPoints":2500,"MyName":"Anna","NewKey":[1]}})",
     };
@@ -159,6 +161,11 @@ TEST_F(PreferencesFile, AKillDuringSavesNeverLeavesAHalfWrittenFile) {
         EXPECT_EQ(read.Get(Keys::MY_NAME, "").size(), points == 1501 ? 30u : (read.HasKey("MyName") ? 3u : 0u));
         EXPECT_EQ(read.HasKey("filler199"), points == 1501);
     }
+    // The killed saves' temporary files do not pile up: only the file itself is left.
+    Preferences::Open(file);
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(file.parent_path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"preferences.json"});
 }
 
 TEST_F(PreferencesFile, SaveFailureIsReportedAndKeepsValues) {

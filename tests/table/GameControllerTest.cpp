@@ -37,7 +37,7 @@ struct RecordingSink : RequestSink {
 class ClientTest : public ::testing::Test {
 protected:
     void Open(int mode, const std::string& sceneName = "SchieberScene") {
-        preferences.SetInt("GameMode", mode);
+        preferences.Set(Keys::GAME_MODE, mode);
         board = ScoreBoardModel::ForScene(sceneName, preferences, texts);
         boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
         GameController::Links links;
@@ -131,7 +131,7 @@ TEST_F(ClientTest, StartsReadyAndTheTouchAsksToStart) {
 TEST_F(ClientTest, LocalClientWaitsForTheHost) {
     Open(GAME_MODE_CLIENT);
     EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
-    preferences.SetString("MyName", "Anna");
+    preferences.Set(Keys::MY_NAME, "Anna");
     Send(999, "2");
     EXPECT_EQ(client->myPlayerNumber, 2);
     ASSERT_EQ(transport.got.size(), 1u);
@@ -302,7 +302,7 @@ TEST_F(ClientTest, OfflineTouchWaitsAndAutoContinues) {
     client->ScreenTouched();  // no longer waiting
     EXPECT_EQ(Count(authority, 54), 1);
 
-    preferences.SetString("AutoResume", "0");
+    preferences.Set(Keys::AUTO_RESUME, false);
     parts.autoContinueTimer.paused = true;
     Send(24, "0");
     EXPECT_TRUE(parts.autoContinueTimer.paused);
@@ -511,7 +511,7 @@ TEST_F(ClientTest, RoundResultIsTakenOverAndCounted) {
     EXPECT_EQ(board->GetTeamSpielWeisPoints(2), 50);
     EXPECT_EQ(board->GetTeamSpielStiche(1), 6);
     EXPECT_TRUE(parts.spielDialog.showing);
-    EXPECT_EQ(preferences.GetInt("schieber_achievement"), 1);
+    EXPECT_EQ(preferences.Get(Keys::SCHIEBER_ACHIEVEMENT), 1);
     Send(16, "");
     EXPECT_FALSE(parts.spielDialog.showing);
     EXPECT_EQ(board->GetTeamSpielStichPoints(1), 0);
@@ -625,9 +625,9 @@ class ShownModelTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
     FrameLoop loop;
     Preferences preferences;
-    preferences.SetInt("TargetRounds", 4);
-    preferences.SetInt("Targettype", 1);
-    preferences.SetInt("TargetGames", 3);
+    preferences.Set(Keys::TARGET_ROUNDS, 4);
+    preferences.Set(Keys::TARGET_TYPE, 1);
+    preferences.Set(Keys::TARGET_GAMES, 3);
     Localisation texts;
     TableSceneOptions options;
     options.sceneName = GetParam();
