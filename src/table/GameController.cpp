@@ -647,11 +647,10 @@ Spiel* GameController::TrumpfSpiel() {
 void GameController::OnTrumpfSetDifferenzler(const msg::TrumpfSetDifferenzler& trumpf) {
     Spiel* spiel = TrumpfSpiel();
     if (!spiel) return;
-    if (!AuthorityHere()) {
-        spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer, scoreBoard.weisSetting,
-                         scoreBoard.gameType, scoreBoard.colorFactors);
-        spiel->trumpfPlayer = trumpf.trumpfPlayer;
-    }
+    // No seat chooses: every client sets the trump it is told on the round it has dealt.
+    spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer, scoreBoard.weisSetting,
+                     scoreBoard.gameType, scoreBoard.colorFactors);
+    spiel->trumpfPlayer = trumpf.trumpfPlayer;
     ShowStateLine(NextSeat(trumpf.trumpfPlayer));
     TrumpfShown(trumpf.Compose());
 }
