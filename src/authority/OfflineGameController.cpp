@@ -8,7 +8,7 @@
 #include "rules/CardDesk.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
 namespace {
@@ -23,7 +23,6 @@ int FloorDiv(int value, int divisor) {
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
 }
 
-bool IsSlalom(std::string_view code) { return code == "os" || code == "us"; }
 bool IsRowDigit(char c) { return c == '7' || c == '8'; }
 
 // The meld waiting to be shown or taken away next, if any.
@@ -50,13 +49,18 @@ msg::WeisText WeisTextOf(const Weis& weis) {
 
 OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink,
                                              Preferences& storedPreferences)
-    : table(gameTable), sink(messageSink), preferences(storedPreferences) {
+    : table(gameTable),
+      sink(messageSink),
+      preferences(storedPreferences),
+      requests(MessageDirection::ToAuthority, CLASS_NAME) {
+    RegisterRequests();
     Start();
 }
 
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
+void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
-ScoreBoardController& OfflineGameController::Board() const { return table.ScoreBoard(); }
+ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
 PlayerController& OfflineGameController::Seat(int seat) const { return table.Player(seat); }
 Spiel* OfflineGameController::CurrentSpiel() const { return Board().CurrentSpiel(); }
 
@@ -94,40 +98,26 @@ bool OfflineGameController::Refuse(std::string reason) {
 void OfflineGameController::HandleGameRequest(int messageId, const std::string& message) {
     Debug::LogFormat("HandleGameRequest, Message: {},{}", messageId, message);
     lastError.clear();
-    switch (messageId) {
-        case MessageNumber(MessageType::PlayOn): {
-            auto request = msg::PlayOn::Read(message);
-            if (!request) {
-                Refuse(request.Error());
-                return;
-            }
-            Send(msg::MakeMessage(msg::CloseEndDialog{}));
-            return;
-        }
-        case MessageNumber(MessageType::Chat):
-            Debug::LogFormat("HandleChatMessage, Message: {}", message);
-            return;
-        case MessageNumber(MessageType::Start): {
-            auto request = msg::Start::Read(message);
-            if (!request) {
-                Refuse(request.Error());
-                return;
-            }
-            HandleGameStart();
-            return;
-        }
-        case MessageNumber(MessageType::ClientCard): HandleClientCard(message); return;
-        case MessageNumber(MessageType::ClientTrumpf):
-            HandleClientTrumpf(message, table.MyPlayerNumber());
-            return;
-        case MessageNumber(MessageType::Touch): HandleClientTouch(message); return;
-        case MessageNumber(MessageType::Receipt): HandleClientReceipt(message); return;
-        case MessageNumber(MessageType::Heartbeat):
-            Debug::LogFormat("HandleClientHB, Message: {}", message);
-            return;
-        case MessageNumber(MessageType::ClientAnsage): HandleClientAnsage(message); return;
-        default: Debug::LogFormat("HandleGameRequest: request {} is not handled here", messageId);
-    }
+    const MessageDispatcher::Result result = requests.Dispatch(messageId, message);
+    if (result.outcome == MessageDispatcher::Outcome::Refused) lastError = result.error;
+}
+
+void OfflineGameController::RegisterRequests() {
+    requests.On<msg::PlayOn>([this](const msg::PlayOn&) { Send(msg::MakeMessage(msg::CloseEndDialog{})); });
+    requests.On<msg::Chat>([](const msg::Chat& chat) {
+        Debug::LogFormat("HandleChatMessage, Message: {}", chat.text);
+    });
+    requests.On<msg::Start>([this](const msg::Start&) { HandleGameStart(); });
+    requests.On<msg::ClientCard>([this](const msg::ClientCard& card) { HandleClientCard(card); });
+    requests.On<msg::ClientTrumpf>(
+        [this](const msg::ClientTrumpf& trumpf) { HandleClientTrumpf(trumpf, table.MyPlayerNumber()); });
+    requests.On<msg::Touch>([this](const msg::Touch&) { HandleClientTouch(); });
+    requests.On<msg::Receipt>([this](const msg::Receipt&) { HandleClientReceipt(); });
+    requests.On<msg::Heartbeat>([](const msg::Heartbeat& heartbeat) {
+        Debug::LogFormat("HandleClientHB, Message: {}", heartbeat.text);
+    });
+    requests.On<msg::ClientAnsage>(
+        [this](const msg::ClientAnsage& ansage) { HandleClientAnsage(ansage); });
 }
 
 void OfflineGameController::HandleGameStart() {
@@ -135,11 +125,23 @@ void OfflineGameController::HandleGameStart() {
         Debug::LogFormat("HandleGameStart: ignored in state {}", StateName(serverState));
         return;
     }
+    if (!CanScore()) return;
     InitSpiel();
 }
 
+bool OfflineGameController::CanScore() {
+    // Coiffeur rows and Differenzler rounds always count; a Schieber game needs one trump mode
+    // with a factor, or no round would ever score and the game would never end.
+    const ScoreBoardModel& board = Board();
+    if (!IsSchieber(board.gameType)) return true;
+    for (int factor : board.colorFactors)
+        if (factor >= 1) return true;
+    return Refuse("no trump mode can score: every factor of game type " + std::to_string(board.gameType) +
+                  " is 0 (\"trumpfFactor1\" to \"trumpfFactor7\"); the game does not start");
+}
+
 std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, int seat) {
-    const ScoreBoardController& board = Board();
+    const ScoreBoardModel& board = Board();
     if (serverState != State::WaitingForCard)
         return std::string("no card is awaited in state ") + StateName(serverState);
     if (seat != board.nextPlayer)
@@ -171,25 +173,21 @@ std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, i
     return std::nullopt;
 }
 
-bool OfflineGameController::HandleClientCard(const std::string& message) {
-    Debug::LogFormat("HandleClientCard, Message: {}", message);
+bool OfflineGameController::HandleClientCard(const msg::ClientCard& request) {
+    Debug::LogFormat("HandleClientCard, Message: {}", request.Compose());
     lastError.clear();
-    auto request = msg::ClientCard::Read(message);
-    if (!request) return Refuse(request.Error());
-    if (auto why = CheckClientCard(request->card, request->seat))
+    if (auto why = CheckClientCard(request.card, request.seat))
         return Refuse("HandleClientCard: " + *why);
     serverState = State::Running;
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(board.nextPlayer);
-    Send(msg::MakeMessage(msg::CardPlayed{request->card, request->seat}));
+    Send(msg::MakeMessage(msg::CardPlayed{request.card, request.seat}));
     return true;
 }
 
-bool OfflineGameController::HandleClientTrumpf(const std::string& message, int player) {
-    Debug::LogFormat("HandleClientTrumpf, Message: {}", message);
+bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request, int player) {
+    Debug::LogFormat("HandleClientTrumpf, Message: {}", request.Compose());
     lastError.clear();
-    auto request = msg::ClientTrumpf::Read(message);
-    if (!request) return Refuse(request.Error());
     if (serverState != State::WaitingForTrumpf)
         return Refuse(std::string("HandleClientTrumpf: no trump choice is awaited in state ") +
                       StateName(serverState));
@@ -199,10 +197,10 @@ bool OfflineGameController::HandleClientTrumpf(const std::string& message, int p
     Spiel* spiel = CurrentSpiel();
     if (!spiel) return Refuse("HandleClientTrumpf: no round is being played");
 
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const bool coiffeur = IsCoiffeur(board.gameType);
-    const int position = request->position;
-    const int row = request->coiffeurRow;
+    const int position = request.position;
+    const int row = request.coiffeurRow;
     enum class Choice { CoiffeurPass, Mode, SchieberPass } choice;
     if (coiffeur) {
         if (position == COIFFEUR_PASS) choice = Choice::CoiffeurPass;
@@ -244,7 +242,7 @@ bool OfflineGameController::HandleClientTrumpf(const std::string& message, int p
             break;
         case Choice::Mode:
             if (row != msg::ClientTrumpf::NO_ROW) {
-                spiel->coiffeurTrumpfColor = std::to_string(row);
+                spiel->coiffeurTrumpfColor = row;
                 board.ResetCoiffeurColorFactors(TeamOf(player), row);
             }
             SetTrumpf(board.GetCardColors()[position], player);
@@ -261,34 +259,32 @@ bool OfflineGameController::HandleClientTrumpf(const std::string& message, int p
     return true;
 }
 
-bool OfflineGameController::HandleClientAnsage(const std::string& message) {
-    Debug::LogFormat("HandleClientAnsage, Message: {}", message);
+bool OfflineGameController::HandleClientAnsage(const msg::ClientAnsage& request) {
+    Debug::LogFormat("HandleClientAnsage, Message: {}", request.Compose());
     lastError.clear();
-    auto request = msg::ClientAnsage::Read(message);
-    if (!request) return Refuse(request.Error());
     if (serverState != State::WaitingForAnsage)
         return Refuse(std::string("HandleClientAnsage: no announcement is awaited in state ") +
                       StateName(serverState));
-    if (request->seat != ansageAskedPlayer)
-        return Refuse("HandleClientAnsage: seat " + std::to_string(request->seat) +
+    if (request.seat != ansageAskedPlayer)
+        return Refuse("HandleClientAnsage: seat " + std::to_string(request.seat) +
                       " was not asked to announce");
-    if (request->ansagePoints < 0 || request->ansagePoints > SPIEL_POINTS)
-        return Refuse("HandleClientAnsage: " + std::to_string(request->ansagePoints) +
+    if (request.ansagePoints < 0 || request.ansagePoints > SPIEL_POINTS)
+        return Refuse("HandleClientAnsage: " + std::to_string(request.ansagePoints) +
                       " points cannot be made in a round");
-    Board().SetSpielAnsagePoints(request->seat, request->ansagePoints);
+    Board().SetSpielAnsagePoints(request.seat, request.ansagePoints);
     ansageAskedPlayer = -1;
     CheckNextStep();
     return true;
 }
 
-void OfflineGameController::HandleClientReceipt(const std::string& message) {
-    Debug::LogFormat("HandleClientReceipt, Message: {}", message);
+void OfflineGameController::HandleClientReceipt() {
+    Debug::Log("HandleClientReceipt");
     if (Board().gameMode == GAME_MODE_CLIENT) return;
     CheckNextStep();
 }
 
-void OfflineGameController::HandleClientTouch(const std::string& message) {
-    Debug::LogFormat("HandleClientTouch, Message: {}", message);
+void OfflineGameController::HandleClientTouch() {
+    Debug::Log("HandleClientTouch");
     if (serverState != State::EndOfSpiel) {
         CheckNextStep();
         return;
@@ -353,14 +349,14 @@ void OfflineGameController::CheckNextStep() {
     }
     if (serverState == State::NewPartie) {
         serverState = State::ReadyToStart;
-        InitSpiel();
+        if (CanScore()) InitSpiel();
         return;
     }
     if (serverState == State::WaitingForAnsage) {
         SetAnsagePoints();
         return;
     }
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel* spiel = CurrentSpiel();
     if (!spiel) {
         Debug::Log("CheckNextStep: no round yet");
@@ -440,7 +436,7 @@ void OfflineGameController::PlayComputerCard(int seat) {
         Debug::LogError("PlayComputerCard: seat " + std::to_string(seat) + " has no card");
         return;
     }
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(seat);
     Send(msg::MakeMessage(msg::CardPlayed{card->id, seat}));
 }
@@ -454,7 +450,7 @@ void OfflineGameController::InitStich() {
 }
 
 void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const int points = currentStich.points;
     const int winner = currentStich.GetWinnerPlayer();
     board.AddStiche(winner, 1);
@@ -465,6 +461,7 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
         if (!IsDifferenzler(board.gameType) && board.GetMatchTeam() > 0) reported += 100;
     }
     board.nextPlayer = winner;
+    currentSpiel.AssertRecord();
 
     const bool weisPlayed = board.weisSetting == 0;
     const Weis* weis = PendingWeis(currentSpiel);
@@ -481,7 +478,7 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
 }
 
 bool OfflineGameController::GameIsWon(int& winnerTeam) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     if (board.continueGame) return false;
     winnerTeam = board.GetWinnerTeam();
     return winnerTeam > 0;
@@ -514,7 +511,7 @@ void OfflineGameController::ShowOrEndWithWeis(Stich& /*stich*/, Spiel& spiel) {
 }
 
 void OfflineGameController::ClearStich(Stich& stich) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     if (!IsDifferenzler(board.gameType)) {
         int winnerTeam = 0;
         if (GameIsWon(winnerTeam)) {
@@ -529,7 +526,7 @@ void OfflineGameController::ClearStich(Stich& stich) {
 }
 
 void OfflineGameController::EndOfSpiel() {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const int vorhand = (board.geberPlayer + 2) % 4;
     if (IsDifferenzler(board.gameType)) {
         Send(msg::MakeMessage(msg::SpielResultDifferenzler{board.spielDifferenzPoints, vorhand}));
@@ -548,7 +545,7 @@ void OfflineGameController::EndOfSpiel() {
 
 void OfflineGameController::SetEndOfGame(int winnerTeam) {
     Debug::LogFormat("{}, SetEndOfGame", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     endWinnerTeam = winnerTeam;
     GameMessage result;
     int score = 0;
@@ -574,38 +571,37 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
 }
 
 void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
-    ScoreBoardController& board = Board();
-    const auto add = [this](const char* key) { preferences.SetInt(key, preferences.GetInt(key, 0) + 1); };
+    ScoreBoardModel& board = Board();
+    const auto add = [this](const IntKey& key) { preferences.Increment(key); };
     if (IsCoiffeur(board.gameType)) {
         if (endWinnerTeam == 1) {
-            add("wonCoiffeurGames");
-            if (currentScore >= preferences.GetInt("coiffeur_high_score", 0))
-                preferences.SetInt("coiffeur_high_score", currentScore);
+            add(Keys::WON_COIFFEUR_GAMES);
+            // -1 means no best score yet; the first game's score is at least 0.
+            if (currentScore >= std::max(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), 0))
+                preferences.Set(Keys::COIFFEUR_HIGH_SCORE, currentScore);
         } else {
-            add("lostCoiffeurGames");
+            add(Keys::LOST_COIFFEUR_GAMES);
         }
     } else if (IsDifferenzler(board.gameType)) {
         if (board.GetWinnerTeam() == 0) {
-            add("wonDifferenzlerGames");
-            if (targetRounds == 8 || targetRounds == 12 || targetRounds == 16) {
-                const std::string key =
-                    "differenzler_" + std::to_string(targetRounds) + "_high_score";
-                const int stored = preferences.GetInt(key, 999999);
+            add(Keys::WON_DIFFERENZLER_GAMES);
+            if (const IntKey* key = Keys::DifferenzlerHighScore(targetRounds)) {
+                const int stored = preferences.Get(*key);
                 if (currentScore < stored || stored < 0) {
-                    preferences.SetInt(key, currentScore);
+                    preferences.Set(*key, currentScore);
                     if (targetRounds == 8)
                         Debug::LogFormat("WriteStatistic current score {} saved!", currentScore);
                 }
             }
         } else {
-            add("lostDifferenzlerGames");
+            add(Keys::LOST_DIFFERENZLER_GAMES);
         }
     } else {
         if (endWinnerTeam == 1) {
-            add("wonSchieberGames");
+            add(Keys::WON_SCHIEBER_GAMES);
             ++winsTeam0;
         } else {
-            add("lostSchieberGames");
+            add(Keys::LOST_SCHIEBER_GAMES);
             ++winsTeam1;
         }
     }
@@ -618,7 +614,7 @@ void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
 
 void OfflineGameController::InitSpiel() {
     Debug::LogFormat("{}, InitSpiel", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     board.geberPlayer = NextSeat(((board.geberPlayer % 4) + 4) % 4);
     board.nextPlayer = NextSeat(board.geberPlayer);
     serverState = State::Running;
@@ -658,14 +654,14 @@ void OfflineGameController::GiveCards() {
 }
 
 void OfflineGameController::SetTrumpf(std::string_view code, int player) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     CurrentSpiel()->SetTrumpf(table.Players(), code, player, board.weisSetting, board.gameType,
                               board.colorFactors);
     trumpfAskedPlayer = -1;
 }
 
 void OfflineGameController::AskHumanTrumpf(int seat) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     serverState = State::WaitingForTrumpf;
     trumpfAskedPlayer = seat;
     Send(msg::MakeMessage(
@@ -673,7 +669,7 @@ void OfflineGameController::AskHumanTrumpf(int seat) {
 }
 
 std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     const std::string code = table.ComputerTrumpf(seat);
     const bool coiffeur = IsCoiffeur(board.gameType);
     const auto& modes = board.GetCardColors();
@@ -694,7 +690,7 @@ std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
 
 void OfflineGameController::InitTrumpf(int player) {
     Debug::LogFormat("{}, InitTrumpf", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel* spiel = CurrentSpiel();
     if (!spiel) {
         Debug::LogError("InitTrumpf: no round is being played");
@@ -748,15 +744,15 @@ void OfflineGameController::InitTrumpf(int player) {
 
 void OfflineGameController::SetTrumpfData() {
     Debug::LogFormat("{}, SetTrumpfData", OfflineGameController::CLASS_NAME);
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     Spiel& spiel = *CurrentSpiel();
-    if (IsSlalom(spiel.trumpfColor)) board.nextPlayer = spiel.trumpfPlayer;
+    if (spiel.trumpfColor.IsSlalom()) board.nextPlayer = spiel.trumpfPlayer;
     if (IsCoiffeur(board.gameType))
         spiel.schiebePlayer =
             spiel.coiffeurHasGeschoben[spiel.trumpfPlayer] ? spiel.trumpfPlayer : -1;
     InitStich();
     msg::TrumpfSet trumpf;
-    trumpf.trumpfColor = spiel.trumpfColor;
+    trumpf.trumpfColor = spiel.trumpfColor.Text();
     trumpf.trumpfPlayer = spiel.trumpfPlayer;
     trumpf.trumpfFactor = spiel.trumpfFactor;
     trumpf.schiebePlayer = spiel.schiebePlayer;
@@ -766,7 +762,7 @@ void OfflineGameController::SetTrumpfData() {
 }
 
 void OfflineGameController::SetAnsagePoints() {
-    ScoreBoardController& board = Board();
+    ScoreBoardModel& board = Board();
     ansageAskedPlayer = -1;
     while (true) {
         if (ansageCounter >= 4) {

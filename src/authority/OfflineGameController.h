@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "authority/GameLink.h"
+#include "authority/MessageCodecs.h"
+#include "authority/MessageDispatcher.h"
 #include "authority/MessageTable.h"
 #include "rules/Types.h"
 
@@ -15,7 +17,7 @@ namespace varnok {
 class OfflineGameTable;
 class PlayerController;
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 class Spiel;
 class Stich;
 
@@ -32,10 +34,15 @@ public:
 
     // The table has opened: serverState = ReadyToStart.
     void Start();
+    // The table opens on a game that follows another (a run replayed from a later game): the
+    // next receipt starts it, as the new-game dialog's receipt does after a finished game.
+    void StartFollowingGame();
 
-    // Entry point of the client requests (17, 26, 27, 52..57). A malformed request, or one that
-    // does not fit the game (a card out of turn or not playable, a trump or announcement from a
-    // seat that was not asked), is refused: LastError() says why and nothing changes.
+    // Entry point of the requests of the local table client (17, 26, 27, 52..57), read through
+    // the request dispatcher; other numbers are ignored. A malformed request, or one that does
+    // not fit the game (a card out of turn or not playable, a trump or announcement from a seat
+    // that was not asked), is refused: LastError() says why and nothing changes. A trump choice
+    // counts as the local player's.
     void HandleGameRequest(int messageId, const std::string& message) override;
 
     // Sends a message to the table clients.
@@ -44,13 +51,14 @@ public:
     // One step of the state machine.
     void CheckNextStep();
 
-    // The request handlers, also called by the host transport for joined devices. Those that
-    // can refuse return whether the request was accepted.
-    bool HandleClientCard(const std::string& message);
-    void HandleClientTouch(const std::string& message);
-    void HandleClientReceipt(const std::string& message);
-    bool HandleClientTrumpf(const std::string& message, int player);
-    bool HandleClientAnsage(const std::string& message);
+    // The request handlers, taking the decoded request; the host transport calls them for
+    // joined devices from its own dispatcher. Those that can refuse return whether the request
+    // was accepted (LastError() says why not).
+    bool HandleClientCard(const msg::ClientCard& request);
+    void HandleClientTouch();
+    void HandleClientReceipt();
+    bool HandleClientTrumpf(const msg::ClientTrumpf& request, int player);
+    bool HandleClientAnsage(const msg::ClientAnsage& request);
     void HandleGameStart();
 
     // A human seat has just become a computer seat (its device left): whatever the authority
@@ -81,14 +89,17 @@ public:
     State serverState = State::ReadyToStart;
 
 private:
-    ScoreBoardController& Board() const;
+    ScoreBoardModel& Board() const;
     PlayerController& Seat(int seat) const;
     Spiel* CurrentSpiel() const;
     bool IsComputer(int seat) const;
     bool IsNetworkHuman(int seat) const;
 
+    void RegisterRequests();
     void Send(const GameMessage& message);
     bool Refuse(std::string reason);
+    // False (and refused) when no trump mode of the game has a factor.
+    bool CanScore();
 
     // A computer seat's decisions, checked; an unusable answer is replaced by a simple one.
     std::string ComputerTrumpf(int seat, bool mayPass);
@@ -105,6 +116,7 @@ private:
     MessageSink& sink;
     Preferences& preferences;
     std::string lastError;
+    MessageDispatcher requests;
     int trumpfAskedPlayer = -1;  // the seat the last message 20 asked
     int ansageAskedPlayer = -1;  // the seat the last message 29 asked, until it answers
     int endWinnerTeam = 0;       // the winner SetEndOfGame was called with

@@ -8,7 +8,7 @@
 #include "players/AITrumpf.h"
 #include "players/ScoreBoardAITable.h"
 #include "rules/PlayerController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
 
@@ -21,7 +21,7 @@ std::string OfflineGameTable::ComputerTrumpf(int seat) {
     return AITrumpf::SetTrumpfColor(Player(seat), view);
 }
 
-std::string SimpleComputerTrumpf(ScoreBoardController& board, const PlayerController& player) {
+std::string SimpleComputerTrumpf(ScoreBoardModel& board, const PlayerController& player) {
     const auto& modes = board.GetCardColors();
     const auto factor = [&](int position) {
         return position < static_cast<int>(board.colorFactors.size()) ? board.colorFactors[position]

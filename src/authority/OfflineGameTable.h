@@ -11,7 +11,7 @@ namespace varnok {
 
 class CardDesk;
 class PlayerController;
-class ScoreBoardController;
+class ScoreBoardModel;
 
 // The table scene implements this; the authority keeps no game data of its own and works on
 // exactly these objects, which the local table client shares.
@@ -20,7 +20,7 @@ public:
     virtual ~OfflineGameTable() = default;
 
     // The shared model: its rounds, settings, dealer, next player and point arrays.
-    virtual ScoreBoardController& ScoreBoard() = 0;
+    virtual ScoreBoardModel& ScoreBoard() = 0;
     // Index = seat (0..3).
     virtual PlayerController& Player(int seat) = 0;
     virtual CardDesk& Desk() = 0;
@@ -43,6 +43,6 @@ public:
 
 // A plain trump choice: the open colour the seat holds most of, else the first open mode; "X"
 // when no mode is open.
-std::string SimpleComputerTrumpf(ScoreBoardController& board, const PlayerController& player);
+std::string SimpleComputerTrumpf(ScoreBoardModel& board, const PlayerController& player);
 
 }  // namespace varnok

@@ -4,7 +4,7 @@
 #include "authority/MessageCodecs.h"
 #include "platform/Debug.h"
 #include "rules/Types.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/TableScene.h"
 
 namespace varnok {

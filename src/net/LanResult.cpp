@@ -4,15 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "rules/Types.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/TableScene.h"
 
 namespace varnok {
 
 LanResult LanResult::Of(TableScene& table, int seat, const std::string& name) {
     LanResult result;
-    ScoreBoardController& board = table.Board();
+    ScoreBoardModel& board = table.Board();
     result.seat = seat;
     result.name = name;
     result.sceneName = table.Options().sceneName;
@@ -21,7 +21,7 @@ LanResult LanResult::Of(TableScene& table, int seat, const std::string& name) {
     if (IsDifferenzler(board.gameType)) {
         result.bySeat = true;
         result.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-    } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardController*>(&board)) {
+    } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardModel*>(&board)) {
         result.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
                          coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
     } else {

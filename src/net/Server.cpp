@@ -9,7 +9,7 @@
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "rules/PlayerController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "table/TableScene.h"
 
@@ -334,7 +334,7 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
             if (auto why = authority.CheckClientCard(card->card, seat))
                 return (void)Refuse(connectionID, type, *why);
             accepted();
-            if (!authority.HandleClientCard(payload)) Refuse(connectionID, type, authority.LastError());
+            if (!authority.HandleClientCard(*card)) Refuse(connectionID, type, authority.LastError());
             return;
         }
         case MessageType::ClientTrumpf:
@@ -343,8 +343,12 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
                 return (void)Refuse(connectionID, type,
                                     "names seat " + std::to_string(request.playerNumber) +
                                         " over the connection of seat " + std::to_string(seat));
-            accepted();
-            if (!authority.HandleClientTrumpf(payload, seat)) Refuse(connectionID, type, authority.LastError());
+            {
+                auto trumpf = msg::ClientTrumpf::Read(payload);
+                if (!trumpf) return (void)Refuse(connectionID, type, trumpf.Error());
+                accepted();
+                if (!authority.HandleClientTrumpf(*trumpf, seat)) Refuse(connectionID, type, authority.LastError());
+            }
             return;
         case MessageType::Touch:
             if (seat < 0) return (void)noSeat();
@@ -353,7 +357,7 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
                                     "no touch is awaited from seat " + std::to_string(seat));
             pendingTouchSeat = -1;
             accepted();
-            authority.HandleClientTouch(payload);
+            authority.HandleClientTouch();
             return;
         case MessageType::ClientAnsage: {
             if (seat < 0) return (void)noSeat();
@@ -364,7 +368,7 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
                                     "names seat " + std::to_string(ansage->seat) + " over the connection of seat " +
                                         std::to_string(seat));
             accepted();
-            if (!authority.HandleClientAnsage(payload)) Refuse(connectionID, type, authority.LastError());
+            if (!authority.HandleClientAnsage(*ansage)) Refuse(connectionID, type, authority.LastError());
             return;
         }
         case MessageType::MyName: {
@@ -374,7 +378,7 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
                                     "names seat " + std::to_string(request.playerNumber) +
                                         " over the connection of seat " + std::to_string(seat));
             accepted();
-            ScoreBoardController& board = table->Board();
+            ScoreBoardModel& board = table->Board();
             board.SetPlayerName(CleanName(payload, MAX_NAME_BYTES), seat);
             ProcessServerRequest(MessageNumber(MessageType::PlayerNames),
                                  msg::PlayerNames{board.playerNames}.Compose());
@@ -438,7 +442,7 @@ void Server::SendTo(int connectionID, int messageType, const std::string& messag
 
 void Server::SendDataToClient(int connectionID, int playerNo) {
     if (!table) return;
-    const ScoreBoardController& board = table->Board();
+    const ScoreBoardModel& board = table->Board();
     SendTo(connectionID, MessageNumber(MessageType::YourSeat), msg::YourSeat{playerNo}.Compose());
     SendTo(connectionID, MessageNumber(MessageType::ColorFactors),
            msg::ColorFactors{std::vector<int>(board.colorFactors.begin(), board.colorFactors.end())}.Compose());

@@ -1,7 +1,13 @@
 #include "platform/DataDir.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varnok {
 
@@ -13,6 +19,69 @@ std::filesystem::path UserDataDir(const std::optional<std::filesystem::path>& ov
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "varnok";
     return std::filesystem::current_path() / ".varnok";
+}
+
+namespace {
+std::optional<std::string>& PendingStorageProblem() {
+    static std::optional<std::string> pending;
+    return pending;
+}
+}  // namespace
+
+std::optional<std::string> DataDirProblem(const std::filesystem::path& dir) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0) {
+        if (errno == ELOOP) return std::string("its symbolic links form a loop");
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return "it cannot be created: " + ec.message();
+        if (::stat(dir.c_str(), &info) != 0) return std::string(std::strerror(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) return std::string("it is not a folder");
+    // Try what saving does: create a file beside the others. Access bits alone would not do,
+    // as they do not tell of read-only mounts, and every right is granted to root.
+    const std::filesystem::path probe = dir / (".write-test-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return std::string("no file can be written in it: ") + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    const std::filesystem::path file = dir / Preferences::FILE_NAME;
+    if (::lstat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // A link is fine when it leads to a file; a loop or a FIFO would hang or fail every save.
+        struct stat target {};
+        if (!S_ISLNK(info.st_mode) || ::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+            return file.string() + " is not a file";
+    }
+    return std::nullopt;
+}
+
+Preferences OpenUserPreferences(const std::filesystem::path& dir, std::ostream& err) {
+    const auto problem = DataDirProblem(dir);
+    if (!problem) return Preferences::Open(dir / Preferences::FILE_NAME);
+    const std::string message = "The data folder " + dir.string() + " cannot be used (" + *problem +
+                                "); settings and statistics are kept only until the game ends.";
+    err << "varnok: " << message << '\n';
+    PendingStorageProblem() = message;
+    // What a readable file holds still counts; it is only never written.
+    Preferences memory;
+    const std::filesystem::path file = dir / Preferences::FILE_NAME;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(file.c_str(), R_OK) == 0) {
+        const Preferences stored = Preferences::Open(file);
+        for (const std::string& key : stored.Keys()) {
+            const Preferences::Value* value = stored.Find(key);
+            if (const auto* text = std::get_if<std::string>(value)) memory.SetString(key, *text);
+            else if (const auto* number = std::get_if<int>(value)) memory.SetInt(key, *number);
+            else if (const auto* real = std::get_if<float>(value)) memory.SetFloat(key, *real);
+        }
+    }
+    return memory;
+}
+
+std::optional<std::string> TakeStorageProblem() {
+    std::optional<std::string> problem;
+    problem.swap(PendingStorageProblem());
+    return problem;
 }
 
 std::filesystem::path ResourceDir() {

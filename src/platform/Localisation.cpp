@@ -1,8 +1,13 @@
 #include "platform/Localisation.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/DataDir.h"
 #include "platform/Debug.h"
@@ -17,13 +22,38 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
+enum class ReadResult { Ok, Missing, NotRegular, Failed };
+
+// Only a regular file is read: a FIFO would block the start and a folder reads as nothing.
+// The file is opened without blocking and checked on the open descriptor, so nothing can be
+// swapped in between the check and the read.
+ReadResult ReadFile(const std::filesystem::path& file, std::string& text, std::string& why) {
+    text.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "a folder" : S_ISFIFO(info.st_mode) ? "a FIFO" : "not a regular file";
+        ::close(fd);
+        return ReadResult::NotRegular;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::Ok;
 }
 
 }  // namespace
@@ -93,22 +123,28 @@ std::map<std::string, std::string, std::less<>> Localisation::ParseTable(
 void Localisation::Load(int languageSetting, const std::filesystem::path& folder) {
     problems_.clear();
     code_ = LanguageCode(languageSetting);
-    std::string text;
+    std::string text, why;
     english_.clear();
     table_.clear();
+    // A table that is there but is no file is a set-up fault worth saying without the debug log.
+    const auto notRegular = [&](const std::filesystem::path& file) {
+        problems_.push_back("The texts " + file.string() + " are " + why + ", not a file; they are skipped.");
+        if (!Debug::Enabled()) std::cerr << "varnok: " << problems_.back() << '\n';
+    };
     auto englishFile = folder / "en.txt";
-    if (ReadFile(englishFile, text)) {
-        english_ = ParseTable(text, englishFile.string(), &problems_);
-    } else {
-        problems_.push_back("The English texts " + englishFile.string() + " cannot be read.");
+    switch (ReadFile(englishFile, text, why)) {
+        case ReadResult::Ok: english_ = ParseTable(text, englishFile.string(), &problems_); break;
+        case ReadResult::NotRegular: notRegular(englishFile); break;
+        default: problems_.push_back("The English texts " + englishFile.string() + " cannot be read.");
     }
     if (code_ != "en") {
         auto file = folder / (code_ + ".txt");
-        if (ReadFile(file, text)) {
-            table_ = ParseTable(text, file.string(), &problems_);
-        } else {
-            problems_.push_back("No texts for language \"" + code_ + "\" (" + file.string() +
-                                "); English is shown.");
+        switch (ReadFile(file, text, why)) {
+            case ReadResult::Ok: table_ = ParseTable(text, file.string(), &problems_); break;
+            case ReadResult::NotRegular: notRegular(file); break;
+            default:
+                problems_.push_back("No texts for language \"" + code_ + "\" (" + file.string() +
+                                    "); English is shown.");
         }
     }
     for (const auto& p : problems_) Debug::LogError(p);

@@ -1,6 +1,9 @@
 #include "platform/Preferences.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cerrno>
@@ -10,6 +13,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/Debug.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,39 +22,247 @@ namespace varnok {
 
 using nlohmann::json;
 
+namespace {
+
+std::string FloatText(float value) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
+// A stored value as a person would read it in the file.
+std::string Shown(const Preferences::Value& value) {
+    if (auto* s = std::get_if<std::string>(&value)) {
+        std::string text = "\"" + std::string(CutToCharacters(*s, 40));
+        return text + (text.size() - 1 < s->size() ? "…\"" : "\"");
+    }
+    return Preferences::AsText(value);
+}
+
+template <typename Number>
+std::optional<Number> ParseWhole(std::string_view text) {
+    Number number{};
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (!text.empty() && text.front() == '+') ++first;
+    auto [end, ec] = std::from_chars(first, last, number);
+    if (text.empty() || ec != std::errc() || end != last) return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>)
+        if (!std::isfinite(number)) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+std::optional<int> Preferences::AsInt(const Value& value) {
+    if (auto* i = std::get_if<int>(&value)) return *i;
+    if (auto* f = std::get_if<float>(&value)) {
+        // 4.0 is plainly 4; 4.5 is not a whole number.
+        if (std::isfinite(*f) && std::floor(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f)
+            return static_cast<int>(*f);
+        return std::nullopt;
+    }
+    return ParseWhole<int>(std::get<std::string>(value));
+}
+
+std::optional<float> Preferences::AsFloat(const Value& value) {
+    if (auto* f = std::get_if<float>(&value)) {
+        if (std::isfinite(*f)) return *f;
+        return std::nullopt;
+    }
+    if (auto* i = std::get_if<int>(&value)) return static_cast<float>(*i);
+    return ParseWhole<float>(std::get<std::string>(value));
+}
+
+std::string Preferences::AsText(const Value& value) {
+    if (auto* s = std::get_if<std::string>(&value)) return *s;
+    if (auto* i = std::get_if<int>(&value)) return std::to_string(*i);
+    return FloatText(std::get<float>(value));
+}
+
+void Preferences::ReportOnce(std::string_view key, const std::string& problem) const {
+    if (!reported_.emplace(key).second) return;
+    problems_.push_back(problem);
+    Debug::LogError("Preferences: " + problem);
+}
+
+void Preferences::Written(std::string_view key) {
+    if (auto it = reported_.find(key); it != reported_.end()) reported_.erase(it);
+}
+
+int Preferences::Get(const IntKey& key) const {
+    const Value* value = Find(key.name);
+    if (!value) return key.defaultValue;
+    const std::optional<int> number = AsInt(*value);
+    const char* why = !number ? "is not a whole number"
+                      : *number < key.min || *number > key.max ? "is outside"
+                                                               : nullptr;
+    if (!why) return *number;
+    ReportOnce(key.name, "stored \"" + std::string(key.name) + "\" " + Shown(*value) + " " + why +
+                             (number ? " " + std::to_string(key.min) + ".." + std::to_string(key.max) : "") +
+                             "; the default " + std::to_string(key.defaultValue) + " is used");
+    return key.defaultValue;
+}
+
+float Preferences::Get(const FloatKey& key) const {
+    const Value* value = Find(key.name);
+    if (!value) return key.defaultValue;
+    const std::optional<float> number = AsFloat(*value);
+    const char* why = !number ? "is not a number"
+                      : !(*number >= key.min && *number <= key.max) ? "is outside"
+                                                                    : nullptr;
+    if (!why) return *number;
+    ReportOnce(key.name, "stored \"" + std::string(key.name) + "\" " + Shown(*value) + " " + why +
+                             (number ? " " + FloatText(key.min) + ".." + FloatText(key.max) : "") +
+                             "; the default " + FloatText(key.defaultValue) + " is used");
+    return key.defaultValue;
+}
+
+bool Preferences::Get(const SwitchKey& key) const {
+    const Value* value = Find(key.name);
+    if (!value) return key.defaultOn;
+    const std::string text = AsText(*value);
+    return key.onUnlessOff ? text != "0" : text == "1";
+}
+
+std::string Preferences::Get(const TextKey& key) const { return Get(key, key.defaultValue); }
+
+std::string Preferences::Get(const TextKey& key, std::string_view defaultValue) const {
+    const std::string fallback(CutToCharacters(defaultValue, key.maxLength));
+    const Value* value = Find(key.name);
+    if (!value) return fallback;
+    std::string text = AsText(*value);
+    const std::string name = "stored \"" + std::string(key.name) + "\" ";
+    if (!key.choices.empty() &&
+        std::find(key.choices.begin(), key.choices.end(), text) == key.choices.end()) {
+        ReportOnce(key.name, name + Shown(*value) + " is not " + RangeText(&key) + "; the default \"" +
+                                 fallback + "\" is used");
+        return fallback;
+    }
+    if (text.empty() && !key.mayBeEmpty) return fallback;
+    if (CharacterCount(text) > key.maxLength) {
+        ReportOnce(key.name, name + "is longer than " + std::to_string(key.maxLength) +
+                                 " characters; it is cut there");
+        text.resize(CutToCharacters(text, key.maxLength).size());
+    }
+    return text;
+}
+
+void Preferences::Set(const IntKey& key, int value) {
+    if (value < key.min || value > key.max) {
+        Debug::LogFormat("Preferences: {} for \"{}\" is outside {}..{}; kept inside", value, key.name,
+                         key.min, key.max);
+        value = std::clamp(value, key.min, key.max);
+    }
+    SetInt(key.name, value);
+}
+
+void Preferences::Set(const FloatKey& key, float value) {
+    if (!std::isfinite(value)) value = key.defaultValue;
+    SetFloat(key.name, std::clamp(value, key.min, key.max));
+}
+
+void Preferences::Set(const SwitchKey& key, bool on) { SetString(key.name, on ? "1" : "0"); }
+
+void Preferences::Set(const TextKey& key, std::string_view value) {
+    SetString(key.name, CutToCharacters(value, key.maxLength));
+}
+
+void Preferences::Increment(const IntKey& key) {
+    const int now = Get(key);
+    Set(key, now < key.max ? now + 1 : key.max);
+}
+
+std::string Preferences::ValueText(PreferenceKey key, std::string_view localisedDefault) const {
+    if (auto* k = std::get_if<const IntKey*>(&key)) return std::to_string(Get(**k));
+    if (auto* k = std::get_if<const FloatKey*>(&key)) return FloatText(Get(**k));
+    if (auto* k = std::get_if<const SwitchKey*>(&key)) return Get(**k) ? "1" : "0";
+    const TextKey& text = *std::get<const TextKey*>(key);
+    return text.defaultTextKey.empty() ? Get(text) : Get(text, localisedDefault);
+}
+
+std::optional<std::string> Preferences::SetFromText(PreferenceKey key, std::string_view text) {
+    const std::string quoted = "\"" + std::string(text) + "\"";
+    if (auto* k = std::get_if<const IntKey*>(&key)) {
+        const std::optional<int> number = ParseWhole<int>(text);
+        if (!number) return quoted + " is not an int";
+        if (*number < (*k)->min || *number > (*k)->max)
+            return std::to_string(*number) + " is outside " + RangeText(key);
+        Set(**k, *number);
+    } else if (auto* k = std::get_if<const FloatKey*>(&key)) {
+        const std::optional<float> number = ParseWhole<float>(text);
+        if (!number) return quoted + " is not a number";
+        if (!(*number >= (*k)->min && *number <= (*k)->max))
+            return std::string(text) + " is outside " + RangeText(key);
+        Set(**k, *number);
+    } else if (auto* k = std::get_if<const SwitchKey*>(&key)) {
+        if (text != "0" && text != "1") return quoted + " is not a switch (0 or 1)";
+        Set(**k, text == "1");
+    } else {
+        const TextKey& textKey = *std::get<const TextKey*>(key);
+        if (!textKey.choices.empty() &&
+            std::find(textKey.choices.begin(), textKey.choices.end(), text) == textKey.choices.end())
+            return quoted + " is not " + RangeText(key);
+        if (text.empty() && !textKey.mayBeEmpty) return "may not be empty";
+        if (CharacterCount(text) > textKey.maxLength)
+            return "is longer than " + std::to_string(textKey.maxLength) + " characters";
+        Set(textKey, text);
+    }
+    return std::nullopt;
+}
+
 std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) const {
-    if (auto* v = Find(key); v && std::holds_alternative<std::string>(*v))
-        return std::get<std::string>(*v);
+    if (const Value* v = Find(key)) return AsText(*v);
     return std::string(defaultValue);
 }
 
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
-    if (auto* v = Find(key); v && std::holds_alternative<int>(*v)) return std::get<int>(*v);
+    if (const Value* v = Find(key))
+        if (auto n = AsInt(*v)) return *n;
     return defaultValue;
 }
 
 float Preferences::GetFloat(std::string_view key, float defaultValue) const {
-    if (auto* v = Find(key); v && std::holds_alternative<float>(*v)) return std::get<float>(*v);
+    if (const Value* v = Find(key))
+        if (auto n = AsFloat(*v)) return *n;
     return defaultValue;
 }
 
+bool Preferences::IsOn(std::string_view key, std::string_view defaultValue) const {
+    if (const Value* v = Find(key)) return AsText(*v) == "1";
+    return defaultValue == "1";
+}
+
 void Preferences::SetString(std::string_view key, std::string_view value) {
+    Written(key);
     values_.insert_or_assign(std::string(key), Value(std::string(value)));
 }
 void Preferences::SetInt(std::string_view key, int value) {
+    Written(key);
     values_.insert_or_assign(std::string(key), Value(value));
 }
 void Preferences::SetFloat(std::string_view key, float value) {
+    Written(key);
     values_.insert_or_assign(std::string(key), Value(value));
+}
+
+void Preferences::Restore(std::string_view key, const std::optional<Value>& value) {
+    Written(key);
+    if (value) values_.insert_or_assign(std::string(key), *value);
+    else DeleteKey(key);
 }
 
 bool Preferences::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 
 void Preferences::DeleteKey(std::string_view key) {
+    Written(key);
     if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }
 
-void Preferences::DeleteAll() { values_.clear(); }
+void Preferences::DeleteAll() {
+    values_.clear();
+    reported_.clear();
+}
 
 std::vector<std::string> Preferences::Keys() const {
     std::vector<std::string> keys;
@@ -76,27 +289,42 @@ std::string Preferences::ToJson() const {
 }
 
 std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preferences::ParseJson(
-    std::string_view text, std::string* error) {
+    std::string_view text, std::string* error, std::vector<std::string>* skipped) {
     auto fail = [&](std::string why) -> std::optional<std::map<std::string, Value, std::less<>>> {
         if (error) *error = std::move(why);
         return std::nullopt;
+    };
+    auto skip = [&](std::string why) {
+        if (skipped) skipped->push_back(std::move(why));
     };
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) return fail("not valid JSON");
     if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
         return fail("no \"values\" object");
+    if (auto version = doc.find("version"); version != doc.end()) {
+        if (!version->is_number_integer())
+            skip("its version is not a number");
+        else if (version->get<double>() > FILE_VERSION)
+            skip("it was written by a newer version (" + version->dump() + ")");
+    }
     std::map<std::string, Value, std::less<>> result;
     for (const auto& [k, v] : doc["values"].items()) {
         if (v.is_string()) {
             result.emplace(k, v.get<std::string>());
+        } else if (v.is_boolean()) {
+            // A switch written as true or false.
+            result.emplace(k, std::string(v.get<bool>() ? "1" : "0"));
         } else if (v.is_number_integer()) {
-            auto n = v.get<long long>();
-            if (n < INT32_MIN || n > INT32_MAX) return fail("value of \"" + k + "\" is out of range");
-            result.emplace(k, static_cast<int>(n));
+            const double n = v.get<double>();
+            if (v.is_number_unsigned() ? v.get<unsigned long long>() > INT32_MAX
+                                       : n < INT32_MIN || n > INT32_MAX)
+                skip("the value of \"" + k + "\" is beyond a whole number's range");
+            else
+                result.emplace(k, static_cast<int>(v.get<long long>()));
         } else if (v.is_number_float()) {
             result.emplace(k, static_cast<float>(v.get<double>()));
         } else {
-            return fail("value of \"" + k + "\" is neither text nor number");
+            skip("the value of \"" + k + "\" is neither text nor number");
         }
     }
     return result;
@@ -109,6 +337,7 @@ Preferences Preferences::Open(const std::filesystem::path& file) {
     if (!std::filesystem::exists(file, ec)) return prefs;
 
     std::string reason;
+    std::vector<std::string> skipped;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         reason = "it cannot be opened";
@@ -116,21 +345,39 @@ Preferences Preferences::Open(const std::filesystem::path& file) {
         std::stringstream buffer;
         buffer << in.rdbuf();
         if (in.bad()) reason = "it cannot be read";
-        else if (auto parsed = ParseJson(buffer.str(), &reason)) prefs.values_ = std::move(*parsed);
+        else if (auto parsed = ParseJson(buffer.str(), &reason, &skipped))
+            prefs.values_ = std::move(*parsed);
     }
-    if (reason.empty()) return prefs;
+    if (reason.empty() && skipped.empty()) return prefs;
 
-    // Keep the unreadable file for the user instead of overwriting it on the next save.
+    // Keep the file for the user instead of overwriting it on the next save.
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
     auto aside = file;
     aside += ".unreadable-" + std::to_string(stamp);
-    std::filesystem::rename(file, aside, ec);
-    prefs.loadMessage_ = "The stored preferences in " + file.string() + " could not be read (" +
-                         reason + "); ";
-    prefs.loadMessage_ += ec ? "the file was left in place" : "the file was moved to " + aside.string();
-    prefs.loadMessage_ += " and the default settings are used.";
+    if (!reason.empty()) {
+        std::filesystem::rename(file, aside, ec);
+        prefs.loadMessage_ = "The stored preferences in " + file.string() + " could not be read (" +
+                             reason + "); ";
+        prefs.loadMessage_ += ec ? "the file was left in place" : "the file was moved to " + aside.string();
+        prefs.loadMessage_ += " and the default settings are used.";
+    } else {
+        // Some values could not be read: the good ones stay, a copy of the whole file is kept,
+        // and the file is written back with what was read, so the message comes once.
+        std::string joined;
+        for (const std::string& why : skipped) joined += (joined.empty() ? "" : "; ") + why;
+        prefs.loadMessage_ = "Some stored preferences in " + file.string() + " could not be read (" +
+                             joined + "); their defaults are used and the other settings are kept";
+        std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+        std::string error;
+        if (ec)
+            prefs.loadMessage_ += ", but the file could not be copied aside (" + ec.message() + ").";
+        else if (!prefs.Save(&error))
+            prefs.loadMessage_ += "; a copy of the file is " + aside.string() + " (" + error + ").";
+        else
+            prefs.loadMessage_ += "; the file as it was is kept as " + aside.string() + ".";
+    }
     std::cerr << "varnok: " << prefs.loadMessage_ << '\n';
     return prefs;
 }

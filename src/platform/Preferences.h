@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/PreferenceKeys.h"
 
 namespace varnok {
 
@@ -18,26 +21,55 @@ public:
     // Memory only: Save() keeps nothing on disk (tools, tests, simulations).
     Preferences() = default;
 
-    // Reads the file if it exists. A file that cannot be read is moved aside and the defaults
-    // are used; LoadMessage() then tells what happened (it is also written to stderr).
+    // Reads the file if it exists. A file that cannot be read at all is moved aside and the
+    // defaults are used. A file with some bad values (or from a newer version) keeps its good
+    // values, is copied aside, and is written back with what was read. LoadMessage() tells what
+    // happened (it is also written to stderr).
     static Preferences Open(const std::filesystem::path& file);
 
     // The preferences file of a data folder.
     static constexpr const char* FILE_NAME = "preferences.json";
+    // The version this build writes; a newer one is read as far as it is understood.
+    static constexpr int FILE_VERSION = 1;
 
+    // Typed reads through the key table. A value of another kind reads as this kind where the
+    // meaning is plain (3 for a switch reads "3", "4" for an int reads 4); a value that does not
+    // convert, lies outside the key's range, or is not one of its choices reads as the default,
+    // and is logged once. A text is cut to the key's length.
+    int Get(const IntKey& key) const;
+    float Get(const FloatKey& key) const;
+    bool Get(const SwitchKey& key) const;
+    std::string Get(const TextKey& key) const;
+    // For a key whose default is a localised text.
+    std::string Get(const TextKey& key, std::string_view defaultValue) const;
+
+    // Typed writes: a number is kept inside the key's range and a text cut to its length.
+    void Set(const IntKey& key, int value);
+    void Set(const FloatKey& key, float value);
+    void Set(const SwitchKey& key, bool on);
+    void Set(const TextKey& key, std::string_view value);
+    // Counters: one more, never past the key's maximum.
+    void Increment(const IntKey& key);
+
+    // The stored text of any table key as the typed read sees it ("1000", "10", "1", "Anna").
+    std::string ValueText(PreferenceKey key, std::string_view localisedDefault = "") const;
+    // Checks a text for a table key and stores it in the key's kind; the reason when refused
+    // (nothing stored then).
+    std::optional<std::string> SetFromText(PreferenceKey key, std::string_view text);
+
+    // Untyped access by name, with the same lenient conversion (for tools and keys found by name).
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     // A switch is on when its text is "1".
-    bool IsOn(std::string_view key, std::string_view defaultValue) const {
-        const Value* value = Find(key);
-        if (value && std::holds_alternative<std::string>(*value)) return std::get<std::string>(*value) == "1";
-        return defaultValue == "1";
-    }
+    bool IsOn(std::string_view key, std::string_view defaultValue) const;
 
     void SetString(std::string_view key, std::string_view value);
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
+
+    // Puts back a value taken with Find (nothing: the key is removed).
+    void Restore(std::string_view key, const std::optional<Value>& value);
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
@@ -51,16 +83,31 @@ public:
 
     const std::optional<std::filesystem::path>& File() const { return file_; }
     const std::string& LoadMessage() const { return loadMessage_; }
+    // Every bad stored value reported so far, one line each.
+    const std::vector<std::string>& Problems() const { return problems_; }
 
-    // Text form used by the file and by tools; parse errors fill *error.
+    // Text form used by the file and by tools. Nothing when the text is no preferences document
+    // (*error says why); otherwise every value that could be read, and *skipped names each one
+    // that could not (a list, an object, a number beyond an int, a newer version).
     std::string ToJson() const;
-    static std::optional<std::map<std::string, Value, std::less<>>> ParseJson(std::string_view text,
-                                                                             std::string* error);
+    static std::optional<std::map<std::string, Value, std::less<>>> ParseJson(
+        std::string_view text, std::string* error, std::vector<std::string>* skipped = nullptr);
+
+    // Plain conversions between the kinds; nothing when the meaning is not plain.
+    static std::optional<int> AsInt(const Value& value);
+    static std::optional<float> AsFloat(const Value& value);
+    static std::string AsText(const Value& value);
 
 private:
+    // Logs a bad stored value once per key until the key is written again.
+    void ReportOnce(std::string_view key, const std::string& problem) const;
+    void Written(std::string_view key);
+
     std::map<std::string, Value, std::less<>> values_;
     std::optional<std::filesystem::path> file_;
     std::string loadMessage_;
+    mutable std::set<std::string, std::less<>> reported_;
+    mutable std::vector<std::string> problems_;
 };
 
 }  // namespace varnok

@@ -2,16 +2,23 @@
 #include "platform/TextElement.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/TextMetrics.h"
 
 namespace varnok {
+
+std::uint64_t TextElement::NextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 void TextElement::SetText(std::string text) {
     if (text == text_) return;
     if (text.empty() != text_.empty()) MarkDrawOrderDirty();
     text_ = std::move(text);
     measured_ = false;
+    revision_ = NextRevision();
 }
 
 void TextElement::SetFontSize(int size) {
@@ -19,6 +26,7 @@ void TextElement::SetFontSize(int size) {
     if (size == fontSize_) return;
     fontSize_ = size;
     measured_ = false;
+    revision_ = NextRevision();
 }
 
 void TextElement::SetCharacterSize(float size) { characterSize_ = size; }
@@ -27,6 +35,7 @@ void TextElement::SetBold(bool bold) {
     if (bold == bold_) return;
     bold_ = bold;
     measured_ = false;
+    revision_ = NextRevision();
 }
 
 void TextElement::Measure() const {

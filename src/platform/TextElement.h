@@ -1,6 +1,7 @@
 // A scene object that shows one text in DejaVu Sans, and knows how wide it is drawn.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/SceneObject.h"
@@ -48,13 +49,17 @@ class TextElement : public SceneObject {
     int WidthInFontPixels() const;
     // The rectangle the text covers in local units, from alignment and anchor.
     Rect LocalTextRect() const;
+    // Changes whenever the text, font size or boldness does, and differs between elements: a
+    // renderer keeps what it laid out for an element while this stays the same.
+    std::uint64_t Revision() const { return revision_; }
 
   protected:
-    explicit TextElement(Scene& scene) : SceneObject(scene) {}
+    explicit TextElement(Scene& scene) : SceneObject(scene), revision_(NextRevision()) {}
 
   private:
     friend class Scene;
     void Measure() const;
+    static std::uint64_t NextRevision();
 
     std::string text_;
     int fontSize_ = 0;
@@ -62,6 +67,7 @@ class TextElement : public SceneObject {
     bool bold_ = false;
     TextAlignment alignment_ = TextAlignment::Left;
     TextVerticalAnchor verticalAnchor_ = TextVerticalAnchor::Middle;
+    std::uint64_t revision_;
     mutable bool measured_ = false;
     mutable int widthPixels_ = 0;
     mutable int heightPixels_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 namespace varnok {
 
@@ -156,6 +157,45 @@ int TextMetrics::Width(std::string_view utf8, int pointSize, bool bold) {
         start = end + 1;
     }
     return widest;
+}
+
+TextMetrics::LinePart TextMetrics::Part(std::string_view utf8, int pointSize, bool bold, long maxPixels,
+                                        int alignment) {
+    TTF_Font* font = Font(pointSize, bold);
+    const long fallback = std::lround(FALLBACK_ADVANCE * std::max(pointSize, 1));
+    std::vector<std::pair<std::size_t, long>> starts;  // byte and advance where each character starts
+    starts.reserve(utf8.size() < 4096 ? utf8.size() : 4096);
+    long total = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        starts.emplace_back(i, total);
+        const long cp = NextCodePoint(utf8, i);
+        int advance = 0;
+        if (cp < 0) continue;
+        if (!font) advance = static_cast<int>(fallback);
+        else if (TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), nullptr, nullptr, nullptr, nullptr, &advance) != 0)
+            advance = 0;
+        total += advance;
+    }
+    starts.emplace_back(utf8.size(), total);
+    LinePart part;
+    part.linePixels = total;
+    part.end = utf8.size();
+    part.widthPixels = total;
+    if (total <= maxPixels) return part;
+    long from = 0;
+    if (alignment == 1) from = (total - maxPixels) / 2;
+    if (alignment == 2) from = total - maxPixels;
+    // The first character starting at or after `from`, and the last one ending by from + max.
+    auto first = std::lower_bound(starts.begin(), starts.end(), from,
+                                  [](const auto& s, long at) { return s.second < at; });
+    auto last = std::upper_bound(first, starts.end(), from + maxPixels,
+                                 [](long at, const auto& s) { return at < s.second; });
+    if (last != first) --last;
+    part.begin = first->first;
+    part.end = last->first;
+    part.offsetPixels = first->second;
+    part.widthPixels = last->second - first->second;
+    return part;
 }
 
 int TextMetrics::LineSkip(int pointSize, bool bold) {

@@ -37,6 +37,15 @@ class TextMetrics {
     // The text without the characters the font has no glyph for (invalid UTF-8 bytes
     // included); the same text is returned when nothing is missing.
     std::string Drawable(std::string_view utf8, bool bold = false);
+    // The part of one line (no '\n') that shows in a window of at most maxPixels at pointSize
+    // placed at the line's start (alignment 0), middle (1) or end (2): its bytes [begin, end)
+    // and, in advances at pointSize, where it starts and how wide it is, and the whole line's
+    // advance. Widths here add glyph advances (kerning left out); whole characters only.
+    struct LinePart {
+        std::size_t begin = 0, end = 0;
+        long offsetPixels = 0, widthPixels = 0, linePixels = 0;
+    };
+    LinePart Part(std::string_view utf8, int pointSize, bool bold, long maxPixels, int alignment);
     // False when the font file could not be opened (the fallback widths are in use).
     bool FontAvailable(bool bold = false);
 

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "players/AITable.h"
+#include "rules/CardMasks.h"
 #include "rules/CardDesk.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
@@ -11,22 +12,9 @@
 namespace varnok {
 namespace {
 
-int Count(CardMask m) { return __builtin_popcountll(m); }
-CardId Lowest(CardMask m) { return static_cast<CardId>(__builtin_ctzll(m)); }
-CardId Highest(CardMask m) { return static_cast<CardId>(63 - __builtin_clzll(m)); }
-
-// The card at a position of a list, or -1.
-int NthCard(CardMask list, int position) {
-    if (position < 0) return -1;
-    for (int k = 0; list; ++k, list &= list - 1)
-        if (k == position) return Lowest(list);
-    return -1;
-}
-
-int PosIn(CardMask list, CardId card) {
-    if (!(list & Bit(card))) return -1;
-    return Count(list & (Bit(card) - 1));
-}
+using mask::Count;
+using mask::Highest;
+using mask::Lowest;
 
 CardMask ColorMaskOf(char color) {
     const int c = ColorIndex(color);
@@ -145,10 +133,10 @@ bool AI::FillBase(AITable& table, int player) {
     currentStich = &spiel->stiche.back();
     fullCardStock = seat->handMask;
     possibleCardStock = seat->GetPlayableMask(*spiel, *currentStich, table.GameType());
-    trumpfColor = spiel->trumpfColor.empty() ? 0 : spiel->trumpfColor[0];
-    vorhandColor = currentStich->vorhandColor.empty() ? 0 : currentStich->vorhandColor[0];
+    trumpfColor = spiel->trumpfColor.Letter();
+    vorhandColor = currentStich->vorhandColor < 0 ? 0 : COLOR_LETTERS[currentStich->vorhandColor];
 
-    trumpIndex = ModeOf(spiel->trumpfColor).trumpColor;
+    trumpIndex = spiel->trumpfColor.color;
     stichCount = static_cast<int>(spiel->stiche.size());
     for (int s = 0; s < 4; ++s) hands[s] = spiel->players[s] ? spiel->players[s]->handMask : 0;
     trickCards = 0;
@@ -326,12 +314,11 @@ int AI::GetPlayerRole() const {
 // Small helpers
 
 bool AI::TrumpfLed() const {
-    return trumpIndex >= 0 && SameCode(currentStich->vorhandColor, currentSpiel->trumpfColor);
+    return trumpIndex >= 0 && currentStich->vorhandColor == trumpIndex;
 }
 
 bool AI::IsSlalomRound() const {
-    const std::string& o = currentSpiel->originalTrumpfColor;
-    return o.size() >= 2 && o[1] == 's';
+    return currentSpiel->originalTrumpfColor.IsSlalom();
 }
 
 bool AI::IsGone(int card) const {
@@ -345,10 +332,10 @@ int AI::WinnerForce() const {
     return Force(st.cards[st.GetWinnerCardIndex()]->id, false);
 }
 
-int AI::CardAt(int position) const { return NthCard(possibleCardStock, position); }
+int AI::CardAt(int position) const { return mask::Nth(possibleCardStock, position); }
 
 int AI::PosInPossible(int card) const {
-    return card < 0 ? NONE : PosIn(possibleCardStock, static_cast<CardId>(card));
+    return card < 0 ? NONE : mask::PositionOf(possibleCardStock, static_cast<CardId>(card));
 }
 
 int AI::PartnerWeisTrumpf(bool withBuur) const {
@@ -368,7 +355,7 @@ int AI::GetPartnerCard() const {
 }
 
 int AI::GetCardNumber(CardId card, CardMask cardStock) {
-    const int pos = PosIn(cardStock, card);
+    const int pos = mask::PositionOf(cardStock, card);
     return pos < 0 ? 0 : pos;
 }
 
@@ -383,7 +370,7 @@ int AI::GetPictureCard(char color) const {
     for (CardMask r = m; r; r &= r - 1) {
         const int rank = RankIndexOf(Lowest(r));
         if (rank == RANK_JACK || rank == RANK_QUEEN || rank == RANK_KING)
-            return PosIn(possibleCardStock, Lowest(r));
+            return mask::PositionOf(possibleCardStock, Lowest(r));
     }
     return NONE;
 }
@@ -493,7 +480,7 @@ bool AI::HaveHighestTrumpfCard() const {
     if (trumpfCount == 0) return true;
     const CardMask trumps = possibleCardStock & ColorMaskOf(trumpfColor);
     if (!trumps) return false;
-    const int card = NthCard(possibleCardStock, GetHighestCard(trumpfColor, possibleCardStock));
+    const int card = mask::Nth(possibleCardStock, GetHighestCard(trumpfColor, possibleCardStock));
     return card >= 0 && IsBock(static_cast<CardId>(card), currentPlayer, false, false);
 }
 
@@ -797,7 +784,7 @@ int AI::GetHighestCard(char color, CardMask cardStock) const {
             chosen = card;
         }
     }
-    return chosen < 0 ? NONE : PosIn(cardStock, static_cast<CardId>(chosen));
+    return chosen < 0 ? NONE : mask::PositionOf(cardStock, static_cast<CardId>(chosen));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -849,7 +836,7 @@ int AI::GetBockCard() {
         const CardId card = Lowest(m);
         if (!IsTrumpf(card) && IsBock(card, currentPlayer, true, false)) bocks |= Bit(card);
     }
-    return PosInPossible(NthCard(bocks, GetHighestCard(0, bocks)));
+    return PosInPossible(mask::Nth(bocks, GetHighestCard(0, bocks)));
 }
 
 int AI::GetAnziehCard() {
@@ -918,7 +905,7 @@ int AI::GetHighestTrumpfCard() {
 
 int AI::Nachdoppeln() {
     const Spiel& spiel = *currentSpiel;
-    const bool slalom = spiel.originalTrumpfColor == "os" || spiel.originalTrumpfColor == "us";
+    const bool slalom = spiel.originalTrumpfColor.IsSlalom();
     const auto last = ParseCardName(spiel.GetLastWinCard(slalom ? 2 : 1));
     if (!last) return NONE;
     if (IsTrumpf(*last) || IsBock(*last, currentPlayer, true, false) ||
@@ -1000,7 +987,7 @@ int AI::GetBattingCard() {
     L([&] { return "Schlagen, m\xc3\xb6""gliche Karten: " + Names(candidates); });
     if (candidates && !IsTrumpfColor(vorhandColor)) {
         int chosen = -1;
-        const int high = NthCard(candidates, GetHighestCard(vorhandColor, candidates));
+        const int high = mask::Nth(candidates, GetHighestCard(vorhandColor, candidates));
         const bool fellow = HasFellowPlayersColor(vorhandColor);
         if (high >= 0 && IsBock(static_cast<CardId>(high), currentPlayer, true, false) && playerPosition != 4 &&
             fellow) {
@@ -1011,7 +998,7 @@ int AI::GetBattingCard() {
             });
         } else if (playerPosition != 4 && fellow) {
             if (!isMatchPossible && HasPlayerTrumpf(currentPlayer) && !IsUndeObe()) {
-                chosen = NthCard(candidates, GetLowestCard(vorhandColor, candidates));
+                chosen = mask::Nth(candidates, GetLowestCard(vorhandColor, candidates));
                 L([&] {
                     return "Schlagen, Pos. 2-3, Gegner hat Trumpf, spielen tiefste Karte:" +
                            std::to_string(PosInPossible(chosen));
@@ -1025,7 +1012,7 @@ int AI::GetBattingCard() {
                            std::to_string(PosInPossible(chosen));
                 });
             } else {
-                chosen = NthCard(candidates, GetLowestCard(vorhandColor, candidates));
+                chosen = mask::Nth(candidates, GetLowestCard(vorhandColor, candidates));
                 L([&] {
                     return "Schlagen, Pos. 4, Gegner hat keinen Trumpf, spielen tiefste Karte:" +
                            std::to_string(PosInPossible(chosen));
@@ -1038,7 +1025,7 @@ int AI::GetBattingCard() {
             CardMask bocks = 0;
             for (CardMask m = candidates; m; m &= m - 1)
                 if (IsBock(Lowest(m), currentPlayer, true, false)) bocks |= Bit(Lowest(m));
-            chosen = bocks ? NthCard(bocks, GetLowestCard(vorhandColor, bocks)) : -1;
+            chosen = bocks ? mask::Nth(bocks, GetLowestCard(vorhandColor, bocks)) : -1;
         }
         if (chosen >= 0) return BattingFinalCheck(chosen);
     }
@@ -1062,8 +1049,8 @@ int AI::GetBattingCard() {
                 holdBack = (gameTrumpfCount < x || x > 7 || own >= gameTrumpfCount) &&
                            (GetBockCardCount(0) < 1 || trumpfCount != 0);
         }
-        auto lowest = [&] { return NthCard(trumps, GetLowestCard(trumpfColor, trumps)); };
-        auto highest = [&] { return NthCard(trumps, GetHighestCard(trumpfColor, trumps)); };
+        auto lowest = [&] { return mask::Nth(trumps, GetLowestCard(trumpfColor, trumps)); };
+        auto highest = [&] { return mask::Nth(trumps, GetHighestCard(trumpfColor, trumps)); };
         // After a trump lead a seat plays after all when its lowest candidate is Bock.
         auto playsAfterAll = [&] {
             if (!TrumpfLed()) return false;
@@ -1281,7 +1268,8 @@ int AI::SpecialCases() {
         choice = GetHighestCard(trumpfColor, possibleCardStock);
     // 5. Third hand after the partner's lowest lead.
     if (playerPosition == 3 && led >= 0) {
-        const bool u = spiel.trumpfColor == "u", o = spiel.trumpfColor == "o";
+        const bool u = spiel.trumpfColor.mode == TrumpfCode::UNDENUFE,
+                   o = spiel.trumpfColor.mode == TrumpfCode::OBENABE;
         const bool applies =
             stichCount == 1 ||
             (u && spiel.IsWeisCard(MakeCard(led, RANK_8), partnerPlayer)) ||

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "players/AITable.h"
+#include "rules/CardMasks.h"
 #include "platform/Debug.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
@@ -14,13 +15,8 @@ namespace {
 
 constexpr const char* LOG_TAG = "Varnok";
 
-int Count(CardMask m) { return __builtin_popcountll(m); }
-CardId Lowest(CardMask m) { return static_cast<CardId>(__builtin_ctzll(m)); }
-
-int PosIn(CardMask list, CardId card) {
-    if (!(list & Bit(card))) return -1;
-    return Count(list & (Bit(card) - 1));
-}
+using mask::Count;
+using mask::Lowest;
 
 }  // namespace
 
@@ -42,7 +38,7 @@ int AIDifferenzler::GetTrumpfCards(CardMask cardStock, char pTrumpfColor) {
 }
 
 int AIDifferenzler::GetTrumpfCardsPoints(CardMask cardStock, const Spiel& spiel) {
-    const int trump = ModeOf(spiel.trumpfColor).trumpColor;
+    const int trump = spiel.trumpfColor.color;
     if (trump < 0) return 0;
     int points = 0;
     for (CardMask m = cardStock & ColorMask(trump); m; m &= m - 1) points += spiel.GetCardPoint(Lowest(m));
@@ -61,13 +57,13 @@ bool AIDifferenzler::HaveCard(CardMask cardStock, int searchCard) {
 }
 
 int AIDifferenzler::GetCardNumber(CardId card, CardMask cardStock) {
-    const int pos = PosIn(cardStock, card);
+    const int pos = mask::PositionOf(cardStock, card);
     return pos < 0 ? 0 : pos;
 }
 
 int AIDifferenzler::GetAnsagePoints(CardMask cardStock, int /*player*/, const Spiel& spiel,
                                     std::string_view excludeCard) {
-    const int trump = ModeOf(spiel.trumpfColor).trumpColor;
+    const int trump = spiel.trumpfColor.color;
     const auto exclude = ParseCardName(excludeCard);
     // Step 1. Trumps count twice their points.
     int p = 2 * GetTrumpfCardsPoints(cardStock, spiel);
@@ -179,9 +175,9 @@ bool AIDifferenzler::FillContext(AITable& table, int player) {
     stichCount = static_cast<int>(spiel->stiche.size());
 
     // Step 2. The rest of the context.
-    trumpfColor = spiel->trumpfColor.empty() ? 0 : spiel->trumpfColor[0];
-    trumpIndex = ModeOf(spiel->trumpfColor).trumpColor;
-    vorhandColor = currentStich->vorhandColor.empty() ? 0 : currentStich->vorhandColor[0];
+    trumpfColor = spiel->trumpfColor.Letter();
+    trumpIndex = spiel->trumpfColor.color;
+    vorhandColor = currentStich->vorhandColor < 0 ? 0 : COLOR_LETTERS[currentStich->vorhandColor];
     const float open = static_cast<float>(table.SpielAnsagePoints(player) - table.TotalSpielPoints(player));
     openDifferenzPoints = open < 0 ? 0 : open;
     const int led = ColorIndex(vorhandColor);

@@ -1,5 +1,6 @@
 // A described round for the computer players, replayed as the table client records it.
 #include "players/AISituation.h"
+#include "rules/CardMasks.h"
 
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
@@ -28,7 +29,7 @@ void AISituation::NewRound(const std::array<CardMask, 4>& hands, int dealer) {
     table.NewSpiel(four678Weis, bigWeis);
     for (int s = 0; s < 4; ++s)
         for (CardMask m = hands[s]; m; m &= m - 1)
-            table.GiveCard(s, static_cast<CardId>(__builtin_ctzll(m)));
+            table.GiveCard(s, mask::Lowest(m));
     board.spiel = table.spiel.get();
     geber = dealer & 3;
     board.nextPlayer = NextSeat(geber);
@@ -51,7 +52,7 @@ void AISituation::SetTrumpf(std::string_view code, int trumpfPlayer) {
     Spiel& round = spiel();
     round.SetTrumpf(table.Players(), code, trumpfPlayer, board.weisSetting, table.gameType, board.colorFactors);
     round.InitNewStich();
-    const bool slalom = round.trumpfColor == "os" || round.trumpfColor == "us";
+    const bool slalom = round.trumpfColor.IsSlalom();
     board.nextPlayer = slalom || IsCoiffeur(table.gameType) ? trumpfPlayer : NextSeat(geber);
 }
 

@@ -1,5 +1,6 @@
 // The computer trump choice for Schieber and Coiffeur.
 #include "players/AITrumpf.h"
+#include "rules/CardMasks.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ AITrumpf::ModeScores AITrumpf::ScoreHand(const PlayerController& seat, bool coif
     for (int c = 0; c < 4; ++c) {
         int score = 0, count = 0;
         for (CardMask r = hand; r; r &= r - 1) {
-            const CardId card = static_cast<CardId>(__builtin_ctzll(r));
+            const CardId card = mask::Lowest(r);
             const int rank = RankIndexOf(card);
             if (ColorOf(card) == c) {
                 score += rank == RANK_JACK ? 58 : rank == RANK_9 ? 28 : rank == RANK_ACE ? 23 : 16;
@@ -69,7 +70,7 @@ AITrumpf::ModeScores AITrumpf::ScoreHand(const PlayerController& seat, bool coif
     // Step 2. Undenufe: sixes, and sevens and eights below them.
     int u = 0, sixColor = -1, sevenColor = -1;
     for (CardMask r = hand; r; r &= r - 1) {
-        const CardId card = static_cast<CardId>(__builtin_ctzll(r));
+        const CardId card = mask::Lowest(r);
         const int c = ColorOf(card);
         switch (RankIndexOf(card)) {
             case RANK_6: u += 20; sixColor = c; break;
@@ -83,7 +84,7 @@ AITrumpf::ModeScores AITrumpf::ScoreHand(const PlayerController& seat, bool coif
     // Step 3. Obenabe: aces, and kings and queens below them, from the last card back.
     int o = 0, aceColor = -1, kingColor = -1;
     for (CardMask r = hand; r; ) {
-        const CardId card = static_cast<CardId>(63 - __builtin_clzll(r));
+        const CardId card = mask::Highest(r);
         r &= ~Bit(card);
         const int c = ColorOf(card);
         switch (RankIndexOf(card)) {

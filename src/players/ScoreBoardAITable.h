@@ -2,13 +2,13 @@
 #pragma once
 
 #include "players/AITable.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
 
 class ScoreBoardAITable : public AITable {
 public:
-    explicit ScoreBoardAITable(ScoreBoardController& scoreBoard) : board(scoreBoard) {}
+    explicit ScoreBoardAITable(ScoreBoardModel& scoreBoard) : board(scoreBoard) {}
 
     Spiel* CurrentSpiel() override { return board.CurrentSpiel(); }
     int GameType() const override { return board.gameType; }
@@ -22,7 +22,7 @@ public:
     int SpielAnsagePoints(int seat) const override { return board.spielAnsagePoints[seat & 3]; }
     int TotalSpielPoints(int seat) const override { return board.totalSpielPoints[seat & 3]; }
 
-    ScoreBoardController& board;
+    ScoreBoardModel& board;
 };
 
 }  // namespace varnok

@@ -24,6 +24,8 @@ namespace {
 constexpr std::uint64_t TEXT_KEEP_FRAMES = 120;
 constexpr int MIN_POINT_SIZE = 2;
 constexpr int MAX_POINT_SIZE = 400;
+// The widest part of one text line drawn, in screen pixels: more than any screen shows.
+constexpr long MAX_TEXT_LINE_PIXELS = 4096;
 // A prepared picture unused this long is let go; together they never hold more than this.
 constexpr std::uint64_t SPRITE_KEEP_FRAMES = 90;
 constexpr std::size_t MAX_SPRITE_BYTES = std::size_t{32} << 20;
@@ -596,17 +598,31 @@ _TTF_Font* SceneRenderer::Font(int pointSize, bool bold) {
 
 const SceneRenderer::TextBlock* SceneRenderer::Block(const TextElement& text, int fontSize, int pointSize,
                                                      bool bold) {
+    const int alignment = static_cast<int>(text.Alignment());
+    ElementText& known = elementTexts_[&text];
+    known.lastFrame = frame_;
+    if (known.block == nullptr || known.revision != text.Revision() || known.pointSize != pointSize ||
+        known.alignment != alignment) {
+        known.revision = text.Revision();
+        known.pointSize = pointSize;
+        known.alignment = alignment;
+        known.block = MakeBlock(text, fontSize, pointSize, bold);
+    }
+    known.block->lastFrame = frame_;
+    return known.block;
+}
+
+SceneRenderer::TextBlock* SceneRenderer::MakeBlock(const TextElement& text, int fontSize, int pointSize,
+                                                   bool bold) {
     textKey_.clear();
     AppendNumber(textKey_, pointSize);
     textKey_ += ':';
     AppendNumber(textKey_, fontSize);
     textKey_ += bold ? "b:" : "r:";
+    textKey_ += static_cast<char>('0' + static_cast<int>(text.Alignment()));
     textKey_ += text.Text();
     auto it = texts_.find(textKey_);
-    if (it != texts_.end()) {
-        it->second.lastFrame = frame_;
-        return &it->second;
-    }
+    if (it != texts_.end()) return &it->second;
     TextMetrics& metrics = TextMetrics::Shared();
     TextBlock block;
     block.lineSkip = metrics.LineSkip(fontSize, bold);
@@ -617,15 +633,26 @@ const SceneRenderer::TextBlock* SceneRenderer::Block(const TextElement& text, in
     for (int lineIndex = 0; start <= drawable.size(); ++lineIndex) {
         std::size_t end = drawable.find('\n', start);
         if (end == std::string::npos) end = drawable.size();
-        const std::string line = drawable.substr(start, end - start);
+        std::string line = drawable.substr(start, end - start);
         start = end + 1;
         if (line.empty()) continue;
         TextLine entry;
         entry.lineIndex = lineIndex;
-        entry.width = metrics.LineWidth(line, fontSize, bold);
+        entry.lineWidth = static_cast<float>(metrics.LineWidth(line, fontSize, bold));
+        entry.width = entry.lineWidth;
+        // A line wider than any screen is drawn only where its alignment puts it in view: the
+        // start, the middle or the end. The texture stays small and so does every frame's copy.
+        const TextMetrics::LinePart part =
+            metrics.Part(line, pointSize, bold, MAX_TEXT_LINE_PIXELS, static_cast<int>(text.Alignment()));
+        if (part.widthPixels < part.linePixels && part.linePixels > 0) {
+            const float toFont = entry.lineWidth / static_cast<float>(part.linePixels);
+            entry.offset = static_cast<float>(part.offsetPixels) * toFont;
+            entry.width = static_cast<float>(part.widthPixels) * toFont;
+            line = line.substr(part.begin, part.end - part.begin);
+        }
         // A line that cannot be drawn stays in the block without a texture and counts as skipped.
         const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* glyphs = font ? TTF_RenderUTF8_Blended(font, line.c_str(), white) : nullptr;
+        SDL_Surface* glyphs = font && !line.empty() ? TTF_RenderUTF8_Blended(font, line.c_str(), white) : nullptr;
         SDL_Surface* surface = glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888
                                    ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0)
                                    : glyphs;
@@ -669,14 +696,17 @@ void SceneRenderer::DrawText(const Scene& scene, const TextElement& text) {
             ++stats_.skipped;
             continue;
         }
-        const float width = line.width * unit;
+        const float lineWidth = line.lineWidth * unit;
         const float height = line.texture.height * (static_cast<float>(fontSize) / pointSize) * unit;
         float x0 = box.xMin;
-        if (text.Alignment() == TextAlignment::Center) x0 = box.Center().x - width / 2;
-        if (text.Alignment() == TextAlignment::Right) x0 = box.xMax - width;
+        if (text.Alignment() == TextAlignment::Center) x0 = box.Center().x - lineWidth / 2;
+        if (text.Alignment() == TextAlignment::Right) x0 = box.xMax - lineWidth;
+        x0 += line.offset * unit;
         const float top = box.yMax - line.lineIndex * lineSkip;
-        const Quad quad = ScreenQuad(scene, text, {x0, top - height, x0 + width, top});
+        const Quad quad = ScreenQuad(scene, text, {x0, top - height, x0 + line.width * unit, top});
         if (!Finite(quad)) continue;
+        stats_.textPixels += static_cast<long long>(Length(quad.corner[0], quad.corner[1]) *
+                                                    Length(quad.corner[0], quad.corner[3]));
         DrawTextured(line.texture, quad, text.Tint());
     }
     ++stats_.texts;
@@ -697,6 +727,9 @@ void SceneRenderer::UpdateCardScales() {
 }
 
 void SceneRenderer::ForgetOldTexts() {
+    // An element's entry is used whenever its block is, so both age together: no entry is left
+    // pointing at a forgotten block.
+    std::erase_if(elementTexts_, [&](const auto& entry) { return frame_ - entry.second.lastFrame > TEXT_KEEP_FRAMES; });
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastFrame > TEXT_KEEP_FRAMES) {
             for (const TextLine& line : it->second.lines) DestroyTexture(line.texture.texture);

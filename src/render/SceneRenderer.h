@@ -81,6 +81,7 @@ public:
         int skipped = 0;       // unknown set or index, font missing, degenerate transform
         int culled = 0;        // pictures and text lines wholly outside the screen
         int texturesMade = 0;  // picture and text textures made during the frame
+        long long textPixels = 0;  // screen area of the text lines drawn (whole quads, before clipping)
         int spritesMade = 0;   // turned or stretched pictures drawn into a texture of their own
     };
     const FrameStats& LastFrame() const { return stats_; }
@@ -115,7 +116,11 @@ private:
     struct TextLine {
         TextureInfo texture;
         int lineIndex = 0;
-        int width = 0;  // measured advance in font pixels at the element's font size
+        // In font pixels at the element's font size: the whole line's measured advance, and
+        // the part drawn (all of it unless the line is wider than any screen).
+        float lineWidth = 0;
+        float offset = 0;
+        float width = 0;
     };
     // The drawn lines of one text at one font and point size.
     struct TextBlock {
@@ -185,6 +190,7 @@ private:
     void DestroyTexture(SDL_Texture* texture);
     _TTF_Font* Font(int pointSize, bool bold);
     const TextBlock* Block(const TextElement& text, int fontSize, int pointSize, bool bold);
+    TextBlock* MakeBlock(const TextElement& text, int fontSize, int pointSize, bool bold);
     void UpdateCardScales();
     void ForgetOldTexts();
     void ForgetOldSprites();
@@ -205,6 +211,16 @@ private:
     std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
     std::unordered_map<std::string, TextBlock> texts_;
     std::string textKey_;  // reused, so looking a text up allocates nothing
+    // What each text element was last drawn with: while its revision and size stay, its block
+    // is found without going through the text.
+    struct ElementText {
+        std::uint64_t revision = 0;
+        int pointSize = 0;
+        int alignment = 0;
+        TextBlock* block = nullptr;
+        std::uint64_t lastFrame = 0;
+    };
+    std::unordered_map<const TextElement*, ElementText> elementTexts_;
     std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites_;
     // Keys asked for lately that have no sprite yet: one is made when a key comes twice in a row,
     // so a picture in motion is not drawn into a new texture every frame.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include "rules/SplitMix64.h"
+
 namespace varnok {
 namespace {
 
@@ -14,17 +16,11 @@ std::array<std::string, CARD_COUNT> NamesInColorOrder(const char (&colors)[5]) {
     return names;
 }
 
-std::uint64_t SplitMix64(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
 }  // namespace
 
 void Xoshiro256::Seed(std::uint64_t seed) {
-    for (auto& word : s_) word = SplitMix64(seed);
+    SplitMix64 spread(seed);
+    for (auto& word : s_) word = spread.Next();
 }
 
 void Xoshiro256::SeedFromEntropy() {

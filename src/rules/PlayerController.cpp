@@ -22,7 +22,7 @@ bool PlayerController::HasVorhandCard(const Spiel& spiel, const Stich& stich) co
     const int led = stich.VorhandColorIndex();
     if (led < 0) return false;
     CardMask follow = handMask & ColorMask(led);
-    if (ModeOf(spiel.trumpfColor).trumpColor == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
+    if (spiel.trumpfColor.color == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
     return follow != 0;
 }
 
@@ -46,32 +46,21 @@ bool PlayerController::HasBauer(std::string_view trump) const {
 
 int PlayerController::GetCardForce(const Spiel& spiel, const Stich& /*stich*/, CardId id,
                                    bool checkSlalom) const {
-    // A card counts as trump when its colour is the first character of the mode.
-    const std::string& mode = spiel.trumpfColor;
-    const int v = RankValueOf(id);
-    int force;
-    if (!mode.empty() && ColorLetterOf(id) == mode[0]) force = Spiel::GetTrumpfForce(v);
-    else if (!mode.empty() && mode[0] == 'u') force = 51 - v;
-    else force = v;
-    if (checkSlalom && spiel.originalTrumpfColor.size() >= 2 && spiel.originalTrumpfColor[1] == 's' &&
-        spiel.stiche.size() <= 7)
-        force = std::max(v, 56 - v);
-    return force;
+    return spiel.GetCardForce(id, checkSlalom);
 }
 
 bool PlayerController::IsUntertrumpf(const Spiel& spiel, const Stich& stich, CardId id,
                                      int gameType) const {
-    if (spiel.trumpfColor.empty()) return false;
-    const char t = spiel.trumpfColor[0];
-    if (ColorLetterOf(id) != t) return false;
-    if (!stich.vorhandColor.empty() && stich.vorhandColor[0] == t) return false;
+    const int t = spiel.trumpfColor.color;
+    if (t < 0 || ColorOf(id) != t) return false;
+    if (stich.vorhandColor == t) return false;
     if (stich.cards.size() < 2) return false;
-    if (HasOnlyTrumpf(t)) return false;
+    if ((handMask & ~ColorMask(t)) == 0) return false;  // only trumps left
     if (IsDifferenzler(gameType) && !HasVorhandCard(spiel, stich)) return false;
     const int force = GetCardForce(spiel, stich, id, false);
     for (size_t i = 1; i < stich.cards.size(); ++i) {
         const CardId other = stich.cards[i]->id;
-        if (ColorLetterOf(other) == t && GetCardForce(spiel, stich, other, false) > force) return true;
+        if (ColorOf(other) == t && GetCardForce(spiel, stich, other, false) > force) return true;
     }
     return false;
 }
@@ -86,9 +75,9 @@ bool PlayerController::IsUntertrumpf(const Spiel& spiel, const Stich& stich,
 bool PlayerController::IsCardPlayable(const Spiel& spiel, const Stich& stich, CardId id,
                                       int gameType) const {
     if (!stich.cards.empty()) {
-        const char color = ColorLetterOf(id);
-        const bool isTrump = spiel.trumpfColor.size() == 1 && spiel.trumpfColor[0] == color;
-        if (color != stich.vorhandColor[0] && !isTrump && HasVorhandCard(spiel, stich)) return false;
+        const int color = ColorOf(id);
+        const bool isTrump = spiel.trumpfColor.IsTrumpColor(color);
+        if (color != stich.vorhandColor && !isTrump && HasVorhandCard(spiel, stich)) return false;
     }
     return !IsUntertrumpf(spiel, stich, id, gameType);
 }
@@ -97,28 +86,27 @@ CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stic
                                            int gameType) const {
     // The same rules as IsCardPlayable, on whole colours at once.
     if (stich.cards.empty()) return handMask;
-    const int led = stich.VorhandColorIndex();
-    const bool mustFollow = HasVorhandCard(spiel, stich);
-    CardMask allowed = handMask;
-    if (mustFollow) {
-        CardMask keep = ColorMask(led);
-        const int trump = ModeOf(spiel.trumpfColor).trumpColor;
-        if (trump >= 0) keep |= ColorMask(trump);
-        allowed &= keep;
-    }
-    const int t = spiel.trumpfColor.empty() ? -1 : ColorIndex(spiel.trumpfColor[0]);
-    if (t < 0 || led == t || stich.cards.size() < 2 || HasOnlyTrumpf(spiel.trumpfColor[0]) ||
+    const int led = stich.vorhandColor;
+    const int t = spiel.trumpfColor.color;
+    const CardMask trumps = t >= 0 ? ColorMask(t) : 0;
+    // Following: the led colour, the jack of trump alone not obliging.
+    CardMask follow = handMask & ColorMask(led);
+    if (t == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
+    const bool mustFollow = follow != 0;
+    CardMask allowed = mustFollow ? handMask & (ColorMask(led) | trumps) : handMask;
+    if (t < 0 || led == t || stich.cards.size() < 2 || (handMask & ~trumps) == 0 ||
         (IsDifferenzler(gameType) && !mustFollow))
         return allowed;
+    // Under-trumping: no trump weaker than the strongest trump played after the lead.
     int best = -1;
     for (size_t i = 1; i < stich.cards.size(); ++i) {
         const CardId other = stich.cards[i]->id;
-        if (ColorOf(other) == t) best = std::max(best, GetCardForce(spiel, stich, other, false));
+        if (ColorOf(other) == t) best = std::max(best, Spiel::TRUMPF_FORCES[RankIndexOf(other)]);
     }
     if (best < 0) return allowed;
-    for (CardMask trumps = allowed & ColorMask(t); trumps; trumps &= trumps - 1) {
-        const auto id = static_cast<CardId>(__builtin_ctzll(trumps));
-        if (GetCardForce(spiel, stich, id, false) < best) allowed &= ~Bit(id);
+    for (CardMask m = allowed & trumps; m; m &= m - 1) {
+        const CardId id = mask::Lowest(m);
+        if (Spiel::TRUMPF_FORCES[RankIndexOf(id)] < best) allowed &= ~Bit(id);
     }
     return allowed;
 }
@@ -158,29 +146,8 @@ Card* PlayerController::GetCard() {
     return cardStack[index];
 }
 
-void PlayerController::AddCardToStack(Card* card) {
-    card->playerNumber = playerNumber;
-    // Sorting then reversing leaves ascending names; inserting in place keeps that order.
-    cardStack.push_back(card);
-    for (size_t i = cardStack.size() - 1; i > 0 && cardStack[i - 1]->id > card->id; --i)
-        std::swap(cardStack[i - 1], cardStack[i]);
-    handMask |= Bit(card->id);
-}
-
-void PlayerController::RemoveCardfromStack(Card* card) {
-    if (Debug::Enabled()) Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
-    if (!HasCard(card->id)) return;
-    size_t i = 0;
-    while (cardStack[i] != card) ++i;
-    for (; i + 1 < cardStack.size(); ++i) cardStack[i] = cardStack[i + 1];
-    cardStack.pop_back();
-    handMask &= ~Bit(card->id);
-    if (!cardStack.empty()) OnHandChanged();
-}
-
-void PlayerController::ClearStack() {
-    cardStack.clear();
-    handMask = 0;
+void PlayerController::LogRemove() const {
+    Debug::LogFormat("RemoveCardfromStack, PlayerType : {}", PlayerTypeName(playerType));
 }
 
 std::string PlayerController::GetCardStackAsString() const {
@@ -192,10 +159,6 @@ std::string PlayerController::GetCardStackAsString() const {
     return text;
 }
 
-int PlayerController::IndexOf(CardId id) const {
-    for (int i = 0; i < static_cast<int>(cardStack.size()); ++i)
-        if (cardStack[i]->id == id) return i;
-    return -1;
-}
+int PlayerController::IndexOf(CardId id) const { return mask::PositionOf(handMask, id); }
 
 }  // namespace varnok

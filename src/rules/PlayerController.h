@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/Card.h"
+#include "platform/Debug.h"
+#include "rules/CardStack.h"
 
 namespace varnok {
 
@@ -46,9 +47,18 @@ public:
     Card* GetCard();
 
     // Hand bookkeeping; the hand stays in ascending name order.
-    void AddCardToStack(Card* card);
-    void RemoveCardfromStack(Card* card);
-    void ClearStack();
+    void AddCardToStack(Card* card) {
+        card->playerNumber = playerNumber;
+        handCards_[card->id] = card;
+        handMask |= Bit(card->id);
+    }
+    void RemoveCardfromStack(Card* card) {
+        if (Debug::Enabled()) LogRemove();
+        if (!HasCard(card->id)) return;
+        handMask &= ~Bit(card->id);
+        if (handMask) OnHandChanged();
+    }
+    void ClearStack() { handMask = 0; }
     std::string GetCardStackAsString() const;
     bool HasCard(CardId id) const { return (handMask & Bit(id)) != 0; }
     int IndexOf(CardId id) const;
@@ -62,11 +72,15 @@ public:
 
     int playerType = offlineAI;
     int playerNumber = 0;
-    std::vector<Card*> cardStack;
-    CardMask handMask = 0;
+    CardMask handMask = 0;  // the hand; written only through the bookkeeping above
+    const CardStack cardStack{handMask, handCards_};
     int lastAction = 0;
     int connectionNumber = -1;
     GameContext* gameController = nullptr;
+
+private:
+    void LogRemove() const;
+    CardStack::Cards handCards_{};  // the card objects of the hand, by id
 };
 
 }  // namespace varnok

@@ -32,7 +32,7 @@ void RoundTable::PlayCard(int seat, Card* card) {
     Stich& stich = spiel->stiche.back();
     card->playerNumber = seat;
     stich.AddCard(card);
-    stich.ShowWinnerCard(stich.GetWinnerPlayer(), this);
+    stich.ShowWinnerCard(stich.GetWinnerPlayer());
     seats[seat]->RemoveCardfromStack(card);
     card->isPlayed = true;
     spiel->RemoveWeisCard(card->id);

@@ -11,8 +11,6 @@
 namespace varnok {
 namespace {
 
-bool IsRowDigit(char c) { return c == '7' || c == '8'; }
-
 const std::vector<Weis>& EmptyWeise() {
     static const std::vector<Weis> empty;
     return empty;
@@ -21,7 +19,9 @@ const std::vector<Weis>& EmptyWeise() {
 }  // namespace
 
 Spiel::Spiel(Players seats, CardDesk* desk, bool four678, bool big)
-    : players(seats), cardDesk(desk), four678Weis(four678), bigWeis(big) {}
+    : players(seats), cardDesk(desk), four678Weis(four678), bigWeis(big) {
+    for (int p = 0; p < 4; ++p) handMasks_[p] = players[p] ? &players[p]->handMask : &NO_CARDS;
+}
 
 void Spiel::InitArrays() {
     for (int p = 0; p < 4; ++p) {
@@ -40,10 +40,9 @@ Stich& Spiel::AddStich() {
 
 void Spiel::InitNewStich() {
     if (!stiche.empty()) {
+        AssertRecord();
         SetKIData(stiche.back());
-        // Slalom flips its direction letter in place.
-        if (trumpfColor == "os") trumpfColor[0] = 'u';
-        else if (trumpfColor == "us") trumpfColor[0] = 'o';
+        trumpfColor = trumpfColor.Next();  // Slalom turns its direction
     }
     if (stiche.full()) {
         Debug::LogError("InitNewStich: a round holds nine tricks");
@@ -63,14 +62,11 @@ void Spiel::SetTrumpf(const Players& seats, std::string_view code, int player, i
             factors += (i ? "," : "") + std::to_string(colorFactors[i]);
         Debug::LogFormat("SetTrumpf: {}, {}, {}", code, player, factors);
     }
-    if (!code.empty() && IsRowDigit(code[0])) {
-        trumpfColor = std::string(code.substr(1));
-        coiffeurTrumpfColor = std::string(code.substr(0, 1));
-    } else {
-        trumpfColor = std::string(code);
-    }
+    const TrumpfCode chosen = TrumpfCode::FromText(code);
+    if (chosen.row) coiffeurTrumpfColor = chosen.row;
+    trumpfColor = chosen.WithoutRow();
     trumpfPlayer = player;
-    originalTrumpfColor = std::string(code);
+    originalTrumpfColor = chosen;
     if (weisSetting == 0 && stiche.empty()) DetermineWeis(seats);
     trumpfTeam = TeamOf(player);
     SetTrumpfFactor(gameType, colorFactors, code);
@@ -78,16 +74,20 @@ void Spiel::SetTrumpf(const Players& seats, std::string_view code, int player, i
 
 void Spiel::SetTrumpfFactor(int gameType, std::span<const int> colorFactors, std::string_view code) {
     trumpfTeam = TeamOf(trumpfPlayer);
-    if (code.size() == 2 && IsRowDigit(code[0])) {
-        trumpfFactor = code[0] - '0';
-        coiffeurTrumpfColor.clear();
+    const TrumpfCode chosen = TrumpfCode::FromText(code);
+    if (chosen.row) {
+        trumpfFactor = chosen.row;
+        coiffeurTrumpfColor = 0;
         return;
     }
     int position = -1;
-    if (code.size() == 1 && ColorIndex(code[0]) >= 0) position = ColorIndex(code[0]);
-    else if (code == "o") position = IsCoiffeur(gameType) ? 4 : 5;
-    else if (code == "u") position = IsCoiffeur(gameType) ? 5 : 4;
-    else if (code == "us" || code == "os") position = 6;
+    switch (chosen.mode) {
+        case TrumpfCode::COLOR: position = chosen.color; break;
+        case TrumpfCode::OBENABE: position = IsCoiffeur(gameType) ? 4 : 5; break;
+        case TrumpfCode::UNDENUFE: position = IsCoiffeur(gameType) ? 5 : 4; break;
+        case TrumpfCode::SLALOM: position = 6; break;
+        case TrumpfCode::NONE: break;
+    }
     if (position >= 0 && position < static_cast<int>(colorFactors.size()))
         trumpfFactor = colorFactors[position];
     else
@@ -101,7 +101,7 @@ std::string Spiel::GetTrumpfColorAsText(int cardType) const {
 }
 
 std::string Spiel::GetTrumpfColorAsText(int cardType, const Localisation& texts) const {
-    return texts.Get(std::to_string(cardType) + "_color_" + trumpfColor);
+    return texts.Get(std::to_string(cardType) + "_color_" + trumpfColor.Text());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,25 +162,25 @@ int Spiel::GetWeisValue(int type, int quantity, std::string_view bestCard) const
     }
 }
 
-std::vector<Weis> Spiel::Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const {
-    // Counted before anything is collected: a meld is rare, and most hands allocate nothing.
+std::vector<Weis> Spiel::Search4CardWeise(int playerNumber, const CardStack& hand) const {
+    // A meld is rare, and most hands allocate nothing.
     std::vector<Weis> found;
-    for (size_t i = 0; i < cards.size(); ++i) {
-        const int rank = RankIndexOf(cards[i]->id);
-        const auto sameRank = [rank](const Card* c) { return RankIndexOf(c->id) == rank; };
-        if (std::count_if(cards.begin() + static_cast<std::ptrdiff_t>(i), cards.end(), sameRank) != 4) continue;
+    for (int rank = 0; rank < RANK_COUNT; ++rank) {
+        const CardMask four = Bit(MakeCard(0, rank)) | Bit(MakeCard(1, rank)) | Bit(MakeCard(2, rank)) |
+                              Bit(MakeCard(3, rank));
+        if ((hand.Mask() & four) != four) continue;
         bool counts = true;
         if (!four678Weis) {
-            const char t = trumpfColor.empty() ? '\0' : trumpfColor[0];
+            const char t = trumpfColor.Letter();
             if (rank == RANK_7 || rank == RANK_8) counts = false;
-            else if (rank == RANK_6) counts = !(trumpfColor.empty() || t == 'o');
-            else if (rank == RANK_ACE) counts = !(trumpfColor.empty() || t == 'u');
+            else if (rank == RANK_6) counts = !(t == 0 || t == 'o');
+            else if (rank == RANK_ACE) counts = !(t == 0 || t == 'u');
         }
         if (!counts) continue;
         Weis weis;
         weis.playerNo = playerNumber;
         weis.cards.reserve(4);
-        std::copy_if(cards.begin() + static_cast<std::ptrdiff_t>(i), cards.end(), std::back_inserter(weis.cards), sameRank);
+        mask::ForEach(four, [&](CardId id) { weis.cards.push_back(hand.Get(id)); });
         weis.quantity = 4;
         weis.bestCard = weis.cards.front()->name();
         weis.value = GetWeisValue(Weis::TYPE_4GLEICHE, 4, weis.bestCard);
@@ -190,7 +190,7 @@ std::vector<Weis> Spiel::Search4CardWeise(int playerNumber, const std::vector<Ca
     return found;
 }
 
-Weis Spiel::Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) const {
+Weis Spiel::Search4CardWeis(int playerNumber, const CardStack& cards) const {
     // The most valuable four; of equal values the later one, as the hand order finds them.
     Weis best;
     for (Weis& weis : Search4CardWeise(playerNumber, cards))
@@ -201,7 +201,7 @@ Weis Spiel::Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) c
 bool Spiel::IsBestWeis(const Weis& lastWeis, int bestPlayer) const {
     if (!weise || weise->empty()) return true;
     int a = 0, q = 0, r = 0;
-    const bool bottomUp = !trumpfColor.empty() && trumpfColor[0] == 'u';
+    const bool bottomUp = trumpfColor.bottomUp;
     for (const Weis& w : *weise) {
         if (w.playerNo != bestPlayer) continue;
         a = std::max(a, w.value);
@@ -214,58 +214,45 @@ bool Spiel::IsBestWeis(const Weis& lastWeis, int bestPlayer) const {
     int score = GetCardValue(lastWeis.bestCard);
     if (bottomUp) score = 51 - score;
     if (score != r) return score > r;
-    return !lastWeis.bestCard.empty() && trumpfColor.size() == 1 &&
-           lastWeis.bestCard[0] == trumpfColor[0];
+    return !lastWeis.bestCard.empty() && trumpfColor.IsTrumpColor(ColorIndex(lastWeis.bestCard[0]));
 }
 
-void Spiel::AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer) {
-    const auto byId = [](const Card* a, const Card* b) { return a->id < b->id; };
-    // The hand is kept in id order; only a hand put together otherwise needs a sorted copy.
-    std::vector<Card*> copy;
-    std::span<Card* const> sorted(hand);
-    if (!std::is_sorted(hand.begin(), hand.end(), byId)) {
-        copy = hand;
-        std::sort(copy.begin(), copy.end(), byId);
-        sorted = copy;
-    }
-    auto close = [&](size_t begin, size_t end) {
-        if (end - begin < 3) return;
-        Weis weis;
-        weis.playerNo = seat;
-        weis.cards.assign(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
-                          sorted.begin() + static_cast<std::ptrdiff_t>(end));
-        weis.quantity = static_cast<int>(end - begin);
-        weis.bestCard = weis.cards.front()->name();
-        weis.value = GetWeisValue(Weis::TYPE_NORMAL, weis.quantity, weis.bestCard);
-        weis.type = Weis::TYPE_NORMAL;
-        if (IsBestWeis(weis, bestPlayer)) bestPlayer = seat;
-        weise->push_back(std::move(weis));
-    };
-    size_t runStart = 0;
-    for (size_t i = 1; i <= sorted.size(); ++i) {
-        // The creation order a..d lists each colour's ranks in a row, so the id is the position.
-        const bool continues = i < sorted.size() && sorted[i]->id == sorted[i - 1]->id + 1 &&
-                               ColorOf(sorted[i]->id) == ColorOf(sorted[i - 1]->id);
-        if (continues) continue;
-        close(runStart, i);
-        runStart = i;
+void Spiel::AddSequences(int seat, const CardStack& hand, int& bestPlayer) {
+    // The creation order a..d lists each colour's ranks in a row, so a sequence is a run of
+    // consecutive ids within one colour.
+    for (int color = 0; color < 4; ++color) {
+        CardMask rest = hand.Mask() & ColorMask(color);
+        while (rest) {
+            const CardMask low = rest & (~rest + 1);
+            const CardMask run = rest & ~(rest + low);  // the run of set bits starting at low
+            rest &= ~run;
+            const int length = mask::Count(run);
+            if (length < 3) continue;
+            Weis weis;
+            weis.playerNo = seat;
+            weis.cards.reserve(static_cast<std::size_t>(length));
+            mask::ForEach(run, [&](CardId id) { weis.cards.push_back(hand.Get(id)); });
+            weis.quantity = length;
+            weis.bestCard = weis.cards.front()->name();
+            weis.value = GetWeisValue(Weis::TYPE_NORMAL, weis.quantity, weis.bestCard);
+            weis.type = Weis::TYPE_NORMAL;
+            if (IsBestWeis(weis, bestPlayer)) bestPlayer = seat;
+            weise->push_back(std::move(weis));
+        }
     }
 }
 
 void Spiel::DetermineWeis(const Players& seats) {
     weise.emplace();
-    if (trumpfColor.size() == 1 && ColorIndex(trumpfColor[0]) >= 0) {
-        const int trump = ColorIndex(trumpfColor[0]);
+    if (trumpfColor.IsColor()) {
+        const int trump = trumpfColor.color;
         const CardId queen = MakeCard(trump, RANK_QUEEN), king = MakeCard(trump, RANK_KING);
         for (int seat = 0; seat < 4; ++seat) {
-            const auto isPair = [&](const Card* card) { return card->id == queen || card->id == king; };
-            const std::vector<Card*>& hand = seats[seat]->cardStack;
-            if (std::count_if(hand.begin(), hand.end(), isPair) == 2) {
-                std::vector<Card*> pair;
-                std::copy_if(hand.begin(), hand.end(), std::back_inserter(pair), isPair);
+            const CardStack& hand = seats[seat]->cardStack;
+            if (hand.Mask() & Bit(queen) && hand.Mask() & Bit(king)) {
                 Weis weis;
                 weis.playerNo = seat;
-                weis.cards = std::move(pair);
+                weis.cards = {hand.Get(queen), hand.Get(king)};
                 weis.quantity = 2;
                 weis.value = 20;
                 weis.bestCard = weis.cards.front()->name();
@@ -279,7 +266,7 @@ void Spiel::DetermineWeis(const Players& seats) {
     const int start = GetWeisVorhandPlayer() < 0 ? 0 : GetWeisVorhandPlayer();
     for (int k = 0; k < 4; ++k) {
         const int seat = (start + k) % 4;
-        const std::vector<Card*>& hand = seats[seat]->cardStack;
+        const CardStack& hand = seats[seat]->cardStack;
         for (Weis& four : Search4CardWeise(seat, hand)) {
             if (IsBestWeis(four, bestPlayer)) bestPlayer = seat;
             weise->push_back(std::move(four));
@@ -325,7 +312,7 @@ bool Spiel::IsWeisCard(std::string_view cardName, int player) const {
 }
 
 int Spiel::GetWeisTrumpfCount(int player, bool inclusvieBuur) const {
-    const int trump = ModeOf(trumpfColor).trumpColor;
+    const int trump = trumpfColor.color;
     int count = 0;
     for (const Weis& w : GetAIWeise()) {
         if (w.playerNo != player || w.quantity == 2) continue;
@@ -338,9 +325,8 @@ int Spiel::GetWeisTrumpfCount(int player, bool inclusvieBuur) const {
     return count;
 }
 
-void Spiel::RemoveWeisCard(CardId id) {
-    if (!weise) return;
-    const int trump = ModeOf(trumpfColor).trumpColor;
+void Spiel::MarkWeisCardPlayed(CardId id) {
+    const int trump = trumpfColor.color;
     for (Weis& w : *weise) {
         for (Card* c : w.cards) {
             if (c->id != id) continue;
@@ -377,7 +363,7 @@ void Spiel::SetKIData(const Stich& stich) {
 }
 
 void Spiel::SetZiehen(const Stich& stich) {
-    if (!stich.cards.empty() && !SameCode(stich.vorhandColor, trumpfColor)) weiterZiehen = false;
+    if (!stich.cards.empty() && !trumpfColor.IsTrumpColor(stich.vorhandColor)) weiterZiehen = false;
 }
 
 bool Spiel::IsPlayedOrShown(CardId id) const {
@@ -385,9 +371,8 @@ bool Spiel::IsPlayedOrShown(CardId id) const {
 }
 
 void Spiel::SetPlayerHasTrumpf(const Stich& stich) {
-    if (!SameCode(stich.vorhandColor, trumpfColor)) return;
-    const int trump = ModeOf(trumpfColor).trumpColor;
-    if (trump < 0) return;
+    if (!trumpfColor.IsTrumpColor(stich.vorhandColor)) return;
+    const int trump = trumpfColor.color;
     const int tp = trumpfPlayer;
     const int tpPartner = tp >= 0 ? PartnerOf(tp) : -1;
     const CardId nine = MakeCard(trump, RANK_9), ace = MakeCard(trump, RANK_ACE),
@@ -415,18 +400,18 @@ void Spiel::SetPlayerHasTrumpf(const Stich& stich) {
 }
 
 void Spiel::SetPlayerHasNichtAngegeben(const Stich& stich) {
-    if (stich.vorhandColor.empty()) return;
-    const char led = stich.vorhandColor[0];
-    const bool noTrumpMode = !trumpfColor.empty() && (trumpfColor[0] == 'u' || trumpfColor[0] == 'o');
+    if (stich.vorhandColor < 0) return;
+    const int led = stich.vorhandColor;
+    const bool noTrumpMode = trumpfColor.IsDirection();
     for (int i = 0; i < static_cast<int>(stich.cards.size()); ++i) {
         const CardId id = stich.cards[i]->id;
-        const char color = ColorLetterOf(id);
-        if ((trumpfColor.size() == 1 && color == trumpfColor[0]) || color == led) continue;
+        const int color = ColorOf(id);
+        if (color == trumpfColor.color || color == led) continue;
         const int p = (stich.vorhandPlayer + i) % 4;
-        playerHasNichtAngegeben[p] += led;
+        playerHasNichtAngegeben[p] += COLOR_LETTERS[led];
         const int rank = RankIndexOf(id);
         if (rank == RANK_10 || (rank == RANK_8 && noTrumpMode)) continue;
-        playerHasVerworfen[p] += color;
+        playerHasVerworfen[p] += COLOR_LETTERS[color];
     }
 }
 
@@ -434,7 +419,7 @@ void Spiel::SetPlayerHasAngezogen(const Stich& stich) {
     if (stich.cards.empty()) return;
     const Card* led = stich.cards[0];
     const char c = led->Color();
-    if (trumpfColor.size() == 1 && c == trumpfColor[0]) return;
+    if (trumpfColor.IsTrumpColor(ColorOf(led->id))) return;
     if (led->isBock) return;
     const int v = stich.vorhandPlayer;
     if (stich.winnerPlayer == v) return;
@@ -458,18 +443,47 @@ void Spiel::ResetAIData() {
     playerHasTrumpf.fill(true);
     InitArrays();
     playedCards.clear();
+    playedMask = 0;
     weiterZiehen = true;
     stiche.clear();
 }
 
-int Spiel::GetPlayedTrumpfCount() const {
-    const int trump = ModeOf(trumpfColor).trumpColor;
-    if (trump < 0) return 0;
-    const CardMask trumps = ColorMask(trump);
-    int count = 0;
-    for (const Stich& stich : stiche)
-        for (const Card* card : stich.cards) count += (trumps & Bit(card->id)) != 0;
-    return count;
+void Spiel::AssertRecord() const {
+#ifndef NDEBUG
+    CardMask held = 0;
+    for (const PlayerController* p : players) {
+        if (!p) continue;
+        assert((held & p->handMask) == 0 && "a card in two hands");
+        held |= p->handMask;
+    }
+    CardMask laid = 0;
+    int cardPoints = 0, stichPoints = 0, laidCount = 0;
+    for (const Stich& stich : stiche) {
+        for (const Card* card : stich.cards) {
+            assert((laid & Bit(card->id)) == 0 && "a card in two tricks");
+            laid |= Bit(card->id);
+            cardPoints += card->points;
+            ++laidCount;
+        }
+        stichPoints += stich.points;
+    }
+    assert((held & laid) == 0 && "a card both held and laid into a trick");
+    assert(laid == playedMask && "the played-card mask differs from the tricks");
+    if (cardDesk && cardDesk->currentPosition == CARD_COUNT) {
+        CardMask undealt = 0;
+        for (std::size_t i = static_cast<std::size_t>(cardDesk->currentPosition); i < cardDesk->cardDesk.size(); ++i)
+            undealt |= Bit(cardDesk->cardDesk[i]->id);
+        assert((held | laid | undealt) == ALL_CARDS && "a card is missing from hands, tricks and deck");
+    }
+    if (laidCount == CARD_COUNT) {
+        constexpr int LAST_STICH_BONUS = 5;
+        assert(cardPoints + LAST_STICH_BONUS == 157 && "a round's card points and bonus are not 157");
+        assert((stichPoints == cardPoints || stichPoints == cardPoints + LAST_STICH_BONUS) &&
+               "the tricks' points differ from their cards'");
+    }
+    (void)cardPoints;
+    (void)stichPoints;
+#endif
 }
 
 bool Spiel::IsHighestColorCard(std::string_view cardName) const {
@@ -494,7 +508,7 @@ int Spiel::GetColorCounter(char color) const {
 int Spiel::GetColorCounter(char color, int player) const {
     const int c = ColorIndex(color);
     if (c < 0 || player < 0 || player > 3 || !players[player]) return 0;
-    return __builtin_popcountll(players[player]->handMask & ColorMask(c));
+    return mask::Count(players[player]->handMask & ColorMask(c));
 }
 
 bool Spiel::HasTeamStiche(int team) const {

@@ -48,8 +48,8 @@ public:
     int GetCardForce(CardId id, bool checkSlalom) const {
         const int rank = RankIndexOf(id);
         int force;
-        if (trumpfColor.size() == 1 && trumpfColor[0] == ColorLetterOf(id)) force = TRUMPF_FORCES[rank];
-        else if (!trumpfColor.empty() && trumpfColor[0] == 'u') force = 51 - RANK_VALUES[rank];
+        if (ColorOf(id) == trumpfColor.color) force = TRUMPF_FORCES[rank];
+        else if (trumpfColor.bottomUp) force = 51 - RANK_VALUES[rank];
         else force = RANK_VALUES[rank];
         if (checkSlalom && IsSlalomEstimate()) force = std::max(RANK_VALUES[rank], 56 - RANK_VALUES[rank]);
         return force;
@@ -60,28 +60,21 @@ public:
     int GetCardPoint(std::string_view cardName) const;
     // Inline: every played card asks for its points and whether it is the highest still out.
     int GetCardPoint(CardId id) const {
-        const char o = PointModeLetter();
-        const bool isTrump = !trumpfColor.empty() && ColorLetterOf(id) == trumpfColor[0];
-        switch (RankIndexOf(id)) {
-            case RANK_6: return o == 'u' ? 11 : 0;
-            case RANK_7: return 0;
-            case RANK_8: return o == 'u' || o == 'o' ? 8 : 0;
-            case RANK_9: return isTrump ? 14 : 0;
-            case RANK_10: return 10;
-            case RANK_JACK: return isTrump ? 20 : 2;
-            case RANK_QUEEN: return 3;
-            case RANK_KING: return 4;
-            default: return o == 'u' ? 0 : 11;
-        }
+        // The point values follow the mode as chosen, so a Slalom round keeps those of its
+        // first trick; a Coiffeur row code counts as its mode.
+        const TrumpfCode& chosen = originalTrumpfColor;
+        const int kind = chosen.IsDirection() ? (chosen.bottomUp ? 2 : 1) : 0;
+        const int rank = RankIndexOf(id);
+        return POINTS[kind][rank] + (ColorOf(id) == trumpfColor.color ? TRUMPF_EXTRA_POINTS[rank] : 0);
     }
     std::string GetLastWinCard(int index) const;
     int GetLastVorhandPlayer() const;
 
     // Melds.
     int GetWeisValue(int type, int quantity, std::string_view bestCard) const;
-    Weis Search4CardWeis(int playerNumber, const std::vector<Card*>& cards) const;
+    Weis Search4CardWeis(int playerNumber, const CardStack& hand) const;
     // Every counting four of a kind of a hand, in hand order (a hand can hold two).
-    std::vector<Weis> Search4CardWeise(int playerNumber, const std::vector<Card*>& cards) const;
+    std::vector<Weis> Search4CardWeise(int playerNumber, const CardStack& hand) const;
     bool IsBestWeis(const Weis& lastWeis, int bestPlayer) const;
     void DetermineWeis(const Players& seats);
     int GetWeisVorhandPlayer() const { return schiebePlayer != -1 ? schiebePlayer : trumpfPlayer; }
@@ -92,7 +85,9 @@ public:
     bool IsWeisCard(CardId id, int player) const;
     int GetWeisTrumpfCount(int player, bool inclusvieBuur) const;
     void RemoveWeisCard(std::string_view searchCard);
-    void RemoveWeisCard(CardId id);
+    void RemoveWeisCard(CardId id) {
+        if (weise && !weise->empty()) MarkWeisCardPlayed(id);
+    }
 
     // Knowledge from completed tricks.
     void SetKIData(const Stich& stich);
@@ -102,15 +97,20 @@ public:
     void SetPlayerHasAngezogen(const Stich& stich);
     void SetPlayedCards();
     void ResetAIData();
-    int GetPlayedTrumpfCount() const;
+    int GetPlayedTrumpfCount() const {
+        return trumpfColor.IsColor() ? mask::Count(playedMask & ColorMask(trumpfColor.color)) : 0;
+    }
+    // Debug builds: no card in two places among the hands and the tricks, all 36 accounted for
+    // with the deck's undealt cards once this deck has dealt, and a finished round's card points
+    // plus the last-trick bonus make 157. Release builds check nothing.
+    void AssertRecord() const;
     bool IsHighestColorCard(std::string_view cardName) const;
     bool IsHighestColorCard(CardId id) const {
         const int color = ColorOf(id), rank = RankIndexOf(id);
         const unsigned held = static_cast<unsigned>((HeldCards() >> (color * RANK_COUNT)) & COLOR_MASK_A);
         unsigned stronger;
-        const TrumpfMode mode = ModeOf(trumpfColor);
-        if (color == mode.trumpColor) stronger = STRONGER_TRUMPS[rank];
-        else if (mode.bottomUp) stronger = (1u << rank) - 1;
+        if (color == trumpfColor.color) stronger = STRONGER_TRUMPS[rank];
+        else if (trumpfColor.bottomUp) stronger = (1u << rank) - 1;
         else stronger = ~((2u << rank) - 1) & static_cast<unsigned>(COLOR_MASK_A);
         return (held & stronger) == 0;
     }
@@ -121,18 +121,13 @@ public:
     bool HasTeamStiche(int team) const;
 
     // The cards all seats still hold.
-    CardMask HeldCards() const {
-        CardMask held = 0;
-        for (const PlayerController* p : players)
-            if (p) held |= p->handMask;
-        return held;
-    }
+    CardMask HeldCards() const { return *handMasks_[0] | *handMasks_[1] | *handMasks_[2] | *handMasks_[3]; }
     std::vector<std::string> PlayedCardNames() const;
 
     InlineVector<Stich, 9> stiche;
-    std::string trumpfColor;
-    std::string originalTrumpfColor;
-    std::string coiffeurTrumpfColor;
+    TrumpfCode trumpfColor;          // the mode of the current trick (Slalom turns per trick)
+    TrumpfCode originalTrumpfColor;  // the mode as chosen, with its Coiffeur row
+    int coiffeurTrumpfColor = 0;     // Coiffeur: row 7 or 8 chosen before the mode, 0 for none
     int trumpfPlayer = -1;
     int schiebePlayer = -1;
     int stoeckePlayer = -1;
@@ -148,6 +143,7 @@ public:
     std::array<std::string, 4> playerHasNichtAngegeben;
     std::array<std::string, 4> playerHasAngezogen;
     InlineVector<CardId, CARD_COUNT> playedCards;
+    CardMask playedMask = 0;  // the cards laid into this round's tricks, the current one included
     Players players;
     bool weiterZiehen = true;
     std::optional<std::vector<Weis>> weise;
@@ -156,6 +152,15 @@ public:
     bool bigWeis;
 
 private:
+    // Card points by rank: a colour mode (or none), top-down and bottom-up; a trump nine and
+    // jack add to them.
+    static constexpr int POINTS[3][RANK_COUNT] = {{0, 0, 0, 0, 10, 2, 3, 4, 11},
+                                                  {0, 0, 8, 0, 10, 2, 3, 4, 11},
+                                                  {11, 0, 8, 0, 10, 2, 3, 4, 0}};
+    static constexpr int TRUMPF_EXTRA_POINTS[RANK_COUNT] = {0, 0, 0, 14, 0, 18, 0, 0, 0};
+    static constexpr CardMask NO_CARDS = 0;
+    // Each seat's hand mask, a seat left empty reading as no cards.
+    std::array<const CardMask*, 4> handMasks_;
     // Per trump rank, the ranks of the same colour that are stronger.
     static constexpr std::array<unsigned, RANK_COUNT> STRONGER_TRUMPS = [] {
         std::array<unsigned, RANK_COUNT> masks{};
@@ -164,18 +169,10 @@ private:
                 if (TRUMPF_FORCES[o] > TRUMPF_FORCES[r]) masks[r] |= 1u << o;
         return masks;
     }();
-    // The mode letter that decides the point values: a Coiffeur row code ("7u") counts as its
-    // mode, so every mode's round holds 157 points.
-    char PointModeLetter() const {
-        const std::string& original = originalTrumpfColor;
-        if (original.size() >= 2 && (original[0] == '7' || original[0] == '8')) return original[1];
-        return original.empty() ? '\0' : original[0];
-    }
-    bool IsSlalomEstimate() const {
-        return originalTrumpfColor.size() >= 2 && originalTrumpfColor[1] == 's' && stiche.size() <= 7;
-    }
+    bool IsSlalomEstimate() const { return originalTrumpfColor.IsSlalom() && stiche.size() <= 7; }
     bool IsPlayedOrShown(CardId id) const;
-    void AddSequences(int seat, const std::vector<Card*>& hand, int& bestPlayer);
+    void MarkWeisCardPlayed(CardId id);
+    void AddSequences(int seat, const CardStack& hand, int& bestPlayer);
 };
 
 }  // namespace varnok

@@ -1,6 +1,5 @@
 #include "rules/Stich.h"
 
-#include "rules/GameContext.h"
 #include "rules/Spiel.h"
 
 namespace varnok {
@@ -10,21 +9,20 @@ void Stich::AddCard(Card* card) {
     card->points = spiel->GetCardPoint(card->id);
     card->isBock = spiel->IsHighestColorCard(card->id);
     points += card->points;
+    spiel->playedMask |= Bit(card->id);
     const int color = ColorOf(card->id);
     if (cards.size() == 1) {
-        vorhandColor.assign(1, card->Color());
+        vorhandColor = color;
         vorhandCard = card;
         vorhandPlayer = card->playerNumber;
-        const TrumpfMode mode = ModeOf(spiel->trumpfColor);
-        trumpColor_ = mode.trumpColor;
-        bottomUp_ = mode.bottomUp;
+        mode_ = spiel->trumpfColor;
         winnerIndex_ = 0;
         bestForce_ = ForceOf(card->id);
         bestColor_ = color;
         cachedCount_ = 1;
     } else if (cachedCount_ == static_cast<int>(cards.size()) - 1) {
         const int force = ForceOf(card->id);
-        if ((color == bestColor_ && force > bestForce_) || (color == trumpColor_ && bestColor_ != trumpColor_)) {
+        if ((color == bestColor_ && force > bestForce_) || (color == mode_.color && bestColor_ != mode_.color)) {
             winnerIndex_ = static_cast<int>(cards.size()) - 1;
             bestForce_ = force;
             bestColor_ = color;
@@ -54,18 +52,17 @@ int Stich::GetPlayerFromCard(std::string_view cardName) const {
 
 int Stich::ForceOf(CardId id) const {
     const int rank = RankIndexOf(id);
-    if (ColorOf(id) == trumpColor_) return Spiel::TRUMPF_FORCES[rank];
-    return bottomUp_ ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
+    if (ColorOf(id) == mode_.color) return Spiel::TRUMPF_FORCES[rank];
+    return mode_.bottomUp ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
 }
 
-int Stich::GetWinnerCardIndex() const {
+int Stich::DecideWinnerCardIndex() const {
     if (cards.empty()) return 0;
-    if (cachedCount_ == static_cast<int>(cards.size())) return winnerIndex_;
     // The cards were changed without AddCard: decide again under the round's mode.
-    const TrumpfMode mode = ModeOf(spiel->trumpfColor);
+    const TrumpfCode& mode = spiel->trumpfColor;
     auto force = [&](CardId id) {
         const int rank = RankIndexOf(id);
-        if (ColorOf(id) == mode.trumpColor) return Spiel::TRUMPF_FORCES[rank];
+        if (ColorOf(id) == mode.color) return Spiel::TRUMPF_FORCES[rank];
         return mode.bottomUp ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
     };
     int bestForce = force(cards[0]->id), bestColor = ColorOf(cards[0]->id), winner = 0;
@@ -73,26 +70,13 @@ int Stich::GetWinnerCardIndex() const {
         const CardId id = cards[i]->id;
         const int color = ColorOf(id), f = force(id);
         // A stronger card of the best colour wins, and the first trump beats any other colour.
-        if ((color == bestColor && f > bestForce) || (color == mode.trumpColor && bestColor != mode.trumpColor)) {
+        if ((color == bestColor && f > bestForce) || (color == mode.color && bestColor != mode.color)) {
             winner = i;
             bestForce = f;
             bestColor = color;
         }
     }
     return winner;
-}
-
-void Stich::ShowWinnerCard(int winner, GameContext* gameController) {
-    winnerPlayer = winner;
-    const bool showLosers = IsComplete() || (gameController && gameController->ShowWinnerCardSetting());
-    const bool showBock = gameController && cards.size() <= 3 && gameController->ShowBockCardTickSetting();
-    const int winnerPosition = (winner - vorhandPlayer + 8) % 4;
-    for (int i = 0; i < static_cast<int>(cards.size()); ++i) {
-        Card* card = cards[i];
-        card->SetNormalTint();
-        if (showLosers && i != winnerPosition) card->SetLosingTint();
-        if (showBock && gameController->IsBockCard(*card)) card->SetBockMark(true);
-    }
 }
 
 }  // namespace varnok

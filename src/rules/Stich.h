@@ -8,7 +8,6 @@
 
 namespace varnok {
 
-class GameContext;
 class Spiel;
 
 class Stich {
@@ -21,19 +20,23 @@ public:
     // Seat of the last card of that name in the trick; 0 when it is not in the trick.
     int GetPlayerFromCard(std::string_view cardName) const;
     int GetPlayerFromCard(CardId id) const;
-    int GetWinnerCardIndex() const;
+    int GetWinnerCardIndex() const {
+        if (cachedCount_ == static_cast<int>(cards.size()) && cachedCount_ > 0) return winnerIndex_;
+        return DecideWinnerCardIndex();
+    }
     int GetWinnerPlayer() const { return (vorhandPlayer + GetWinnerCardIndex()) % 4; }
-    void ShowWinnerCard(int winner, GameContext* gameController);
+    // Records the winner; the table tints the cards from it.
+    void ShowWinnerCard(int winner) { winnerPlayer = winner; }
 
     bool IsComplete() const { return cards.size() == 4; }
-    int VorhandColorIndex() const { return vorhandColor.empty() ? -1 : ColorIndex(vorhandColor[0]); }
+    int VorhandColorIndex() const { return vorhandColor; }
     bool HasCard(CardId id) const;
 
     int winnerPlayer = -1;
     int vorhandPlayer = -1;
     int points = 0;
     InlineVector<Card*, 4> cards;
-    std::string vorhandColor;
+    int vorhandColor = -1;  // colour 0..3 of the led card, -1 until the first card
     Card* vorhandCard = nullptr;
     bool hasTrumpferPlayed = false;
     Spiel* spiel = nullptr;
@@ -45,9 +48,9 @@ private:
     int cachedCount_ = 0;  // cards the cached winner has seen
     int bestForce_ = 0;
     int bestColor_ = -1;
-    int trumpColor_ = -1;
-    bool bottomUp_ = false;
+    TrumpfCode mode_;
     int ForceOf(CardId id) const;
+    int DecideWinnerCardIndex() const;
 };
 
 }  // namespace varnok

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,10 @@ public:
     }
     T& emplace_back() {
         assert(count_ < N);
-        items_[count_] = T{};
-        return items_[count_++];
+        // Built in its slot: a temporary copied over would be stored narrow and read wide.
+        T* slot = &items_[count_++];
+        std::destroy_at(slot);
+        return *std::construct_at(slot);
     }
     void pop_back() {
         assert(count_ > 0);
@@ -135,35 +138,81 @@ enum class State : int {
 };
 const char* StateName(State state);
 
-// What a trump code means for ranking: which colour (if any) is trump, and the direction.
-struct TrumpfMode {
-    int trumpColor = -1;    // 0..3 when the code is exactly a colour letter
-    bool bottomUp = false;  // first character "u"
-};
-constexpr TrumpfMode ModeOf(std::string_view code) {
-    TrumpfMode mode;
-    if (code.size() == 1) mode.trumpColor = ColorIndex(code[0]);
-    mode.bottomUp = !code.empty() && code[0] == 'u';
-    return mode;
-}
+// A trump mode inside the engine: the mode, the direction a trick is played in, and the
+// Coiffeur row it was chosen for. Four bytes, compared and copied as a value; the text codes
+// ("a".."d", "o", "u", "os", "us", a row digit "7"/"8" before a mode) are read and written only
+// at the edges (messages, the tool, logs, stored round data).
+struct TrumpfCode {
+    enum Mode : std::uint8_t { NONE = 0, COLOR = 1, OBENABE = 2, UNDENUFE = 3, SLALOM = 4 };
 
-// Equality of two short codes (a led colour, a mode): an inline loop, as the library compare
-// is a call into memcmp for one or two letters.
-constexpr bool SameCode(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
+    Mode mode = NONE;
+    std::int8_t color = -1;  // the trump colour 0..3 when mode is COLOR, else -1
+    bool bottomUp = false;   // Undenufe, or a Slalom trick played bottom-up
+    std::uint8_t row = 0;    // Coiffeur row 7 or 8 chosen with the mode, 0 for none
+
+    static constexpr TrumpfCode Color(int c) { return {COLOR, static_cast<std::int8_t>(c), false, 0}; }
+    static constexpr TrumpfCode Obenabe() { return {OBENABE, -1, false, 0}; }
+    static constexpr TrumpfCode Undenufe() { return {UNDENUFE, -1, true, 0}; }
+    static constexpr TrumpfCode Slalom(bool startBottomUp) { return {SLALOM, -1, startBottomUp, 0}; }
+
+    // The code of a text; NONE for a text that names no mode ("", the pass sign, "X").
+    static constexpr TrumpfCode FromText(std::string_view text) {
+        TrumpfCode code;
+        std::uint8_t row = 0;
+        if (!text.empty() && (text[0] == '7' || text[0] == '8')) {
+            row = static_cast<std::uint8_t>(text[0] - '0');
+            text.remove_prefix(1);
+        }
+        if (text.size() == 1 && ColorIndex(text[0]) >= 0) code = Color(ColorIndex(text[0]));
+        else if (text == "o") code = Obenabe();
+        else if (text == "u") code = Undenufe();
+        else if ((text == "os" || text == "us") && !row) code = Slalom(text[0] == 'u');
+        else return {};
+        code.row = row;
+        return code;
+    }
+    // The text of the code, row digit first: "a", "o", "os", "7u"; "" for NONE.
+    std::string Text() const {
+        std::string text;
+        if (mode == NONE) return text;
+        if (row) text += static_cast<char>('0' + row);
+        text += Letter();
+        if (mode == SLALOM) text += 's';
+        return text;
+    }
+    // The first letter of the mode's text: 'a'..'d', 'o' top-down, 'u' bottom-up, 0 for none.
+    constexpr char Letter() const {
+        switch (mode) {
+            case COLOR: return static_cast<char>('a' + color);
+            case NONE: return 0;
+            default: return bottomUp ? 'u' : 'o';
+        }
+    }
+
+    constexpr bool IsNone() const { return mode == NONE; }
+    constexpr bool IsColor() const { return mode == COLOR; }
+    constexpr bool IsSlalom() const { return mode == SLALOM; }
+    // Obenabe, Undenufe or Slalom: no card is trump, the led colour decides.
+    constexpr bool IsDirection() const { return mode >= OBENABE; }
+    constexpr bool IsTrumpColor(int c) const { return mode == COLOR && color == c; }
+    // The mode the next trick is played in: Slalom turns its direction, the rest stay.
+    constexpr TrumpfCode Next() const {
+        TrumpfCode next = *this;
+        if (mode == SLALOM) next.bottomUp = !bottomUp;
+        return next;
+    }
+    constexpr TrumpfCode WithoutRow() const {
+        TrumpfCode plain = *this;
+        plain.row = 0;
+        return plain;
+    }
+    constexpr bool operator==(const TrumpfCode&) const = default;
+};
 
 // A mode code a round can be played in: "a".."d", "o", "u", "os", "us", or a Coiffeur row
 // digit "7"/"8" followed by "a".."d", "o" or "u".
 constexpr bool IsTrumpfCode(std::string_view code) {
-    if (code.size() == 1) return ColorIndex(code[0]) >= 0 || code[0] == 'o' || code[0] == 'u';
-    if (code == "os" || code == "us") return true;
-    if (code.size() == 2 && (code[0] == '7' || code[0] == '8'))
-        return ColorIndex(code[1]) >= 0 || code[1] == 'o' || code[1] == 'u';
-    return false;
+    return !TrumpfCode::FromText(code).IsNone();
 }
 
 }  // namespace varnok

@@ -10,6 +10,7 @@
 #include "rules/GameContext.h"
 #include "rules/Spiel.h"
 #include "rules/Stich.h"
+#include "table/StichTints.h"
 
 namespace varnok {
 
@@ -34,12 +35,12 @@ CardController::CardController(CardId cardId, Scene& scene, FrameLoop& loop,
     anchor_->SetLocalPosition({0.0f, -height / 2, 0.0f});
     anchor_->SetPointerTarget(false);
     targetPosition = object_->Position();
-    speed = TableLayout::SanitisedSpeed(preferences_.GetFloat("CardSpeed", TableLayout::DEFAULT_SPEED));
-    dragAndDrop = preferences_.IsOn("DragAndDrop", "1");
+    speed = TableLayout::SanitisedSpeed(preferences_.Get(Keys::CARD_SPEED));
+    dragAndDrop = preferences_.Get(Keys::DRAG_AND_DROP);
     // Like every table setting these are read when the table starts; a change counts from the next.
-    animation_ = preferences_.IsOn("Animation", "0");
-    showValidCards_ = preferences_.IsOn("ShowValidCards", "1");
-    showBockCardDesk_ = preferences_.IsOn("ShowBockCardDesk", "0");
+    animation_ = preferences_.Get(Keys::ANIMATION);
+    showValidCards_ = preferences_.Get(Keys::SHOW_VALID_CARDS);
+    showBockCardDesk_ = preferences_.Get(Keys::SHOW_BOCK_CARD_DESK);
 }
 
 CardController::~CardController() {
@@ -187,7 +188,8 @@ bool CardController::Play() {
     isPlaying = true;
     host_.PauseHint();
     stich->AddCard(this);
-    stich->ShowWinnerCard(stich->GetWinnerPlayer(), &host_.Context());
+    stich->ShowWinnerCard(stich->GetWinnerPlayer());
+    StichTints::Show(*stich, host_.Context());
     host_.ShowStichPoints();
     MoveToStich(host_.ScreenPositionOf(playerNumber), static_cast<int>(stich->cards.size()));
     return true;

@@ -9,7 +9,9 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
+#include "table/StichTints.h"
 
 namespace varnok {
 
@@ -21,17 +23,6 @@ const std::array<std::string, 11> DIALOG_SIGNS = {"a", "b", "c", "d", "u", "o",
 const std::array<std::string, 11> DIALOG_SIGNS_COIFFEUR = {"a", "b", "c", "d", "o", "u",
                                                            "us", "os", "7", "8", "s"};
 constexpr int PASS_POSITION = 10;
-
-template <typename Codec>
-std::optional<Codec> ReadPayload(int number, const std::string& payload) {
-    auto result = Codec::Read(payload);
-    if (!result) {
-        Debug::LogError("GameController: message " + std::to_string(number) + " refused: " +
-                        result.Error());
-        return std::nullopt;
-    }
-    return std::move(result).Value();
-}
 
 }  // namespace
 
@@ -53,7 +44,7 @@ RequestSink* RequestRoutes::For(RequestTarget target) const {
     return nullptr;
 }
 
-GameController::GameController(std::string scene, ScoreBoardController& board,
+GameController::GameController(std::string scene, ScoreBoardModel& board,
                                Preferences& prefs, const Localisation& localisation,
                                Links tableLinks)
     : sceneName(std::move(scene)),
@@ -61,7 +52,9 @@ GameController::GameController(std::string scene, ScoreBoardController& board,
       preferences(prefs),
       texts(localisation),
       links(tableLinks),
-      aiTable(board) {}
+      aiTable(board) {
+    RegisterMessages();
+}
 
 GameController::~GameController() = default;
 
@@ -100,7 +93,8 @@ RequestTarget GameController::RouteOf(int requestId, int gameMode) {
     }
 }
 
-void GameController::SendRequest(int requestId, const std::string& payload) {
+void GameController::SendRequest(const GameMessage& request) {
+    const int requestId = request.messageType;
     const RequestTarget target = RouteOf(requestId, GameMode());
     RequestSink* sink = links.routes.For(target);
     if (!sink) {
@@ -109,7 +103,7 @@ void GameController::SendRequest(int requestId, const std::string& payload) {
                         std::to_string(GameMode()));
         return;
     }
-    sink->HandleGameRequest(requestId, payload);
+    sink->HandleGameRequest(requestId, request.message);
 }
 
 // ---- Start and end ---------------------------------------------------------------------------
@@ -123,7 +117,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
                                 links.logButton, links.inviteButton, links.roleSelector,
                                 links.playerCountSelector, links.messageBox})
         if (hidden) hidden->Hide();
-    dragAndDrop = preferences.IsOn("DragAndDrop", "1");
+    dragAndDrop = preferences.Get(Keys::DRAG_AND_DROP);
 
     for (int seat = 0; seat < 4; ++seat) {
         int type = PlayerController::offlineLocal;
@@ -135,18 +129,15 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         players[seat]->playerType = type;
         players[seat]->gameController = this;
     }
-    scoreBoard.gameController = this;
+    if (links.scoreBoardView) links.scoreBoardView->SetHost(this);
 
-    if (links.gameLog)
-        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
-                             std::to_string(BUILD_ANDROID) +
-                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+    StartGameLog();
 
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         SetState(State::WaitingForServer);
     } else {
         scoreBoard.SetTargetPoints(scoreBoard.targetPoints);
-        scoreBoard.ShowPlayerNames();
+        if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
         SetState(State::ReadyToStart);
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
     }
@@ -185,10 +176,10 @@ int GameController::ChooseCardIndex(int playerNumber) {
 }
 
 bool GameController::ShowWinnerCardSetting() const {
-    return preferences.IsOn("ShowWinnerCard", "0");
+    return preferences.Get(Keys::SHOW_WINNER_CARD);
 }
 bool GameController::ShowBockCardTickSetting() const {
-    return preferences.IsOn("ShowBockCardTick", "0");
+    return preferences.Get(Keys::SHOW_BOCK_CARD_TICK);
 }
 bool GameController::IsBockCard(const Card& card) {
     return computer.isBockCard ? computer.isBockCard(card) : false;
@@ -238,13 +229,31 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     card.playerNumber = seat;
     if (links.hintTimer) links.hintTimer->Pause();
     stich->AddCard(&card);
-    stich->ShowWinnerCard(stich->GetWinnerPlayer(), this);
+    stich->ShowWinnerCard(stich->GetWinnerPlayer());
+    StichTints::Show(*stich, *this);
     if (links.carpet) links.carpet->ShowStichPointsCounter();
-    scoreBoard.ShowTrumpfCounter();
+    ShowTrumpfCounter();
     if (links.hands)
         links.hands->MoveToTable(card, GetRelativePlayer(seat), static_cast<int>(stich->cards.size()));
     else
         OnCardPlay(card);
+}
+
+void GameController::ShowTrumpfCounter() {
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfCounter();
+}
+
+void GameController::RemoveStichCards(int winnerPlayer) {
+    if (links.scoreBoardView) {
+        links.scoreBoardView->RemoveStichCards(GetRelativePlayer(winnerPlayer));
+        return;
+    }
+    const Spiel* spiel = scoreBoard.CurrentSpiel();
+    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (stich && !stich->cards.empty()) OnCardPlay(*stich->cards.back());
+    HideUndoButton();
+    HideLogButton();
+    ClearStichPointsCounter();
 }
 
 void GameController::ResetTable() {
@@ -255,7 +264,7 @@ void GameController::ResetTable() {
 // ---- Requests from the player ----------------------------------------------------------------
 
 void GameController::SendClientReceipt() {
-    SendRequest(MessageNumber(MessageType::Receipt), "");
+    SendRequest(msg::MakeMessage(msg::Receipt{}));
 }
 
 void GameController::ScreenTouched() {
@@ -263,9 +272,9 @@ void GameController::ScreenTouched() {
     if (isDialogActive) return;
     if (currentState == State::WaitingForTouch) {
         SetState(State::WaitingForServer);
-        SendRequest(MessageNumber(MessageType::Touch), "");
+        SendRequest(msg::MakeMessage(msg::Touch{}));
     } else if (currentState == State::ReadyToStart) {
-        SendRequest(MessageNumber(MessageType::Start), "");
+        SendRequest(msg::MakeMessage(msg::Start{}));
     }
 }
 
@@ -307,11 +316,10 @@ void GameController::OnCardPlay(Card& card) {
             SetState(State::WaitingForServer);
             card.isPlayed = true;
             AppendLog(card.name() + "," + std::to_string(GetRelativePlayer(card.playerNumber)));
-            const std::string payload =
-                mode == GAME_MODE_ONLINE
-                    ? msg::ClientCardOnline{std::max(ownStackPosition, 0), myPlayerNumber}.Compose()
-                    : msg::ClientCard{card.id, myPlayerNumber}.Compose();
-            SendRequest(MessageNumber(MessageType::ClientCard), payload);
+            SendRequest(mode == GAME_MODE_ONLINE
+                            ? msg::MakeMessage(msg::ClientCardOnline{std::max(ownStackPosition, 0),
+                                                                     myPlayerNumber})
+                            : msg::MakeMessage(msg::ClientCard{card.id, myPlayerNumber}));
             if (mode == GAME_MODE_OFFLINE && links.advertising) {
                 const Spiel* spiel = scoreBoard.CurrentSpiel();
                 if (spiel && spiel->stiche.size() == 9) links.advertising->ShowBanner();
@@ -322,14 +330,14 @@ void GameController::OnCardPlay(Card& card) {
             if (mode == GAME_MODE_ONLINE)
                 SendClientReceipt();
             else
-                ProcessServerRequest(MessageNumber(MessageType::WaitForTouch), "0");
+                ApplyOwnMessage(msg::MakeMessage(msg::WaitForTouch{0}));
             break;
         case State::RemovingWeis:
             if (mode == GAME_MODE_ONLINE) {
                 SendClientReceipt();
             } else {
                 if (Spiel* spiel = scoreBoard.CurrentSpiel()) spiel->weisCounter -= 1;
-                ProcessServerRequest(MessageNumber(MessageType::WaitForTouch), "0");
+                ApplyOwnMessage(msg::MakeMessage(msg::WaitForTouch{0}));
             }
             break;
         default:
@@ -354,7 +362,7 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
     if (IsCoiffeur(scoreBoard.gameType) && (position == 6 || position == 7)) {
         if (links.autoPlayTimer) links.autoPlayTimer->Pause();
         scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), position + 1);
-        spiel->coiffeurTrumpfColor = position == 6 ? "7" : "8";
+        spiel->coiffeurTrumpfColor = position == 6 ? 7 : 8;
         if (links.trumpfDialog) links.trumpfDialog->Show();
         AutoPlay();
         return;
@@ -364,28 +372,46 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
         if (links.autoPlayTimer) links.autoPlayTimer->Pause();
         spiel->coiffeurHasGeschoben[myPlayerNumber] = position == PASS_POSITION;
     }
-    const std::string row = spiel->coiffeurTrumpfColor.empty() ? "-" : spiel->coiffeurTrumpfColor;
+    const int rowDigit = spiel->coiffeurTrumpfColor;
+    const int row = rowDigit == 7 || rowDigit == 8 ? rowDigit : msg::ClientTrumpf::NO_ROW;
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && position != PASS_POSITION &&
         links.advertising)
         links.advertising->CountTowardsFullScreen();
-    SendRequest(MessageNumber(MessageType::ClientTrumpf), trumpfColor + "," + row);
+    SendRequest(msg::MakeMessage(msg::ClientTrumpf{position, row}));
 }
 
 void GameController::OnAnsagePointsChoose(int ansagePoints) {
     if (links.autoPlayTimer) links.autoPlayTimer->Pause();
-    scoreBoard.SetAnsagePoints(ansagePoints);
+    if (links.scoreBoardView) links.scoreBoardView->SetAnsagePoints(ansagePoints);
     SetState(State::WaitingForServer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.advertising)
         links.advertising->CountTowardsFullScreen();
-    SendRequest(MessageNumber(MessageType::ClientAnsage),
-                msg::ClientAnsage{myPlayerNumber, ansagePoints}.Compose());
+    SendRequest(msg::MakeMessage(msg::ClientAnsage{myPlayerNumber, ansagePoints}));
+}
+
+void GameController::OnStopButton() {
+    if (currentState != State::PlayingHumanCard) return;
+    SendRequest(msg::MakeMessage(msg::StopGame{}));
+    SetState(State::GameStopped);
+    if (links.autoPlayTimer) links.autoPlayTimer->Pause();
+    if (links.stopButton) links.stopButton->Hide();
+    if (links.playButton) links.playButton->Show();
+}
+
+void GameController::OnPlayButton() {
+    if (currentState != State::GameStopped) return;
+    SendRequest(msg::MakeMessage(msg::ContinueGame{}));
+    SetState(State::PlayingHumanCard);
+    AutoPlay();
+    if (links.playButton) links.playButton->Hide();
+    if (links.stopButton) links.stopButton->Show();
 }
 
 void GameController::ContinueAfterTarget() {
     scoreBoard.continueGame = true;
     if (links.localAuthority) links.localAuthority->SetServerState(State::EndOfStich);
-    SendRequest(MessageNumber(MessageType::PlayOn), "");
+    SendRequest(msg::MakeMessage(msg::PlayOn{}));
     if (links.endDialog) links.endDialog->Hide();
 }
 
@@ -402,7 +428,7 @@ std::string GameController::ComputerTrumpfChoice() {
     spiel->coiffeurHasGeschoben[myPlayerNumber & 3] = hasGeschoben;
     if (choice == AI_PASS) choice = std::string(PASS_SIGN);
     if (choice.size() == 2 && (choice[0] == '7' || choice[0] == '8')) {
-        spiel->coiffeurTrumpfColor = choice.substr(0, 1);
+        spiel->coiffeurTrumpfColor = choice[0] - '0';
         choice = choice.substr(1);
     }
     const auto& signs = IsCoiffeur(scoreBoard.gameType) ? DIALOG_SIGNS_COIFFEUR : DIALOG_SIGNS;
@@ -414,8 +440,17 @@ std::string GameController::ComputerTrumpfChoice() {
     return std::to_string(at - signs.begin());
 }
 
+void GameController::StartGameLog() {
+    if (links.gameLog)
+        links.gameLog->Start(sceneName + "," + std::to_string(BUILD_IOS) + "," +
+                             std::to_string(BUILD_ANDROID) +
+                             ", Gametype:" + std::to_string(scoreBoard.gameType));
+}
+
 void GameController::StartNewGame() {
     SetState(State::WaitingForServer);
+    // The log holds the game being played; the one just finished is dropped with it.
+    StartGameLog();
     // The board was reset when the new game was announced; the winner of the game just
     // finished decides the dealer.
     scoreBoard.SetGeberPlayer(lastPartieWinner == 1 ? 1 : 0);
@@ -432,12 +467,12 @@ void GameController::AutoPlay() {
 }
 
 void GameController::Hint(float time) {
-    if (preferences.IsOn("ShowHint", "0") && GameMode() == GAME_MODE_OFFLINE && links.hintTimer)
+    if (preferences.Get(Keys::SHOW_HINT) && GameMode() == GAME_MODE_OFFLINE && links.hintTimer)
         links.hintTimer->Resume(time);
 }
 
 void GameController::AutoContinue(float time) {
-    if (preferences.IsOn("AutoResume", "1") && GameMode() == GAME_MODE_OFFLINE &&
+    if (preferences.Get(Keys::AUTO_RESUME) && GameMode() == GAME_MODE_OFFLINE &&
         links.autoContinueTimer)
         links.autoContinueTimer->Resume(time);
 }
@@ -445,13 +480,16 @@ void GameController::AutoContinue(float time) {
 void GameController::SaveRoundData() {
     const int mode = GameMode();
     const int type = scoreBoard.gameType;
-    const std::string variant = IsCoiffeur(type)       ? "coiffeur"
-                                : IsDifferenzler(type) ? "differenzler"
-                                                       : "schieber";
-    std::string key;
-    if (mode == GAME_MODE_OFFLINE) key = variant + "_achievement";
-    if (mode == GAME_MODE_ONLINE) key = variant + "_multiplayer_achievement";
-    if (!key.empty()) preferences.SetInt(key, preferences.GetInt(key, 0) + 1);
+    const IntKey* key = nullptr;
+    if (mode == GAME_MODE_OFFLINE)
+        key = IsCoiffeur(type)       ? &Keys::COIFFEUR_ACHIEVEMENT
+              : IsDifferenzler(type) ? &Keys::DIFFERENZLER_ACHIEVEMENT
+                                     : &Keys::SCHIEBER_ACHIEVEMENT;
+    if (mode == GAME_MODE_ONLINE)
+        key = IsCoiffeur(type)       ? &Keys::COIFFEUR_MULTIPLAYER_ACHIEVEMENT
+              : IsDifferenzler(type) ? &Keys::DIFFERENZLER_MULTIPLAYER_ACHIEVEMENT
+                                     : &Keys::SCHIEBER_MULTIPLAYER_ACHIEVEMENT;
+    if (key) preferences.Increment(*key);
     std::string error;
     if (!preferences.Save(&error)) Debug::LogError("GameController: preferences not saved: " + error);
 }
@@ -464,53 +502,85 @@ void GameController::ProcessServerRequest(int messageType, const std::string& me
                         " before the table started");
         return;
     }
-    switch (static_cast<MessageType>(messageType)) {
-        case MessageType::DealtHand:
-        case MessageType::DealtHandOnline: OnDealtHand(message); break;
-        case MessageType::CardPlayed: OnCardPlayed(message, false); break;
-        case MessageType::CardPlayedOnline: OnCardPlayed(message, true); break;
-        case MessageType::TrumpfSet: OnTrumpfSet(message); break;
-        case MessageType::PartieStichPoints: scoreBoard.ShowCounter(); break;
-        case MessageType::ClearStich: OnClearStich(message); break;
-        case MessageType::StichPoints: OnStichPoints(message); break;
-        case MessageType::TargetPoints: OnTargetPoints(message); break;
-        case MessageType::ColorFactors: OnColorFactors(message); break;
-        case MessageType::GameType: OnGameType(message); break;
-        case MessageType::ShowWeis: OnShowWeis(message); break;
-        case MessageType::RemoveWeis: OnRemoveWeis(message); break;
-        case MessageType::SpielResult: OnSpielResult(message); break;
-        case MessageType::NewSpiel: OnNewSpiel(message); break;
-        case MessageType::CloseEndDialog: OnCloseEndDialog(message); break;
-        case MessageType::PartieResult: OnPartieResult(message); break;
-        case MessageType::AskCard: OnAskCard(message); break;
-        case MessageType::AskTrumpf: OnAskTrumpf(message); break;
-        case MessageType::NewStich: OnNewStich(message); break;
-        case MessageType::WaitForTouch: OnWaitForTouch(message); break;
-        case MessageType::NewPartie:
-        case MessageType::NewPartieOnline: OnNewPartie(message); break;
-        case MessageType::AskAnsage: OnAskAnsage(message); break;
-        case MessageType::Ansagen: OnAnsagen(message); break;
-        case MessageType::PlayerNames: OnPlayerNames(message); break;
-        case MessageType::RestoreScore: OnRestoreScore(message); break;
-        case MessageType::ChooseSeat:
-            if (links.roleSelector) links.roleSelector->Show();
-            break;
-        case MessageType::YourSeat: OnYourSeat(message); break;
-        default: break;  // not for the table client
-    }
+    messages.Dispatch(messageType, message);
 }
 
-bool GameController::OnDealtHand(const std::string& message) {
-    auto hand = ReadPayload<msg::DealtHand>(0, message);
-    if (!hand) return false;
+void GameController::ApplyOwnMessage(const GameMessage& message) {
+    ProcessServerRequest(message.messageType, message.message);
+}
+
+void GameController::RegisterMessages() {
+    const MessageDispatcher::Condition coiffeur = [this] { return IsCoiffeur(scoreBoard.gameType); };
+    const MessageDispatcher::Condition differenzler = [this] {
+        return IsDifferenzler(scoreBoard.gameType);
+    };
+    const MessageDispatcher::Condition schieberOrCoiffeur = [this] {
+        return !IsDifferenzler(scoreBoard.gameType);
+    };
+    const MessageDispatcher::Condition schieber = [this] {
+        return !IsCoiffeur(scoreBoard.gameType) && !IsDifferenzler(scoreBoard.gameType);
+    };
+    MessageDispatcher& m = messages;
+    const auto dealtHand = [this](const msg::DealtHand& hand) { OnDealtHand(hand); };
+    m.On<msg::DealtHand>(dealtHand);
+    m.On<msg::DealtHand>(MessageType::DealtHandOnline, dealtHand);
+    m.On<msg::CardPlayed>([this](const msg::CardPlayed& card) { OnCardPlayed(card, false); });
+    m.On<msg::CardPlayed>(MessageType::CardPlayedOnline,
+                          [this](const msg::CardPlayed& card) { OnCardPlayed(card, true); });
+    m.On<msg::TrumpfSet>([this](const msg::TrumpfSet& t) { OnTrumpfSet(t); }, schieberOrCoiffeur);
+    m.On<msg::TrumpfSetDifferenzler>(
+        [this](const msg::TrumpfSetDifferenzler& t) { OnTrumpfSetDifferenzler(t); }, differenzler);
+    m.On<msg::PartieStichPoints>([this](const msg::PartieStichPoints&) { scoreBoard.ShowCounter(); });
+    m.On<msg::ClearStich>([this](const msg::ClearStich& c) { OnClearStich(c); });
+    m.On<msg::StichPoints>([this](const msg::StichPoints& p) { OnStichPoints(p); });
+    m.On<msg::TargetPoints>([this](const msg::TargetPoints& t) { OnTargetPoints(t); });
+    m.On<msg::ColorFactors>([this](const msg::ColorFactors& f) { OnColorFactors(f); });
+    m.On<msg::GameType>([this](const msg::GameType& t) { OnGameType(t); });
+    m.On<msg::ShowWeis>([this](const msg::ShowWeis& w) { OnShowWeis(w); });
+    m.On<msg::RemoveWeis>([this](const msg::RemoveWeis& w) { OnRemoveWeis(w); });
+    m.On<msg::SpielResult>([this](const msg::SpielResult& r) { OnSpielResult(r); },
+                           schieberOrCoiffeur);
+    m.On<msg::SpielResultDifferenzler>(
+        [this](const msg::SpielResultDifferenzler& r) { OnSpielResultDifferenzler(r); },
+        differenzler);
+    m.On<msg::NewSpiel>([this](const msg::NewSpiel& n) { OnNewSpiel(n); });
+    m.On<msg::CloseEndDialog>([this](const msg::CloseEndDialog& c) { OnCloseEndDialog(c); });
+    m.On<msg::PartieResult>([this](const msg::PartieResult& r) { OnPartieResult(r); }, schieber);
+    m.On<msg::PartieResultCoiffeur>(
+        [this](const msg::PartieResultCoiffeur& r) { OnPartieResultCoiffeur(r); }, coiffeur);
+    m.On<msg::PartieResultDifferenzler>(
+        [this](const msg::PartieResultDifferenzler& r) { OnPartieResultDifferenzler(r); },
+        differenzler);
+    m.On<msg::AskCard>([this](const msg::AskCard& a) { OnAskCard(a); });
+    m.On<msg::AskTrumpf>([this](const msg::AskTrumpf& a) { OnAskTrumpf(a); });
+    m.On<msg::NewStich>([this](const msg::NewStich& n) { OnNewStich(n); });
+    m.On<msg::WaitForTouch>([this](const msg::WaitForTouch& w) { OnWaitForTouch(w); });
+    m.On<msg::NewPartie>([this](const msg::NewPartie&) { OnNewPartie(); });
+    m.On<msg::NewPartieOnline>([this](const msg::NewPartieOnline&) { OnNewPartie(); });
+    m.On<msg::AskAnsage>([this](const msg::AskAnsage& a) { OnAskAnsage(a); });
+    m.On<msg::Ansagen>([this](const msg::Ansagen& a) { OnAnsagen(a); });
+    m.On<msg::PlayerNames>([this](const msg::PlayerNames& n) { OnPlayerNames(n); });
+    m.On<msg::RestoreScore>([this](const msg::RestoreScore& r) { OnRestoreScore(r); }, schieber);
+    m.On<msg::RestoreScoreCoiffeur>(
+        [this](const msg::RestoreScoreCoiffeur& r) { OnRestoreScoreCoiffeur(r); }, coiffeur);
+    m.On<msg::RestoreScoreDifferenzler>(
+        [this](const msg::RestoreScoreDifferenzler& r) { OnRestoreScoreDifferenzler(r); },
+        differenzler);
+    m.On<msg::ChooseSeat>([this](const msg::ChooseSeat&) {
+        if (links.roleSelector) links.roleSelector->Show();
+    });
+    m.On<msg::YourSeat>([this](const msg::YourSeat& y) { OnYourSeat(y); });
+}
+
+void GameController::OnDealtHand(const msg::DealtHand& hand) {
     const int mode = GameMode();
-    const int seat = hand->seat;
+    const int seat = hand.seat;
     if (links.inviteButton) links.inviteButton->Hide();
     SetState(State::ShufflingCards);
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
-        for (CardId id : hand->cards)
+        for (CardId id : hand.cards)
             if (!players[seat]->HasCard(id)) players[seat]->AddCardToStack(cardDesk->GetCard(id));
-        ShowStateLine(hand->FirstSeat());
+        ShowStateLine(hand.FirstSeat());
     }
     if (seat == myPlayerNumber) {
         scoreBoard.AddSpiel(Players(), cardDesk.get());
@@ -523,102 +593,104 @@ bool GameController::OnDealtHand(const std::string& message) {
     } else if (links.hands) {
         links.hands->PlaceCardstack(*players[seat], GetRelativePlayer(seat));
     }
-    scoreBoard.HideTrumpfColor();
-    AppendLog(message);
-    return true;
+    if (links.scoreBoardView) links.scoreBoardView->HideTrumpfColor();
+    AppendLog(hand.Compose());
 }
 
-bool GameController::OnCardPlayed(const std::string& message, bool online) {
-    auto played = ReadPayload<msg::CardPlayed>(online ? 65 : 1, message);
-    if (!played) return false;
+void GameController::OnCardPlayed(const msg::CardPlayed& played, bool online) {
     Spiel* spiel = scoreBoard.CurrentSpiel();
     Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
-    const int seat = played->seat;
-    Card* card = cardDesk->GetCard(played->card);
-    if (seat == myPlayerNumber && !online && IsOwnCardInStich(played->card)) {
+    const int seat = played.seat;
+    Card* card = cardDesk->GetCard(played.card);
+    if (seat == myPlayerNumber && !online && IsOwnCardInStich(played.card)) {
         // The own card moved before it was sent; its meld record (the Stoecke above all) must
         // know it before the receipt lets the authority close the trick.
-        if (spiel) spiel->RemoveWeisCard(played->card);
+        if (spiel) spiel->RemoveWeisCard(played.card);
         SendClientReceipt();
-        return true;
+        return;
     }
-    if (!stich || stich->IsComplete() || stich->HasCard(played->card)) {
+    if (!stich || stich->IsComplete() || stich->HasCard(played.card)) {
         Debug::LogError("GameController: card " + card->name() + " has no trick to go to");
-        return false;
+        return;
     }
-    if (!online && !players[seat]->HasCard(played->card)) {
+    if (!online && !players[seat]->HasCard(played.card)) {
         Debug::LogError("GameController: seat " + std::to_string(seat) + " does not hold " +
                         card->name());
-        return false;
+        return;
     }
     SetState(State::PlayingOnlineCard);
     if (online) {
         PlayCardToTable(*card, seat);
-        return true;
+        return;
     }
     players[seat]->RemoveCardfromStack(card);
     // A computer that plays the own seat (a simulation) leaves the fan to close up.
     if (seat == myPlayerNumber && links.hands) links.hands->ShowCardstack(*players[seat], true, nullptr);
     PlayCardToTable(*card, seat);
     if (stich->cards.size() <= 3) ShowStateLine(NextSeat(seat));
-    spiel->RemoveWeisCard(played->card);
-    return true;
+    spiel->RemoveWeisCard(played.card);
 }
 
-bool GameController::OnTrumpfSet(const std::string& message) {
+// The round the trump applies to; none before a deal.
+Spiel* GameController::TrumpfSpiel() {
     Spiel* spiel = scoreBoard.CurrentSpiel();
-    if (!spiel) {
-        Debug::LogError("GameController: trump before a deal");
-        return false;
-    }
+    if (!spiel) Debug::LogError("GameController: trump before a deal");
+    return spiel;
+}
+
+void GameController::OnTrumpfSetDifferenzler(const msg::TrumpfSetDifferenzler& trumpf) {
+    Spiel* spiel = TrumpfSpiel();
+    if (!spiel) return;
+    spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer, scoreBoard.weisSetting,
+                     scoreBoard.gameType, scoreBoard.colorFactors);
+    spiel->trumpfPlayer = trumpf.trumpfPlayer;
+    ShowStateLine(NextSeat(trumpf.trumpfPlayer));
+    TrumpfShown(trumpf.Compose());
+}
+
+void GameController::OnTrumpfSet(const msg::TrumpfSet& trumpf) {
+    Spiel* spiel = TrumpfSpiel();
+    if (!spiel) return;
     const int mode = GameMode();
     const int type = scoreBoard.gameType;
-    if (IsDifferenzler(type)) {
-        auto trumpf = ReadPayload<msg::TrumpfSetDifferenzler>(4, message);
-        if (!trumpf) return false;
-        spiel->SetTrumpf(Players(), trumpf->trumpfColor, trumpf->trumpfPlayer,
+    if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
+        spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer,
                          scoreBoard.weisSetting, type, scoreBoard.colorFactors);
-        spiel->trumpfPlayer = trumpf->trumpfPlayer;
-        ShowStateLine(NextSeat(trumpf->trumpfPlayer));
-    } else {
-        auto trumpf = ReadPayload<msg::TrumpfSet>(4, message);
-        if (!trumpf) return false;
-        if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
-            spiel->SetTrumpf(Players(), trumpf->trumpfColor, trumpf->trumpfPlayer,
-                             scoreBoard.weisSetting, type, scoreBoard.colorFactors);
-            spiel->trumpfPlayer = trumpf->trumpfPlayer;
-        }
-        spiel->trumpfFactor = trumpf->trumpfFactor;
-        ShowStateLine(trumpf->vorhandPlayer);
-        if (IsCoiffeur(type)) {
-            if (trumpf->announcingPlayer && links.carpet)
-                links.carpet->ShowCoiffeurAnsagePlayer(GetRelativePlayer(*trumpf->announcingPlayer));
-            if (trumpf->trumpfPlayer == trumpf->schiebePlayer)
-                spiel->coiffeurHasGeschoben[trumpf->trumpfPlayer] = true;
-            scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), trumpf->trumpfFactor);
-            scoreBoard.SetPlayedCoiffeurColor(TeamOf(trumpf->trumpfPlayer), trumpf->trumpfFactor - 1);
-        } else if (links.carpet) {
-            links.carpet->ShowSchieberArrow(GetRelativePlayer(trumpf->schiebePlayer));
-        }
-        if (links.carpet) links.carpet->ShowTrumpfPlayer(GetRelativePlayer(trumpf->trumpfPlayer));
+        spiel->trumpfPlayer = trumpf.trumpfPlayer;
     }
-    scoreBoard.ShowTrumpfColor();
-    AppendLog(message);
-    SendClientReceipt();
-    return true;
+    spiel->trumpfFactor = trumpf.trumpfFactor;
+    ShowStateLine(trumpf.vorhandPlayer);
+    if (IsCoiffeur(type)) {
+        if (trumpf.announcingPlayer && links.carpet)
+            links.carpet->ShowCoiffeurAnsagePlayer(GetRelativePlayer(*trumpf.announcingPlayer));
+        if (trumpf.trumpfPlayer == trumpf.schiebePlayer)
+            spiel->coiffeurHasGeschoben[trumpf.trumpfPlayer] = true;
+        scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), trumpf.trumpfFactor);
+        scoreBoard.SetPlayedCoiffeurColor(TeamOf(trumpf.trumpfPlayer), trumpf.trumpfFactor - 1);
+    } else if (links.carpet) {
+        links.carpet->ShowSchieberArrow(GetRelativePlayer(trumpf.schiebePlayer));
+    }
+    if (links.carpet) links.carpet->ShowTrumpfPlayer(GetRelativePlayer(trumpf.trumpfPlayer));
+    TrumpfShown(trumpf.Compose());
 }
 
-bool GameController::OnClearStich(const std::string& message) {
-    auto clear = ReadPayload<msg::ClearStich>(6, message);
-    if (!clear) return false;
+void GameController::TrumpfShown(const std::string& payload) {
+    // A Differenzler round's points made start afresh with its trump.
+    if (IsDifferenzler(scoreBoard.gameType)) scoreBoard.ResetTotalSpielPoints();
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfColor();
+    AppendLog(payload);
+    SendClientReceipt();
+}
+
+void GameController::OnClearStich(const msg::ClearStich& clear) {
     Spiel* spiel = scoreBoard.CurrentSpiel();
     if (!spiel || spiel->stiche.empty()) {
         Debug::LogError("GameController: no trick to clear");
-        return false;
+        return;
     }
     SetState(State::ClearCarpet);
-    scoreBoard.RemoveStichCards(GetRelativePlayer(clear->winnerPlayer));
-    ShowStateLine(clear->winnerPlayer);
+    RemoveStichCards(clear.winnerPlayer);
+    ShowStateLine(clear.winnerPlayer);
     const int mode = GameMode();
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.localAuthority) {
         if (spiel->stiche.size() > 8) {
@@ -628,58 +700,43 @@ bool GameController::OnClearStich(const std::string& message) {
             links.localAuthority->InitStich();
         }
     }
-    return true;
 }
 
-bool GameController::OnStichPoints(const std::string& message) {
-    auto points = ReadPayload<msg::StichPoints>(8, message);
-    if (!points) return false;
+void GameController::OnStichPoints(const msg::StichPoints& points) {
     const Spiel* spiel = scoreBoard.CurrentSpiel();
     if (!spiel) {
         Debug::LogError("GameController: trick points without a round");
-        return false;
+        return;
     }
-    scoreBoard.AddStichPoints(points->winnerPlayer, points->points, 1);
-    ShowStateLine(points->winnerPlayer);
+    scoreBoard.AddStichPoints(points.winnerPlayer, points.points, 1);
+    ShowStateLine(points.winnerPlayer);
     if (spiel->stiche.size() <= 8 && links.undoButton) links.undoButton->Show();
     if (links.logButton) links.logButton->Show();
     if (links.carpet) links.carpet->ShowStichPointsCounter();
     if (GameMode() == GAME_MODE_ONLINE && IsDifferenzler(scoreBoard.gameType)) SendClientReceipt();
-    return true;
 }
 
-bool GameController::OnTargetPoints(const std::string& message) {
-    auto target = ReadPayload<msg::TargetPoints>(10, message);
-    if (!target) return false;
-    scoreBoard.SetTargetPoints(target->targetPoints);
-    return true;
+void GameController::OnTargetPoints(const msg::TargetPoints& target) {
+    scoreBoard.SetTargetPoints(target.targetPoints);
 }
 
-bool GameController::OnColorFactors(const std::string& message) {
-    auto factors = ReadPayload<msg::ColorFactors>(11, message);
-    if (!factors) return false;
-    if (scoreBoard.colorFactors.size() < factors->colorFactors.size())
-        scoreBoard.colorFactors.resize(factors->colorFactors.size(), 0);
-    for (std::size_t k = 0; k < factors->colorFactors.size(); ++k)
-        scoreBoard.colorFactors[k] = factors->colorFactors[k];
-    return true;
+void GameController::OnColorFactors(const msg::ColorFactors& factors) {
+    if (scoreBoard.colorFactors.size() < factors.colorFactors.size())
+        scoreBoard.colorFactors.resize(factors.colorFactors.size(), 0);
+    for (std::size_t k = 0; k < factors.colorFactors.size(); ++k)
+        scoreBoard.colorFactors[k] = factors.colorFactors[k];
 }
 
-bool GameController::OnGameType(const std::string& message) {
-    auto type = ReadPayload<msg::GameType>(12, message);
-    if (!type) return false;
+void GameController::OnGameType(const msg::GameType& type) {
     const int table = scoreBoard.gameType;
-    const bool mismatch = (IsCoiffeur(table) && type->gameType != GAME_TYPE_COIFFEUR) ||
-                          (IsDifferenzler(table) && type->gameType != GAME_TYPE_DIFFERENZLER) ||
-                          (table < GAME_TYPE_COIFFEUR && type->gameType > GAME_TYPE_COIFFEUR);
+    const bool mismatch = (IsCoiffeur(table) && type.gameType != GAME_TYPE_COIFFEUR) ||
+                          (IsDifferenzler(table) && type.gameType != GAME_TYPE_DIFFERENZLER) ||
+                          (table < GAME_TYPE_COIFFEUR && type.gameType > GAME_TYPE_COIFFEUR);
     if (mismatch) BackToMenuScene();
-    return true;
 }
 
-bool GameController::OnShowWeis(const std::string& message) {
-    auto show = ReadPayload<msg::ShowWeis>(13, message);
-    if (!show) return false;
-    const auto& weis = show->weis;
+void GameController::OnShowWeis(const msg::ShowWeis& show) {
+    const auto& weis = show.weis;
     SetState(State::ShowingWeis);
     scoreBoard.AddWeisPoints(weis.playerNo, weis.value);
     std::vector<Card*> cards = WeisCards(weis.cards);
@@ -687,245 +744,205 @@ bool GameController::OnShowWeis(const std::string& message) {
         links.weisPanel->ShowWeisCards(cards, weis.playerNo, weis.quantity, weis.value, weis.type);
     else
         OnCardPlay(*cards.back());
-    return true;
 }
 
-bool GameController::OnRemoveWeis(const std::string& message) {
-    auto remove = ReadPayload<msg::RemoveWeis>(14, message);
-    if (!remove) return false;
+void GameController::OnRemoveWeis(const msg::RemoveWeis& remove) {
     SetState(State::RemovingWeis);
-    std::vector<Card*> cards = WeisCards(remove->weis.cards);
-    ShowStateLine(remove->stichWinner);
+    std::vector<Card*> cards = WeisCards(remove.weis.cards);
+    ShowStateLine(remove.stichWinner);
     if (links.weisPanel)
         links.weisPanel->RemoveWeisCards(cards);
     else
         OnCardPlay(*cards.back());
-    return true;
 }
 
-bool GameController::OnSpielResult(const std::string& message) {
-    if (IsDifferenzler(scoreBoard.gameType)) {
-        auto result = ReadPayload<msg::SpielResultDifferenzler>(15, message);
-        if (!result) return false;
-        for (int k = 0; k < 4; ++k)
-            scoreBoard.SetSpielDifferenzPoints(k, result->spielDifferenzPoints[k]);
-        scoreBoard.ShowCounter();
-    } else {
-        auto result = ReadPayload<msg::SpielResult>(15, message);
-        if (!result) return false;
-        scoreBoard.SetTeamSpielStichPoints(1, result->teamStichPoints[0]);
-        scoreBoard.SetTeamSpielStichPoints(2, result->teamStichPoints[1]);
-        scoreBoard.SetTeamSpielWeisPoints(1, result->teamWeisPoints[0]);
-        scoreBoard.SetTeamSpielWeisPoints(2, result->teamWeisPoints[1]);
-        scoreBoard.SetTeamSpielStiche(1, result->teamStiche[0]);
-        scoreBoard.SetTeamSpielStiche(2, result->teamStiche[1]);
-        if (links.carpet) links.carpet->ShowSchieberArrow(-1);
-    }
+void GameController::OnSpielResultDifferenzler(const msg::SpielResultDifferenzler& result) {
+    for (int k = 0; k < 4; ++k) scoreBoard.SetSpielDifferenzPoints(k, result.spielDifferenzPoints[k]);
+    scoreBoard.ShowCounter();
+    SpielResultShown();
+}
+
+void GameController::OnSpielResult(const msg::SpielResult& result) {
+    scoreBoard.SetTeamSpielStichPoints(1, result.teamStichPoints[0]);
+    scoreBoard.SetTeamSpielStichPoints(2, result.teamStichPoints[1]);
+    scoreBoard.SetTeamSpielWeisPoints(1, result.teamWeisPoints[0]);
+    scoreBoard.SetTeamSpielWeisPoints(2, result.teamWeisPoints[1]);
+    scoreBoard.SetTeamSpielStiche(1, result.teamStiche[0]);
+    scoreBoard.SetTeamSpielStiche(2, result.teamStiche[1]);
+    if (links.carpet) links.carpet->ShowSchieberArrow(-1);
+    SpielResultShown();
+}
+
+void GameController::SpielResultShown() {
     if (links.spielDialog) links.spielDialog->Show();
     ShowStateLine(0);
     SaveRoundData();
-    return true;
 }
 
-bool GameController::OnNewSpiel(const std::string& message) {
-    if (!ReadPayload<msg::NewSpiel>(16, message)) return false;
+void GameController::OnNewSpiel(const msg::NewSpiel&) {
     if (links.spielDialog) links.spielDialog->Hide();
     ResetTable();
     if (links.carpet) links.carpet->ShowTrumpfPlayer(-1);
     scoreBoard.ResetSpielPoints();
     SendClientReceipt();
-    return true;
 }
 
-bool GameController::OnCloseEndDialog(const std::string& message) {
-    if (!ReadPayload<msg::CloseEndDialog>(17, message)) return false;
+void GameController::OnCloseEndDialog(const msg::CloseEndDialog&) {
     if (links.endDialog) links.endDialog->Hide();
-    return true;
 }
 
-bool GameController::OnPartieResult(const std::string& message) {
-    const int type = scoreBoard.gameType;
-    int winner = 0;
-    if (IsCoiffeur(type)) {
-        auto result = ReadPayload<msg::PartieResultCoiffeur>(18, message);
-        if (!result) return false;
-        scoreBoard.ShowCounter();
-        winner = result->winnerTeam;
-    } else if (IsDifferenzler(type)) {
-        if (!ReadPayload<msg::PartieResultDifferenzler>(18, message)) return false;
-        scoreBoard.ShowCounter();
-        winner = scoreBoard.GetWinnerTeam();
-    } else {
-        auto result = ReadPayload<msg::PartieResult>(18, message);
-        if (!result) return false;
-        scoreBoard.ShowCounter();
-        for (int k = 0; k < 4; ++k) {
-            scoreBoard.SetPartieStichPoints(k, result->partieStichPoints[k]);
-            scoreBoard.SetPartieWeisPoints(k, result->partieWeisPoints[k]);
-            scoreBoard.SetPartieStiche(k, result->partieStiche[k]);
-        }
-        winner = result->winnerTeam;
+void GameController::OnPartieResultCoiffeur(const msg::PartieResultCoiffeur& result) {
+    scoreBoard.ShowCounter();
+    PartieResultShown(result.winnerTeam);
+}
+
+void GameController::OnPartieResultDifferenzler(const msg::PartieResultDifferenzler&) {
+    // The board has summed the differences itself and names the winning seat.
+    scoreBoard.ShowCounter();
+    PartieResultShown(scoreBoard.GetWinnerTeam());
+}
+
+void GameController::OnPartieResult(const msg::PartieResult& result) {
+    scoreBoard.ShowCounter();
+    for (int k = 0; k < 4; ++k) {
+        scoreBoard.SetPartieStichPoints(k, result.partieStichPoints[k]);
+        scoreBoard.SetPartieWeisPoints(k, result.partieWeisPoints[k]);
+        scoreBoard.SetPartieStiche(k, result.partieStiche[k]);
     }
+    PartieResultShown(result.winnerTeam);
+}
+
+void GameController::PartieResultShown(int winner) {
     lastPartieWinner = winner;
     if (links.endDialog) links.endDialog->Show(winner);
     ShowStateLine(0);
     if (GameMode() == GAME_MODE_ONLINE) SendClientReceipt();
-    return true;
 }
 
-bool GameController::OnAskCard(const std::string& message) {
-    auto ask = ReadPayload<msg::AskCard>(19, message);
-    if (!ask) return false;
-    if (ask->seat != myPlayerNumber) return true;
+void GameController::OnAskCard(const msg::AskCard& ask) {
+    if (ask.seat != myPlayerNumber) return;
     SetState(State::PlayingHumanCard);
     if (links.hands) links.hands->SetPlayableCards(*players[myPlayerNumber]);
     AutoPlay();
     Hint(HINT_SECONDS);
     if (isRoomPasswordProtected && links.stopButton) links.stopButton->Show();
-    return true;
 }
 
-bool GameController::OnAskTrumpf(const std::string& message) {
-    auto ask = ReadPayload<msg::AskTrumpf>(20, message);
-    if (!ask) return false;
+void GameController::OnAskTrumpf(const msg::AskTrumpf& ask) {
     Spiel* spiel = scoreBoard.CurrentSpiel();
     if (!spiel) {
         Debug::LogError("GameController: trump question before a deal");
-        return false;
+        return;
     }
     SetState(State::WaitingForTrumpf);
-    if (ask->seat == myPlayerNumber) {
-        spiel->schiebePlayer = ask->schiebePlayer;
+    if (ask.seat == myPlayerNumber) {
+        spiel->schiebePlayer = ask.schiebePlayer;
         if (IsCoiffeur(scoreBoard.gameType)) {
             scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), 0);
             scoreBoard.nextPlayer = myPlayerNumber;
         }
         if (links.trumpfDialog) links.trumpfDialog->Show();
         AutoPlay();
-    } else if (IsSchieber(scoreBoard.gameType) && ask->schiebePlayer >= 0 && links.carpet) {
-        links.carpet->ShowSchieberArrow(GetRelativePlayer(ask->schiebePlayer));
+    } else if (IsSchieber(scoreBoard.gameType) && ask.schiebePlayer >= 0 && links.carpet) {
+        links.carpet->ShowSchieberArrow(GetRelativePlayer(ask.schiebePlayer));
     }
-    ShowStateLine(ask->stateLinePlayer);
-    return true;
+    ShowStateLine(ask.stateLinePlayer);
 }
 
-bool GameController::OnNewStich(const std::string& message) {
-    auto stich = ReadPayload<msg::NewStich>(21, message);
-    if (!stich) return false;
+void GameController::OnNewStich(const msg::NewStich& stich) {
     Spiel* spiel = scoreBoard.CurrentSpiel();
     if (!spiel) {
         Debug::LogError("GameController: new trick before a deal");
-        return false;
+        return;
     }
     if (spiel->stiche.full()) {
         Debug::LogError("GameController: a round holds nine tricks");
-        return false;
+        return;
     }
-    scoreBoard.SetNextPlayer(stich->vorhandPlayer);
+    scoreBoard.SetNextPlayer(stich.vorhandPlayer);
     spiel->InitNewStich();
-    if (!IsDifferenzler(scoreBoard.gameType)) scoreBoard.ShowTrumpfColor();
-    return true;
+    if (!IsDifferenzler(scoreBoard.gameType) && links.scoreBoardView)
+        links.scoreBoardView->ShowTrumpfColor();
 }
 
-bool GameController::OnWaitForTouch(const std::string& message) {
-    auto touch = ReadPayload<msg::WaitForTouch>(24, message);
-    if (!touch) return false;
+void GameController::OnWaitForTouch(const msg::WaitForTouch& touch) {
     const int mode = GameMode();
-    const bool mine = mode == GAME_MODE_OFFLINE || (mode == GAME_MODE_HOST && touch->seat == 0) ||
-                      (mode == GAME_MODE_CLIENT && touch->seat == myPlayerNumber);
-    if (!mine) return true;
+    const bool mine = mode == GAME_MODE_OFFLINE || (mode == GAME_MODE_HOST && touch.seat == 0) ||
+                      (mode == GAME_MODE_CLIENT && touch.seat == myPlayerNumber);
+    if (!mine) return;
     SetState(State::WaitingForTouch);
     if (links.stateLine) links.stateLine->ShowText(texts.Get("touchScreen"));
     const bool endOfSpiel =
         links.localAuthority && links.localAuthority->GetServerState() == State::EndOfSpiel;
     AutoContinue(endOfSpiel ? AUTO_CONTINUE_AFTER_SPIEL_SECONDS : AUTO_CONTINUE_SECONDS);
-    return true;
 }
 
-bool GameController::OnNewPartie(const std::string& message) {
-    if (!ReadPayload<msg::NewPartie>(25, message)) return false;
+void GameController::OnNewPartie() {
     if (links.endDialog) links.endDialog->Hide();
     ResetTable();
     scoreBoard.Reset();
     SetState(State::NewPartie);
     if (links.newGameDialog) links.newGameDialog->Show();
     AutoPlay();
-    return true;
 }
 
-bool GameController::OnAskAnsage(const std::string& message) {
-    auto ask = ReadPayload<msg::AskAnsage>(29, message);
-    if (!ask) return false;
+void GameController::OnAskAnsage(const msg::AskAnsage& ask) {
     SetState(State::WaitingForTrumpf);
-    if (ask->seat == myPlayerNumber) {
+    if (ask.seat == myPlayerNumber) {
         AutoPlay();
         if (links.trumpfDialog) links.trumpfDialog->Show();
     }
-    ShowStateLine(ask->seat);
-    return true;
+    ShowStateLine(ask.seat);
 }
 
-bool GameController::OnAnsagen(const std::string& message) {
-    auto ansagen = ReadPayload<msg::Ansagen>(30, message);
-    if (!ansagen) return false;
-    for (int k = 0; k < 4; ++k) scoreBoard.SetSpielAnsagePoints(k, ansagen->ansagePoints[k]);
-    scoreBoard.SetNextPlayer(ansagen->vorhandPlayer);
-    ShowStateLine(ansagen->vorhandPlayer);
+void GameController::OnAnsagen(const msg::Ansagen& ansagen) {
+    for (int k = 0; k < 4; ++k) scoreBoard.SetSpielAnsagePoints(k, ansagen.ansagePoints[k]);
+    scoreBoard.SetNextPlayer(ansagen.vorhandPlayer);
+    ShowStateLine(ansagen.vorhandPlayer);
     SendClientReceipt();
-    return true;
 }
 
-bool GameController::OnPlayerNames(const std::string& message) {
-    auto names = ReadPayload<msg::PlayerNames>(59, message);
-    if (!names) return false;
-    for (int k = 0; k < 4; ++k) scoreBoard.SetPlayerName(names->names[k], k);
-    scoreBoard.ShowPlayerNames();
-    return true;
+void GameController::OnPlayerNames(const msg::PlayerNames& names) {
+    for (int k = 0; k < 4; ++k) scoreBoard.SetPlayerName(names.names[k], k);
+    if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
 }
 
-bool GameController::OnRestoreScore(const std::string& message) {
-    const int type = scoreBoard.gameType;
-    if (IsCoiffeur(type)) {
-        auto restore = ReadPayload<msg::RestoreScoreCoiffeur>(62, message);
-        if (!restore) return false;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 8; ++j)
-                scoreBoard.SetCoiffeurSpielStichPoints(i, j, restore->rowPoints[i][j]);
-    } else if (IsDifferenzler(type)) {
-        auto restore = ReadPayload<msg::RestoreScoreDifferenzler>(62, message);
-        if (!restore) return false;
-        for (int j = 0; j < 4; ++j) {
-            const auto& seat = restore->seats[j];
-            scoreBoard.SetPartieDifferenzPoints(j, seat.partieDifferenzPoints);
-            scoreBoard.SetSpielDifferenzPoints(j, seat.spielDifferenzPoints);
-            scoreBoard.SetSpielAnsagePoints(j, seat.spielAnsagePoints);
-            if (j == myPlayerNumber) scoreBoard.SetAnsagePoints(seat.spielAnsagePoints);
-            scoreBoard.SetTotalSpielPoints(j, seat.totalSpielPoints);
-        }
-        if (Spiel* spiel = scoreBoard.CurrentSpiel())
-            while (static_cast<int>(spiel->stiche.size()) < restore->stichCount) spiel->AddStich();
-    } else {
-        auto restore = ReadPayload<msg::RestoreScore>(62, message);
-        if (!restore) return false;
-        for (int k = 0; k < 4; ++k) {
-            scoreBoard.SetPartieStichPoints(k, restore->partieStichPoints[k]);
-            scoreBoard.SetPartieWeisPoints(k, restore->partieWeisPoints[k]);
-            scoreBoard.SetPartieStiche(k, restore->partieStiche[k]);
-            scoreBoard.spielStichPoints[k] = restore->spielStichPoints[k];
-            scoreBoard.spielWeisPoints[k] = restore->spielWeisPoints[k];
-        }
+void GameController::OnRestoreScoreCoiffeur(const msg::RestoreScoreCoiffeur& restore) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j) scoreBoard.SetCoiffeurSpielStichPoints(i, j, restore.rowPoints[i][j]);
+    scoreBoard.ShowCounter();
+}
+
+void GameController::OnRestoreScoreDifferenzler(const msg::RestoreScoreDifferenzler& restore) {
+    for (int j = 0; j < 4; ++j) {
+        const auto& seat = restore.seats[j];
+        scoreBoard.SetPartieDifferenzPoints(j, seat.partieDifferenzPoints);
+        scoreBoard.SetSpielDifferenzPoints(j, seat.spielDifferenzPoints);
+        scoreBoard.SetSpielAnsagePoints(j, seat.spielAnsagePoints);
+        if (j == myPlayerNumber && links.scoreBoardView)
+            links.scoreBoardView->SetAnsagePoints(seat.spielAnsagePoints);
+        scoreBoard.SetTotalSpielPoints(j, seat.totalSpielPoints);
+    }
+    if (Spiel* spiel = scoreBoard.CurrentSpiel())
+        while (static_cast<int>(spiel->stiche.size()) < restore.stichCount) spiel->AddStich();
+    scoreBoard.ShowCounter();
+}
+
+void GameController::OnRestoreScore(const msg::RestoreScore& restore) {
+    for (int k = 0; k < 4; ++k) {
+        scoreBoard.SetPartieStichPoints(k, restore.partieStichPoints[k]);
+        scoreBoard.SetPartieWeisPoints(k, restore.partieWeisPoints[k]);
+        scoreBoard.SetPartieStiche(k, restore.partieStiche[k]);
+        scoreBoard.spielStichPoints[k] = restore.spielStichPoints[k];
+        scoreBoard.spielWeisPoints[k] = restore.spielWeisPoints[k];
     }
     scoreBoard.ShowCounter();
-    return true;
 }
 
-bool GameController::OnYourSeat(const std::string& message) {
-    auto seat = ReadPayload<msg::YourSeat>(999, message);
-    if (!seat) return false;
-    myPlayerNumber = seat->seat;
-    const std::string name = preferences.GetString("MyName", texts.Get("defaultPlayerName"));
-    SendRequest(MessageNumber(MessageType::MyName), msg::MyName{name}.Compose());
-    return true;
+void GameController::OnYourSeat(const msg::YourSeat& seat) {
+    myPlayerNumber = seat.seat;
+    const std::string name = preferences.Get(Keys::MY_NAME, texts.Get(Keys::MY_NAME.defaultTextKey));
+    SendRequest(msg::MakeMessage(msg::MyName{name}));
 }
 
 }  // namespace varnok

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "authority/GameLink.h"
+#include "authority/MessageDispatcher.h"
 #include "players/ScoreBoardAITable.h"
 #include "rules/CardDesk.h"
 #include "rules/GameContext.h"
 #include "rules/PlayerController.h"
-#include "scoring/ScoreBoardHost.h"
+#include "table/ScoreBoardHost.h"
 #include "table/TableSceneParts.h"
 
 namespace varnok {
@@ -23,6 +24,7 @@ namespace varnok {
 class Localisation;
 class Preferences;
 class ScoreBoardController;
+class ScoreBoardModel;
 
 class GameController : public MessageSink, public GameContext, public ScoreBoardHost {
 public:
@@ -60,6 +62,8 @@ public:
         Advertising* advertising = nullptr;
         SceneSwitcher* sceneSwitcher = nullptr;
         GameLog* gameLog = nullptr;
+        // The score board on the table; it reads the model and refreshes on its changes.
+        ScoreBoardController* scoreBoardView = nullptr;
         // Offline and at the host: the authority on this device.
         LocalAuthorityControl* localAuthority = nullptr;
         RequestRoutes routes;
@@ -77,7 +81,7 @@ public:
 
     // `sceneName` is "SchieberScene", "CoiffeurScene" or "DifferenzlerScene"; the board is of
     // that scene's kind. The board, preferences and texts must outlive the controller.
-    GameController(std::string sceneName, ScoreBoardController& scoreBoard,
+    GameController(std::string sceneName, ScoreBoardModel& scoreBoard,
                    Preferences& preferences, const Localisation& texts, Links links);
     ~GameController() override;
     GameController(const GameController&) = delete;
@@ -106,6 +110,9 @@ public:
     void ContinueAfterTarget();
     // The new-game dialog's confirm button.
     void StartNewGame();
+    // The stop and play buttons of a password-protected online room.
+    void OnStopButton();
+    void OnPlayButton();
     void BackToMenuScene();
     void SendClientReceipt();
     void AutoPlay();
@@ -123,7 +130,9 @@ public:
     State CurrentState() const { return currentState; }
     int GameMode() const;
     const std::string& SceneName() const { return sceneName; }
-    ScoreBoardController& ScoreBoard() { return scoreBoard; }
+    ScoreBoardModel& ScoreBoard() { return scoreBoard; }
+    // The trump counter on the score board, after a card has joined the trick.
+    void ShowTrumpfCounter();
     CardDesk& Desk() { return *cardDesk; }
     PlayerController& Seat(int seat) { return *players[seat & 3]; }
     Spiel::Players Players();
@@ -166,7 +175,9 @@ public:
 private:
     void SetState(State state) { currentState = state; }
     // Sends a request to the carrier its game mode picks.
-    void SendRequest(int requestId, const std::string& payload);
+    void SendRequest(const GameMessage& request);
+    // Begins the game log afresh with its first line (a table game starts, a new game follows).
+    void StartGameLog();
     void AppendLog(const std::string& line);
     void ShowStateLine(int seat);
     // Puts a card that has just left a hand into the current trick and sends it to the table.
@@ -174,38 +185,53 @@ private:
     void ResetTable();
     bool IsOwnCardInStich(CardId card) const;
     std::vector<Card*> WeisCards(const std::vector<CardId>& ids) const;
+    // Sends the trick's cards off the table; without a board on screen the move ends at once.
+    void RemoveStichCards(int winnerPlayer);
 
-    // One handler per message; each returns false (and changes nothing) on a bad payload.
-    bool OnDealtHand(const std::string& message);
-    bool OnCardPlayed(const std::string& message, bool online);
-    bool OnTrumpfSet(const std::string& message);
-    bool OnClearStich(const std::string& message);
-    bool OnStichPoints(const std::string& message);
-    bool OnTargetPoints(const std::string& message);
-    bool OnColorFactors(const std::string& message);
-    bool OnGameType(const std::string& message);
-    bool OnShowWeis(const std::string& message);
-    bool OnRemoveWeis(const std::string& message);
-    bool OnSpielResult(const std::string& message);
-    bool OnNewSpiel(const std::string& message);
-    bool OnCloseEndDialog(const std::string& message);
-    bool OnPartieResult(const std::string& message);
-    bool OnAskCard(const std::string& message);
-    bool OnAskTrumpf(const std::string& message);
-    bool OnNewStich(const std::string& message);
-    bool OnWaitForTouch(const std::string& message);
-    bool OnNewPartie(const std::string& message);
-    bool OnAskAnsage(const std::string& message);
-    bool OnAnsagen(const std::string& message);
-    bool OnPlayerNames(const std::string& message);
-    bool OnRestoreScore(const std::string& message);
-    bool OnYourSeat(const std::string& message);
+    // The handlers of the messages, each taking its decoded message (see RegisterMessages).
+    void RegisterMessages();
+    void ApplyOwnMessage(const GameMessage& message);
+    void OnDealtHand(const msg::DealtHand& hand);
+    void OnCardPlayed(const msg::CardPlayed& played, bool online);
+    void OnTrumpfSet(const msg::TrumpfSet& trumpf);
+    void OnTrumpfSetDifferenzler(const msg::TrumpfSetDifferenzler& trumpf);
+    Spiel* TrumpfSpiel();
+    void TrumpfShown(const std::string& payload);
+    void OnClearStich(const msg::ClearStich& clear);
+    void OnStichPoints(const msg::StichPoints& points);
+    void OnTargetPoints(const msg::TargetPoints& target);
+    void OnColorFactors(const msg::ColorFactors& factors);
+    void OnGameType(const msg::GameType& type);
+    void OnShowWeis(const msg::ShowWeis& show);
+    void OnRemoveWeis(const msg::RemoveWeis& remove);
+    void OnSpielResult(const msg::SpielResult& result);
+    void OnSpielResultDifferenzler(const msg::SpielResultDifferenzler& result);
+    void SpielResultShown();
+    void OnNewSpiel(const msg::NewSpiel&);
+    void OnCloseEndDialog(const msg::CloseEndDialog&);
+    void OnPartieResult(const msg::PartieResult& result);
+    void OnPartieResultCoiffeur(const msg::PartieResultCoiffeur& result);
+    void OnPartieResultDifferenzler(const msg::PartieResultDifferenzler& result);
+    void PartieResultShown(int winner);
+    void OnAskCard(const msg::AskCard& ask);
+    void OnAskTrumpf(const msg::AskTrumpf& ask);
+    void OnNewStich(const msg::NewStich& stich);
+    void OnWaitForTouch(const msg::WaitForTouch& touch);
+    void OnNewPartie();
+    void OnAskAnsage(const msg::AskAnsage& ask);
+    void OnAnsagen(const msg::Ansagen& ansagen);
+    void OnPlayerNames(const msg::PlayerNames& names);
+    void OnRestoreScore(const msg::RestoreScore& restore);
+    void OnRestoreScoreCoiffeur(const msg::RestoreScoreCoiffeur& restore);
+    void OnRestoreScoreDifferenzler(const msg::RestoreScoreDifferenzler& restore);
+    void OnYourSeat(const msg::YourSeat& seat);
 
     std::string sceneName;
-    ScoreBoardController& scoreBoard;
+    ScoreBoardModel& scoreBoard;
     Preferences& preferences;
     const Localisation& texts;
     Links links;
+    MessageDispatcher messages{MessageDirection::ToClients, "GameController"};
     ComputerChoices computer;
     ScoreBoardAITable aiTable;
     std::unique_ptr<CardDesk> cardDesk;

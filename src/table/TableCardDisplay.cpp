@@ -8,7 +8,6 @@
 #include "platform/SceneObject.h"
 #include "platform/Preferences.h"
 #include "platform/Scene.h"
-#include "scoring/ScoreBoardController.h"
 
 namespace varnok {
 
@@ -101,7 +100,7 @@ State TableCardDisplay::CurrentState() const {
 bool TableCardDisplay::IsDialogActive() const { return client_ && client_->isDialogActive; }
 
 bool TableCardDisplay::DragAndDrop() const {
-    return client_ ? client_->dragAndDrop : preferences_.IsOn("DragAndDrop", "1");
+    return client_ ? client_->dragAndDrop : preferences_.Get(Keys::DRAG_AND_DROP);
 }
 
 GameContext& TableCardDisplay::Context() {
@@ -128,7 +127,7 @@ void TableCardDisplay::PauseHint() {
 void TableCardDisplay::ShowStichPoints() {
     if (!client_) return;
     if (client_->GetLinks().carpet) client_->GetLinks().carpet->ShowStichPointsCounter();
-    client_->ScoreBoard().ShowTrumpfCounter();
+    client_->ShowTrumpfCounter();
 }
 
 }  // namespace varnok

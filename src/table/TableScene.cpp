@@ -9,22 +9,11 @@
 #include "players/AIDifferenzler.h"
 #include "players/AITrumpf.h"
 #include "rules/Spiel.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/DifferenzlerScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "rules/SplitMix64.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 
 namespace varnok {
-
-namespace {
-
-std::uint64_t SplitMix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-}  // namespace
 
 // A transport -> client, with the observers around it.
 class TableScene::ClientInputRelay : public MessageSink {
@@ -65,10 +54,11 @@ public:
     void HandleGameRequest(int messageId, const std::string& message) override {
         if (table.onRequest) table.onRequest(messageId, message);
         if (!table.authority) return;
+        // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
-        if (!table.authority->LastError().empty())
-            Debug::LogError("TableScene: request " + std::to_string(messageId) +
-                            " refused: " + table.authority->LastError());
+        // A game that cannot start says why on the table instead of waiting for ever.
+        if (messageId == MessageNumber(msg::Start::TYPE) && !table.authority->LastError().empty())
+            if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
 
 private:
@@ -114,7 +104,7 @@ bool TableScene::IsTableScene(std::string_view sceneName) {
 
 TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisation& texts,
                        TableSceneOptions tableOptions)
-    : loop(frameLoop), preferences(prefs), options(std::move(tableOptions)) {
+    : loop(frameLoop), preferences(prefs), texts(texts), options(std::move(tableOptions)) {
     if (!IsTableScene(options.sceneName)) options.sceneName = "SchieberScene";
     // The visible area is measured from the camera, as the table start does.
     scene.Camera().SetDesignSize(options.screenWidth, options.screenHeight);
@@ -122,14 +112,10 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
                                 static_cast<int>(options.screenHeight * 100));
     options.screenWidth = scene.Camera().VisibleWidth();
     options.screenHeight = scene.Camera().VisibleHeight();
-    if (options.sceneName == "CoiffeurScene")
-        board = std::make_unique<CoiffeurScoreBoardController>(scene, preferences, texts);
-    else if (options.sceneName == "DifferenzlerScene")
-        board = std::make_unique<DifferenzlerScoreBoardController>(scene, preferences, texts);
-    else
-        board = std::make_unique<ScoreBoardController>(scene, preferences, texts);
+    board = ScoreBoardModel::ForScene(options.sceneName, preferences, texts);
+    boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
     // The board draws the dealer before the first deal from seats 0 to 2.
-    if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix(*options.seed) % 3));
+    if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix64::Spread(*options.seed) % 3));
 
     const TableGeometry geometry = TableGeometry::ForScreen(options.screenWidth, options.screenHeight);
     // The cloth under the cards, its top edge on the screen's top edge.
@@ -170,6 +156,7 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     links.advertising = &parts.advertising;
     links.sceneSwitcher = &parts.sceneSwitcher;
     links.gameLog = &parts.gameLog;
+    links.scoreBoardView = boardView.get();
     // The local-network and game-server carriers are not part of this table yet: requests
     // meant for them are dropped with a diagnostic line.
     if (localAuthority) {
@@ -217,6 +204,11 @@ void TableScene::SetClientTransport(RequestSink* transport) {
 
 CardController& TableScene::TableCard(CardId id) {
     return static_cast<CardController&>(*client->Desk().GetCard(id));
+}
+
+void TableScene::HideSpielDialog() {
+    // The window may have put its own round dialog in the stand-in's place.
+    if (SpielDialog* dialog = client->GetLinks().spielDialog) dialog->Hide();
 }
 
 int TableScene::ComputerCardIndex(int seat) {

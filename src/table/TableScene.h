@@ -24,6 +24,7 @@ class FrameLoop;
 class Localisation;
 class Preferences;
 class ScoreBoardController;
+class ScoreBoardModel;
 
 struct TableSceneOptions {
     std::string sceneName = "SchieberScene";
@@ -77,7 +78,9 @@ public:
     GameController& Client() { return *client; }
     // Present in offline and host games.
     OfflineGameController* Authority() { return authority.get(); }
-    ScoreBoardController& Board() { return *board; }
+    // The score board's model, and its display on the table.
+    ScoreBoardModel& Board() { return *board; }
+    ScoreBoardController& BoardView() { return *boardView; }
     HeadlessParts& Parts() { return parts; }
     TableCardDisplay& Cards() { return *cards; }
     TableWeisPanel& Weis() { return *weisPanel; }
@@ -88,13 +91,13 @@ public:
     const TableSceneOptions& Options() const { return options; }
 
     // ---- OfflineGameTable
-    ScoreBoardController& ScoreBoard() override { return *board; }
+    ScoreBoardModel& ScoreBoard() override { return *board; }
     PlayerController& Player(int seat) override { return client->Seat(seat); }
     CardDesk& Desk() override { return client->Desk(); }
     int MyPlayerNumber() const override { return client->myPlayerNumber; }
     std::string ComputerTrumpf(int seat) override;
     int ComputerAnsage(int seat) override;
-    void HideSpielDialog() override { parts.spielDialog.Hide(); }
+    void HideSpielDialog() override;
 
     // The computer's card for a seat: a position in its hand, always a playable one.
     int ComputerCardIndex(int seat);
@@ -111,10 +114,12 @@ private:
 
     FrameLoop& loop;
     Preferences& preferences;
+    const Localisation& texts;
     TableSceneOptions options;
     Scene scene;
     HeadlessParts parts;
-    std::unique_ptr<ScoreBoardController> board;
+    std::unique_ptr<ScoreBoardModel> board;
+    std::unique_ptr<ScoreBoardController> boardView;
     std::unique_ptr<TableCardDisplay> cards;
     std::unique_ptr<TableWeisPanel> weisPanel;
     std::unique_ptr<GameController> client;

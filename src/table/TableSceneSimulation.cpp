@@ -8,90 +8,68 @@
 #include <ostream>
 
 #include "authority/MessageFields.h"
+#include "authority/MessageCodecs.h"
 #include "authority/MessageTable.h"
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "table/TableScene.h"
 
 namespace varnok {
 
 namespace {
 
-using K = SettingKind;
 using S = SettingScope;
 
+// The keys a table reads, in the order of the settings line.
 const std::vector<SettingKey> KEYS = {
-    {"CardType", K::Int, "0", S::Every, 0, 1},
-    {"GameType", K::Int, "0", S::Every, 0, 4},
-    {"trumpfFactor1", K::Int, "0", S::SchieberFactors, 0, 8},
-    {"trumpfFactor2", K::Int, "0", S::SchieberFactors, 0, 8},
-    {"trumpfFactor3", K::Int, "0", S::SchieberFactors, 0, 8},
-    {"trumpfFactor4", K::Int, "0", S::SchieberFactors, 0, 8},
-    {"trumpfFactor5", K::Int, "0", S::SchieberFactors, 0, 8},
-    {"trumpfFactor6", K::Int, "0", S::SchieberFactors, 0, 8},
-    {"trumpfFactor7", K::Int, "0", S::SchieberFactors, 0, 8},
-    {"Targettype", K::Int, "0", S::Every, 0, 1},
-    {"TargetPoints", K::Int, "1000", S::PointsTarget, 100, 1000000},
-    {"TargetRounds", K::Int, "4", S::RoundsTarget, 4, 10000},
-    {"TargetGames", K::Int, "16", S::Differenzler, 2, 10000},
-    {"Weisen", K::String, "0", S::Every},
-    {"BigWeis", K::Switch, "1", S::Every},
-    {"Four678Weis", K::Switch, "1", S::Every},
-    {"Only3Colors", K::Switch, "1", S::Every},
-    {"MyName", K::String, "", S::Every},
-    {"ShowSchieberSmiley", K::Switch, "1", S::Schieber},
-    {"ShowCoiffeurSmiley", K::Switch, "1", S::Coiffeur},
-    {"ShowDifferenzlerSmiley", K::Switch, "1", S::Differenzler},
-    {"AutoResume", K::Switch, "1", S::Every},
-    {"DragAndDrop", K::Switch, "1", S::Every},
-    {"CardSpeed", K::Float, "10", S::Every},
-    {"Animation", K::Switch, "0", S::Every},
-    {"ShowValidCards", K::Switch, "1", S::Every},
-    {"ShowBockCardDesk", K::Switch, "0", S::Every},
-    {"ShowBockCardTick", K::Switch, "0", S::Every},
-    {"ShowWinnerCard", K::Switch, "0", S::Every},
-    {"ShowTickPoints", K::Switch, "0", S::Every},
-    {"ShowTrumpfCounter", K::Switch, "0", S::Every},
-    {"ShowHint", K::Switch, "0", S::Every},
-    {"UndoLastTick", K::Switch, "0", S::Every},
-    {"Log", K::Switch, "1", S::Every},
+    {&Keys::CARD_TYPE, S::Every},
+    {&Keys::GAME_TYPE, S::Every},
+    {&Keys::TRUMPF_FACTORS[0], S::SchieberFactors},
+    {&Keys::TRUMPF_FACTORS[1], S::SchieberFactors},
+    {&Keys::TRUMPF_FACTORS[2], S::SchieberFactors},
+    {&Keys::TRUMPF_FACTORS[3], S::SchieberFactors},
+    {&Keys::TRUMPF_FACTORS[4], S::SchieberFactors},
+    {&Keys::TRUMPF_FACTORS[5], S::SchieberFactors},
+    {&Keys::TRUMPF_FACTORS[6], S::SchieberFactors},
+    {&Keys::TARGET_TYPE, S::Every},
+    {&Keys::TARGET_POINTS, S::PointsTarget},
+    {&Keys::TARGET_ROUNDS, S::RoundsTarget},
+    {&Keys::TARGET_GAMES, S::Differenzler},
+    {&Keys::WEISEN, S::Every},
+    {&Keys::BIG_WEIS, S::Every},
+    {&Keys::FOUR678_WEIS, S::Every},
+    {&Keys::ONLY3_COLORS, S::Every},
+    {&Keys::MY_NAME, S::Every},
+    {&Keys::SHOW_SCHIEBER_SMILEY, S::Schieber},
+    {&Keys::SHOW_COIFFEUR_SMILEY, S::Coiffeur},
+    {&Keys::SHOW_DIFFERENZLER_SMILEY, S::Differenzler},
+    {&Keys::AUTO_RESUME, S::Every},
+    {&Keys::DRAG_AND_DROP, S::Every},
+    {&Keys::CARD_SPEED, S::Every},
+    {&Keys::ANIMATION, S::Every},
+    {&Keys::SHOW_VALID_CARDS, S::Every},
+    {&Keys::SHOW_BOCK_CARD_DESK, S::Every},
+    {&Keys::SHOW_BOCK_CARD_TICK, S::Every},
+    {&Keys::SHOW_WINNER_CARD, S::Every},
+    {&Keys::SHOW_TICK_POINTS, S::Every},
+    {&Keys::SHOW_TRUMPF_COUNTER, S::Every},
+    {&Keys::SHOW_HINT, S::Every},
+    {&Keys::UNDO_LAST_TICK, S::Every},
+    {&Keys::LOG, S::Every},
 };
 
-// A simulation always plays offline.
-constexpr const char* GAME_MODE_KEY = "GameMode";
 constexpr double MAX_RUN_SECONDS = 1.0e9;
 
-std::string DefaultName(const SettingKey& key, const Localisation& texts) {
-    return key.key == "MyName" ? texts.Get("defaultPlayerName") : std::string(key.defaultValue);
-}
-
-std::string ValueInForce(const SettingKey& key, const Preferences& preferences,
-                         const Localisation& texts) {
-    switch (key.kind) {
-        case K::Int: return std::to_string(preferences.GetInt(key.key, std::atoi(key.defaultValue.data())));
-        case K::Float: {
-            const float value = preferences.GetFloat(key.key, std::strtof(key.defaultValue.data(), nullptr));
-            std::string text = std::to_string(value);
-            // Shortest plain form: "10" rather than "10.000000".
-            while (!text.empty() && text.back() == '0') text.pop_back();
-            if (!text.empty() && text.back() == '.') text.pop_back();
-            return text;
-        }
-        default: return preferences.GetString(key.key, DefaultName(key, texts));
-    }
-}
-
 bool IsRead(const SettingKey& key, std::string_view sceneName, const Preferences& preferences) {
-    const bool points = preferences.GetInt("Targettype", 0) == 0;
+    const bool points = preferences.Get(Keys::TARGET_TYPE) == 0;
     switch (key.scope) {
         case S::Every: return true;
         case S::PointsTarget: return points;
         case S::RoundsTarget: return !points;
         case S::SchieberFactors:
-            return sceneName == "SchieberScene" && preferences.GetInt("GameType", 0) == 4;
+            return sceneName == "SchieberScene" && preferences.Get(Keys::GAME_TYPE) == GAME_TYPE_SCHIEBER_MAX;
         case S::Schieber: return sceneName == "SchieberScene";
         case S::Coiffeur: return sceneName == "CoiffeurScene";
         case S::Differenzler: return sceneName == "DifferenzlerScene";
@@ -105,18 +83,8 @@ const std::vector<SettingKey>& TableSettingKeys() { return KEYS; }
 
 const SettingKey* FindTableSettingKey(std::string_view key) {
     for (const auto& entry : KEYS)
-        if (entry.key == key) return &entry;
+        if (NameOf(entry.key) == key) return &entry;
     return nullptr;
-}
-
-const char* SettingKindName(SettingKind kind) {
-    switch (kind) {
-        case K::Int: return "int";
-        case K::String: return "string";
-        case K::Switch: return "switch";
-        case K::Float: return "float";
-    }
-    return "?";
 }
 
 std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::string_view assignment) {
@@ -125,52 +93,15 @@ std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::stri
         return "--set expects KEY=VALUE, got \"" + std::string(assignment) + "\"";
     const std::string_view name = assignment.substr(0, equals);
     const std::string_view value = assignment.substr(equals + 1);
-    if (name == GAME_MODE_KEY) return "--set GameMode: a simulation always plays offline";
+    if (name == Keys::GAME_MODE.name) return "--set GameMode: a simulation always plays offline";
     const SettingKey* key = FindTableSettingKey(name);
     if (!key) return "--set " + std::string(name) + ": unknown setting";
     const std::string prefix = "--set " + std::string(name) + ": ";
-    switch (key->kind) {
-        case K::Int: {
-            int number = 0;
-            bool outOfRange = false;
-            if (!ParseMessageInt(value, number, outOfRange))
-                return prefix + "\"" + std::string(value) + "\" is not an int";
-            if (number < key->min || number > key->max)
-                return prefix + std::to_string(number) + " is outside " + std::to_string(key->min) +
-                       ".." + std::to_string(key->max);
-            preferences.SetInt(name, number);
-            return std::nullopt;
-        }
-        case K::Switch:
-            if (value != "0" && value != "1")
-                return prefix + "\"" + std::string(value) + "\" is not a switch (0 or 1)";
-            preferences.SetString(name, value);
-            return std::nullopt;
-        case K::Float: {
-            const std::string text(value);
-            char* end = nullptr;
-            errno = 0;
-            const float number = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
-            if (text.empty() || end != text.c_str() + text.size() || errno != 0 ||
-                !std::isfinite(number))
-                return prefix + "\"" + text + "\" is not a number";
-            if (number <= 0.0f) return prefix + "must be above 0";
-            preferences.SetFloat(name, number);
-            return std::nullopt;
-        }
-        case K::String:
-            if (name == "Weisen") {
-                if (value != "0" && value != "1")
-                    return prefix + "\"" + std::string(value) + "\" is not \"0\" (melds) or \"1\" (none)";
-            } else if (name == "MyName") {
-                if (value.empty()) return prefix + "a name may not be empty";
-                if (value.find_first_of(", \t\r\n") != std::string_view::npos)
-                    return prefix + "a name may not hold commas or blanks";
-            }
-            preferences.SetString(name, value);
-            return std::nullopt;
-    }
-    return prefix + "cannot be set";
+    // The settings line separates its entries by blanks, and names travel in comma lists.
+    if (name == Keys::MY_NAME.name && value.find_first_of(", \t\r\n") != std::string_view::npos)
+        return prefix + "a name may not hold commas or blanks";
+    if (auto error = preferences.SetFromText(key->key, value)) return prefix + *error;
+    return std::nullopt;
 }
 
 // Simulations speak English whatever the machine's language, so their transcripts compare.
@@ -185,11 +116,11 @@ const Localisation& SimulationTexts() {
 
 std::string SettingsLine(std::string_view sceneName, const Preferences& preferences) {
     const Localisation& texts = SimulationTexts();
-    std::string line = std::string(GAME_MODE_KEY) + "=" +
-                       std::to_string(preferences.GetInt(GAME_MODE_KEY, 0));
+    std::string line = std::string(Keys::GAME_MODE.name) + "=" + std::to_string(preferences.Get(Keys::GAME_MODE));
     for (const auto& key : KEYS) {
         if (!IsRead(key, sceneName, preferences)) continue;
-        line += " " + std::string(key.key) + "=" + ValueInForce(key, preferences, texts);
+        line += " " + std::string(NameOf(key.key)) + "=" +
+                preferences.ValueText(key.key, texts.Get(Keys::MY_NAME.defaultTextKey));
     }
     return line;
 }
@@ -198,6 +129,7 @@ std::string GameSummary::ToJson() const {
     nlohmann::ordered_json out;
     out["game"] = game;
     out["seed"] = seed;
+    out["geber"] = geber;
     out["scene"] = sceneName;
     out["rounds"] = rounds;
     out[bySeat ? "winnerSeat" : "winnerTeam"] = winner;
@@ -216,11 +148,24 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     if (SimulationSceneName(options.scene).empty())
         return "unknown scene \"" + options.scene + "\" (schieber, coiffeur or differenzler)";
     if (options.games < 1) return "--games must be at least 1";
+    if (options.firstGame < 1) return "--game must be at least 1";
+    if (options.geber && (*options.geber < 0 || *options.geber > 3))
+        return "--geber must be a seat from 0 to 3";
+    if (options.firstGame > 1 && !options.geber)
+        return "--game " + std::to_string(options.firstGame) +
+               " needs --geber: a later game's dealer follows the previous game's winner (the "
+               "run's summary line of that game names it)";
     if (!(options.frameSeconds >= 0.001 && options.frameSeconds <= 1.0))
         return "the frame length must be from 0.001 to 1 second";
     Preferences scratch;
     for (const auto& setting : options.settings)
         if (auto error = ApplyTableSetting(scratch, setting)) return error;
+    if (SimulationSceneName(options.scene) == "SchieberScene" &&
+        scratch.Get(Keys::GAME_TYPE) == GAME_TYPE_SCHIEBER_MAX) {
+        bool scores = false;
+        for (const IntKey& factor : Keys::TRUMPF_FACTORS) scores |= scratch.Get(factor) >= 1;
+        if (!scores) return "game type 4 with every trumpfFactor 0: no trump mode can score";
+    }
     return std::nullopt;
 }
 
@@ -234,7 +179,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     // Memory only: a run never writes the user's stored preferences.
     Preferences preferences;
     for (const auto& setting : options.settings) ApplyTableSetting(preferences, setting);
-    preferences.SetInt(GAME_MODE_KEY, GAME_MODE_OFFLINE);
+    preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
     const Localisation& texts = SimulationTexts();
     FrameLoop loop;
     // A card still lands in the first step after its move has taken its time, so a coarse
@@ -244,9 +189,12 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
 
     TableSceneOptions tableOptions;
     tableOptions.sceneName = sceneName;
-    tableOptions.seed = options.seed;
+    const auto seedOf = [&](int game) { return options.seed + static_cast<std::uint64_t>(game - 1); };
+    tableOptions.seed = seedOf(options.firstGame);
     tableOptions.computerSeat0 = true;
     TableScene table(loop, preferences, texts, tableOptions);
+    // The first deal moves the dealer on by one seat.
+    if (options.geber) table.Board().SetGeberPlayer((*options.geber + 3) % 4);
     table.Parts().record.enabled = false;
     table.decisionTimes = options.decisionTimes;
     GameController& client = table.Client();
@@ -260,23 +208,28 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (!payload.empty()) text += " " + payload;
         return text;
     };
+    ScoreBoardModel& board = table.Board();
+    bool dealt = false;
     table.onMessage = [&](int number, const std::string& payload) {
         lastMessageTime = loop.Now();
+        if (!dealt && number == MessageNumber(msg::DealtHand::TYPE)) {
+            dealt = true;
+            summary.geber = board.geberPlayer;
+        }
         if (options.log) out << line('>', number, payload) << '\n';
     };
     table.onRequest = [&](int number, const std::string& payload) {
         if (options.log) out << line('<', number, payload) << '\n';
     };
-    ScoreBoardController& board = table.Board();
     table.afterMessage = [&](int number, const std::string&) {
-        if (number != MessageNumber(MessageType::PartieResult)) return;
+        if (number != MessageNumber(msg::PartieResult::TYPE)) return;
         summary.rounds = static_cast<int>(board.spiele.size());
         summary.winner = table.Parts().endDialog.lastWinner;
         summary.points.clear();
         if (IsDifferenzler(board.gameType)) {
             summary.bySeat = true;
             summary.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardController*>(&board)) {
+        } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardModel*>(&board)) {
             summary.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
                               coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
         } else {
@@ -303,8 +256,9 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         if (client.CurrentState() == State::WaitingForTouch) client.ScreenTouched();
     });
 
-    for (int game = 1; game <= options.games; ++game) {
-        const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(game - 1);
+    const int lastGame = options.firstGame + options.games - 1;
+    for (int game = options.firstGame; game <= lastGame; ++game) {
+        const std::uint64_t seed = seedOf(game);
         if (options.log) {
             out << "# game " << game << " seed " << seed << " scene " << sceneName << '\n';
             out << "# settings " << SettingsLine(sceneName, preferences) << '\n';
@@ -314,9 +268,14 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         summary.seed = seed;
         summary.sceneName = sceneName;
         gameOver = false;
+        dealt = false;
         lastMessageTime = loop.Now();
         if (game == 1) {
             client.ScreenTouched();
+        } else if (game == options.firstGame) {
+            // Begun as within the run, where the new-game dialog's receipt starts the game.
+            table.Authority()->StartFollowingGame();
+            client.SendClientReceipt();
         } else {
             client.Desk().SetSeed(seed);
             client.Desk().Reset();
@@ -332,7 +291,8 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         }
         if (!options.log && options.summaries) out << summary.ToJson() << '\n';
         if (options.onGame) options.onGame(summary, board);
-        result.games.push_back(summary);
+        ++result.played;
+        if (options.keepSummaries) result.games.push_back(summary);
     }
     result.ok = true;
     return result;

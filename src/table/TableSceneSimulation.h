@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PreferenceKeys.h"
+
 namespace varnok {
 
 class Preferences;
-class ScoreBoardController;
+class ScoreBoardModel;
 struct DecisionTimes;
 struct GameSummary;
-
-enum class SettingKind { Int, String, Switch, Float };
 
 // Which games read a key.
 enum class SettingScope {
@@ -29,20 +29,15 @@ enum class SettingScope {
     Differenzler,      // Differenzler table only
 };
 
-// A stored preference a table game reads, with its kind, default and allowed values.
+// A stored preference a table game reads, and which games read it.
 struct SettingKey {
-    std::string_view key;
-    SettingKind kind;
-    std::string_view defaultValue;
+    PreferenceKey key;
     SettingScope scope = SettingScope::Every;
-    int min = 0;  // Int: allowed range
-    int max = 0;
 };
 
 // Every key a simulated game reads, in the order the settings line lists them.
 const std::vector<SettingKey>& TableSettingKeys();
 const SettingKey* FindTableSettingKey(std::string_view key);
-const char* SettingKindName(SettingKind kind);
 
 // Checks "KEY=VALUE" and stores the value; the error text when it is refused (nothing stored).
 std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::string_view assignment);
@@ -56,13 +51,20 @@ struct SimulationOptions {
     std::vector<std::string> settings;  // "KEY=VALUE"
     std::uint64_t seed = 1;
     int games = 1;
+    // The run starts at this game: game G plays with seed S+G-1, as it would within the run.
+    int firstGame = 1;
+    // The dealer of the first game's first round; unset, it is drawn from the seed. A later
+    // game's dealer follows the previous game's winner, so replaying it needs its summary's.
+    std::optional<int> geber;
     bool log = false;
     // Longest virtual time without a message before a game counts as stuck.
     double stallSeconds = 600.0;
     // Off: no JSON line per game (the transcript is unaffected).
     bool summaries = true;
+    // Off: the result keeps no summary, so a long run's memory does not grow with its games.
+    bool keepSummaries = true;
     // Called after each finished game, while the board still holds all its rounds.
-    std::function<void(const GameSummary&, const ScoreBoardController&)> onGame;
+    std::function<void(const GameSummary&, const ScoreBoardModel&)> onGame;
     // When set, every computer decision is counted and timed into it.
     DecisionTimes* decisionTimes = nullptr;
     // Length of one frame and physics step of the table's clock. Nobody watches, so the clock
@@ -73,6 +75,7 @@ struct SimulationOptions {
 struct GameSummary {
     int game = 0;
     std::uint64_t seed = 0;
+    int geber = 0;            // the dealer of the first round
     std::string sceneName;
     int rounds = 0;
     int winner = 0;           // a team; a seat in Differenzler
@@ -84,7 +87,8 @@ struct GameSummary {
 struct SimulationResult {
     bool ok = false;
     std::string error;
-    std::vector<GameSummary> games;
+    int played = 0;
+    std::vector<GameSummary> games;  // when kept
 };
 
 // "SchieberScene" for "schieber" (or the scene name itself); empty when unknown.

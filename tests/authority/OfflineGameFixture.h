@@ -16,16 +16,16 @@
 #include "authority/OfflineGameController.h"
 #include "authority/OfflineGameTable.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "platform/Localisation.h"
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/ScoreBoardAITable.h"
 #include "rules/CardDesk.h"
 #include "rules/GameContext.h"
 #include "rules/PlayerController.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/DifferenzlerScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
+#include "scoring/DifferenzlerScoreBoardModel.h"
+#include "scoring/ScoreBoardModel.h"
 
 namespace varnok::testing {
 
@@ -45,18 +45,14 @@ public:
     explicit OfflineGameHarness(TableSettings settings = {})
         : config(settings),
           desk(0, SceneName(settings.gameType), {}, settings.seed) {
-        preferences.SetInt("GameType", settings.gameType);
-        preferences.SetInt("Targettype", settings.targetType);
-        preferences.SetInt(settings.targetType ? "TargetRounds" : "TargetPoints", settings.target);
-        preferences.SetInt("TargetGames", settings.target);
-        preferences.SetString("Weisen", settings.weisen ? "0" : "1");
-        if (IsCoiffeur(settings.gameType))
-            board = std::make_unique<CoiffeurScoreBoardController>(scene, preferences);
-        else if (IsDifferenzler(settings.gameType))
-            board = std::make_unique<DifferenzlerScoreBoardController>(scene, preferences);
-        else
-            board = std::make_unique<ScoreBoardController>(scene, preferences);
+        if (IsSchieber(settings.gameType)) preferences.Set(Keys::GAME_TYPE, settings.gameType);
+        preferences.Set(Keys::TARGET_TYPE, settings.targetType);
+        preferences.Set(Keys::WEISEN, settings.weisen ? "0" : "1");
+        // The authority keeps its game on the model alone: no scene at all.
+        board = ScoreBoardModel::ForScene(SceneName(settings.gameType), preferences, Localisation::Current());
         board->gameType = settings.gameType;
+        // Short games: targets below what a player may set.
+        board->targetPoints = settings.target;
         if (settings.gameType == 0) board->colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
         if (settings.gameType == 2) board->colorFactors = {1, 1, 1, 1, 1, 1, 0, 0};
         if (!settings.colorFactors.empty()) board->colorFactors = settings.colorFactors;
@@ -73,7 +69,7 @@ public:
     }
 
     // ---- OfflineGameTable
-    ScoreBoardController& ScoreBoard() override { return *board; }
+    ScoreBoardModel& ScoreBoard() override { return *board; }
     PlayerController& Player(int seat) override { return *seats[seat]; }
     CardDesk& Desk() override { return desk; }
     std::string ComputerTrumpf(int seat) override {
@@ -196,8 +192,7 @@ public:
     std::deque<std::function<void()>> pending;
 
     Preferences preferences;
-    Scene scene;
-    std::unique_ptr<ScoreBoardController> board;
+    std::unique_ptr<ScoreBoardModel> board;
     CardDesk desk;
     std::array<std::unique_ptr<PlayerController>, 4> seats;
     std::unique_ptr<OfflineGameController> authority;
@@ -235,11 +230,11 @@ private:
         for (int sign : signs) {
             if (IsCoiffeur(board->gameType) && (sign == 6 || sign == 7)) {
                 board->ResetCoiffeurColorFactors(TeamOf(seat), sign + 1);
-                spiel->coiffeurTrumpfColor = sign == 6 ? "7" : "8";
+                spiel->coiffeurTrumpfColor = sign == 6 ? 7 : 8;
                 continue;
             }
             clientState = State::WaitingForServer;
-            const std::string row = spiel->coiffeurTrumpfColor.empty() ? "-" : spiel->coiffeurTrumpfColor;
+            const std::string row = spiel->coiffeurTrumpfColor ? std::to_string(spiel->coiffeurTrumpfColor) : "-";
             Request(53, std::to_string(sign) + "," + row);
             return;
         }
@@ -266,7 +261,7 @@ private:
         Stich& stich = board->CurrentSpiel()->stiche.back();
         card->playerNumber = seat;
         stich.AddCard(card);
-        stich.ShowWinnerCard(stich.GetWinnerPlayer(), this);
+        stich.ShowWinnerCard(stich.GetWinnerPlayer());
     }
 
     void Apply(int type, const std::string& payload) {
@@ -276,7 +271,6 @@ private:
                 auto hand = msg::DealtHand::Read(payload);
                 if (!hand) return;
                 clientState = State::ShufflingCards;
-                board->HideTrumpfColor();
                 if (hand->seat == myPlayerNumber) {
                     board->AddSpiel(SeatList(), &desk);
                     Post([this] {
@@ -335,7 +329,6 @@ private:
                                                       trumpf->trumpfFactor - 1);
                     }
                 }
-                board->ShowTrumpfColor();
                 Receipt();
                 return;
             }
@@ -491,7 +484,6 @@ private:
                 Post([this, seat] {
                     if (clientState != State::WaitingForTrumpf) return;
                     const int points = humanAnsage ? humanAnsage(seat) : 40;
-                    board->SetAnsagePoints(points);
                     clientState = State::WaitingForServer;
                     Request(57, std::to_string(seat) + "," + std::to_string(points));
                 });

@@ -164,8 +164,37 @@ INSTANTIATE_TEST_SUITE_P(
         SchieberGameCase{"ToRounds", {.gameType = 2, .targetType = 1, .target = 3, .seed = 5}},
         SchieberGameCase{"ComputerCardsToPoints",
                          {.gameType = 1, .target = 1000, .weisen = true, .seed = 6,
-                          .realCardChoice = true}}),
+                          .realCardChoice = true}},
+        // Game type 4 with nothing stored: the factors' defaults let every round score.
+        SchieberGameCase{"GameTypeFourWithStoredDefaults",
+                         {.gameType = 4, .target = 1000, .seed = 7, .realCardChoice = true}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OfflineGameFlow, ASchieberGameInWhichNoModeCanScoreDoesNotStart) {
+    struct Case {
+        std::vector<int> factors;
+        bool starts;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{0, 0, 0, 0, 0, 0, 1, 1}, true},  // Slalom alone
+        {{0, 0, 0, 3, 0, 0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        OfflineGameHarness table({.gameType = 4, .target = 1000, .colorFactors = c.factors});
+        table.StartGame();
+        EXPECT_EQ(table.Count(0), c.starts ? 4 : 0);
+        EXPECT_EQ(table.authority->LastError().find("no trump mode can score") != std::string::npos, !c.starts)
+            << table.authority->LastError();
+        if (c.starts) continue;
+        EXPECT_EQ(table.authority->serverState, State::ReadyToStart);
+        EXPECT_TRUE(table.sent.empty());
+        // Asked again, it refuses again rather than dealing.
+        table.StartGame();
+        EXPECT_TRUE(table.sent.empty());
+        EXPECT_FALSE(table.authority->LastError().empty());
+    }
+}
 
 TEST(OfflineGameFlow, MeldsAndStoeckeAreShownOverManyGames) {
     // Many seeded games with melds: every meld shown is taken away again with the same text,

@@ -72,7 +72,7 @@ TEST_F(OfflineGameHumanCard, CardAlreadyLaidIsJudgedAgainstTheTrickBeforeIt) {
     table.seats[0]->RemoveCardfromStack(card);
     card->playerNumber = 0;
     table.board->CurrentSpiel()->CurrentStich()->AddCard(card);
-    EXPECT_FALSE(table.authority->HandleClientCard("b06,0"));
+    EXPECT_FALSE(table.authority->HandleClientCard(msg::ClientCard{C("b06"), 0}));
     EXPECT_EQ(table.sent.size(), sentBefore);
     EXPECT_EQ(table.authority->serverState, State::WaitingForCard);
 }
@@ -81,7 +81,7 @@ TEST_F(OfflineGameHumanCard, PlayableCardStillHeldIsAccepted) {
     // Still in the hand, as at a host whose transport checks a joined device's card.
     EXPECT_FALSE(table.authority->CheckClientCard(C("a06"), 0).has_value());
     EXPECT_TRUE(table.authority->CheckClientCard(C("b06"), 0).has_value());
-    EXPECT_TRUE(table.authority->HandleClientCard("a06,0"));
+    EXPECT_TRUE(table.authority->HandleClientCard(msg::ClientCard{C("a06"), 0}));
     EXPECT_EQ(table.sent.at(sentBefore), (GameMessage{1, "a06,0"}));
 }
 
@@ -90,7 +90,7 @@ TEST_F(OfflineGameHumanCard, LaidPlayableCardIsAccepted) {
     table.seats[0]->RemoveCardfromStack(card);
     card->playerNumber = 0;
     table.board->CurrentSpiel()->CurrentStich()->AddCard(card);
-    EXPECT_TRUE(table.authority->HandleClientCard("a06,0"));
+    EXPECT_TRUE(table.authority->HandleClientCard(msg::ClientCard{C("a06"), 0}));
     EXPECT_EQ(table.sent.at(sentBefore), (GameMessage{1, "a06,0"}));
 }
 

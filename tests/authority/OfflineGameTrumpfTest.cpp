@@ -151,12 +151,12 @@ TEST(OfflineGameTrumpf, HumanPassToAHumanPartnerAsksThePartnerWhoMustChoose) {
     // not move the game on.
     table.Request(53, "1,-");
     EXPECT_FALSE(table.authority->LastError().empty());
-    EXPECT_FALSE(table.authority->HandleClientTrumpf("8,-", 2));
+    EXPECT_FALSE(table.authority->HandleClientTrumpf(msg::ClientTrumpf{8}, 2));
     table.Receipt();
     EXPECT_EQ(table.sent.size(), before);
     EXPECT_EQ(table.authority->serverState, State::WaitingForTrumpf);
 
-    EXPECT_TRUE(table.authority->HandleClientTrumpf("1,-", 2));
+    EXPECT_TRUE(table.authority->HandleClientTrumpf(msg::ClientTrumpf{1}, 2));
     EXPECT_EQ(table.Payloads(4), (std::vector<std::string>{"b,2,1,0,0,0"}));
 }
 
@@ -250,7 +250,7 @@ TEST(OfflineGameAnsage, DifferenzlerDealAnnouncesTheLastCardsColour) {
     const Card* last = table.desk.cardDesk[35];
     EXPECT_EQ(table.sent[5].message, std::string(1, last->Color()) + ",0");
     EXPECT_TRUE(table.seats[3]->HasCard(last->id));
-    EXPECT_EQ(table.board->CurrentSpiel()->trumpfColor, std::string(1, last->Color()));
+    EXPECT_EQ(table.board->CurrentSpiel()->trumpfColor.Text(), std::string(1, last->Color()));
     EXPECT_EQ(table.sent[6].message, "0");
     // The hand's own layout receipt comes after 29 and must not skip the human's announcement.
     table.Pump();
@@ -274,13 +274,13 @@ TEST(OfflineGameAnsage, AnnouncementsGoRoundFromTheSeatAfterTheDealer) {
     const std::size_t before = table.sent.size();
 
     // Only the asked seat may answer, with points a round can give; receipts change nothing.
-    EXPECT_FALSE(table.authority->HandleClientAnsage("3,40"));
-    EXPECT_FALSE(table.authority->HandleClientAnsage("2,158"));
-    EXPECT_FALSE(table.authority->HandleClientAnsage("2,-1"));
+    EXPECT_FALSE(table.authority->HandleClientAnsage(msg::ClientAnsage{3, 40}));
+    EXPECT_FALSE(table.authority->HandleClientAnsage(msg::ClientAnsage{2, 158}));
+    EXPECT_FALSE(table.authority->HandleClientAnsage(msg::ClientAnsage{2, -1}));
     table.Receipt();
     EXPECT_EQ(table.sent.size(), before);
 
-    EXPECT_TRUE(table.authority->HandleClientAnsage("2,50"));
+    EXPECT_TRUE(table.authority->HandleClientAnsage(msg::ClientAnsage{2, 50}));
     EXPECT_EQ(table.Payloads(30), (std::vector<std::string>{"70,11,50,13,0"}));
     // The receipt of 30 opens play: the human leads.
     EXPECT_EQ(table.sent.back(), (GameMessage{19, "0"}));

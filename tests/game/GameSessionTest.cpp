@@ -92,7 +92,7 @@ TEST(GameSessionTest, TheFirstGameIsDealtAtOnceAndTheBottomSeatsTrumpIsTheComput
     game.loop.Advance(GameSession::TRUMPF_CHOICE_PAUSE + 0.05);
     EXPECT_NE(game.Client().CurrentState(), State::WaitingForTrumpf);
     EXPECT_FALSE(dialog.showing);
-    EXPECT_FALSE(game.session->Table().Board().CurrentSpiel()->trumpfColor.empty());
+    EXPECT_FALSE(game.session->Table().Board().CurrentSpiel()->trumpfColor.IsNone());
 }
 
 TEST(GameSessionTest, ADragReleasedTwentyPixelsUpReturnsTheCardAndTwentyOnePlaysIt) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "players/AISituation.h"
+#include "rules/CardMasks.h"
 #include "rules/Spiel.h"
 
 namespace varnok::testing {
@@ -31,7 +32,7 @@ inline CardId Card(const std::string& name) { return *ParseCardName(name); }
 inline std::string NameAt(CardMask list, int position) {
     if (position < 0) return "";
     for (int k = 0; list; ++k, list &= list - 1)
-        if (k == position) return CardName(static_cast<CardId>(__builtin_ctzll(list)));
+        if (k == position) return CardName(mask::Lowest(list));
     return "";
 }
 
@@ -57,7 +58,7 @@ inline std::unique_ptr<AISituation> MakeRound(const RoundSpec& spec) {
         used |= hands[s];
     }
     for (int s = 0; s < 4; ++s)
-        for (CardId id = 0; id < CARD_COUNT && __builtin_popcountll(hands[s]) < 9; ++id)
+        for (CardId id = 0; id < CARD_COUNT && mask::Count(hands[s]) < 9; ++id)
             if (!(used & Bit(id))) {
                 hands[s] |= Bit(id);
                 used |= Bit(id);

@@ -77,7 +77,7 @@ void PlayRounds(int gameType, std::uint64_t seed, int rounds) {
             ASSERT_GE(card, 0) << "seed " << seed << " round " << r << " card " << n;
             ASSERT_TRUE(playable & Bit(static_cast<CardId>(card)))
                 << "seed " << seed << " round " << r << " seat " << seat << " chose " << CardName(card)
-                << " trump " << sit.spiel().originalTrumpfColor;
+                << " trump " << sit.spiel().originalTrumpfColor.Text();
             ASSERT_FALSE(sit.Play(static_cast<CardId>(card)).has_value());
         }
         ASSERT_TRUE(sit.RoundOver());

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -298,6 +299,60 @@ TEST_F(SceneRendererTest, MultiLineTextAlignsEachLine) {
     EXPECT_NEAR(second.last, 640, 4);
     EXPECT_NEAR(first.first, 640 - metrics.LineWidth("Obenabe", 30), 4);
     EXPECT_NEAR(second.first, 640 - metrics.LineWidth("Undenufe und mehr", 30), 4);
+}
+
+// A line far wider than the screen (a pasted name, a broken language table) shows where its
+// alignment puts it, and each frame draws no more of it than a screen's worth.
+TEST_F(SceneRendererTest, HugeLineShowsWhereItLiesAndCostsAScreenPerFrame) {
+    ASSERT_TRUE(TextMetrics::Shared().FontAvailable()) << "DejaVu Sans is needed";
+    std::string huge = "Hans-Ueli";
+    for (int i = 0; i < 20000; ++i) huge += " Hans-Ueli";
+    struct Case {
+        TextAlignment alignment;
+        int first, last;  // where ink is expected on screen (-1: anywhere near that edge)
+    };
+    const Case cases[] = {{TextAlignment::Left, 640, 1279}, {TextAlignment::Center, 0, 1279},
+                          {TextAlignment::Right, 0, 640}};
+    for (const auto& c : cases) {
+        scene_.Clear();
+        auto& label = scene_.CreateText("label", nullptr, huge);
+        label.SetFontSize(20);
+        label.SetCharacterSize(0.1f);
+        label.SetAlignment(c.alignment);
+        label.SetColor(Colors::WHITE);
+        const RgbaImage frame = Frame();
+        const Span s = BrightSpan(frame, 0, 1280, 300, 420);
+        ASSERT_GE(s.first, 0) << "nothing drawn for alignment " << static_cast<int>(c.alignment);
+        EXPECT_NEAR(s.first, c.first, 4) << static_cast<int>(c.alignment);
+        EXPECT_NEAR(s.last, c.last, 4) << static_cast<int>(c.alignment);
+        // The whole line would cover some two million pixels a frame.
+        EXPECT_LT(renderer_->LastFrame().textPixels, 4096 * 40) << static_cast<int>(c.alignment);
+        Frame();
+        EXPECT_EQ(renderer_->LastFrame().texturesMade, 0) << "laid out again without a change";
+    }
+}
+
+// What a text element was drawn with is kept only while it is unchanged.
+TEST_F(SceneRendererTest, ChangedTextIsDrawnAnew) {
+    ASSERT_TRUE(TextMetrics::Shared().FontAvailable()) << "DejaVu Sans is needed";
+    auto& label = scene_.CreateText("label", nullptr, "Trumpf");
+    label.SetFontSize(24);
+    label.SetCharacterSize(0.1f);
+    label.SetColor(Colors::WHITE);
+    const std::function<void()> changes[] = {
+        [&] { label.SetText("Trumpf ist Eichel"); }, [&] { label.SetFontSize(36); }, [&] { label.SetBold(true); },
+        [&] { label.SetAlignment(TextAlignment::Right); }, [&] { label.SetText("Obenabe"); }};
+    Frame();
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        const RgbaImage frame = Frame();
+        const float width = label.GetWidth() * 100;
+        const float left = label.Alignment() == TextAlignment::Right ? 640 - width : 640;
+        const Span s = BrightSpan(frame, 0, 1280, 250, 470);
+        ASSERT_GE(s.first, 0) << "change " << i;
+        EXPECT_NEAR(s.first, left, 4) << "change " << i;
+        EXPECT_NEAR(s.last, left + width, 6) << "change " << i;
+    }
 }
 
 TEST_F(SceneRendererTest, UiObjectsUseCanvasPixels) {

@@ -90,7 +90,7 @@ TEST(Playable, NeverEmptyOverRandomRounds) {
         RoundTable table(seed % 2 ? 0 : 6, seed);
         table.NewSpiel();
         table.GiveCards();
-        table.spiel->trumpfColor = table.spiel->originalTrumpfColor = modes[seed % 8];
+        table.spiel->trumpfColor = table.spiel->originalTrumpfColor = TrumpfCode::FromText(modes[seed % 8]);
         int leader = seed % 4;
         std::mt19937 rng(seed);
         for (int trick = 0; trick < 9; ++trick) {

@@ -34,8 +34,8 @@ struct Table {
     }
     // Sets the mode directly, without melds or factors.
     void Mode(const std::string& trumpf, const std::string& original = "") {
-        spiel().trumpfColor = trumpf;
-        spiel().originalTrumpfColor = original.empty() ? trumpf : original;
+        spiel().trumpfColor = TrumpfCode::FromText(trumpf);
+        spiel().originalTrumpfColor = TrumpfCode::FromText(original.empty() ? trumpf : original);
     }
     // Adds a trick led by `vorhand` with the named cards; they need not be in any hand.
     Stich& Trick(int vorhand, const std::vector<std::string>& names) {
@@ -45,7 +45,7 @@ struct Table {
             Card* c = card(names[i]);
             c->playerNumber = (vorhand + static_cast<int>(i)) % 4;
             s.AddCard(c);
-            s.ShowWinnerCard(s.GetWinnerPlayer(), &table);
+            s.ShowWinnerCard(s.GetWinnerPlayer());
         }
         return s;
     }

@@ -14,9 +14,9 @@ const std::vector<int> kCoiffeurFactors = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
 TEST(SetTrumpf, CoiffeurRowCode) {
     Table t(5);
     t.spiel().SetTrumpf(t.table.Players(), "7a", 1, 1, 5, kCoiffeurFactors);
-    EXPECT_EQ(t.spiel().trumpfColor, "a");
-    EXPECT_EQ(t.spiel().originalTrumpfColor, "7a");
-    EXPECT_EQ(t.spiel().coiffeurTrumpfColor, "");
+    EXPECT_EQ(t.spiel().trumpfColor.Text(), "a");
+    EXPECT_EQ(t.spiel().originalTrumpfColor.Text(), "7a");
+    EXPECT_EQ(t.spiel().coiffeurTrumpfColor, 0);
     EXPECT_EQ(t.spiel().trumpfFactor, 7);
     EXPECT_EQ(t.spiel().trumpfTeam, 2);
     EXPECT_EQ(t.spiel().trumpfPlayer, 1);
@@ -138,7 +138,7 @@ TEST(Knowledge, TeamTricksCountOnlyCompleteTricks) {
     EXPECT_FALSE(t.spiel().HasTeamStiche(1));
     t.spiel().stiche.back().AddCard(t.card("b07"));
     t.spiel().stiche.back().AddCard(t.card("b08"));
-    t.spiel().stiche.back().ShowWinnerCard(t.spiel().stiche.back().GetWinnerPlayer(), &t.table);
+    t.spiel().stiche.back().ShowWinnerCard(t.spiel().stiche.back().GetWinnerPlayer());
     EXPECT_TRUE(t.spiel().HasTeamStiche(1));
     EXPECT_FALSE(t.spiel().HasTeamStiche(2));
     EXPECT_FALSE(t.spiel().HasTeamStiche(3));
@@ -150,13 +150,15 @@ TEST(Knowledge, ResetKeepsTrumpAndPoints) {
     t.spiel().trumpfFactor = 2;
     t.Trick(0, {"a06", "b07", "c08", "d10"});
     t.spiel().InitNewStich();
+    ASSERT_EQ(t.spiel().GetPlayedTrumpfCount(), 1);
     const int points = t.spiel().spielPoints;
     t.spiel().ResetAIData();
     EXPECT_TRUE(t.spiel().stiche.empty());
     EXPECT_TRUE(t.spiel().playedCards.empty());
+    EXPECT_EQ(t.spiel().GetPlayedTrumpfCount(), 0) << "the played-card mask starts again too";
     EXPECT_TRUE(t.spiel().weiterZiehen);
     EXPECT_EQ(t.spiel().playerHasNichtAngegeben[1], "");
-    EXPECT_EQ(t.spiel().trumpfColor, "c");
+    EXPECT_EQ(t.spiel().trumpfColor.Text(), "c");
     EXPECT_EQ(t.spiel().trumpfFactor, 2);
     EXPECT_EQ(t.spiel().spielPoints, points);
 }

@@ -82,15 +82,15 @@ TEST(Slalom, DirectionFlipsEveryTrickAndPointsStay) {
     EXPECT_EQ(first.GetWinnerCardIndex(), 1);
     EXPECT_EQ(first.points, 0 + 11 + 0 + 8);
     Stich& second = t.Trick(1, {"b06", "b50", "c07", "d08"});
-    EXPECT_EQ(t.spiel().trumpfColor, "us");
+    EXPECT_EQ(t.spiel().trumpfColor.Text(), "us");
     EXPECT_EQ(second.GetWinnerCardIndex(), 0);
     EXPECT_EQ(second.points, 0 + 11 + 0 + 8);  // still Obenabe values
     // A finished trick keeps the winner of the direction it was played in.
     EXPECT_EQ(t.spiel().GetLastWinCard(1), "a50");
     t.Trick(1, {"c06", "c50"});
-    EXPECT_EQ(t.spiel().trumpfColor, "os");
+    EXPECT_EQ(t.spiel().trumpfColor.Text(), "os");
     EXPECT_EQ(t.spiel().stiche.back().GetWinnerCardIndex(), 1);
-    EXPECT_EQ(t.spiel().originalTrumpfColor, "os");
+    EXPECT_EQ(t.spiel().originalTrumpfColor.Text(), "os");
 }
 
 TEST(Stich, LookingBack) {
@@ -106,38 +106,6 @@ TEST(Stich, LookingBack) {
     EXPECT_EQ(t.spiel().GetLastWinCard(2), "");
     EXPECT_EQ(t.spiel().stiche[1].GetPlayerFromCard("c50"), 3);
     EXPECT_EQ(t.spiel().stiche[1].GetPlayerFromCard("d50"), 0);
-}
-
-struct TintRecorder : Card {
-    using Card::Card;
-    int losing = 0, normal = 0;
-    void SetNormalTint() override { ++normal; losing = 0; }
-    void SetLosingTint() override { ++losing; }
-};
-
-TEST(Stich, LosingTintOnlyWhenCompleteUnlessAsked) {
-    RoundTable table(0, 1);
-    CardDesk desk(0, "SchieberScene", [](CardId id) { return std::make_unique<TintRecorder>(id); }, 1);
-    Spiel spiel(table.Players(), &desk, true, true);
-    spiel.trumpfColor = spiel.originalTrumpfColor = "a";
-    spiel.InitNewStich();
-    Stich& stich = spiel.stiche.back();
-    std::vector<TintRecorder*> cards;
-    for (const char* n : {"b06", "b50", "b07"}) {
-        auto* c = static_cast<TintRecorder*>(desk.GetCardByName(n));
-        c->playerNumber = static_cast<int>(cards.size());
-        stich.AddCard(c);
-        stich.ShowWinnerCard(stich.GetWinnerPlayer(), &table);
-        cards.push_back(c);
-    }
-    for (auto* c : cards) EXPECT_EQ(c->losing, 0);
-    auto* last = static_cast<TintRecorder*>(desk.GetCardByName("b08"));
-    last->playerNumber = 3;
-    stich.AddCard(last);
-    stich.ShowWinnerCard(stich.GetWinnerPlayer(), &table);
-    EXPECT_EQ(cards[0]->losing, 1);
-    EXPECT_EQ(cards[1]->losing, 0);  // the winner keeps its normal tint
-    EXPECT_EQ(last->losing, 1);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 #include "platform/Scene.h"
 #include "rules/Spiel.h"
 #include "rules/Stich.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 #include "table/GameController.h"
 #include "table/HeadlessParts.h"
 #include "table/TableCardDisplay.h"
@@ -41,7 +42,8 @@ protected:
         preferences.SetString("DragAndDrop", dragAndDrop);
         scene.Camera().SetDesignSize(geometry.screenWidth, geometry.screenHeight);
         scene.Camera().SetPixelSize(1780, 1000);
-        board = std::make_unique<ScoreBoardController>(scene, preferences, texts);
+        board = ScoreBoardModel::ForScene("SchieberScene", preferences, texts);
+        boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
         display = std::make_unique<TableCardDisplay>(scene, loop, preferences, geometry);
         GameController::Links links;
         links.hands = display.get();
@@ -49,6 +51,7 @@ protected:
         links.stateLine = &parts.stateLine;
         links.hintTimer = &parts.hintTimer;
         links.routes = {&authority, nullptr, nullptr};
+        links.scoreBoardView = boardView.get();
         client = std::make_unique<GameController>("SchieberScene", *board, preferences, texts, links);
         display->Attach(*client);
         client->Start(display->CardFactory(board->cardType), display->SeatFactory(), 5);
@@ -76,7 +79,8 @@ protected:
     TableGeometry geometry;
     HeadlessParts parts;
     RecordingSink authority;
-    std::unique_ptr<ScoreBoardController> board;
+    std::unique_ptr<ScoreBoardModel> board;
+    std::unique_ptr<ScoreBoardController> boardView;
     std::unique_ptr<TableCardDisplay> display;
     std::unique_ptr<GameController> client;
 };
@@ -97,7 +101,7 @@ TEST_F(CardClient, DealLaysOutAndTheLastArrivalSendsOneReceipt) {
 TEST_F(CardClient, DraggedCardIsSentWhenItArrives) {
     Open("1");
     loop.Advance(3.0);
-    client->GetCurrentSpiel()->trumpfColor = "c";
+    client->GetCurrentSpiel()->trumpfColor = TrumpfCode::Color(2);
     client->ProcessServerRequest(21, "0");  // seat 0 leads
     client->ProcessServerRequest(19, "0");  // his turn
     ASSERT_EQ(client->CurrentState(), State::PlayingHumanCard);
@@ -121,7 +125,7 @@ TEST_F(CardClient, DraggedCardIsSentWhenItArrives) {
 TEST_F(CardClient, OtherSeatsCardComesInAndIsAcknowledgedOnArrival) {
     Open("0");
     loop.Advance(3.0);
-    client->GetCurrentSpiel()->trumpfColor = "c";
+    client->GetCurrentSpiel()->trumpfColor = TrumpfCode::Color(2);
     client->ProcessServerRequest(21, "1");
     Card* played = client->Seat(1).cardStack.front();
     auto& card = *static_cast<CardController*>(played);

@@ -46,8 +46,7 @@ public:
         Spiel::Players players{};
         for (int s = 0; s < 4; ++s) players[s] = seats[s].get();
         spiel = std::make_unique<Spiel>(players, desk.get(), true, true);
-        spiel->trumpfColor = trumpf;
-        spiel->originalTrumpfColor = trumpf;
+        spiel->trumpfColor = spiel->originalTrumpfColor = TrumpfCode::FromText(trumpf);
         spiel->InitNewStich();
     }
 

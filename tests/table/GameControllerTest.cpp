@@ -1,20 +1,23 @@
 // The table client: messages and replies, request routing, touches, choices and the shown model.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "authority/MessageCodecs.h"
+#include "platform/Debug.h"
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "platform/Scene.h"
 #include "platform/TextElement.h"
 #include "rules/Spiel.h"
-#include "scoring/CoiffeurScoreBoardController.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/ScoreBoardController.h"
 #include "table/GameController.h"
 #include "table/HeadlessParts.h"
 #include "table/TableScene.h"
@@ -43,10 +46,8 @@ class ClientTest : public ::testing::Test {
 protected:
     void Open(int mode, const std::string& sceneName = "SchieberScene") {
         preferences.SetInt("GameMode", mode);
-        if (sceneName == "CoiffeurScene")
-            board = std::make_unique<CoiffeurScoreBoardController>(scene, preferences, texts);
-        else
-            board = std::make_unique<ScoreBoardController>(scene, preferences, texts);
+        board = ScoreBoardModel::ForScene(sceneName, preferences, texts);
+        boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
         GameController::Links links;
         links.carpet = &parts.carpet;
         links.trumpfDialog = &parts.trumpfDialog;
@@ -60,6 +61,7 @@ protected:
         links.hintTimer = &parts.hintTimer;
         links.sceneSwitcher = &parts.sceneSwitcher;
         links.gameLog = &parts.gameLog;
+        links.scoreBoardView = boardView.get();
         links.localAuthority = &authorityControl;
         links.routes = {&authority, &transport, &server};
         client = std::make_unique<GameController>(sceneName, *board, preferences, texts, links);
@@ -87,7 +89,8 @@ protected:
     Scene scene;
     Preferences preferences;
     Localisation texts;
-    std::unique_ptr<ScoreBoardController> board;
+    std::unique_ptr<ScoreBoardModel> board;
+    std::unique_ptr<ScoreBoardController> boardView;
     HeadlessParts parts;
     RecordingSink authority, transport, server;
     FakeAuthority authorityControl;
@@ -191,7 +194,7 @@ TEST_F(ClientTest, OwnCardEchoCountsTheStoecke) {
     const std::string trumpf(1, queen->Color());
     Send(21, "0");
     Send(4, trumpf + ",0,1,-1,0,0");
-    Round().trumpfColor = Round().originalTrumpfColor = trumpf;  // offline the authority sets it
+    Round().trumpfColor = Round().originalTrumpfColor = TrumpfCode::FromText(trumpf);  // offline the authority sets it
     Weis stoecke;
     stoecke.playerNo = 0;
     stoecke.cards = {queen};
@@ -243,6 +246,19 @@ TEST_F(ClientTest, GameLogHoldsDealsTrumpAndCardsOnArrival) {
     EXPECT_EQ(lines[1], client->Seat(0).GetCardStackAsString() + ",0,1");
     EXPECT_EQ(lines[5], "b,1,2,-1,1,1");
     EXPECT_EQ(lines[6], card->name() + ",1");
+}
+
+TEST_F(ClientTest, ANewGameStartsTheLogAfresh) {
+    Open(GAME_MODE_OFFLINE);
+    const std::vector<std::string> fresh = parts.gameLog.lines;
+    ASSERT_EQ(fresh.size(), 1u);
+    Deal();
+    Send(4, "b,1,2,-1,1,1");
+    Send(18, "100,0,3,50,0,2,900,20,3,30,0,1,1");
+    Send(25, "");
+    EXPECT_GT(parts.gameLog.lines.size(), 1u);  // the finished game is still there to send
+    client->StartNewGame();
+    EXPECT_EQ(parts.gameLog.lines, fresh);
 }
 
 TEST_F(ClientTest, BadPayloadsChangeNothingAndAreNotAnswered) {
@@ -339,7 +355,7 @@ TEST_F(ClientTest, CoiffeurRowIsChosenBeforeTheMode) {
     const std::size_t requests = authority.got.size();
     client->OnTrumpfChoose("7");
     EXPECT_EQ(authority.got.size(), requests);
-    EXPECT_EQ(Round().coiffeurTrumpfColor, "8");
+    EXPECT_EQ(Round().coiffeurTrumpfColor, 8);
     ASSERT_GE(board->colorFactors.size(), 10u);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(board->colorFactors[k], 8);
     for (int k = 6; k < 10; ++k) EXPECT_EQ(board->colorFactors[k], 0);
@@ -362,7 +378,7 @@ TEST_F(ClientTest, ComputerChoiceForTheOwnSeatBecomesASignPosition) {
     };
     client->SetComputerChoices(choices);
     EXPECT_EQ(client->ComputerTrumpfChoice(), "5");  // "u" stands after "o" in Coiffeur
-    EXPECT_EQ(Round().coiffeurTrumpfColor, "8");
+    EXPECT_EQ(Round().coiffeurTrumpfColor, 8);
     answer = "X";
     EXPECT_EQ(client->ComputerTrumpfChoice(), "10");
     answer = "zz";
@@ -421,7 +437,7 @@ TEST(ComputerPassTest, TheAuthorityTakesTheOwnSeatsComputerPass) {
         const Spiel& spiel = *table.Board().CurrentSpiel();
         EXPECT_EQ(spiel.schiebePlayer, 0) << "seed " << seed;
         EXPECT_EQ(spiel.trumpfPlayer, 2) << "seed " << seed;
-        EXPECT_FALSE(spiel.trumpfColor.empty()) << "seed " << seed;
+        EXPECT_FALSE(spiel.trumpfColor.IsNone()) << "seed " << seed;
     }
     EXPECT_EQ(passes, 1) << "no deal where the computer passes for seat 0";
 }
@@ -468,6 +484,105 @@ TEST_F(ClientTest, RoundResultIsTakenOverAndCounted) {
     EXPECT_EQ(authority.got.back().messageType, 55);
 }
 
+// Where a layout depends on the variant, only the table's own form is read: another variant's
+// payload is refused even where it would read as that variant's message.
+TEST_F(ClientTest, OnlyTheTablesOwnVariantFormIsRead) {
+    const std::string schieberEnd = "500,20,20,300,0,16,510,50,21,290,0,15,1";
+    const struct {
+        const char* scene;
+        int number;
+        std::string own;                  // the table's form: applied
+        std::vector<std::string> others;  // the other variants' forms: refused
+    } cases[] = {
+        {"SchieberScene", 4, "a,1,1,-1,2,2", {"d,0"}},
+        {"SchieberScene", 15, "57,100,50,0,3,6,2", {"3,0,12,40,1"}},
+        {"SchieberScene", 18, schieberEnd, {"2", "10,25,3,0,"}},
+        {"CoiffeurScene", 4, "a,1,3,-1,2,2", {"d,0"}},
+        {"CoiffeurScene", 18, "2", {schieberEnd, "10,25,3,0,"}},
+        {"DifferenzlerScene", 4, "d,0", {"a,1,1,-1,2,2"}},
+        {"DifferenzlerScene", 15, "3,0,12,40,1", {"57,100,50,0,3,6,2"}},
+        {"DifferenzlerScene", 18, "10,25,3,0,", {"2", schieberEnd}},
+    };
+    for (const auto& c : cases) {
+        for (bool own : {false, true}) {
+            SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.number) + (own ? " own" : " other"));
+            Open(GAME_MODE_OFFLINE, c.scene);
+            Deal();
+            for (const std::string& payload : own ? std::vector<std::string>{c.own} : c.others) {
+                const int receipts = Count(authority, 55);
+                parts.spielDialog.showing = parts.endDialog.showing = false;
+                Send(c.number, payload);
+                // 4 answers with a receipt; 15 and 18 open their dialog.
+                const bool applied = c.number == 4    ? Count(authority, 55) > receipts
+                                     : c.number == 15 ? parts.spielDialog.showing
+                                                      : parts.endDialog.showing;
+                EXPECT_EQ(applied, own) << payload;
+            }
+        }
+    }
+}
+
+// The diagnostic lines written while `run` runs.
+std::vector<std::string> DebugLines(const std::function<void()>& run) {
+    const bool was = Debug::Enabled();
+    Debug::SetEnabled(true);
+    ::testing::internal::CaptureStderr();
+    run();
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    Debug::SetEnabled(was);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+    int n = 0;
+    for (const auto& line : lines) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+// A bad or unexpected message is told once, by the side that decided it, on either side of
+// the offline table.
+TEST(DispatchReportTest, EachRefusedOrIgnoredMessageIsToldOnce) {
+    FrameLoop loop;
+    Preferences preferences;
+    Localisation texts;
+    TableSceneOptions options;
+    options.seed = 3;
+    TableScene table(loop, preferences, texts, options);
+    RequestSink& authority = *table.Client().GetLinks().routes.localAuthority;
+    const struct {
+        bool request;  // to the authority; else to the client
+        int number;
+        const char* payload;
+        const char* told;  // the part of the one line that tells it
+    } cases[] = {
+        {false, 19, "x", "refused"},
+        {false, 4, "q,1,1,-1,1,1", "refused"},
+        {false, 77, "1", "ignored"},
+        {false, 26, "hi", "ignored"},           // a request number, unknown to a client
+        {true, 52, "a06,4", "refused"},         // no such seat
+        {true, 27, "x", "refused"},
+        {true, 52, "a06,0", "no card is awaited"},  // reads, but does not fit the game
+        {true, 58, "Hans", "ignored"},          // only a host takes names
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> lines = DebugLines([&] {
+            if (c.request)
+                authority.HandleGameRequest(c.number, c.payload);
+            else
+                table.Client().ProcessServerRequest(c.number, c.payload);
+        });
+        EXPECT_EQ(CountContaining(lines, c.told), 1)
+            << c.number << " \"" << c.payload << "\":\n" << ::testing::PrintToString(lines);
+        EXPECT_EQ(CountContaining(lines, "error"), std::string(c.told) == "ignored" ? 0 : 1)
+            << c.number << " \"" << c.payload << "\"";
+    }
+    EXPECT_EQ(table.Client().CurrentState(), State::ReadyToStart);
+    EXPECT_EQ(table.Authority()->serverState, State::ReadyToStart);
+}
+
 // ---- The table as a player sees it, after every message of whole computer games.
 
 class ShownModelTest : public ::testing::TestWithParam<const char*> {};
@@ -486,7 +601,8 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
     TableScene table(loop, preferences, texts, options);
     table.Parts().record.enabled = false;
     GameController& client = table.Client();
-    ScoreBoardController& board = table.Board();
+    ScoreBoardModel& board = table.Board();
+    ScoreBoardController& view = table.BoardView();
     TableCardDisplay& cards = table.Cards();
     const auto offScreen = [&](CardId id) { return cards.IsOffScreen(table.TableCard(id)); };
     const auto moving = [&](CardId id) { return cards.IsMoving(table.TableCard(id)); };
@@ -543,11 +659,11 @@ TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
             ++checkedHands;
         }
         if (number == 5 && options.sceneName == "SchieberScene") {
-            EXPECT_EQ(board.totalPoints1Label->Text(),
+            EXPECT_EQ(view.totalPoints1Label->Text(),
                       std::to_string(board.GetTeamPartieTotalPoints(1)));
-            EXPECT_EQ(board.totalPoints2Label->Text(),
+            EXPECT_EQ(view.totalPoints2Label->Text(),
                       std::to_string(board.GetTeamPartieTotalPoints(2)));
-            EXPECT_TRUE(board.stichPoints1Label->Text().empty());
+            EXPECT_TRUE(view.stichPoints1Label->Text().empty());
             ++checkedCounters;
         }
     };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "authority/MessageCheck.h"
 #include "platform/Preferences.h"
 #include "table/TableSceneSimulation.h"
@@ -74,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"GameType=4", "trumpfFactor1=2", "trumpfFactor5=3",
                                    "trumpfFactor7=4"},
                                   0},
+                      // The factors' defaults: every mode counts once, so the game ends.
+                      VariantCase{"schieber", {"GameType=4"}, 0},
                       VariantCase{"coiffeur", {}, 16},
                       VariantCase{"differenzler", {}, 16},
                       VariantCase{"differenzler", {"TargetGames=5"}, 5}));
@@ -202,7 +206,7 @@ TEST(SimulateTest, SettingsLineListsTheKeysReadWithTheValuesInForce) {
     line = SettingsLine("SchieberScene", preferences);
     EXPECT_NE(line.find("TargetRounds=4"), std::string::npos);
     EXPECT_EQ(line.find("TargetPoints="), std::string::npos);
-    EXPECT_NE(line.find("trumpfFactor7=0"), std::string::npos);
+    EXPECT_NE(line.find("trumpfFactor7=1"), std::string::npos) << "every factor counts once by default";
     EXPECT_NE(line.find("CardSpeed=2.5"), std::string::npos);
     EXPECT_NE(line.find("ShowSchieberSmiley=1"), std::string::npos);
 
@@ -229,7 +233,13 @@ TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
         {"BigWeis=yes", "switch"},
         {"Weisen=2", "Weisen"},
         {"CardSpeed=fast", "not a number"},
-        {"CardSpeed=0", "above 0"},
+        {"CardSpeed=0", "outside 1..100"},
+        {"TargetPoints=100001", "outside 100..100000"},
+        {"TargetRounds=3", "outside 4..1000"},
+        {"TargetGames=1", "outside 2..1000"},
+        {"trumpfFactor1=-1", "outside 0..8"},
+        {"MyName=", "empty"},
+        {"MyName=abcdefghijklmnopqrstuvwxyz0123456", "longer than 32"},
         {"MyName=a,b", "commas"},
         {"GameMode=2", "offline"},
         {"TargetPoints", "KEY=VALUE"},
@@ -249,6 +259,13 @@ TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(output.empty()) << "played although " << bad.assignment << " was refused";
     }
+    SimulationOptions noMode;
+    noMode.settings = {"GameType=4"};
+    for (int k = 1; k <= 7; ++k) noMode.settings.push_back("trumpfFactor" + std::to_string(k) + "=0");
+    EXPECT_NE(ValidateSimulation(noMode).value_or("").find("no trump mode can score"), std::string::npos);
+    noMode.settings.back() = "trumpfFactor7=1";
+    EXPECT_EQ(ValidateSimulation(noMode), std::nullopt) << "Slalom alone can score";
+
     SimulationOptions unknownScene;
     unknownScene.scene = "jass";
     EXPECT_NE(ValidateSimulation(unknownScene).value_or("").find("unknown scene"), std::string::npos);
@@ -257,7 +274,8 @@ TEST(SimulateTest, BadSettingsAreRefusedAndStoreNothing) {
 // The tool itself: status 2 and a message on stderr, nothing played.
 int RunTool(const std::string& arguments, std::string& out, std::string& err) {
     const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
-    const std::string errFile = ::testing::TempDir() + "simulate_err.txt";
+    // Tests run side by side in their own processes: one file each.
+    const std::string errFile = ::testing::TempDir() + "simulate_err-" + std::to_string(::getpid()) + ".txt";
     const std::string command = tool + " " + arguments + " 2>" + errFile;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
@@ -280,18 +298,40 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
     } else {
         GTEST_SKIP() << "varnok-tool is not built";
     }
-    const char* bad[] = {"--scene poker", "--set Nope=1", "--set TargetPoints=x",
-                         "--set BigWeis=2", "--seed -1", "--games 0", "--frobnicate"};
-    for (const char* arguments : bad) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"--scene poker", "unknown scene"},
+        {"--scene schieber --set Nope=1", "Nope"},
+        {"--scene schieber --set TargetPoints=x", "TargetPoints"},
+        {"--scene schieber --set BigWeis=2", "BigWeis"},
+        {"--scene schieber --seed -1", "--seed"},
+        {"--scene schieber --games 0", "--games"},
+        {"--scene schieber --frobnicate", "unknown argument"},
+        // Nothing is taken silently: no scene, a flag or a key twice, seeds that would wrap.
+        {"--games 2", "--scene is missing"},
+        {"--scene schieber --scene coiffeur", "--scene is given twice"},
+        {"--scene schieber --seed 1 --seed 2", "--seed is given twice"},
+        {"--scene schieber --log --log", "--log is given twice"},
+        {"--scene schieber --set GameType=1 --set GameType=2", "--set GameType is given twice"},
+        {"--scene schieber --seed 18446744073709551615 --games 2", "would need seeds above 18446744073709551615"},
+        {"--scene schieber --seed 18446744073709551610 --games 7", "would need seeds above"},
+    };
+    for (const auto& [arguments, said] : bad) {
         std::string out, err;
         EXPECT_EQ(RunTool(std::string("simulate ") + arguments, out, err), 2) << arguments;
         EXPECT_TRUE(out.empty()) << arguments;
-        EXPECT_NE(err.find("simulate:"), std::string::npos) << arguments << ": " << err;
+        EXPECT_NE(err.find(std::string("simulate: ")), std::string::npos) << arguments << ": " << err;
+        EXPECT_NE(err.find(said), std::string::npos) << arguments << ": " << err;
     }
     std::string out, err;
     EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --seed 3", out, err), 0) << err;
     EXPECT_EQ(Lines(out).size(), 1u);
     EXPECT_NE(out.find("\"rounds\":2"), std::string::npos) << out;
+    // The last seeds themselves are playable: S+G-1 reaches the largest seed exactly.
+    EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --seed 18446744073709551614 --games 2", out,
+                      err),
+              0)
+        << err;
+    EXPECT_NE(out.find("\"seed\":18446744073709551615"), std::string::npos) << out;
 }
 
 }  // namespace

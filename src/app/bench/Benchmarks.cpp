@@ -2,37 +2,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
+#include "rules/CardMasks.h"
 #include "rules/RoundTable.h"
+#include "rules/SplitMix64.h"
 
 namespace varnok {
 namespace {
 
-// A small fast generator for the random choices (the deck shuffles with its own).
-struct SplitMix {
-    std::uint64_t state;
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-};
-
-// A draw from 0..n-1 by multiply-shift: a 64-bit division would cost more than a rule query.
-std::uint64_t Below(std::uint64_t n, SplitMix& rng) {
-    return ((rng.Next() >> 32) * n) >> 32;
-}
-
-CardId RandomCard(CardMask mask, SplitMix& rng) {
-    auto k = Below(static_cast<std::uint64_t>(std::popcount(mask)), rng);
-    while (k-- > 0) mask &= mask - 1;
-    return static_cast<CardId>(std::countr_zero(mask));
+CardId RandomCard(CardMask playable, SplitMix64& rng) {
+    return static_cast<CardId>(mask::Nth(playable, static_cast<int>(rng.Below(static_cast<std::uint32_t>(mask::Count(playable))))));
 }
 
 constexpr const char* MODES[] = {"a", "b", "c", "d", "u", "o", "us", "os"};
@@ -41,7 +24,7 @@ constexpr const char* MODES[] = {"a", "b", "c", "d", "u", "o", "us", "os"};
 void BM_RandomRound(benchmark::State& state) {
     RoundTable table(0, 42);
     const std::vector<int> factors = {1, 1, 1, 1, 1, 1, 1, 1};
-    SplitMix rng{7};
+    SplitMix64 rng(7);
     int totalPoints = 0;
     for (auto _ : state) {
         table.desk.Reset();
@@ -78,7 +61,7 @@ void AIDecisions(benchmark::State& state, int gameType) {
     AISituation sit(gameType, 11);
     sit.board.colorFactors = IsCoiffeur(gameType) ? FixedAITable::DefaultColorFactors(gameType)
                                                   : std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1};
-    SplitMix rng{3};
+    SplitMix64 rng(3);
     std::int64_t decisions = 0;
     double slowest = 0;
     for (auto _ : state) {

@@ -5,7 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/Scene.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/HeadlessParts.h"
 
 namespace varnok {
@@ -29,7 +29,7 @@ TextElement& MakeText(Scene& scene, std::string name, Vec3 at, float turn, int f
 }  // namespace
 
 CarpetLabels::CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize,
-                           ScoreBoardController& board, const Preferences& preferences,
+                           ScoreBoardModel& board, const Preferences& preferences,
                            const Localisation& texts, HeadlessCarpet& headlessCarpet,
                            HeadlessStateLine& headlessStateLine)
     : scene(scene),
@@ -95,7 +95,7 @@ void CarpetLabels::ShowCoiffeurAnsagePlayer(int screenPosition) {
 
 void CarpetLabels::ShowStichPointsCounter() {
     headlessCarpet.ShowStichPointsCounter();
-    if (!preferences.IsOn("ShowTickPoints", "0")) return;
+    if (!preferences.Get(Keys::SHOW_TICK_POINTS)) return;
     const Spiel* spiel = board.CurrentSpiel();
     const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
     if (stich) counter->SetText(std::to_string(stich->points));

@@ -16,7 +16,7 @@ class Localisation;
 class Preferences;
 class Scene;
 class SceneObject;
-class ScoreBoardController;
+class ScoreBoardModel;
 class TextElement;
 
 // Draws on the carpet what the table asks the carpet and the state line to show, and passes
@@ -34,7 +34,7 @@ public:
 
     // The carpet's centre and size in world units. Scene, board, preferences, texts and the
     // headless parts must outlive the labels.
-    CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize, ScoreBoardController& board,
+    CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize, ScoreBoardModel& board,
                  const Preferences& preferences, const Localisation& texts,
                  HeadlessCarpet& headlessCarpet, HeadlessStateLine& headlessStateLine);
 
@@ -64,7 +64,7 @@ private:
     void Mark(int screenPosition, const Color& colour);
 
     Scene& scene;
-    ScoreBoardController& board;
+    ScoreBoardModel& board;
     const Preferences& preferences;
     const Localisation& texts;
     HeadlessCarpet& headlessCarpet;

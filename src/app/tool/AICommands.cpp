@@ -1,12 +1,16 @@
 // Computer-player questions for a described situation: the card a seat plays, the trump choice,
 // the Differenzler announcement.
 #include <algorithm>
+#include <charconv>
 
 #include "app/tool/Commands.h"
+#include "app/tool/Situation.h"
+#include "platform/PreferenceKeys.h"
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
 #include "players/AITrumpf.h"
+#include "rules/CardMasks.h"
 #include "rules/Spiel.h"
 
 namespace varnok::tool {
@@ -14,7 +18,7 @@ namespace {
 
 json Names(CardMask mask) {
     json list = json::array();
-    for (CardMask m = mask; m; m &= m - 1) list.push_back(CardName(static_cast<CardId>(__builtin_ctzll(m))));
+    for (CardMask m = mask; m; m &= m - 1) list.push_back(CardName(mask::Lowest(m)));
     return list;
 }
 
@@ -24,19 +28,15 @@ std::vector<int> ReadIntList(const json& request, const char* key, size_t count,
     if (!v->is_array() || v->size() != count)
         throw ToolError(std::string("field \"") + key + "\" must be a list of " + std::to_string(count) + " integers");
     std::vector<int> values;
-    for (const json& item : *v) {
-        if (!item.is_number_integer()) throw ToolError(std::string("field \"") + key + "\" must hold integers");
-        const long long n = item.get<long long>();
-        if (n < min || n > max)
-            throw ToolError(std::string("field \"") + key + "\": every entry must be from " + std::to_string(min) +
-                            " to " + std::to_string(max));
-        values.push_back(static_cast<int>(n));
-    }
+    for (size_t i = 0; i < v->size(); ++i)
+        values.push_back(static_cast<int>(
+            IntegerIn((*v)[i], std::string("entry ") + std::to_string(i + 1) + " of \"" + key + "\"", min, max)));
     return values;
 }
 
 // A stored preference switch given as "0"/"1" (or a bool).
-std::optional<bool> SettingSwitch(const json& settings, const char* key) {
+std::optional<bool> SettingSwitch(const json& settings, std::string_view name) {
+    const std::string key(name);
     auto it = settings.find(key);
     if (it == settings.end() || it->is_null()) return std::nullopt;
     if (it->is_boolean()) return it->get<bool>();
@@ -54,36 +54,39 @@ void ReadSettings(const json& request, AISituation& sit) {
     bool only3 = true, four678 = true, big = true;
     if (const json* s = Field(request, "settings")) {
         if (!s->is_object()) throw ToolError("field \"settings\" must be an object of preference keys");
-        if (auto v = SettingSwitch(*s, "Only3Colors")) only3 = *v;
-        if (auto v = SettingSwitch(*s, "Four678Weis")) four678 = *v;
-        if (auto v = SettingSwitch(*s, "BigWeis")) big = *v;
-        if (auto v = SettingSwitch(*s, "Weisen"); v && IsSchieber(gameType)) weisSetting = *v ? 1 : 0;
+        if (auto v = SettingSwitch(*s, Keys::ONLY3_COLORS.name)) only3 = *v;
+        if (auto v = SettingSwitch(*s, Keys::FOUR678_WEIS.name)) four678 = *v;
+        if (auto v = SettingSwitch(*s, Keys::BIG_WEIS.name)) big = *v;
+        if (auto v = SettingSwitch(*s, Keys::WEISEN.name); v && IsSchieber(gameType)) weisSetting = *v ? 1 : 0;
         if (gameType == GAME_TYPE_SCHIEBER_MAX) {
             // Entries 0 to 6 from "trumpfFactor1".."trumpfFactor7"; entry 7 repeats entry 6.
             for (int k = 0; k < 7; ++k) {
-                const std::string key = "trumpfFactor" + std::to_string(k + 1);
+                const IntKey& factor = Keys::TRUMPF_FACTORS[k];
+                const std::string key(factor.name);
                 auto it = s->find(key);
-                int value = 0;
+                int value = factor.defaultValue;
                 if (it != s->end() && !it->is_null()) {
-                    if (it->is_number_integer()) value = it->get<int>();
-                    else if (it->is_string()) {
-                        try {
-                            value = std::stoi(it->get<std::string>());
-                        } catch (const std::exception&) {
-                            throw ToolError("setting \"" + key + "\" must be a number");
-                        }
+                    const std::string what = "setting \"" + key + "\"";
+                    if (it->is_string()) {
+                        // The stored form is text: the whole text must be the number.
+                        const std::string text = it->get<std::string>();
+                        long long n = 0;
+                        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+                        if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+                            throw ToolError(what + " must be a number, not \"" + text + "\"");
+                        value = static_cast<int>(IntegerIn(json(n), what, factor.min, factor.max));
                     } else {
-                        throw ToolError("setting \"" + key + "\" must be a number");
+                        value = static_cast<int>(IntegerIn(*it, what, factor.min, factor.max));
                     }
                 }
-                if (value < 0 || value > 9) throw ToolError("setting \"" + key + "\" must be from 0 to 9");
                 factors[k] = value;
             }
             factors[7] = factors[6];
         }
     }
     const size_t factorCount = IsCoiffeur(gameType) ? 10 : 8;
-    if (Field(request, "colorFactors")) factors = ReadIntList(request, "colorFactors", factorCount, 0, 9);
+    if (Field(request, "colorFactors")) factors = ReadIntList(request, "colorFactors", factorCount, 0, Keys::TRUMPF_FACTOR_MAX);
+    CheckSomeModeScores(gameType, factors);
     board.colorFactors = factors;
     board.weisSetting = OptionalInt(request, "weisSetting", weisSetting, 0, 1);
     board.only3Colors = OptionalBool(request, "only3Colors", only3);
@@ -93,6 +96,7 @@ void ReadSettings(const json& request, AISituation& sit) {
     const int target = OptionalInt(request, "targetPoints", 1000, 1, 100000);
     std::vector<int> partie = ReadIntList(request, "partiePoints", 2, 0, 100000);
     if (partie.empty()) partie = {0, 0};
+    CheckPartiePoints(board.targetType, target, partie);
     board.openPoints = {target - partie[0], target - partie[1]};
 }
 
@@ -121,10 +125,8 @@ void BuildSituation(const json& request, AISituation& sit) {
     sit.NewRound(ReadHands(request), geber);
 
     const std::string trumpf = RequireTrumpfCode(request, "trumpf");
-    const bool rowCode = trumpf.size() == 2 && (trumpf[0] == '7' || trumpf[0] == '8');
-    if (rowCode && !IsCoiffeur(gameType)) throw ToolError("a row digit in \"trumpf\" belongs to Coiffeur (gameType 5)");
-    if (IsDifferenzler(gameType) && (trumpf.size() != 1 || ColorIndex(trumpf[0]) < 0))
-        throw ToolError("Differenzler is played with a colour trump (a, b, c or d)");
+    CheckModeForGame(gameType, trumpf, "trumpf");
+    CheckModeOffered(gameType, trumpf, sit.board.colorFactors);
     const int schiebePlayer = OptionalInt(request, "schiebePlayer", -1, -1, 3);
     if (IsDifferenzler(gameType) && schiebePlayer != -1) throw ToolError("Differenzler has no pass (schiebePlayer)");
     int trumpfPlayer;
@@ -162,6 +164,8 @@ void BuildSituation(const json& request, AISituation& sit) {
 json CardCommand(const json& request) {
     AISituation sit(OptionalInt(request, "gameType", 0, 0, GAME_TYPE_DIFFERENZLER), 0);
     BuildSituation(request, sit);
+    const int trumpfCount = OptionalInt(request, "trumpfCount", 0, -36, 36);
+    if (CheckingOnly()) return json::object();
     const int seat = sit.SeatToMove();
     PlayerController& player = *sit.table.seats[seat];
     const CardMask playable = player.GetPlayableMask(sit.spiel(), sit.spiel().stiche.back(), sit.table.gameType);
@@ -172,7 +176,7 @@ json CardCommand(const json& request) {
     } else {
         // A fresh context: the unknown trumps of an earlier decision come from the request.
         AI ai;
-        ai.trumpfCount = OptionalInt(request, "trumpfCount", 0, -36, 36);
+        ai.trumpfCount = trumpfCount;
         index = ai.ChooseCardIndex(sit.board, seat);
     }
     if (index < 0 || index >= static_cast<int>(player.cardStack.size()))
@@ -216,6 +220,7 @@ json TrumpfCommand(const json& request) {
         }
     }
     sit.board.nextPlayer = seat;
+    if (CheckingOnly()) return json::object();
     const std::string choice = AITrumpf::SetTrumpfColor(*sit.table.seats[seat], sit.board);
     json geschoben = json::array();
     for (bool b : spiel.coiffeurHasGeschoben) geschoben.push_back(b);

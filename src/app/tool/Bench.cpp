@@ -16,7 +16,7 @@
 
 #include "app/tool/Subcommands.h"
 #include "rules/Spiel.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/TableScene.h"
 #include "table/TableSceneSimulation.h"
 
@@ -63,7 +63,7 @@ class Signature {
 };
 
 // What was played: the game's result, and each round's trump and tricks card by card.
-void AddGame(Signature& signature, const GameSummary& game, const ScoreBoardController& board) {
+void AddGame(Signature& signature, const GameSummary& game, const ScoreBoardModel& board) {
     signature.Add(game.sceneName);
     signature.Add(game.rounds);
     signature.Add(game.winner);
@@ -71,7 +71,7 @@ void AddGame(Signature& signature, const GameSummary& game, const ScoreBoardCont
     for (int points : game.points) signature.Add(points);
     signature.Add(static_cast<std::int64_t>(board.spiele.size()));
     for (const auto& spiel : board.spiele) {
-        signature.Add(spiel->trumpfColor);
+        signature.Add(spiel->trumpfColor.Text());
         signature.Add(spiel->trumpfPlayer);
         signature.Add(spiel->schiebePlayer);
         signature.Add(spiel->spielPoints);
@@ -164,8 +164,9 @@ int RunBench(int argc, char** argv) {
         options.seed = seed;
         options.games = variant.games;
         options.summaries = false;
+        options.keepSummaries = false;
         options.decisionTimes = &decisions;
-        options.onGame = [&](const GameSummary& game, const ScoreBoardController& board) {
+        options.onGame = [&](const GameSummary& game, const ScoreBoardModel& board) {
             AddGame(signature, game, board);
             ++played;
             if (terminal && (game.game % 10 == 0 || game.game == variant.games))

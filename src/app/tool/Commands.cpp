@@ -1,6 +1,8 @@
 // Command registry and the field readers shared by every command.
 #include "app/tool/Commands.h"
 
+#include "app/tool/LineReader.h"
+
 namespace varnok::tool {
 namespace {
 std::map<std::string, Handler>& Registry() {
@@ -21,7 +23,10 @@ std::vector<std::string> CommandNames() {
     return names;
 }
 
-std::string AnswerLine(const std::string& line) {
+namespace {
+bool checkingOnly = false;
+
+json Answer(const std::string& line) {
     try {
         json request = json::parse(line, nullptr, false);
         if (request.is_discarded()) throw ToolError("the line is not valid JSON");
@@ -33,12 +38,34 @@ std::string AnswerLine(const std::string& line) {
             for (const auto& name : CommandNames()) known += (known.empty() ? "" : ", ") + name;
             throw ToolError("unknown command \"" + cmd + "\" (known: " + known + ")");
         }
-        return it->second(request).dump();
+        return it->second(request);
     } catch (const ToolError& e) {
-        return json{{"error", e.what()}}.dump();
+        return json{{"error", e.what()}};
     } catch (const std::exception& e) {
-        return json{{"error", std::string("internal error: ") + e.what()}}.dump();
+        return json{{"error", std::string("internal error: ") + e.what()}};
     }
+}
+}  // namespace
+
+std::string AnswerLine(const std::string& line) {
+    // Texts are valid UTF-8 once parsed; should one not be, it is shown replaced, never thrown.
+    return Answer(line).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<std::string> CheckLine(const std::string& line) {
+    checkingOnly = true;
+    const json answer = Answer(line);
+    checkingOnly = false;
+    if (auto it = answer.find("error"); it != answer.end()) return it->get<std::string>();
+    return std::nullopt;
+}
+
+bool CheckingOnly() { return checkingOnly; }
+
+std::string LineTooLongAnswer(std::size_t bytes) {
+    return json{{"error", "the line holds " + std::to_string(bytes) + " bytes, more than the limit of " +
+                              std::to_string(LineReader::MAX_LINE_BYTES) + "; it is skipped"}}
+        .dump();
 }
 
 const json* Field(const json& request, const char* key) {
@@ -58,23 +85,34 @@ std::string OptionalString(const json& request, const char* key, const std::stri
     return Field(request, key) ? RequireString(request, key) : fallback;
 }
 
+long long IntegerIn(const json& value, const std::string& what, long long min, long long max) {
+    if (!value.is_number_integer())
+        throw ToolError(what + " must be an integer, not " + TypeName(value));
+    const auto refuse = [&]() {
+        return ToolError(what + " must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " +
+                         value.dump());
+    };
+    // An unsigned value above the signed range would wrap if it were read as signed.
+    if (value.is_number_unsigned()) {
+        const std::uint64_t n = value.get<std::uint64_t>();
+        if (max < 0 || n > static_cast<std::uint64_t>(max) || static_cast<long long>(n) < min) throw refuse();
+        return static_cast<long long>(n);
+    }
+    const std::int64_t n = value.get<std::int64_t>();
+    if (n < min || n > max) throw refuse();
+    return n;
+}
+
 int RequireInt(const json& request, const char* key) {
     const json* v = Field(request, key);
     if (!v) throw ToolError(std::string("missing field \"") + key + "\"");
-    if (!v->is_number_integer())
-        throw ToolError(std::string("field \"") + key + "\" must be an integer, not " + TypeName(*v));
-    auto n = v->get<long long>();
-    if (n < INT32_MIN || n > INT32_MAX)
-        throw ToolError(std::string("field \"") + key + "\" is out of range");
-    return static_cast<int>(n);
+    return static_cast<int>(IntegerIn(*v, std::string("field \"") + key + "\"", INT32_MIN, INT32_MAX));
 }
 
 int OptionalInt(const json& request, const char* key, int fallback, int min, int max) {
-    int value = Field(request, key) ? RequireInt(request, key) : fallback;
-    if (value < min || value > max)
-        throw ToolError(std::string("field \"") + key + "\" must be from " + std::to_string(min) +
-                        " to " + std::to_string(max) + ", not " + std::to_string(value));
-    return value;
+    const json* v = Field(request, key);
+    if (!v) return fallback;
+    return static_cast<int>(IntegerIn(*v, std::string("field \"") + key + "\"", min, max));
 }
 
 bool OptionalBool(const json& request, const char* key, bool fallback) {

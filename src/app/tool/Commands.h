@@ -1,8 +1,10 @@
 // The JSON-line commands of varnok-tool: a registry that each command file adds itself to.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -25,12 +27,22 @@ using Handler = std::function<json(const json& request)>;
 bool RegisterCommand(const std::string& name, Handler handler);
 // Answers one request line (never throws).
 std::string AnswerLine(const std::string& line);
+// Reads and checks one request line as AnswerLine does, but asks no computer player: the error,
+// or nothing for a line that would be answered.
+std::optional<std::string> CheckLine(const std::string& line);
+// True while CheckLine runs: a command returns once its request is read and checked.
+bool CheckingOnly();
 std::vector<std::string> CommandNames();
+// The answer to a line over the length limit, which was skipped unread.
+std::string LineTooLongAnswer(std::size_t bytes);
 
 // Field readers that fail with a clear message.
 const json* Field(const json& request, const char* key);
 std::string RequireString(const json& request, const char* key);
 std::string OptionalString(const json& request, const char* key, const std::string& fallback);
+// An integer from min to max, checked before it is narrowed; `what` names it in the message,
+// which also quotes the value sent.
+long long IntegerIn(const json& value, const std::string& what, long long min, long long max);
 int RequireInt(const json& request, const char* key);
 int OptionalInt(const json& request, const char* key, int fallback, int min, int max);
 bool OptionalBool(const json& request, const char* key, bool fallback);

@@ -23,7 +23,7 @@
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
 #include "rules/Stich.h"
-#include "scoring/ScoreBoardController.h"
+#include "scoring/ScoreBoardModel.h"
 #include "table/TableScene.h"
 
 namespace varnok::tool {

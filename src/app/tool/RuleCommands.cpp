@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/tool/Commands.h"
+#include "app/tool/Situation.h"
 #include "rules/RoundTable.h"
 
 namespace varnok::tool {
@@ -10,6 +11,7 @@ namespace {
 json Playable(const json& request) {
     const int gameType = OptionalInt(request, "gameType", 0, 0, GAME_TYPE_DIFFERENZLER);
     const std::string trumpf = RequireTrumpfCode(request, "trumpf");
+    CheckModeForGame(gameType, trumpf, "trumpf");
     const json* handField = Field(request, "hand");
     if (!handField) throw ToolError("missing field \"hand\"");
     auto hand = ReadCards(*handField, "hand", 9);
@@ -44,6 +46,7 @@ json Trick(const json& request) {
     const std::string original = o ? RequireTrumpfCode(request, "originalTrumpf") : trumpf;
     if (trumpf.size() == 2 && (trumpf[0] == '7' || trumpf[0] == '8'))
         throw ToolError("field \"trumpf\" is the mode being played; the row digit belongs in \"originalTrumpf\"");
+    CheckTrickModes(trumpf, original);
     const int vorhand = OptionalInt(request, "vorhand", 0, 0, 3);
     const json* cardsField = Field(request, "cards");
     if (!cardsField) throw ToolError("missing field \"cards\"");
@@ -52,8 +55,8 @@ json Trick(const json& request) {
 
     RoundTable table(0, 0);
     Spiel& spiel = table.NewSpiel();
-    spiel.trumpfColor = trumpf;
-    spiel.originalTrumpfColor = original;
+    spiel.trumpfColor = TrumpfCode::FromText(trumpf);
+    spiel.originalTrumpfColor = TrumpfCode::FromText(original);
     Stich& stich = spiel.AddStich();
     for (size_t i = 0; i < cards.size(); ++i) {
         Card* card = table.desk.GetCard(cards[i]);
@@ -67,6 +70,7 @@ json Trick(const json& request) {
 
 json WeisCommand(const json& request) {
     const std::string trumpf = RequireTrumpfCode(request, "trumpf");
+    CheckModeForGame(0, trumpf, "trumpf");  // melds are a Schieber matter
     const int trumpfPlayer = OptionalInt(request, "trumpfPlayer", 0, 0, 3);
     const int schiebePlayer = OptionalInt(request, "schiebePlayer", -1, -1, 3);
     const bool four678 = OptionalBool(request, "four678Weis", true);

@@ -1,8 +1,10 @@
 // varnok-tool: JSON lines in, JSON lines out; subcommands for longer runs.
 #include <iostream>
+#include <malloc.h>
 #include <string>
 
 #include "app/tool/Commands.h"
+#include "app/tool/LineReader.h"
 #include "app/tool/Subcommands.h"
 
 int main(int argc, char** argv) {
@@ -20,10 +22,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ios::sync_with_stdio(false);
+    using varnok::tool::LineReader;
+    LineReader reader(std::cin);
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (reader.Next(line)) {
+        if (reader.TooLong()) {
+            std::cout << varnok::tool::LineTooLongAnswer(reader.SkippedBytes()) << '\n' << std::flush;
+            continue;
+        }
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         std::cout << varnok::tool::AnswerLine(line) << '\n' << std::flush;
+        // A large request's parse leaves freed blocks behind; hand them back to the system.
+        if (line.capacity() > 64 * 1024) {
+            std::string().swap(line);
+            ::malloc_trim(0);
+        }
     }
     return 0;
 }

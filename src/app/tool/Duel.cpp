@@ -1,0 +1,92 @@
+// varnok-tool duel: two computer levels on mirrored deals, ending in one JSON line.
+#include <cstdint>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "app/tool/Subcommands.h"
+#include "search/DuelMatch.h"
+
+namespace varnok::tool {
+namespace {
+
+constexpr const char* USAGE =
+    "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
+    "[--iterations I]   (LEVEL: random, normal, strong)";
+constexpr int MAX_DEALS = 1000000;
+constexpr int MAX_ITERATIONS = 100000;
+
+int Refuse(const std::string& message) {
+    std::cerr << "varnok-tool duel: " << message << "\nusage: varnok-tool " << USAGE << "\n";
+    return 2;
+}
+
+int RunDuel(int argc, char** argv) {
+    DuelOptions options;
+    std::set<std::string, std::less<>> seen;
+    bool aGiven = false, bGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, 2) == "--" && !seen.emplace(arg).second) return Refuse(std::string(arg) + " is given twice");
+        std::string_view text;
+        const bool hasValue = i + 1 < argc;
+        if (hasValue) text = argv[i + 1];
+        if (arg == "--a" || arg == "--b") {
+            const auto level = hasValue ? ParsePlayerLevel(text) : std::nullopt;
+            if (!level) return Refuse(std::string(arg) + " needs a level: random, normal or strong");
+            (arg == "--a" ? options.a : options.b) = *level;
+            (arg == "--a" ? aGiven : bGiven) = true;
+            ++i;
+        } else if (arg == "--scene") {
+            if (text == "schieber") options.gameType = 0;
+            else if (text == "coiffeur") options.gameType = GAME_TYPE_COIFFEUR;
+            else if (text == "differenzler") options.gameType = GAME_TYPE_DIFFERENZLER;
+            else return Refuse("--scene needs schieber, coiffeur or differenzler");
+            ++i;
+        } else if (arg == "--deals") {
+            if (!hasValue || !ParseNumber(text, options.deals) || options.deals < 1 || options.deals > MAX_DEALS)
+                return Refuse("--deals needs a whole number from 1 to " + std::to_string(MAX_DEALS));
+            ++i;
+        } else if (arg == "--seed") {
+            if (!hasValue || !ParseNumber(text, options.seed))
+                return Refuse("--seed needs a whole number from 0 to 18446744073709551615");
+            ++i;
+        } else if (arg == "--iterations") {
+            if (!hasValue || !ParseNumber(text, options.strong.iterations) || options.strong.iterations < 1 ||
+                options.strong.iterations > MAX_ITERATIONS)
+                return Refuse("--iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
+            ++i;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << "usage: varnok-tool " << USAGE << "\n";
+            return 0;
+        } else {
+            return Refuse("unknown argument \"" + std::string(arg) + "\"");
+        }
+    }
+    if (!aGiven || !bGiven) return Refuse("both --a and --b are needed");
+    if (options.seed > UINT64_MAX - static_cast<std::uint64_t>(options.deals - 1))
+        return Refuse("--seed with --deals would need seeds above 18446744073709551615");
+    options.strong.seed = options.seed;
+    const DuelResult r = PlayDuel(options, [&](int done, double share) {
+        if (done % 10 == 0 || done == options.deals)
+            std::cerr << "\rduel: " << done << "/" << options.deals << " deals, share of A " << share << std::flush;
+    });
+    std::cerr << "\n";
+    nlohmann::ordered_json line = {{"deals", r.deals},          {"pointsShareA", r.pointsShareA},
+                                   {"ci95Low", r.ci95Low},      {"ci95High", r.ci95High},
+                                   {"gamesWonA", r.gamesWonA},  {"msPerMoveMean", r.msPerMoveMean},
+                                   {"msPerMoveP99", r.msPerMoveP99}, {"signature", r.signature}};
+    if (options.gameType == GAME_TYPE_DIFFERENZLER) {
+        line["meanDifferenceA"] = r.meanDifferenceA;
+        line["meanDifferenceB"] = r.meanDifferenceB;
+    }
+    std::cout << line.dump() << "\n";
+    return 0;
+}
+
+const bool registered = RegisterSubcommand({"duel", USAGE, RunDuel});
+
+}  // namespace
+}  // namespace varnok::tool

@@ -1,0 +1,47 @@
+// The stored settings a score board starts a table with, read in one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnok {
+
+class Localisation;
+class Preferences;
+
+// Plain values, so a host or a server can fill them from a room instead of the preferences.
+// The defaults are those of an empty preference store.
+struct ScoreBoardSettings {
+    // Which board the table keeps: the variant forces its own game type and rules.
+    enum class Kind { Schieber, Coiffeur, Differenzler };
+
+    Kind kind = Kind::Schieber;
+    int cardType = 0;
+    int gameType = 0;
+    int targetType = 0;
+    int gameMode = 0;
+    int weisSetting = 0;
+    int targetPoints = 1000;
+    bool bigWeis = true;
+    bool four678Weis = true;
+    bool only3Colors = true;
+    bool showTrustSmiley = true;
+    std::vector<int> colorFactors{1, 1, 1, 1, 0, 0, 0, 0};
+    // The own seat's name; empty keeps the board's default name.
+    std::string myName;
+
+    // Reads every setting of a board of that kind from the stored preferences. The default
+    // player name is the localised text "defaultPlayerName".
+    static ScoreBoardSettings Read(const Preferences& preferences, const Localisation& texts,
+                                   Kind kind);
+    // The board kind of a table scene ("CoiffeurScene", "DifferenzlerScene", else Schieber).
+    static Kind KindOfScene(std::string_view sceneName);
+    // The factor list of a game type, in the order a b c d u o us os.
+    static std::vector<int> ColorFactorsOf(int gameType, const Preferences& preferences);
+
+    // Switches the display reads each time it draws, so a change shows at once.
+    static bool ShowTrumpfCounter(const Preferences& preferences);
+};
+
+}  // namespace varnok

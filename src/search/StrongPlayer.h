@@ -1,0 +1,34 @@
+// The strong computer level: determinized search. The unseen cards are dealt many times
+// consistently with what the seat knows; each deal is played out (quick rollouts for the early
+// tricks, the exact solver for the last ones) after every card the seat may play, and the card
+// with the best average wins.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "search/DoubleDummySolver.h"
+#include "search/SeatKnowledge.h"
+
+namespace varnok {
+
+struct StrongOptions {
+    // Deals sampled per decision: the cost and strength of the level.
+    int iterations = 48;
+    std::uint64_t seed = 1;
+    // From this many tricks left the exact solver plays each deal to its end.
+    int exactTricks = 5;
+};
+
+class StrongPlayer {
+public:
+    // The card to play, or nothing when the knowledge makes no round (the error says why).
+    static std::optional<CardId> ChooseCard(const SeatKnowledge& knowledge, const StrongOptions& options,
+                                            std::string* error = nullptr);
+    // What the teams play for in this round: Schieber both teams' points, Coiffeur the trump
+    // team's only.
+    static TeamObjective ObjectiveFor(const SeatKnowledge& knowledge);
+};
+
+}  // namespace varnok

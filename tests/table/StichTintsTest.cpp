@@ -1,0 +1,75 @@
+// The trick's tints come from the winner the rules recorded, drawn by the table.
+#include <gtest/gtest.h>
+
+#include "rules/RoundTable.h"
+#include "table/StichTints.h"
+
+namespace varnok {
+namespace {
+
+struct TintRecorder : Card {
+    using Card::Card;
+    int losing = 0, normal = 0, bock = 0;
+    void SetNormalTint() override { ++normal; losing = 0; }
+    void SetLosingTint() override { ++losing; }
+    void SetBockMark(bool shown) override { bock += shown; }
+};
+
+struct TintTable : RoundTable {
+    TintTable(bool winnerSetting, bool bockSetting) : RoundTable(0, 1), winner(winnerSetting), bockTick(bockSetting) {}
+    bool ShowWinnerCardSetting() const override { return winner; }
+    bool ShowBockCardTickSetting() const override { return bockTick; }
+    bool IsBockCard(const Card& card) override { return card.name() == "b50"; }
+    bool winner, bockTick;
+};
+
+struct TintCase {
+    const char* name;
+    bool winnerSetting;
+    bool bockSetting;
+    int cardsPlayed;
+    std::vector<int> losing;  // per card in play order
+    std::vector<int> bock;    // ticks received, one per drawing while the trick is open
+};
+
+class StichTintsTest : public ::testing::TestWithParam<TintCase> {};
+
+// Trump "a", b06 led by seat 0, then b50 (wins), b07, b08.
+TEST_P(StichTintsTest, FromTheWinner) {
+    const TintCase& c = GetParam();
+    TintTable table(c.winnerSetting, c.bockSetting);
+    CardDesk desk(0, "SchieberScene", [](CardId id) { return std::make_unique<TintRecorder>(id); }, 1);
+    Spiel spiel(table.Players(), &desk, true, true);
+    spiel.trumpfColor = spiel.originalTrumpfColor = TrumpfCode::Color(0);
+    spiel.InitNewStich();
+    Stich& stich = spiel.stiche.back();
+    std::vector<TintRecorder*> cards;
+    const char* names[] = {"b06", "b50", "b07", "b08"};
+    for (int i = 0; i < c.cardsPlayed; ++i) {
+        auto* card = static_cast<TintRecorder*>(desk.GetCardByName(names[i]));
+        card->playerNumber = i;
+        stich.AddCard(card);
+        stich.ShowWinnerCard(stich.GetWinnerPlayer());
+        StichTints::Show(stich, table);
+        cards.push_back(card);
+    }
+    EXPECT_EQ(stich.winnerPlayer, c.cardsPlayed == 1 ? 0 : 1);
+    for (int i = 0; i < c.cardsPlayed; ++i) {
+        EXPECT_EQ(cards[i]->losing, c.losing[i]) << names[i];
+        EXPECT_GE(cards[i]->normal, 1) << names[i] << " is reset to its normal tint first";
+        EXPECT_EQ(cards[i]->bock, c.bock[i]) << names[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StichTintsTest,
+    ::testing::Values(TintCase{"OpenTrickPlain", false, false, 3, {0, 0, 0}, {0, 0, 0}},
+                      TintCase{"CompleteTrickTintsLosers", false, false, 4, {1, 0, 1, 1}, {0, 0, 0, 0}},
+                      TintCase{"OpenTrickWhenAsked", true, false, 3, {1, 0, 1}, {0, 0, 0}},
+                      TintCase{"LedCardAloneWins", true, false, 1, {0}, {0}},
+                      TintCase{"BockTickWhileOpen", false, true, 3, {0, 0, 0}, {0, 2, 0}},
+                      TintCase{"NoBockTickOnCompleteTrick", false, true, 4, {1, 0, 1, 1}, {0, 2, 0, 0}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace varnok
