@@ -64,8 +64,6 @@ public:
         GameLog* gameLog = nullptr;
         // The score board on the table; it reads the model and refreshes on its changes.
         ScoreBoardController* scoreBoardView = nullptr;
-        // Offline and at the host: the authority on this device.
-        LocalAuthorityControl* localAuthority = nullptr;
         RequestRoutes routes;
     };
 
@@ -129,6 +127,9 @@ public:
     int MyPlayerNumber() const override { return myPlayerNumber; }
     State CurrentState() const { return currentState; }
     int GameMode() const;
+    // Offline and at the host the authority shares this client's board and writes the game's
+    // course on it (next player, dealer, announcements, outcome); the client writes the score.
+    bool AuthorityHere() const;
     const std::string& SceneName() const { return sceneName; }
     ScoreBoardModel& ScoreBoard() { return scoreBoard; }
     // The trump counter on the score board, after a card has joined the trick.
@@ -240,6 +241,7 @@ private:
     int ownStackPosition = -1;  // the own card's place in the hand when it was played
     const Card* ownMovingCard = nullptr;  // the own card on its way to the table
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
+    bool spielResultShown = false;  // the round's result (15) came before the next touch
 };
 
 }  // namespace varnok

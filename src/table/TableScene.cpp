@@ -65,17 +65,6 @@ private:
     TableScene& table;
 };
 
-class TableScene::AuthorityControl : public LocalAuthorityControl {
-public:
-    explicit AuthorityControl(TableScene& table) : table(table) {}
-    State GetServerState() const override { return table.authority->serverState; }
-    void SetServerState(State state) override { table.authority->serverState = state; }
-    void InitStich() override { table.authority->InitStich(); }
-
-private:
-    TableScene& table;
-};
-
 // Times one decision into the table's record, when there is one.
 class TableScene::DecisionTimer {
 public:
@@ -128,7 +117,6 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     weisPanel = std::make_unique<TableWeisPanel>(scene);
     messageRelay = std::make_unique<MessageRelay>(*this);
     requestRelay = std::make_unique<RequestRelay>(*this);
-    authorityControl = std::make_unique<AuthorityControl>(*this);
 
     const int mode = board->gameMode;
     const bool localAuthority = mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
@@ -160,7 +148,6 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     // The local-network and game-server carriers are not part of this table yet: requests
     // meant for them are dropped with a diagnostic line.
     if (localAuthority) {
-        links.localAuthority = authorityControl.get();
         links.routes.localAuthority = requestRelay.get();
     }
 
@@ -218,7 +205,13 @@ int TableScene::ComputerCardIndex(int seat) {
 
 std::string TableScene::ComputerTrumpf(int seat) {
     DecisionTimer timer(decisionTimes);
-    return ChooseComputerTrumpf(seat);
+    return ChooseComputerTrumpf(seat, client->GetAITable());
+}
+
+std::string TableScene::ComputerTrumpf(int seat, std::span<const int> colorFactors) {
+    DecisionTimer timer(decisionTimes);
+    ScoreBoardAITable view(*board, colorFactors);
+    return ChooseComputerTrumpf(seat, view);
 }
 
 int TableScene::ComputerAnsage(int seat) {
@@ -242,8 +235,8 @@ int TableScene::ChooseComputerCard(int seat) {
     return 0;
 }
 
-std::string TableScene::ChooseComputerTrumpf(int seat) {
-    return AITrumpf::SetTrumpfColor(client->Seat(seat), client->GetAITable());
+std::string TableScene::ChooseComputerTrumpf(int seat, AITable& view) {
+    return AITrumpf::SetTrumpfColor(client->Seat(seat), view);
 }
 
 int TableScene::ChooseComputerAnsage(int seat) {

@@ -95,7 +95,9 @@ public:
     PlayerController& Player(int seat) override { return client->Seat(seat); }
     CardDesk& Desk() override { return client->Desk(); }
     int MyPlayerNumber() const override { return client->myPlayerNumber; }
-    std::string ComputerTrumpf(int seat) override;
+    std::string ComputerTrumpf(int seat, std::span<const int> colorFactors) override;
+    // The computer's trump for a seat among the modes the board offers now (the own seat's hint).
+    std::string ComputerTrumpf(int seat);
     int ComputerAnsage(int seat) override;
     void HideSpielDialog() override;
 
@@ -105,12 +107,11 @@ public:
 private:
     class DecisionTimer;
     int ChooseComputerCard(int seat);
-    std::string ChooseComputerTrumpf(int seat);
+    std::string ChooseComputerTrumpf(int seat, AITable& view);
     int ChooseComputerAnsage(int seat);
 
     class MessageRelay;
     class RequestRelay;
-    class AuthorityControl;
 
     FrameLoop& loop;
     Preferences& preferences;
@@ -125,7 +126,6 @@ private:
     std::unique_ptr<GameController> client;
     std::unique_ptr<MessageRelay> messageRelay;
     std::unique_ptr<RequestRelay> requestRelay;
-    std::unique_ptr<AuthorityControl> authorityControl;
     std::unique_ptr<OfflineGameController> authority;
     MessageSink* authorityOutlet = nullptr;
     class ClientInputRelay;
