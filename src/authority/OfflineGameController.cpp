@@ -3,6 +3,7 @@
 
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameTable.h"
+#include "platform/DataDir.h"
 #include "platform/Debug.h"
 #include "platform/Preferences.h"
 #include "rules/CardDesk.h"
@@ -619,7 +620,7 @@ void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
         }
     }
     std::string error;
-    if (!preferences.Save(&error)) Debug::LogError("WriteStatistic: " + error);
+    if (!preferences.Save(&error)) ReportSaveFailure("The statistics of the game were not saved: " + error);
 }
 
 // ---------------------------------------------------------------------------------------------

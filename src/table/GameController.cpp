@@ -5,6 +5,7 @@
 
 #include "authority/MessageCodecs.h"
 #include "authority/MessageFields.h"
+#include "platform/DataDir.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
@@ -496,7 +497,7 @@ void GameController::SaveRoundData() {
                                      : &Keys::SCHIEBER_MULTIPLAYER_ACHIEVEMENT;
     if (key) preferences.Increment(*key);
     std::string error;
-    if (!preferences.Save(&error)) Debug::LogError("GameController: preferences not saved: " + error);
+    if (!preferences.Save(&error)) ReportSaveFailure("The round counters were not saved: " + error);
 }
 
 // ---- Messages --------------------------------------------------------------------------------
