@@ -1,8 +1,11 @@
 #include "platform/DataDir.h"
 
+#include "platform/Debug.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <ostream>
 
 #include <fcntl.h>
@@ -26,6 +29,7 @@ std::optional<std::string>& PendingStorageProblem() {
     static std::optional<std::string> pending;
     return pending;
 }
+bool storageProblemSaid = false;
 }  // namespace
 
 std::optional<std::string> DataDirProblem(const std::filesystem::path& dir) {
@@ -62,6 +66,7 @@ Preferences OpenUserPreferences(const std::filesystem::path& dir, std::ostream& 
                                 "); settings and statistics are kept only until the game ends.";
     err << "varnok: " << message << '\n';
     PendingStorageProblem() = message;
+    storageProblemSaid = true;
     // What a readable file holds still counts; it is only never written.
     Preferences memory;
     const std::filesystem::path file = dir / Preferences::FILE_NAME;
@@ -78,10 +83,24 @@ Preferences OpenUserPreferences(const std::filesystem::path& dir, std::ostream& 
     return memory;
 }
 
+void ReportSaveFailure(const std::string& error) {
+    Debug::LogError(error);
+    if (storageProblemSaid) return;
+    storageProblemSaid = true;
+    const std::string message = error + "; settings and statistics of this game may be lost when it ends.";
+    std::cerr << "varnok: " << message << '\n';
+    PendingStorageProblem() = message;
+}
+
 std::optional<std::string> TakeStorageProblem() {
     std::optional<std::string> problem;
     problem.swap(PendingStorageProblem());
     return problem;
+}
+
+void ForgetStorageProblems() {
+    PendingStorageProblem().reset();
+    storageProblemSaid = false;
 }
 
 std::filesystem::path ResourceDir() {

@@ -142,8 +142,7 @@ bool AI::FillBase(AITable& table, int player) {
     trickCards = 0;
     for (const Card* card : currentStich->cards) trickCards |= Bit(card->id);
     playedTrumpfCount = spiel->GetPlayedTrumpfCount();
-    playedColorCount.fill(0);
-    for (CardId id : spiel->playedCards) ++playedColorCount[ColorOf(id)];
+    playedColorCount = spiel->playedColorCounts;
 
     playerRole = GetPlayerRole();
     trumpfColorCount = CountCardsPerColor(trumpfColor);

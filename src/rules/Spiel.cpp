@@ -433,7 +433,10 @@ void Spiel::SetPlayerHasAngezogen(const Stich& stich) {
 void Spiel::SetPlayedCards() {
     if (stiche.empty()) return;
     for (const Card* card : stiche.back().cards) {
-        if (!playedCards.full()) playedCards.push_back(card->id);
+        if (!playedCards.full()) {
+            playedCards.push_back(card->id);
+            ++playedColorCounts[ColorOf(card->id)];
+        }
         spielPoints += card->points;
     }
 }
@@ -443,6 +446,7 @@ void Spiel::ResetAIData() {
     playerHasTrumpf.fill(true);
     InitArrays();
     playedCards.clear();
+    playedColorCounts.fill(0);
     playedMask = 0;
     weiterZiehen = true;
     stiche.clear();
@@ -499,10 +503,8 @@ bool Spiel::IsCardGone(std::string_view goneCard) const {
 }
 
 int Spiel::GetColorCounter(char color) const {
-    int count = 0;
-    for (CardId id : playedCards)
-        if (ColorLetterOf(id) == color) ++count;
-    return count;
+    const int c = ColorIndex(color);
+    return c < 0 ? 0 : playedColorCounts[c];
 }
 
 int Spiel::GetColorCounter(char color, int player) const {
