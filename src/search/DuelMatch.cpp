@@ -101,6 +101,8 @@ private:
             case PlayerLevel::STRONG: {
                 SeatKnowledge k = SeatKnowledge::FromSpiel(spiel, options_.gameType, seat, seat);
                 k.ansage = sit.board.spielAnsagePoints;
+                k.colorFactors = sit.board.colorFactors;
+                k.weisSetting = sit.board.weisSetting;
                 std::string error;
                 const auto card = StrongPlayer::ChooseCard(k, options_.strong, &error);
                 if (!card) std::fprintf(stderr, "duel: the strong level found no card: %s\n", error.c_str());

@@ -2,9 +2,12 @@
 #include "search/StrongPlayer.h"
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 
 #include "rules/CardDesk.h"
 #include "search/DealSampler.h"
+#include "search/NormalRollout.h"
 #include "search/RolloutPolicy.h"
 
 namespace varnok {
@@ -54,24 +57,51 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
     const int sign = TeamIndexOf(k.seat) == 0 ? 1 : -1;
     std::array<long long, CARD_COUNT> total{};
     const int tricksLeft = 9 - round->state.trickNo;
+    std::unique_ptr<NormalRollout> rollout;
+    if (options.ruleBasedRollouts) rollout = std::make_unique<NormalRollout>(k);
     for (int i = 0; i < std::max(1, options.iterations); ++i) {
-        const SearchState deal = sampler.Sample(rng);
+        SearchState deal = sampler.Sample(rng);
+        // Prefer deals on which the others would have chosen (and passed) as they did.
+        for (int tries = 1; rollout && tries < options.modelTries && !rollout->ChoiceAgrees(deal); ++tries)
+            deal = sampler.Sample(rng);
         solver.NewDeal();
-        if (tricksLeft <= options.exactTricks) {
+        const bool differenzler = IsDifferenzler(k.gameType);
+        if (!differenzler && tricksLeft <= options.exactTricks) {
             std::array<int, CARD_COUNT> values{};
             solver.MoveValues(deal, values);
             for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += sign * values[__builtin_ctzll(m)];
             continue;
         }
-        for (CardMask m = tried; m; m &= m - 1) {
+        // Play each card, let the players play on, and solve the last tricks exactly. In
+        // Differenzler every seat plays for itself: a card is judged by how near the seat ends
+        // to its announcement.
+        const int horizon = differenzler ? 0 : options.exactTricks - 1;
+        std::array<int, CARD_COUNT> values{};
+        bool replayed = true;
+        for (CardMask m = tried; m && replayed; m &= m - 1) {
             const auto card = static_cast<CardId>(__builtin_ctzll(m));
             SearchState s = deal;
-            rules.Play(s, card);
-            RolloutUntil(rules, s, options.exactTricks - 1);
-            int v = solver.TakenValue(s);
-            if (!s.Over()) v += solver.Exact(s, 0);
-            total[card] += sign * v;
+            if (rollout) {
+                const auto played = rollout->Run(deal, card, horizon);
+                if (!played) {
+                    replayed = false;
+                    break;
+                }
+                s = *played;
+            } else {
+                rules.Play(s, card);
+                RolloutUntil(rules, s, horizon);
+            }
+            if (differenzler) {
+                values[card] = -std::abs(k.ansage[k.seat] - s.seatPoints[k.seat]);
+            } else {
+                int v = solver.TakenValue(s);
+                if (!s.Over()) v += solver.Exact(s, 0);
+                values[card] = sign * v;
+            }
         }
+        if (!replayed) continue;
+        for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += values[__builtin_ctzll(m)];
     }
     CardId best = static_cast<CardId>(__builtin_ctzll(tried));
     for (CardMask m = tried; m; m &= m - 1) {

@@ -19,6 +19,11 @@ struct StrongOptions {
     std::uint64_t seed = 1;
     // From this many tricks left the exact solver plays each deal to its end.
     int exactTricks = 5;
+    // The early tricks of a sampled deal are played by the rule-based players (else by a
+    // quicker built-in choice).
+    bool ruleBasedRollouts = true;
+    // Deals drawn at most per sample until one agrees with the trump choice that was made.
+    int modelTries = 20;
 };
 
 class StrongPlayer {
