@@ -68,6 +68,10 @@ public:
     // Request 26: the players finish the round although the game has been won.
     void HandlePlayOn();
 
+    // A human seat has just become a computer seat (its device left): whatever the authority
+    // was waiting for from it, the computer now decides.
+    void TakeOverSeat(int seat);
+
     // Why `seat` may not play `card` now; nothing when it may. The card is either still in the
     // seat's hand, or the seat's client has already laid it as the last card of the trick.
     std::optional<std::string> CheckClientCard(CardId card, int seat);
