@@ -73,8 +73,26 @@ bool OfflineGameController::IsNetworkHuman(int seat) const {
     return type == PlayerController::multiClient || type == PlayerController::multiHost;
 }
 
+std::span<const int> OfflineGameController::ChoiceFactors() const {
+    if (IsCoiffeur(Board().gameType)) return coiffeurChoiceFactors;
+    return Board().colorFactors;
+}
+
+void OfflineGameController::OfferCoiffeurRows(int team, int factor) {
+    coiffeurChoiceFactors = Board().CoiffeurColorFactors(team, factor);
+}
+
+int OfflineGameController::MatchTeam(const Spiel& spiel) {
+    int team1 = 0;
+    int team2 = 0;
+    for (const Stich& stich : spiel.stiche) (TeamOf(stich.GetWinnerPlayer()) == 1 ? team1 : team2) += 1;
+    if (team1 == 9) return 1;
+    if (team2 == 9) return 2;
+    return 0;
+}
+
 int OfflineGameController::FactorAt(int position) const {
-    const auto& factors = Board().colorFactors;
+    const std::span<const int> factors = ChoiceFactors();
     return position >= 0 && position < static_cast<int>(factors.size()) ? factors[position] : 0;
 }
 
@@ -103,7 +121,7 @@ void OfflineGameController::HandleGameRequest(int messageId, const std::string& 
 }
 
 void OfflineGameController::RegisterRequests() {
-    requests.On<msg::PlayOn>([this](const msg::PlayOn&) { Send(msg::MakeMessage(msg::CloseEndDialog{})); });
+    requests.On<msg::PlayOn>([this](const msg::PlayOn&) { HandlePlayOn(); });
     requests.On<msg::Chat>([](const msg::Chat& chat) {
         Debug::LogFormat("HandleChatMessage, Message: {}", chat.text);
     });
@@ -118,6 +136,17 @@ void OfflineGameController::RegisterRequests() {
     });
     requests.On<msg::ClientAnsage>(
         [this](const msg::ClientAnsage& ansage) { HandleClientAnsage(ansage); });
+}
+
+void OfflineGameController::HandlePlayOn() {
+    // Only a game that has just been won can be played on; the round then ends as usual.
+    if (serverState != State::EndOfPartie) {
+        Refuse(std::string("HandlePlayOn: no game has ended in state ") + StateName(serverState));
+        return;
+    }
+    Board().continueGame = true;
+    serverState = State::EndOfStich;
+    Send(msg::MakeMessage(msg::CloseEndDialog{}));
 }
 
 void OfflineGameController::HandleGameStart() {
@@ -243,7 +272,7 @@ bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request,
         case Choice::Mode:
             if (row != msg::ClientTrumpf::NO_ROW) {
                 spiel->coiffeurTrumpfColor = row;
-                board.ResetCoiffeurColorFactors(TeamOf(player), row);
+                OfferCoiffeurRows(TeamOf(player), row);
             }
             SetTrumpf(board.GetCardColors()[position], player);
             SetTrumpfData();
@@ -292,10 +321,44 @@ void OfflineGameController::HandleClientTouch() {
     if (Board().continueGame) {
         table.HideSpielDialog();
         serverState = State::NewPartie;
+        Board().ResetOutcome();
         Send(msg::MakeMessage(msg::NewPartie{}));
     } else {
         serverState = State::NewSpiel;
         Send(msg::MakeMessage(msg::NewSpiel{}));
+    }
+}
+
+void OfflineGameController::TakeOverSeat(int seat) {
+    Spiel* spiel = CurrentSpiel();
+    switch (serverState) {
+        case State::WaitingForCard:
+            if (seat != Board().nextPlayer) return;
+            // The computer's card, then on as after any card.
+            serverState = State::Running;
+            CheckNextStep();
+            return;
+        case State::WaitingForTrumpf:
+            if (seat != trumpfAskedPlayer || !spiel) return;
+            serverState = State::Running;
+            if (!IsCoiffeur(Board().gameType) && spiel->schiebePlayer >= 0) {
+                // The partner of a seat that passed: it must choose, and now the computer does.
+                SetTrumpf(ComputerTrumpf(seat, false), seat);
+                SetTrumpfData();
+                return;
+            }
+            // The first chooser (or, in Coiffeur, the seat asked now) is asked again.
+            trumpfAskedPlayer = -1;
+            InitTrumpf(seat);
+            return;
+        case State::EndOfStich: CheckNextStep(); return;
+        case State::WaitingForAnsage:
+            if (seat != ansageAskedPlayer) return;
+            // The seat was passed over when it was asked; its announcement is the computer's.
+            Board().spielAnsagePoints[seat] = table.ComputerAnsage(seat);
+            SetAnsagePoints();
+            return;
+        default: return;
     }
 }
 
@@ -315,7 +378,11 @@ void OfflineGameController::CheckNextStep() {
         return;
     }
     if (serverState == State::NewPartie) {
+        // The player has started the next game: its first dealer follows from the last winner
+        // (a game begun without one keeps the board's dealer).
         serverState = State::ReadyToStart;
+        if (partieWinner) Board().SetGeberPlayer(*partieWinner == 1 ? 1 : 0);
+        partieWinner.reset();
         if (CanScore()) InitSpiel();
         return;
     }
@@ -357,8 +424,12 @@ void OfflineGameController::CheckNextStep() {
                     Debug::LogError("CheckNextStep: no meld is being shown");
                     break;
                 }
+                const GameMessage remove =
+                    msg::MakeMessage(msg::RemoveWeis{WeisTextOf(*weis), stich->GetWinnerPlayer()});
+                // The meld leaves the table: the one before it is the next to show.
+                spiel->weisCounter -= 1;
                 serverState = State::RemovingWeis;
-                Send(msg::MakeMessage(msg::RemoveWeis{WeisTextOf(*weis), stich->GetWinnerPlayer()}));
+                Send(remove);
                 break;
             }
             case State::RemovingWeis:
@@ -367,6 +438,7 @@ void OfflineGameController::CheckNextStep() {
             case State::EndOfSpiel: EndOfSpiel(); break;
             case State::EndOfPartie:
                 serverState = State::NewPartie;
+                board.ResetOutcome();
                 Send(msg::MakeMessage(msg::CloseEndDialog{}));
                 Send(msg::MakeMessage(msg::NewPartie{}));
                 break;
@@ -420,12 +492,12 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
     ScoreBoardModel& board = Board();
     const int points = currentStich.points;
     const int winner = currentStich.GetWinnerPlayer();
-    board.AddStiche(winner, 1);
     int reported = points;
     if (currentSpiel.stiche.size() > 8) {
         currentStich.AddPoints(5);
         reported = points + 5;
-        if (!IsDifferenzler(board.gameType) && board.GetMatchTeam() > 0) reported += 100;
+        // The round record tells the match; the client counts the tricks on the board.
+        if (!IsDifferenzler(board.gameType) && MatchTeam(currentSpiel) > 0) reported += 100;
     }
     board.nextPlayer = winner;
     currentSpiel.AssertRecord();
@@ -488,8 +560,13 @@ void OfflineGameController::ClearStich(Stich& stich) {
         Send(msg::MakeMessage(msg::PartieStichPoints{
             {board.GetTeamPartieStichPoints(1), board.GetTeamPartieStichPoints(2)}}));
     }
-    // The local client clears the trick, then sets our state and opens the next trick.
+    // The clients clear the trick; the next step is the next trick, or the round's end once the
+    // cleared trick is the ninth.
+    const Spiel* spiel = CurrentSpiel();
+    const bool lastStich = spiel && spiel->stiche.size() > 8;
+    serverState = lastStich ? State::EndOfSpiel : State::Running;
     Send(msg::MakeMessage(msg::ClearStich{stich.GetWinnerPlayer()}));
+    if (!lastStich) InitStich();
 }
 
 void OfflineGameController::EndOfSpiel() {
@@ -514,6 +591,8 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
     Debug::LogFormat("{}, SetEndOfGame", OfflineGameController::CLASS_NAME);
     ScoreBoardModel& board = Board();
     endWinnerTeam = winnerTeam;
+    // The next game's dealer follows from this game's winner (a seat in Differenzler).
+    partieWinner = IsDifferenzler(board.gameType) ? board.GetWinnerTeam() : winnerTeam;
     GameMessage result;
     int score = 0;
     int rounds = 0;
@@ -601,8 +680,13 @@ void OfflineGameController::InitSpiel() {
     if (IsDifferenzler(board.gameType)) {
         InitStich();
         serverState = State::WaitingForAnsage;
+        // The trump is the colour of the deck's last card.
         const Card* last = table.Desk().cardDesk.back();
-        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{std::string(1, last->Color()), 0}));
+        const std::string color(1, last->Color());
+        if (Spiel* spiel = CurrentSpiel())
+            spiel->SetTrumpf(table.Players(), color, 0, board.weisSetting, board.gameType,
+                             board.colorFactors);
+        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{color, 0}));
     }
 }
 
@@ -623,7 +707,7 @@ void OfflineGameController::GiveCards() {
 void OfflineGameController::SetTrumpf(std::string_view code, int player) {
     ScoreBoardModel& board = Board();
     CurrentSpiel()->SetTrumpf(table.Players(), code, player, board.weisSetting, board.gameType,
-                              board.colorFactors);
+                              ChoiceFactors());
     trumpfAskedPlayer = -1;
 }
 
@@ -637,7 +721,7 @@ void OfflineGameController::AskHumanTrumpf(int seat) {
 
 std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
     ScoreBoardModel& board = Board();
-    const std::string code = table.ComputerTrumpf(seat);
+    const std::string code = table.ComputerTrumpf(seat, ChoiceFactors());
     const bool coiffeur = IsCoiffeur(board.gameType);
     const auto& modes = board.GetCardColors();
     const auto isOpen = [&](std::string_view mode) {
@@ -651,7 +735,7 @@ std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
     };
     if (code == AI_PASS ? mayPass : isOpen(code)) return code;
     Debug::LogError("ComputerTrumpf: seat " + std::to_string(seat) + " answered \"" + code + "\"");
-    std::string simple = SimpleComputerTrumpf(board, Seat(seat));
+    std::string simple = SimpleComputerTrumpf(board, ChoiceFactors(), Seat(seat));
     return simple == AI_PASS ? modes[0] : simple;
 }
 
@@ -666,7 +750,7 @@ void OfflineGameController::InitTrumpf(int player) {
     const bool coiffeur = IsCoiffeur(board.gameType);
     if (!IsComputer(player)) {
         if (coiffeur) {
-            board.ResetCoiffeurColorFactors(TeamOf(player), 0);
+            OfferCoiffeurRows(TeamOf(player), 0);
             board.nextPlayer = player;
         }
         AskHumanTrumpf(player);
@@ -693,7 +777,7 @@ void OfflineGameController::InitTrumpf(int player) {
     // Every seat may pass once; at a table of computers only, the second time round must choose.
     int seat = player;
     for (int asked = 0;; ++asked) {
-        board.ResetCoiffeurColorFactors(TeamOf(seat), 0);
+        OfferCoiffeurRows(TeamOf(seat), 0);
         board.nextPlayer = seat;
         const std::string code = ComputerTrumpf(seat, asked < 8);
         if (code != AI_PASS) {
@@ -704,7 +788,7 @@ void OfflineGameController::InitTrumpf(int player) {
         seat = NextSeat(seat);
         if (seat == 0 && !IsComputer(0)) break;
     }
-    board.ResetCoiffeurColorFactors(1, 0);
+    OfferCoiffeurRows(1, 0);
     board.nextPlayer = 0;
     AskHumanTrumpf(0);
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "authority/GameLink.h"
 #include "authority/MessageCodecs.h"
@@ -31,6 +33,9 @@ public:
 
     // The table, the sink and the preferences must outlive the authority.
     OfflineGameController(OfflineGameTable& table, MessageSink& sink, Preferences& preferences);
+    // Its request routes point at this object.
+    OfflineGameController(const OfflineGameController&) = delete;
+    OfflineGameController& operator=(const OfflineGameController&) = delete;
 
     // The table has opened: serverState = ReadyToStart.
     void Start();
@@ -60,6 +65,12 @@ public:
     bool HandleClientTrumpf(const msg::ClientTrumpf& request, int player);
     bool HandleClientAnsage(const msg::ClientAnsage& request);
     void HandleGameStart();
+    // Request 26: the players finish the round although the game has been won.
+    void HandlePlayOn();
+
+    // A human seat has just become a computer seat (its device left): whatever the authority
+    // was waiting for from it, the computer now decides.
+    void TakeOverSeat(int seat);
 
     // Why `seat` may not play `card` now; nothing when it may. The card is either still in the
     // seat's hand, or the seat's client has already laid it as the last card of the trick.
@@ -107,6 +118,12 @@ private:
     void EndOfSpiel();
     bool GameIsWon(int& winnerTeam);
     int FactorAt(int position) const;
+    // The factor list a seat chooses among: in Coiffeur the rows the authority offers the
+    // chooser's team (its own, the board's list belongs to the client), else the board's.
+    std::span<const int> ChoiceFactors() const;
+    void OfferCoiffeurRows(int team, int factor);
+    // 1 or 2 when one team took all nine tricks of the round, else 0.
+    static int MatchTeam(const Spiel& spiel);
 
     OfflineGameTable& table;
     MessageSink& sink;
@@ -116,6 +133,8 @@ private:
     int trumpfAskedPlayer = -1;  // the seat the last message 20 asked
     int ansageAskedPlayer = -1;  // the seat the last message 29 asked, until it answers
     int endWinnerTeam = 0;       // the winner SetEndOfGame was called with
+    std::optional<int> partieWinner;  // the last game's winner: a team, or a seat in Differenzler
+    std::vector<int> coiffeurChoiceFactors;
 };
 
 }  // namespace varnok

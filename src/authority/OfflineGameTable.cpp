@@ -16,16 +16,16 @@ Spiel::Players OfflineGameTable::Players() {
     return {&Player(0), &Player(1), &Player(2), &Player(3)};
 }
 
-std::string OfflineGameTable::ComputerTrumpf(int seat) {
-    ScoreBoardAITable view(ScoreBoard());
+std::string OfflineGameTable::ComputerTrumpf(int seat, std::span<const int> colorFactors) {
+    ScoreBoardAITable view(ScoreBoard(), colorFactors);
     return AITrumpf::SetTrumpfColor(Player(seat), view);
 }
 
-std::string SimpleComputerTrumpf(ScoreBoardModel& board, const PlayerController& player) {
+std::string SimpleComputerTrumpf(const ScoreBoardModel& board, std::span<const int> colorFactors,
+                                 const PlayerController& player) {
     const auto& modes = board.GetCardColors();
     const auto factor = [&](int position) {
-        return position < static_cast<int>(board.colorFactors.size()) ? board.colorFactors[position]
-                                                                      : 0;
+        return position < static_cast<int>(colorFactors.size()) ? colorFactors[position] : 0;
     };
     int best = -1;
     int bestCount = -1;

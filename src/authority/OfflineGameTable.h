@@ -2,6 +2,7 @@
 // the computer players' trump choice and announcement.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,9 @@ public:
     // The local human's seat: 0 offline and at the host.
     virtual int MyPlayerNumber() const { return 0; }
 
-    // A computer seat's trump mode, "X" to pass. The default asks the computer players.
-    virtual std::string ComputerTrumpf(int seat);
+    // A computer seat's trump mode, "X" to pass, choosing among the modes of `colorFactors`
+    // (the authority's list while the seat chooses). The default asks the computer players.
+    virtual std::string ComputerTrumpf(int seat, std::span<const int> colorFactors);
     // A computer seat's Differenzler announcement. The default asks the computer players.
     virtual int ComputerAnsage(int seat);
 
@@ -41,8 +43,9 @@ public:
     Spiel::Players Players();
 };
 
-// A plain trump choice: the open colour the seat holds most of, else the first open mode; "X"
-// when no mode is open.
-std::string SimpleComputerTrumpf(ScoreBoardModel& board, const PlayerController& player);
+// A plain trump choice: the open colour the seat holds most of, else the first open mode of
+// `colorFactors`; "X" when no mode is open.
+std::string SimpleComputerTrumpf(const ScoreBoardModel& board, std::span<const int> colorFactors,
+                                 const PlayerController& player);
 
 }  // namespace varnok

@@ -16,6 +16,7 @@
 #include "platform/Debug.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace varnok {
@@ -330,10 +331,34 @@ std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preference
     return result;
 }
 
+namespace {
+
+// A save cut short by a crash or a kill leaves its temporary file; the process that wrote it is
+// gone, so nobody will finish or remove it.
+void RemoveAbandonedTemporaries(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!file.has_parent_path()) return;
+    const std::string prefix = file.filename().string() + ".tmp-";
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string pidText = name.substr(prefix.size());
+        int pid = 0;
+        auto [last, parsed] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+        if (parsed != std::errc() || last != pidText.data() + pidText.size() || pid <= 0) continue;
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
+}
+
+}  // namespace
+
 Preferences Preferences::Open(const std::filesystem::path& file) {
     Preferences prefs;
     prefs.file_ = file;
     std::error_code ec;
+    RemoveAbandonedTemporaries(file);
     if (!std::filesystem::exists(file, ec)) return prefs;
 
     std::string reason;

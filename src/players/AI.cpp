@@ -510,17 +510,10 @@ bool AI::IsBock(CardId card, int player, bool checkFollow, bool isSlalom) const 
         L([&] { return "Pr\xc3\xbc""fenBock, anderes Team hat nicht angegeben: " + CardName(card); });
         return true;
     }
-    const int force = Force(card, isSlalom);
     CardMask others = 0;
     for (int s = 0; s < 4; ++s)
         if (s != player) others |= hands[s];
-    others &= ColorMask(ColorOf(card));
-    bool answer = true;
-    for (CardMask m = others; m; m &= m - 1)
-        if (Force(Lowest(m), isSlalom) > force) {
-            answer = false;
-            break;
-        }
+    const bool answer = (others & currentSpiel->GetStrongerCards(card, isSlalom)) == 0;
     L([&] { return "Pr\xc3\xbc""fenBock: " + CardName(card) + ", " + Bool(answer); });
     return answer;
 }

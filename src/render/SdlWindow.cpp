@@ -165,6 +165,13 @@ void SdlWindow::HandleEvent(const SDL_Event& event, const Scene& scene, const Wi
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && events.onResize)
                 events.onResize(PixelWidth(), PixelHeight());
             break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym != SDLK_ESCAPE && event.key.keysym.sym != SDLK_AC_BACK && events.onKey)
+                events.onKey(static_cast<int>(event.key.keysym.sym), static_cast<int>(event.key.keysym.mod));
+            break;
+        case SDL_TEXTINPUT:
+            if (events.onText) events.onText(event.text.text);
+            break;
         case SDL_KEYUP:
             if ((event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) && events.onBack)
                 events.onBack();

@@ -45,6 +45,10 @@ struct WindowEvents {
     std::function<void(const PointerEvent&)> onPointer;
     std::function<void()> onBack;  // Escape or the Android back key
     std::function<void(int, int)> onResize;  // new drawable size in pixels
+    // A key pressed (SDL key code and modifier bits; repeats included), other than Escape.
+    std::function<void(int, int)> onKey;
+    // Typed text, UTF-8, while text input is on.
+    std::function<void(const char*)> onText;
 };
 
 class SdlWindow {

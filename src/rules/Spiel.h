@@ -54,6 +54,13 @@ public:
         if (checkSlalom && IsSlalomEstimate()) force = std::max(RANK_VALUES[rank], 56 - RANK_VALUES[rank]);
         return force;
     }
+    // The cards of the same colour whose force (as GetCardForce) is strictly greater.
+    CardMask GetStrongerCards(CardId id, bool checkSlalom) const {
+        const int color = ColorOf(id);
+        int kind = color == trumpfColor.color ? FORCE_TRUMP : trumpfColor.bottomUp ? FORCE_BOTTOM_UP : FORCE_TOP_DOWN;
+        if (checkSlalom && IsSlalomEstimate()) kind = FORCE_SLALOM_ESTIMATE;
+        return static_cast<CardMask>(STRONGER_RANKS[kind][RankIndexOf(id)]) << (color * RANK_COUNT);
+    }
     static int GetTrumpfForce(int rankValue);
     // Trump force by rank index: six 51, seven 52, eight 53, nine 99, ten 55, jack 100, ...
     static constexpr std::array<int, RANK_COUNT> TRUMPF_FORCES = {51, 52, 53, 99, 55, 100, 75, 85, 95};
@@ -105,15 +112,7 @@ public:
     // plus the last-trick bonus make 157. Release builds check nothing.
     void AssertRecord() const;
     bool IsHighestColorCard(std::string_view cardName) const;
-    bool IsHighestColorCard(CardId id) const {
-        const int color = ColorOf(id), rank = RankIndexOf(id);
-        const unsigned held = static_cast<unsigned>((HeldCards() >> (color * RANK_COUNT)) & COLOR_MASK_A);
-        unsigned stronger;
-        if (color == trumpfColor.color) stronger = STRONGER_TRUMPS[rank];
-        else if (trumpfColor.bottomUp) stronger = (1u << rank) - 1;
-        else stronger = ~((2u << rank) - 1) & static_cast<unsigned>(COLOR_MASK_A);
-        return (held & stronger) == 0;
-    }
+    bool IsHighestColorCard(CardId id) const { return (HeldCards() & GetStrongerCards(id, false)) == 0; }
     bool IsCardGone(std::string_view goneCard) const;
     bool IsCardGone(CardId id) const;
     int GetColorCounter(char color) const;
@@ -159,16 +158,27 @@ private:
                                                   {11, 0, 8, 0, 10, 2, 3, 4, 0}};
     static constexpr int TRUMPF_EXTRA_POINTS[RANK_COUNT] = {0, 0, 0, 14, 0, 18, 0, 0, 0};
     static constexpr CardMask NO_CARDS = 0;
-    // Each seat's hand mask, a seat left empty reading as no cards.
-    std::array<const CardMask*, 4> handMasks_;
-    // Per trump rank, the ranks of the same colour that are stronger.
-    static constexpr std::array<unsigned, RANK_COUNT> STRONGER_TRUMPS = [] {
-        std::array<unsigned, RANK_COUNT> masks{};
-        for (int r = 0; r < RANK_COUNT; ++r)
-            for (int o = 0; o < RANK_COUNT; ++o)
-                if (TRUMPF_FORCES[o] > TRUMPF_FORCES[r]) masks[r] |= 1u << o;
+    // Forces by rank under each way of ranking, and from them, per rank, the ranks that beat it.
+    enum { FORCE_TRUMP, FORCE_TOP_DOWN, FORCE_BOTTOM_UP, FORCE_SLALOM_ESTIMATE };
+    static constexpr std::array<std::array<unsigned, RANK_COUNT>, 4> STRONGER_RANKS = [] {
+        const auto force = [](int kind, int rank) {
+            const int v = RANK_VALUES[rank];
+            switch (kind) {
+                case FORCE_TRUMP: return TRUMPF_FORCES[rank];
+                case FORCE_BOTTOM_UP: return 51 - v;
+                case FORCE_SLALOM_ESTIMATE: return v > 56 - v ? v : 56 - v;
+                default: return v;
+            }
+        };
+        std::array<std::array<unsigned, RANK_COUNT>, 4> masks{};
+        for (int kind = 0; kind < 4; ++kind)
+            for (int r = 0; r < RANK_COUNT; ++r)
+                for (int o = 0; o < RANK_COUNT; ++o)
+                    if (force(kind, o) > force(kind, r)) masks[kind][r] |= 1u << o;
         return masks;
     }();
+    // Each seat's hand mask, a seat left empty reading as no cards.
+    std::array<const CardMask*, 4> handMasks_;
     bool IsSlalomEstimate() const { return originalTrumpfColor.IsSlalom() && stiche.size() <= 7; }
     bool IsPlayedOrShown(CardId id) const;
     void MarkWeisCardPlayed(CardId id);

@@ -92,11 +92,12 @@ int CoiffeurScoreBoardModel::GetCoiffeurWinnerTeam() {
     return winnerTeam;
 }
 
-void CoiffeurScoreBoardModel::Reset() {
+void CoiffeurScoreBoardModel::ResetOutcome() { winnerTeam = 0; }
+
+void CoiffeurScoreBoardModel::ResetScore() {
     spiele.clear();
     colorFactors = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
     coiffeurTeamFactors = {{{1, 2, 3, 4, 5, 6, 7, 8, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0}}};
-    winnerTeam = 0;
     coiffeurSpielStichPoints = {};
     partieStichPoints = {};
     ResetSpielPoints();

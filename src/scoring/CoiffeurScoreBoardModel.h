@@ -23,7 +23,9 @@ public:
     void SubPartieStichPoints(int playerNumber, int points, int stiche) override;
     void AddWeisPoints(int playerNumber, int points) override;
     void SetTargetPoints(int points) override;
-    void Reset() override;
+    void ResetScore() override;
+    // Only the winner: a Coiffeur game is never played on.
+    void ResetOutcome() override;
     void ShowCounter() override;
     void SetCoiffeurSpielStichPoints(int player, int pos, int points) override;
     const std::array<std::string, 9>& GetCardColors() const override;

@@ -83,9 +83,10 @@ int DifferenzlerScoreBoardModel::GetWinnerTeam() {
     return best;
 }
 
-void DifferenzlerScoreBoardModel::Reset() {
+void DifferenzlerScoreBoardModel::ResetOutcome() { winnerTeam = 0; }
+
+void DifferenzlerScoreBoardModel::ResetScore() {
     spiele.clear();
-    winnerTeam = 0;
     spielAnsagePoints = {};
     spielDifferenzPoints = {};
     partieDifferenzPoints = {};

@@ -18,7 +18,9 @@ public:
     void AddWeisPoints(int playerNumber, int points) override;
     void AddStiche(int player, int stiche) override;
     void SetTargetPoints(int points) override;
-    void Reset() override;
+    void ResetScore() override;
+    // Only the winner: the winning seat is not stored, and nobody plays on.
+    void ResetOutcome() override;
     void SetSpielAnsagePoints(int player, int points) override;
     int GetRank(int player) const override;
     void SetSpielDifferenzPoints(int player, int points) override;

@@ -251,6 +251,16 @@ void ScoreBoardModel::SetTargetPoints(int points) {
 }
 
 void ScoreBoardModel::Reset() {
+    ResetOutcome();
+    ResetScore();
+}
+
+void ScoreBoardModel::ResetOutcome() {
+    winnerTeam = 0;
+    continueGame = false;
+}
+
+void ScoreBoardModel::ResetScore() {
     spiele.clear();
     partieStichPoints = {};
     partieWeisPoints = {};
@@ -260,8 +270,6 @@ void ScoreBoardModel::Reset() {
     spielStiche = {};
     stichWeisPoints = {};
     stichStichPoints = {};
-    winnerTeam = 0;
-    continueGame = false;
     Notify(ScoreBoardChange::Reset);
 }
 

@@ -67,7 +67,13 @@ public:
     virtual void AddWeisPoints(int playerNumber, int points);
     virtual void AddStiche(int player, int stiche);
     virtual void SetTargetPoints(int points);
+    // A new game: the score (ResetScore) and the outcome (ResetOutcome). Where an authority
+    // shares the board, each resets its own part.
     virtual void Reset();
+    // The rounds and every counter of the score; tells the displays.
+    virtual void ResetScore();
+    // The decided winner and the choice to play on.
+    virtual void ResetOutcome();
     virtual void SetSpielAnsagePoints(int player, int points);
     virtual void SetCoiffeurSpielStichPoints(int player, int pos, int points);
     virtual int GetRank(int player) const;

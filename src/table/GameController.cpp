@@ -60,6 +60,11 @@ GameController::~GameController() = default;
 
 int GameController::GameMode() const { return scoreBoard.gameMode; }
 
+bool GameController::AuthorityHere() const {
+    const int mode = GameMode();
+    return mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
+}
+
 Spiel::Players GameController::Players() {
     return {players[0].get(), players[1].get(), players[2].get(), players[3].get()};
 }
@@ -285,6 +290,7 @@ bool GameController::PlayOwnCard(Card& card) {
         return false;
     SetState(State::HumanCardPlayed);
     ownStackPosition = own.IndexOf(card.id);
+    ownMovingCard = &card;
     own.RemoveCardfromStack(&card);
     if (links.hands) links.hands->ShowCardstack(own, true, nullptr);
     PlayCardToTable(card, myPlayerNumber);
@@ -306,7 +312,9 @@ void GameController::OnCardPlay(Card& card) {
             SendClientReceipt();
             break;
         case State::HumanCardPlayed: {
-            if (GetRelativePlayer(card.playerNumber) != 0) break;
+            // Only the card just played: a card still leaving an earlier trick may land first.
+            if (GetRelativePlayer(card.playerNumber) != 0 || &card != ownMovingCard) break;
+            ownMovingCard = nullptr;
             if (links.autoPlayTimer) links.autoPlayTimer->Pause();
             if (links.stopButton) links.stopButton->Hide();
             if (links.playButton) links.playButton->Hide();
@@ -333,7 +341,9 @@ void GameController::OnCardPlay(Card& card) {
             if (mode == GAME_MODE_ONLINE) {
                 SendClientReceipt();
             } else {
-                if (Spiel* spiel = scoreBoard.CurrentSpiel()) spiel->weisCounter -= 1;
+                // Where an authority runs on this device it has moved on to the next meld.
+                if (!AuthorityHere())
+                    if (Spiel* spiel = scoreBoard.CurrentSpiel()) spiel->weisCounter -= 1;
                 ApplyOwnMessage(msg::MakeMessage(msg::WaitForTouch{0}));
             }
             break;
@@ -387,9 +397,26 @@ void GameController::OnAnsagePointsChoose(int ansagePoints) {
     SendRequest(msg::MakeMessage(msg::ClientAnsage{myPlayerNumber, ansagePoints}));
 }
 
+void GameController::OnStopButton() {
+    if (currentState != State::PlayingHumanCard) return;
+    SendRequest(msg::MakeMessage(msg::StopGame{}));
+    SetState(State::GameStopped);
+    if (links.autoPlayTimer) links.autoPlayTimer->Pause();
+    if (links.stopButton) links.stopButton->Hide();
+    if (links.playButton) links.playButton->Show();
+}
+
+void GameController::OnPlayButton() {
+    if (currentState != State::GameStopped) return;
+    SendRequest(msg::MakeMessage(msg::ContinueGame{}));
+    SetState(State::PlayingHumanCard);
+    AutoPlay();
+    if (links.playButton) links.playButton->Hide();
+    if (links.stopButton) links.stopButton->Show();
+}
+
 void GameController::ContinueAfterTarget() {
-    scoreBoard.continueGame = true;
-    if (links.localAuthority) links.localAuthority->SetServerState(State::EndOfStich);
+    // The authority records the choice and finishes the round.
     SendRequest(msg::MakeMessage(msg::PlayOn{}));
     if (links.endDialog) links.endDialog->Hide();
 }
@@ -431,8 +458,8 @@ void GameController::StartNewGame() {
     // The log holds the game being played; the one just finished is dropped with it.
     StartGameLog();
     // The board was reset when the new game was announced; the winner of the game just
-    // finished decides the dealer.
-    scoreBoard.SetGeberPlayer(lastPartieWinner == 1 ? 1 : 0);
+    // finished decides the dealer (an authority on this device decides it itself).
+    if (!AuthorityHere()) scoreBoard.SetGeberPlayer(lastPartieWinner == 1 ? 1 : 0);
     SendClientReceipt();
 }
 
@@ -620,9 +647,11 @@ Spiel* GameController::TrumpfSpiel() {
 void GameController::OnTrumpfSetDifferenzler(const msg::TrumpfSetDifferenzler& trumpf) {
     Spiel* spiel = TrumpfSpiel();
     if (!spiel) return;
-    spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer, scoreBoard.weisSetting,
-                     scoreBoard.gameType, scoreBoard.colorFactors);
-    spiel->trumpfPlayer = trumpf.trumpfPlayer;
+    if (!AuthorityHere()) {
+        spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer, scoreBoard.weisSetting,
+                         scoreBoard.gameType, scoreBoard.colorFactors);
+        spiel->trumpfPlayer = trumpf.trumpfPlayer;
+    }
     ShowStateLine(NextSeat(trumpf.trumpfPlayer));
     TrumpfShown(trumpf.Compose());
 }
@@ -637,12 +666,12 @@ void GameController::OnTrumpfSet(const msg::TrumpfSet& trumpf) {
                          scoreBoard.weisSetting, type, scoreBoard.colorFactors);
         spiel->trumpfPlayer = trumpf.trumpfPlayer;
     }
-    spiel->trumpfFactor = trumpf.trumpfFactor;
+    if (!AuthorityHere()) spiel->trumpfFactor = trumpf.trumpfFactor;
     ShowStateLine(trumpf.vorhandPlayer);
     if (IsCoiffeur(type)) {
         if (trumpf.announcingPlayer && links.carpet)
             links.carpet->ShowCoiffeurAnsagePlayer(GetRelativePlayer(*trumpf.announcingPlayer));
-        if (trumpf.trumpfPlayer == trumpf.schiebePlayer)
+        if (!AuthorityHere() && trumpf.trumpfPlayer == trumpf.schiebePlayer)
             spiel->coiffeurHasGeschoben[trumpf.trumpfPlayer] = true;
         scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), trumpf.trumpfFactor);
         scoreBoard.SetPlayedCoiffeurColor(TeamOf(trumpf.trumpfPlayer), trumpf.trumpfFactor - 1);
@@ -670,15 +699,6 @@ void GameController::OnClearStich(const msg::ClearStich& clear) {
     SetState(State::ClearCarpet);
     RemoveStichCards(clear.winnerPlayer);
     ShowStateLine(clear.winnerPlayer);
-    const int mode = GameMode();
-    if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && links.localAuthority) {
-        if (spiel->stiche.size() > 8) {
-            links.localAuthority->SetServerState(State::EndOfSpiel);
-        } else {
-            links.localAuthority->SetServerState(State::Running);
-            links.localAuthority->InitStich();
-        }
-    }
 }
 
 void GameController::OnStichPoints(const msg::StichPoints& points) {
@@ -687,6 +707,7 @@ void GameController::OnStichPoints(const msg::StichPoints& points) {
         Debug::LogError("GameController: trick points without a round");
         return;
     }
+    scoreBoard.AddStiche(points.winnerPlayer, 1);
     scoreBoard.AddStichPoints(points.winnerPlayer, points.points, 1);
     ShowStateLine(points.winnerPlayer);
     if (spiel->stiche.size() <= 8 && links.undoButton) links.undoButton->Show();
@@ -753,6 +774,7 @@ void GameController::OnSpielResult(const msg::SpielResult& result) {
 }
 
 void GameController::SpielResultShown() {
+    spielResultShown = true;
     if (links.spielDialog) links.spielDialog->Show();
     ShowStateLine(0);
     SaveRoundData();
@@ -815,10 +837,11 @@ void GameController::OnAskTrumpf(const msg::AskTrumpf& ask) {
     }
     SetState(State::WaitingForTrumpf);
     if (ask.seat == myPlayerNumber) {
-        spiel->schiebePlayer = ask.schiebePlayer;
-        if (IsCoiffeur(scoreBoard.gameType)) {
-            scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), 0);
-            scoreBoard.nextPlayer = myPlayerNumber;
+        // The dialog offers the team's open rows.
+        if (IsCoiffeur(scoreBoard.gameType)) scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), 0);
+        if (!AuthorityHere()) {
+            spiel->schiebePlayer = ask.schiebePlayer;
+            if (IsCoiffeur(scoreBoard.gameType)) scoreBoard.nextPlayer = myPlayerNumber;
         }
         if (links.trumpfDialog) links.trumpfDialog->Show();
         AutoPlay();
@@ -838,7 +861,7 @@ void GameController::OnNewStich(const msg::NewStich& stich) {
         Debug::LogError("GameController: a round holds nine tricks");
         return;
     }
-    scoreBoard.SetNextPlayer(stich.vorhandPlayer);
+    if (!AuthorityHere()) scoreBoard.SetNextPlayer(stich.vorhandPlayer);
     spiel->InitNewStich();
     if (!IsDifferenzler(scoreBoard.gameType) && links.scoreBoardView)
         links.scoreBoardView->ShowTrumpfColor();
@@ -851,15 +874,18 @@ void GameController::OnWaitForTouch(const msg::WaitForTouch& touch) {
     if (!mine) return;
     SetState(State::WaitingForTouch);
     if (links.stateLine) links.stateLine->ShowText(texts.Get("touchScreen"));
-    const bool endOfSpiel =
-        links.localAuthority && links.localAuthority->GetServerState() == State::EndOfSpiel;
-    AutoContinue(endOfSpiel ? AUTO_CONTINUE_AFTER_SPIEL_SECONDS : AUTO_CONTINUE_SECONDS);
+    // The round's result is read longer than a trick.
+    const bool afterSpielResult = spielResultShown && AuthorityHere();
+    spielResultShown = false;
+    AutoContinue(afterSpielResult ? AUTO_CONTINUE_AFTER_SPIEL_SECONDS : AUTO_CONTINUE_SECONDS);
 }
 
 void GameController::OnNewPartie() {
     if (links.endDialog) links.endDialog->Hide();
     ResetTable();
-    scoreBoard.Reset();
+    // An authority on this device has cleared the outcome of the game itself.
+    if (AuthorityHere()) scoreBoard.ResetScore();
+    else scoreBoard.Reset();
     SetState(State::NewPartie);
     if (links.newGameDialog) links.newGameDialog->Show();
     AutoPlay();
@@ -875,8 +901,10 @@ void GameController::OnAskAnsage(const msg::AskAnsage& ask) {
 }
 
 void GameController::OnAnsagen(const msg::Ansagen& ansagen) {
-    for (int k = 0; k < 4; ++k) scoreBoard.SetSpielAnsagePoints(k, ansagen.ansagePoints[k]);
-    scoreBoard.SetNextPlayer(ansagen.vorhandPlayer);
+    if (!AuthorityHere()) {
+        for (int k = 0; k < 4; ++k) scoreBoard.SetSpielAnsagePoints(k, ansagen.ansagePoints[k]);
+        scoreBoard.SetNextPlayer(ansagen.vorhandPlayer);
+    }
     ShowStateLine(ansagen.vorhandPlayer);
     SendClientReceipt();
 }

@@ -64,8 +64,6 @@ public:
         GameLog* gameLog = nullptr;
         // The score board on the table; it reads the model and refreshes on its changes.
         ScoreBoardController* scoreBoardView = nullptr;
-        // Offline and at the host: the authority on this device.
-        LocalAuthorityControl* localAuthority = nullptr;
         RequestRoutes routes;
     };
 
@@ -110,6 +108,9 @@ public:
     void ContinueAfterTarget();
     // The new-game dialog's confirm button.
     void StartNewGame();
+    // The stop and play buttons of a password-protected online room.
+    void OnStopButton();
+    void OnPlayButton();
     void BackToMenuScene();
     void SendClientReceipt();
     void AutoPlay();
@@ -126,6 +127,9 @@ public:
     int MyPlayerNumber() const override { return myPlayerNumber; }
     State CurrentState() const { return currentState; }
     int GameMode() const;
+    // Offline and at the host the authority shares this client's board and writes the game's
+    // course on it (next player, dealer, announcements, outcome); the client writes the score.
+    bool AuthorityHere() const;
     const std::string& SceneName() const { return sceneName; }
     ScoreBoardModel& ScoreBoard() { return scoreBoard; }
     // The trump counter on the score board, after a card has joined the trick.
@@ -134,6 +138,7 @@ public:
     PlayerController& Seat(int seat) { return *players[seat & 3]; }
     Spiel::Players Players();
     Preferences& GetPreferences() { return preferences; }
+    const Localisation& Texts() const { return texts; }
     AITable& GetAITable() { return aiTable; }
     void SetComputerChoices(ComputerChoices choices) { computer = std::move(choices); }
     void SetLinks(Links newLinks) { links = newLinks; }
@@ -234,7 +239,9 @@ private:
     std::array<std::unique_ptr<PlayerController>, 4> players;
     bool started = false;
     int ownStackPosition = -1;  // the own card's place in the hand when it was played
+    const Card* ownMovingCard = nullptr;  // the own card on its way to the table
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
+    bool spielResultShown = false;  // the round's result (15) came before the next touch
 };
 
 }  // namespace varnok

@@ -15,11 +15,29 @@
 
 namespace varnok {
 
+// A transport -> client, with the observers around it.
+class TableScene::ClientInputRelay : public MessageSink {
+public:
+    explicit ClientInputRelay(TableScene& table) : table(table) {}
+    void ProcessServerRequest(int messageType, const std::string& message) override {
+        if (table.onMessage) table.onMessage(messageType, message);
+        table.client->ProcessServerRequest(messageType, message);
+        if (table.afterMessage) table.afterMessage(messageType, message);
+    }
+
+private:
+    TableScene& table;
+};
+
 // Authority -> client, with the observers around it.
 class TableScene::MessageRelay : public MessageSink {
 public:
     explicit MessageRelay(TableScene& table) : table(table) {}
     void ProcessServerRequest(int messageType, const std::string& message) override {
+        if (table.authorityOutlet) {
+            table.authorityOutlet->ProcessServerRequest(messageType, message);
+            return;
+        }
         if (table.onMessage) table.onMessage(messageType, message);
         table.client->ProcessServerRequest(messageType, message);
         if (table.afterMessage) table.afterMessage(messageType, message);
@@ -39,20 +57,9 @@ public:
         // A refusal has been reported where it was decided.
         table.authority->HandleGameRequest(messageId, message);
         // A game that cannot start says why on the table instead of waiting for ever.
-        if (messageId == MessageNumber(MessageType::Start) && !table.authority->LastError().empty())
+        if (messageId == MessageNumber(msg::Start::TYPE) && !table.authority->LastError().empty())
             if (StateLine* line = table.client->GetLinks().stateLine) line->ShowText(table.texts.Get("noTrumpfFactor"));
     }
-
-private:
-    TableScene& table;
-};
-
-class TableScene::AuthorityControl : public LocalAuthorityControl {
-public:
-    explicit AuthorityControl(TableScene& table) : table(table) {}
-    State GetServerState() const override { return table.authority->serverState; }
-    void SetServerState(State state) override { table.authority->serverState = state; }
-    void InitStich() override { table.authority->InitStich(); }
 
 private:
     TableScene& table;
@@ -110,7 +117,6 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     weisPanel = std::make_unique<TableWeisPanel>(scene);
     messageRelay = std::make_unique<MessageRelay>(*this);
     requestRelay = std::make_unique<RequestRelay>(*this);
-    authorityControl = std::make_unique<AuthorityControl>(*this);
 
     const int mode = board->gameMode;
     const bool localAuthority = mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
@@ -142,7 +148,6 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     // The local-network and game-server carriers are not part of this table yet: requests
     // meant for them are dropped with a diagnostic line.
     if (localAuthority) {
-        links.localAuthority = authorityControl.get();
         links.routes.localAuthority = requestRelay.get();
     }
 
@@ -173,8 +178,24 @@ TableScene::~TableScene() {
     loop.GetTweens().KillAll();
 }
 
+MessageSink& TableScene::ClientInput() {
+    if (!clientInput) clientInput = std::make_unique<ClientInputRelay>(*this);
+    return *clientInput;
+}
+
+void TableScene::SetClientTransport(RequestSink* transport) {
+    GameController::Links links = client->GetLinks();
+    links.routes.clientTransport = transport;
+    client->SetLinks(links);
+}
+
 CardController& TableScene::TableCard(CardId id) {
     return static_cast<CardController&>(*client->Desk().GetCard(id));
+}
+
+void TableScene::HideSpielDialog() {
+    // The window may have put its own round dialog in the stand-in's place.
+    if (SpielDialog* dialog = client->GetLinks().spielDialog) dialog->Hide();
 }
 
 int TableScene::ComputerCardIndex(int seat) {
@@ -184,7 +205,13 @@ int TableScene::ComputerCardIndex(int seat) {
 
 std::string TableScene::ComputerTrumpf(int seat) {
     DecisionTimer timer(decisionTimes);
-    return ChooseComputerTrumpf(seat);
+    return ChooseComputerTrumpf(seat, client->GetAITable());
+}
+
+std::string TableScene::ComputerTrumpf(int seat, std::span<const int> colorFactors) {
+    DecisionTimer timer(decisionTimes);
+    ScoreBoardAITable view(*board, colorFactors);
+    return ChooseComputerTrumpf(seat, view);
 }
 
 int TableScene::ComputerAnsage(int seat) {
@@ -208,8 +235,8 @@ int TableScene::ChooseComputerCard(int seat) {
     return 0;
 }
 
-std::string TableScene::ChooseComputerTrumpf(int seat) {
-    return AITrumpf::SetTrumpfColor(client->Seat(seat), client->GetAITable());
+std::string TableScene::ChooseComputerTrumpf(int seat, AITable& view) {
+    return AITrumpf::SetTrumpfColor(client->Seat(seat), view);
 }
 
 int TableScene::ChooseComputerAnsage(int seat) {

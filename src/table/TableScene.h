@@ -67,6 +67,14 @@ public:
     // When set, every computer decision is timed into it (benchmarks).
     DecisionTimes* decisionTimes = nullptr;
 
+    // Local-network games. At the host the authority's messages go to the outlet (every device,
+    // this table's own client through its transport) instead of straight to this table's client.
+    void SetAuthorityOutlet(MessageSink* outlet) { authorityOutlet = outlet; }
+    // The way into this table's client, past the observers; what a transport delivers to.
+    MessageSink& ClientInput();
+    // Where the client's requests for the host travel.
+    void SetClientTransport(RequestSink* transport);
+
     GameController& Client() { return *client; }
     // Present in offline and host games.
     OfflineGameController* Authority() { return authority.get(); }
@@ -87,9 +95,11 @@ public:
     PlayerController& Player(int seat) override { return client->Seat(seat); }
     CardDesk& Desk() override { return client->Desk(); }
     int MyPlayerNumber() const override { return client->myPlayerNumber; }
-    std::string ComputerTrumpf(int seat) override;
+    std::string ComputerTrumpf(int seat, std::span<const int> colorFactors) override;
+    // The computer's trump for a seat among the modes the board offers now (the own seat's hint).
+    std::string ComputerTrumpf(int seat);
     int ComputerAnsage(int seat) override;
-    void HideSpielDialog() override { parts.spielDialog.Hide(); }
+    void HideSpielDialog() override;
 
     // The computer's card for a seat: a position in its hand, always a playable one.
     int ComputerCardIndex(int seat);
@@ -97,12 +107,11 @@ public:
 private:
     class DecisionTimer;
     int ChooseComputerCard(int seat);
-    std::string ChooseComputerTrumpf(int seat);
+    std::string ChooseComputerTrumpf(int seat, AITable& view);
     int ChooseComputerAnsage(int seat);
 
     class MessageRelay;
     class RequestRelay;
-    class AuthorityControl;
 
     FrameLoop& loop;
     Preferences& preferences;
@@ -117,8 +126,10 @@ private:
     std::unique_ptr<GameController> client;
     std::unique_ptr<MessageRelay> messageRelay;
     std::unique_ptr<RequestRelay> requestRelay;
-    std::unique_ptr<AuthorityControl> authorityControl;
     std::unique_ptr<OfflineGameController> authority;
+    MessageSink* authorityOutlet = nullptr;
+    class ClientInputRelay;
+    std::unique_ptr<MessageSink> clientInput;
 };
 
 }  // namespace varnok

@@ -167,14 +167,4 @@ struct RequestRoutes {
     RequestSink* For(RequestTarget target) const;
 };
 
-// What the client may do to the authority that runs on this device (offline and at the host):
-// it moves it on after clearing a trick, and the end dialog lets the human play on.
-class LocalAuthorityControl {
-public:
-    virtual ~LocalAuthorityControl() = default;
-    virtual State GetServerState() const = 0;
-    virtual void SetServerState(State state) = 0;
-    virtual void InitStich() = 0;
-};
-
 }  // namespace varnok

@@ -17,7 +17,7 @@ std::vector<CardId> Cards(std::initializer_list<const char*> names) {
 struct LastStichCase {
     const char* name;
     int gameType;
-    std::array<int, 4> sticheBefore;  // tricks of the round's first eight, per seat
+    std::array<int, 4> sticheBefore;  // tricks of the round's first eight won, per seat
     std::string expected;             // message 8
 };
 
@@ -28,8 +28,10 @@ TEST_P(OfflineGameLastStich, NinthTrickCarriesTheBonuses) {
     OfflineGameHarness table({.gameType = c.gameType});
     Spiel& spiel = table.board->AddSpiel(table.Players(), &table.desk);
     spiel.SetTrumpf(table.Players(), "a", 1, 1, c.gameType, table.board->colorFactors);
-    for (int i = 0; i < 8; ++i) spiel.AddStich();
-    table.board->spielStiche = c.sticheBefore;
+    // The round record tells who won the first eight tricks.
+    for (int seat = 0; seat < 4; ++seat)
+        for (int n = 0; n < c.sticheBefore[seat]; ++n) spiel.AddStich().vorhandPlayer = seat;
+    ASSERT_EQ(spiel.stiche.size(), 8u);
     Stich& last = spiel.AddStich();
     // Seat 1 leads the jack of trump (20 points) and wins; the sixes count nothing.
     const char* names[4] = {"a20", "b06", "c06", "d06"};
@@ -221,8 +223,8 @@ TEST(OfflineGameEnd, GamesWonAreCountedPerTeam) {
     table.authority->SetEndOfGame(1);
     EXPECT_EQ(table.authority->winsTeam0, 2);
     EXPECT_EQ(table.authority->winsTeam1, 1);
-    EXPECT_EQ(table.preferences.GetInt("wonSchieberGames"), 2);
-    EXPECT_EQ(table.preferences.GetInt("lostSchieberGames"), 1);
+    EXPECT_EQ(table.preferences.Get(Keys::WON_SCHIEBER_GAMES), 2);
+    EXPECT_EQ(table.preferences.Get(Keys::LOST_SCHIEBER_GAMES), 1);
 }
 
 }  // namespace

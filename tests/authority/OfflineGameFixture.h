@@ -72,12 +72,14 @@ public:
     ScoreBoardModel& ScoreBoard() override { return *board; }
     PlayerController& Player(int seat) override { return *seats[seat]; }
     CardDesk& Desk() override { return desk; }
-    std::string ComputerTrumpf(int seat) override {
+    std::string ComputerTrumpf(int seat, std::span<const int> colorFactors) override {
+        offeredFactors.emplace_back(colorFactors.begin(), colorFactors.end());
+        boardFactorsAtChoice.push_back(board->colorFactors);
         if (computerTrumpf) {
             std::string code = computerTrumpf(seat);
             if (!code.empty()) return code;
         }
-        return OfflineGameTable::ComputerTrumpf(seat);
+        return OfflineGameTable::ComputerTrumpf(seat, colorFactors);
     }
     int ComputerAnsage(int seat) override {
         return computerAnsage ? computerAnsage(seat) : OfflineGameTable::ComputerAnsage(seat);
@@ -189,6 +191,9 @@ public:
     std::vector<std::string> invalid;
     std::vector<std::string> faults;  // broken invariants seen by the client
     std::vector<std::string> analytics;
+    // At each computer trump choice: the modes offered, and the board's own list then.
+    std::vector<std::vector<int>> offeredFactors;
+    std::vector<std::vector<int>> boardFactorsAtChoice;
     std::deque<std::function<void()>> pending;
 
     Preferences preferences;
@@ -313,17 +318,11 @@ private:
                 return;
             }
             case 4: {
-                if (IsDifferenzler(board->gameType)) {
-                    auto trumpf = msg::TrumpfSetDifferenzler::Read(payload);
-                    if (trumpf && spiel) {
-                        spiel->SetTrumpf(SeatList(), trumpf->trumpfColor, 0, board->weisSetting,
-                                         board->gameType, board->colorFactors);
-                    }
-                } else if (IsCoiffeur(board->gameType)) {
+                // The authority has set the trump on the shared round; the client keeps the
+                // board's factor list and rows.
+                if (IsCoiffeur(board->gameType)) {
                     auto trumpf = msg::TrumpfSet::Read(payload);
                     if (trumpf && spiel) {
-                        if (trumpf->trumpfPlayer == trumpf->schiebePlayer)
-                            spiel->coiffeurHasGeschoben[trumpf->trumpfPlayer] = true;
                         board->ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), trumpf->trumpfFactor);
                         board->SetPlayedCoiffeurColor(TeamOf(trumpf->trumpfPlayer),
                                                       trumpf->trumpfFactor - 1);
@@ -334,12 +333,6 @@ private:
             }
             case 6: {
                 clientState = State::ClearCarpet;
-                if (spiel && spiel->stiche.size() > 8) {
-                    authority->serverState = State::EndOfSpiel;
-                } else {
-                    authority->serverState = State::Running;
-                    authority->InitStich();
-                }
                 Post([this] {
                     if (clientState != State::ClearCarpet) return;
                     clientState = State::WaitingForServer;
@@ -354,7 +347,9 @@ private:
                 return;
             case 8: {
                 auto points = msg::StichPoints::Read(payload);
-                if (points) board->AddStichPoints(points->winnerPlayer, points->points, 1);
+                if (!points) return;
+                board->AddStiche(points->winnerPlayer, 1);
+                board->AddStichPoints(points->winnerPlayer, points->points, 1);
                 return;
             }
             case 13: {
@@ -376,7 +371,6 @@ private:
                 clientState = State::RemovingWeis;
                 Post([this] {
                     if (clientState != State::RemovingWeis) return;
-                    --board->CurrentSpiel()->weisCounter;
                     WaitForTouch();
                 });
                 return;
@@ -417,11 +411,7 @@ private:
                     }
                     lastWinnerTeam = r->winnerTeam;
                     if (playOnAfterTarget)
-                        Post([this] {
-                            board->continueGame = true;
-                            authority->serverState = State::EndOfStich;
-                            Request(17);
-                        });
+                        Post([this] { Request(17); });
                 }
                 return;
             case 19: {
@@ -438,11 +428,8 @@ private:
                 auto ask = msg::AskTrumpf::Read(payload);
                 clientState = State::WaitingForTrumpf;
                 if (!ask || ask->seat != myPlayerNumber || !spiel) return;
-                spiel->schiebePlayer = ask->schiebePlayer;
-                if (IsCoiffeur(board->gameType)) {
+                if (IsCoiffeur(board->gameType))
                     board->ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), 0);
-                    board->nextPlayer = myPlayerNumber;
-                }
                 const int seat = ask->seat;
                 Post([this, seat] {
                     if (clientState == State::WaitingForTrumpf) ChooseTrumpf(seat);
@@ -452,7 +439,6 @@ private:
             case 21: {
                 auto stich = msg::NewStich::Read(payload);
                 if (!stich || !spiel) return;
-                board->nextPlayer = stich->vorhandPlayer;
                 spiel->InitNewStich();
                 return;
             }
@@ -464,14 +450,13 @@ private:
             case 25:
                 desk.Reset();
                 for (auto& seat : seats) seat->ClearStack();
-                board->Reset();
+                board->ResetScore();
                 clientState = State::NewPartie;
                 if (gamesToPlay > 1) {
                     --gamesToPlay;
                     Post([this] {
                         // The new-game dialog's confirm button.
                         clientState = State::WaitingForServer;
-                        board->geberPlayer = lastWinnerTeam == 1 ? 1 : 0;
                         Receipt();
                     });
                 }
@@ -492,8 +477,6 @@ private:
             case 30: {
                 auto ansagen = msg::Ansagen::Read(payload);
                 if (!ansagen) return;
-                for (int k = 0; k < 4; ++k) board->SetSpielAnsagePoints(k, ansagen->ansagePoints[k]);
-                board->nextPlayer = ansagen->vorhandPlayer;
                 Receipt();
                 return;
             }

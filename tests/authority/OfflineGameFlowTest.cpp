@@ -149,8 +149,8 @@ TEST_P(OfflineGameSchieber, RunsFromTheFirstDealToTheEndOfTheGame) {
     for (int k = 0; k < 4; ++k) stiche += result->partieStiche[k];
     EXPECT_EQ(stiche, table.Count(8));
 
-    const std::string won = winner == 1 ? "wonSchieberGames" : "lostSchieberGames";
-    EXPECT_EQ(table.preferences.GetInt(won), 1);
+    const IntKey& won = winner == 1 ? Keys::WON_SCHIEBER_GAMES : Keys::LOST_SCHIEBER_GAMES;
+    EXPECT_EQ(table.preferences.Get(won), 1);
     EXPECT_EQ(winner == 1 ? table.authority->winsTeam0 : table.authority->winsTeam1, 1);
     EXPECT_EQ(table.analytics,
               (std::vector<std::string>{"complete_game:game_mode", "complete_game:game_type"}));
@@ -291,7 +291,7 @@ TEST(OfflineGameFlow, CoiffeurRunsSixteenRoundsAndEachTeamPlaysEachRowOnce) {
     }
     EXPECT_EQ(rows.size(), 16u);
     const int winner = msg::PartieResultCoiffeur::Read(table.Payloads(18).front())->winnerTeam;
-    EXPECT_EQ(table.preferences.GetInt(winner == 1 ? "wonCoiffeurGames" : "lostCoiffeurGames"), 1);
+    EXPECT_EQ(table.preferences.Get(winner == 1 ? Keys::WON_COIFFEUR_GAMES : Keys::LOST_COIFFEUR_GAMES), 1);
 }
 
 TEST(OfflineGameFlow, DifferenzlerEndsAfterItsRoundsAndNeverEarlier) {
@@ -324,9 +324,9 @@ TEST(OfflineGameFlow, DifferenzlerEndsAfterItsRoundsAndNeverEarlier) {
     EXPECT_EQ(points, 12 * 157);
     const auto& d = differences->partieDifferenzPoints;
     const bool won = d[0] <= d[1] && d[0] <= d[2] && d[0] <= d[3];
-    EXPECT_EQ(table.preferences.GetInt(won ? "wonDifferenzlerGames" : "lostDifferenzlerGames"), 1);
-    EXPECT_EQ(table.preferences.HasKey("differenzler_12_high_score"), won);
-    if (won) EXPECT_EQ(table.preferences.GetInt("differenzler_12_high_score"), d[0]);
+    EXPECT_EQ(table.preferences.Get(won ? Keys::WON_DIFFERENZLER_GAMES : Keys::LOST_DIFFERENZLER_GAMES), 1);
+    EXPECT_EQ(table.preferences.HasKey(Keys::DIFFERENZLER_HIGH_SCORES[1].name), won);
+    if (won) EXPECT_EQ(table.preferences.Get(Keys::DIFFERENZLER_HIGH_SCORES[1]), d[0]);
 }
 
 TEST(OfflineGameFlow, TableOfComputersOnlyPlaysEveryVariantToTheEnd) {

@@ -246,7 +246,7 @@ TEST(GameSessionTest, TheAutoContinueTimerTouchesTheTableAfterItsSteps) {
 
 TEST(GameSessionTest, TheTableIsOfflineAndTheStoredGameModeIsKept) {
     Preferences preferences;
-    preferences.SetInt("GameMode", 3);
+    preferences.Set(Keys::GAME_MODE, 3);
     Localisation texts;
     FrameLoop loop;
     GameSession session(loop, preferences, texts, {});
@@ -256,7 +256,7 @@ TEST(GameSessionTest, TheTableIsOfflineAndTheStoredGameModeIsKept) {
 
     Preferences fresh;
     GameSession other(loop, fresh, texts, {});
-    EXPECT_FALSE(fresh.HasKey("GameMode"));
+    EXPECT_FALSE(fresh.HasKey(Keys::GAME_MODE.name));
 }
 
 TEST(GameSessionTest, TheSameSeedLaysOutTheSameTable) {

@@ -33,6 +33,13 @@ struct HeadlessGame {
         session = std::make_unique<GameSession>(loop, preferences, texts, options);
         session->SetPixelSize(PIXEL_WIDTH, PIXEL_HEIGHT);
     }
+    // A session with the given options (dialogs, variant) and integer settings.
+    HeadlessGame(GameSessionOptions options, std::vector<std::pair<const char*, int>> settings, int language = 2) {
+        texts.Load(language);
+        for (const auto& [key, value] : settings) preferences.SetInt(key, value);
+        session = std::make_unique<GameSession>(loop, preferences, texts, options);
+        session->SetPixelSize(PIXEL_WIDTH, PIXEL_HEIGHT);
+    }
     void Frames(long n) {
         for (long i = 0; i < n; ++i) loop.Advance(GameWindow::VIRTUAL_FRAME_SECONDS);
     }

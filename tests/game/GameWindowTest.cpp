@@ -68,7 +68,7 @@ fs::path FreshDir(const std::string& name) {
     fs::create_directories(dir / "data");
     // English texts whatever the machine's language, as the headless table uses.
     Preferences preferences = Preferences::Open(dir / "data" / Preferences::FILE_NAME);
-    preferences.SetInt("Language", 2);
+    preferences.Set(Keys::LANGUAGE, 2);
     preferences.Save();
     return dir;
 }

@@ -84,10 +84,10 @@ TEST_P(DataDirBad, IsSaidOnceAndTheRunGoesOnInMemory) {
     EXPECT_NE(said.find(GetParam().said), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_FALSE(preferences.File()) << "memory only";
-    preferences.SetInt("wonSchieberGames", 3);
+    preferences.Set(Keys::WON_SCHIEBER_GAMES, 3);
     std::string error;
     EXPECT_TRUE(preferences.Save(&error)) << error;
-    EXPECT_EQ(preferences.GetInt("wonSchieberGames"), 3);
+    EXPECT_EQ(preferences.Get(Keys::WON_SCHIEBER_GAMES), 3);
 
     const auto problem = TakeStorageProblem();
     ASSERT_TRUE(problem) << "the window is given the problem";
@@ -107,7 +107,7 @@ TEST(DataDir, AGoodFolderIsCreatedAndUsedWithoutAWord) {
     Preferences preferences = OpenUserPreferences(dir, err);
     EXPECT_TRUE(err.str().empty()) << err.str();
     EXPECT_FALSE(TakeStorageProblem());
-    preferences.SetInt("wonSchieberGames", 4);
+    preferences.Set(Keys::WON_SCHIEBER_GAMES, 4);
     ASSERT_TRUE(preferences.Save());
     EXPECT_EQ(Preferences::Open(dir / Preferences::FILE_NAME).GetInt("wonSchieberGames"), 4);
     EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), Preferences::FILE_NAME) << "no probe file left";
@@ -122,7 +122,7 @@ TEST(DataDir, StoredValuesStillCountWhenTheFolderCannotBeWritten) {
     std::ostringstream err;
     Preferences preferences = OpenUserPreferences(dir, err);
     EXPECT_NE(err.str().find("no file can be written"), std::string::npos) << err.str();
-    EXPECT_EQ(preferences.GetString("MyName"), "Vreni");
+    EXPECT_EQ(preferences.Get(Keys::MY_NAME), "Vreni");
     EXPECT_FALSE(preferences.File());
     fs::permissions(dir, fs::perms::owner_all);
     fs::remove_all(dir);

@@ -159,6 +159,11 @@ TEST_F(PreferencesFile, AKillDuringSavesNeverLeavesAHalfWrittenFile) {
         EXPECT_EQ(read.Get(Keys::MY_NAME, "").size(), points == 1501 ? 30u : (read.HasKey("MyName") ? 3u : 0u));
         EXPECT_EQ(read.HasKey("filler199"), points == 1501);
     }
+    // The killed saves' temporary files do not pile up: only the file itself is left.
+    Preferences::Open(file);
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(file.parent_path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"preferences.json"});
 }
 
 TEST_F(PreferencesFile, SaveFailureIsReportedAndKeepsValues) {

@@ -174,3 +174,32 @@ TEST(Spiel, TrumpText) {
 
 }  // namespace
 }  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// The stronger-card masks are the force comparison itself, under every mode, with and without
+// the Slalom estimate, early and late in the round.
+TEST(Ranking, StrongerCardsAgreeWithTheForces) {
+    for (const char* mode : {"a", "d", "o", "u", "os", "us"}) {
+        for (int tricks : {1, 8}) {
+            test::Table t;
+            t.Mode(mode);
+            for (int k = 0; k < tricks; ++k) t.spiel().AddStich();
+            for (bool slalom : {false, true}) {
+                for (CardId id = 0; id < CARD_COUNT; ++id) {
+                    CardMask expected = 0;
+                    for (CardId other = 0; other < CARD_COUNT; ++other)
+                        if (ColorOf(other) == ColorOf(id) &&
+                            t.spiel().GetCardForce(other, slalom) > t.spiel().GetCardForce(id, slalom))
+                            expected |= Bit(other);
+                    ASSERT_EQ(t.spiel().GetStrongerCards(id, slalom), expected)
+                        << mode << " " << CardName(id) << " tricks " << tricks << " slalom " << slalom;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnok

@@ -38,7 +38,7 @@ struct RecordingSink : RequestSink {
 class CardClient : public ::testing::Test {
 protected:
     void Open(const char* dragAndDrop) {
-        preferences.SetInt("GameMode", GAME_MODE_OFFLINE);
+        preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
         preferences.SetString("DragAndDrop", dragAndDrop);
         scene.Camera().SetDesignSize(geometry.screenWidth, geometry.screenHeight);
         scene.Camera().SetPixelSize(1780, 1000);

@@ -32,7 +32,7 @@ public:
     explicit CardTable(std::initializer_list<std::pair<std::string, std::string>> switches = {},
                        float cardSpeed = 10.0f, int cardType = 0) {
         for (const auto& [key, value] : switches) prefs.SetString(key, value);
-        prefs.SetFloat("CardSpeed", cardSpeed);
+        prefs.SetFloat(Keys::CARD_SPEED.name, cardSpeed);  // as stored, out of range too
         scene.Camera().SetDesignSize(geometry.screenWidth, geometry.screenHeight);
         scene.Camera().SetPixelSize(1780, 1000);  // 100 pixels per unit
         desk = std::make_unique<CardDesk>(cardType, "SchieberScene",
@@ -72,7 +72,7 @@ public:
     State CurrentState() const override { return state; }
     bool IsDialogActive() const override { return dialog; }
     const TableGeometry& Geometry() const override { return geometry; }
-    bool DragAndDrop() const override { return prefs.IsOn("DragAndDrop", "1"); }
+    bool DragAndDrop() const override { return prefs.Get(Keys::DRAG_AND_DROP); }
     GameContext& Context() override { return *this; }
     void OnCardPlay(CardController& card) override {
         reports.push_back(&card);
@@ -92,8 +92,8 @@ public:
     // ---- GameContext
     Spiel* GetCurrentSpiel() override { return spiel.get(); }
     int GetGameType() const override { return 0; }
-    bool ShowWinnerCardSetting() const override { return prefs.IsOn("ShowWinnerCard", "0"); }
-    bool ShowBockCardTickSetting() const override { return prefs.IsOn("ShowBockCardTick", "0"); }
+    bool ShowWinnerCardSetting() const override { return prefs.Get(Keys::SHOW_WINNER_CARD); }
+    bool ShowBockCardTickSetting() const override { return prefs.Get(Keys::SHOW_BOCK_CARD_TICK); }
     bool IsBockCard(const varnok::Card& card) override { return bock.count(card.name()) > 0; }
 
     FrameLoop loop;

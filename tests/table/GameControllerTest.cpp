@@ -32,20 +32,12 @@ struct RecordingSink : RequestSink {
     }
 };
 
-struct FakeAuthority : LocalAuthorityControl {
-    State state = State::Running;
-    int initStichCalls = 0;
-    State GetServerState() const override { return state; }
-    void SetServerState(State s) override { state = s; }
-    void InitStich() override { ++initStichCalls; }
-};
-
 // A client with headless parts and no card display (moves end at once), whose requests are
 // recorded per carrier.
 class ClientTest : public ::testing::Test {
 protected:
     void Open(int mode, const std::string& sceneName = "SchieberScene") {
-        preferences.SetInt("GameMode", mode);
+        preferences.Set(Keys::GAME_MODE, mode);
         board = ScoreBoardModel::ForScene(sceneName, preferences, texts);
         boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
         GameController::Links links;
@@ -62,7 +54,6 @@ protected:
         links.sceneSwitcher = &parts.sceneSwitcher;
         links.gameLog = &parts.gameLog;
         links.scoreBoardView = boardView.get();
-        links.localAuthority = &authorityControl;
         links.routes = {&authority, &transport, &server};
         client = std::make_unique<GameController>(sceneName, *board, preferences, texts, links);
         client->Start({}, {}, 11);
@@ -93,7 +84,6 @@ protected:
     std::unique_ptr<ScoreBoardController> boardView;
     HeadlessParts parts;
     RecordingSink authority, transport, server;
-    FakeAuthority authorityControl;
     std::unique_ptr<GameController> client;
 };
 
@@ -141,7 +131,7 @@ TEST_F(ClientTest, StartsReadyAndTheTouchAsksToStart) {
 TEST_F(ClientTest, LocalClientWaitsForTheHost) {
     Open(GAME_MODE_CLIENT);
     EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
-    preferences.SetString("MyName", "Anna");
+    preferences.Set(Keys::MY_NAME, "Anna");
     Send(999, "2");
     EXPECT_EQ(client->myPlayerNumber, 2);
     ASSERT_EQ(transport.got.size(), 1u);
@@ -163,7 +153,6 @@ TEST_F(ClientTest, OwnCardIsSentOnArrivalAndItsEchoOnlyAnswered) {
     Send(21, "1");
     Send(4, "a,1,1,-1,1,1");
     EXPECT_EQ(Count(authority, 55), 2);
-    EXPECT_EQ(Round().trumpfFactor, 1);
     Send(19, "0");
     EXPECT_EQ(client->CurrentState(), State::PlayingHumanCard);
     Card* card = client->Seat(0).cardStack.front();
@@ -301,16 +290,19 @@ TEST_F(ClientTest, OfflineTouchWaitsAndAutoContinues) {
     EXPECT_TRUE(parts.autoContinueTimer.paused);  // paused, nothing else
     EXPECT_EQ(client->CurrentState(), State::WaitingForTouch);
     client->isDialogActive = false;
-    authorityControl.state = State::EndOfSpiel;
+    // After the round's result the table waits longer, once.
+    Send(15, "120,37,0,50,6,3,2");
     Send(24, "0");
     EXPECT_FLOAT_EQ(parts.autoContinueTimer.timeLimit, 10.0f);
+    Send(24, "0");
+    EXPECT_FLOAT_EQ(parts.autoContinueTimer.timeLimit, 3.5f);
     client->ScreenTouched();
     EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
     EXPECT_EQ(authority.got.back(), (GameMessage{54, ""}));
     client->ScreenTouched();  // no longer waiting
     EXPECT_EQ(Count(authority, 54), 1);
 
-    preferences.SetString("AutoResume", "0");
+    preferences.Set(Keys::AUTO_RESUME, false);
     parts.autoContinueTimer.paused = true;
     Send(24, "0");
     EXPECT_TRUE(parts.autoContinueTimer.paused);
@@ -326,7 +318,7 @@ TEST_F(ClientTest, GameTypeOfAnotherVariantLeavesTheTable) {
     EXPECT_EQ(parts.sceneSwitcher.requestedScene, "MenuScene");
 }
 
-TEST_F(ClientTest, ClearingATrickMovesTheLocalAuthorityOn) {
+TEST_F(ClientTest, ClearingATrickOnlyClearsTheTable) {
     Open(GAME_MODE_OFFLINE);
     Deal();
     Send(21, "1");
@@ -336,14 +328,11 @@ TEST_F(ClientTest, ClearingATrickMovesTheLocalAuthorityOn) {
         Send(1, client->Seat(seat).cardStack.front()->name() + "," + std::to_string(seat));
     const std::size_t requests = authority.got.size();
     Send(6, "1");
-    EXPECT_EQ(authorityControl.state, State::Running);
-    EXPECT_EQ(authorityControl.initStichCalls, 1);
-    EXPECT_EQ(authority.got.size(), requests + 1);  // the receipt once the cards have left
+    // The authority moves itself on; the client only answers once the cards have left.
+    ASSERT_EQ(authority.got.size(), requests + 1);
+    EXPECT_EQ(authority.got.back(), (GameMessage{55, ""}));
     EXPECT_EQ(parts.record.Count("Carpet.HideStichPointsCounter"), 1);
-    while (Round().stiche.size() < 9) Round().InitNewStich();
-    Send(6, "2");
-    EXPECT_EQ(authorityControl.state, State::EndOfSpiel);
-    EXPECT_EQ(authorityControl.initStichCalls, 1);
+    EXPECT_EQ(Round().stiche.size(), 1u);  // the next trick is the authority's message 21
 }
 
 TEST_F(ClientTest, CoiffeurRowIsChosenBeforeTheMode) {
@@ -450,8 +439,8 @@ TEST_F(ClientTest, SchieberPassCarriesNoRow) {
     EXPECT_EQ(authority.got.back(), (GameMessage{53, "10,-"}));
 }
 
-TEST_F(ClientTest, NewGameDealerFollowsTheLastWinner) {
-    Open(GAME_MODE_OFFLINE);
+TEST_F(ClientTest, NewGameDealerFollowsTheLastWinnerWithoutALocalAuthority) {
+    Open(GAME_MODE_CLIENT);
     for (int winner : {1, 2}) {
         Send(18, "100,0,3,50,0,2,900,20,3,30,0,1," + std::to_string(winner));
         EXPECT_TRUE(parts.endDialog.showing);
@@ -468,6 +457,50 @@ TEST_F(ClientTest, NewGameDealerFollowsTheLastWinner) {
     }
 }
 
+// Offline and at the host the authority shares the board and writes the game's course on it;
+// a client without one (local-network client, online) writes those fields from the messages.
+TEST_F(ClientTest, TheCourseOfTheGameHasOneWriter) {
+    struct Case {
+        int mode;
+        bool clientWrites;
+    };
+    for (const Case c : {Case{GAME_MODE_OFFLINE, false}, Case{GAME_MODE_HOST, false},
+                         Case{GAME_MODE_CLIENT, true}, Case{GAME_MODE_ONLINE, true}}) {
+        SCOPED_TRACE("game mode " + std::to_string(c.mode));
+        Open(c.mode);
+        Deal();
+        board->nextPlayer = 3;
+        board->geberPlayer = 2;
+        board->winnerTeam = 2;
+        board->continueGame = true;
+        Send(21, "1");
+        EXPECT_EQ(board->nextPlayer, c.clientWrites ? 1 : 3);
+        Send(4, "c,1,2,-1,1,1");
+        EXPECT_EQ(Round().trumpfFactor, c.clientWrites ? 2 : 0) << "the authority sets the trump";
+        Send(30, "10,20,30,40,2");
+        EXPECT_EQ(board->nextPlayer, c.clientWrites ? 2 : 3);
+        Send(25, "");
+        EXPECT_TRUE(board->spiele.empty()) << "the score is the client's";
+        EXPECT_EQ(board->winnerTeam, c.clientWrites ? 0 : 2);
+        EXPECT_EQ(board->continueGame, !c.clientWrites);
+        client->StartNewGame();
+        EXPECT_EQ(board->geberPlayer, c.clientWrites ? 0 : 2);
+    }
+}
+
+TEST_F(ClientTest, TheClientCountsTheTricksAsTheirPointsArrive) {
+    Open(GAME_MODE_OFFLINE);
+    Deal();
+    Send(21, "1");
+    Send(4, "a,1,1,-1,1,1");
+    Send(8, "3,20");
+    Send(8, "1,15");
+    Send(8, "0,5");
+    EXPECT_EQ(board->spielStiche, (ScoreBoardModel::SeatArray{1, 1, 0, 1}));
+    EXPECT_EQ(board->partieStiche, (ScoreBoardModel::SeatArray{1, 1, 0, 1}));
+    EXPECT_EQ(board->GetTeamSpielStiche(2), 2);
+}
+
 TEST_F(ClientTest, RoundResultIsTakenOverAndCounted) {
     Open(GAME_MODE_OFFLINE);
     Deal();
@@ -476,7 +509,7 @@ TEST_F(ClientTest, RoundResultIsTakenOverAndCounted) {
     EXPECT_EQ(board->GetTeamSpielWeisPoints(2), 50);
     EXPECT_EQ(board->GetTeamSpielStiche(1), 6);
     EXPECT_TRUE(parts.spielDialog.showing);
-    EXPECT_EQ(preferences.GetInt("schieber_achievement"), 1);
+    EXPECT_EQ(preferences.Get(Keys::SCHIEBER_ACHIEVEMENT), 1);
     Send(16, "");
     EXPECT_FALSE(parts.spielDialog.showing);
     EXPECT_EQ(board->GetTeamSpielStichPoints(1), 0);
@@ -590,9 +623,9 @@ class ShownModelTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(ShownModelTest, AfterEachMessageTheTableShowsTheModel) {
     FrameLoop loop;
     Preferences preferences;
-    preferences.SetInt("TargetRounds", 4);
-    preferences.SetInt("Targettype", 1);
-    preferences.SetInt("TargetGames", 3);
+    preferences.Set(Keys::TARGET_ROUNDS, 4);
+    preferences.Set(Keys::TARGET_TYPE, 1);
+    preferences.Set(Keys::TARGET_GAMES, 3);
     Localisation texts;
     TableSceneOptions options;
     options.sceneName = GetParam();

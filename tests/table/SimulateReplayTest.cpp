@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scenes, SimulateReplayTest,
     ::testing::Values(ReplayCase{"schieber", {}, 11, 4},
                       ReplayCase{"schieber", {"GameType=3", "Targettype=1", "TargetRounds=4"}, 5, 4},
-                      ReplayCase{"coiffeur", {}, 7, 3},
-                      ReplayCase{"differenzler", {"TargetGames=3"}, 2, 5}),
+                      ReplayCase{"coiffeur", {}, 7, 3}, ReplayCase{"differenzler", {"TargetGames=3"}, 2, 5}),
     [](const ::testing::TestParamInfo<ReplayCase>& info) {
         return std::string(info.param.scene) + std::to_string(info.index);
     });

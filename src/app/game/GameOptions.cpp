@@ -19,12 +19,15 @@ std::optional<T> Number(const std::string& text, T min, T max) {
 }  // namespace
 
 const char* GameOptions::Usage() {
-    return "usage: varnok [--watch] [--seed S] [--data-dir DIR]\n"
+    return "usage: varnok [--variant V] [--lang L] [--watch] [--seed S] [--data-dir DIR]\n"
            "       varnok --frames N [--screenshot FILE.png] [--seed S] [--watch]\n"
            "       varnok --bench-frames N [--seed S]\n"
            "\n"
-           "Opens the offline Schieber table: you play the bottom seat against three computer\n"
-           "players (drag a card upwards to play it, or tap it with \"DragAndDrop\" off).\n"
+           "Opens an offline table: you play the bottom seat against three computer players\n"
+           "(drag a card upwards to play it, or tap it with \"DragAndDrop\" off; the arrow keys\n"
+           "and Enter play too) and decide trump, announcements and new games in the dialogs.\n"
+           "  --variant V        schieber, coiffeur or differenzler (default: the stored game type)\n"
+           "  --lang L           de, en or fr for this run (default: the stored language)\n"
            "  --watch            the computer plays all four seats\n"
            "  --seed S           fixes every shuffle (a whole number)\n"
            "  --frames N         runs N frames of 0.02 s without waiting, then exits\n"
@@ -32,7 +35,7 @@ const char* GameOptions::Usage() {
            "  --bench-frames N   renders N frames of a running game, vsync off, and prints\n"
            "                     one JSON line of frame times and memory\n"
            "  --data-dir DIR     where the stored settings live\n"
-           "Escape or closing the window quits.\n";
+           "Escape asks whether to leave; closing the window quits.\n";
 }
 
 std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& args, GameOptions& options) {
@@ -60,6 +63,18 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
         } else if (arg == "--screenshot") {
             if (!value(text) || text.empty()) return "--screenshot needs a file name";
             options.screenshot = text;
+        } else if (arg == "--variant") {
+            if (!value(text)) return "--variant needs schieber, coiffeur or differenzler";
+            if (text == "schieber") options.sceneName = "SchieberScene";
+            else if (text == "coiffeur") options.sceneName = "CoiffeurScene";
+            else if (text == "differenzler") options.sceneName = "DifferenzlerScene";
+            else return "--variant: \"" + text + "\" is not schieber, coiffeur or differenzler";
+        } else if (arg == "--lang") {
+            if (!value(text)) return "--lang needs de, en or fr";
+            if (text == "de") options.language = 1;
+            else if (text == "en") options.language = 2;
+            else if (text == "fr") options.language = 3;
+            else return "--lang: \"" + text + "\" is not de, en or fr";
         } else if (arg == "--data-dir") {
             return "--data-dir needs a folder";
         } else {
@@ -69,6 +84,12 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
     if (options.screenshot && !options.frames) return "--screenshot needs --frames N";
     if (options.frames && options.benchFrames) return "--frames and --bench-frames exclude each other";
     return std::nullopt;
+}
+
+std::string GameOptions::SceneOfGameType(int gameType) {
+    if (gameType == 5) return "CoiffeurScene";
+    if (gameType == 6) return "DifferenzlerScene";
+    return "SchieberScene";
 }
 
 }  // namespace varnok

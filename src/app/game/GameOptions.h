@@ -17,6 +17,14 @@ struct GameOptions {
     std::optional<long> frames;
     std::optional<std::filesystem::path> screenshot;
     std::optional<long> benchFrames;
+    // "SchieberScene", "CoiffeurScene" or "DifferenzlerScene" from --variant; else the stored
+    // game type decides.
+    std::optional<std::string> sceneName;
+    // The stored "Language" value (1 German, 2 English, 3 French) from --lang for this run.
+    std::optional<int> language;
+    // Problems found before the window opened (data folder, preferences, texts), shown in the
+    // table's message box.
+    std::vector<std::string> problems;
 
     static constexpr long MAX_FRAMES = 100'000'000;
 
@@ -24,6 +32,8 @@ struct GameOptions {
     // they are refused.
     static std::optional<std::string> Parse(const std::vector<std::string>& args, GameOptions& options);
     static const char* Usage();
+    // The table scene of a stored game type: 5 Coiffeur, 6 Differenzler, else Schieber.
+    static std::string SceneOfGameType(int gameType);
 };
 
 }  // namespace varnok

@@ -1,17 +1,35 @@
 // The offline Schieber table the game window shows, and what plays it on while no dialog exists.
 #include "app/game/GameSession.h"
 
+#include "dialogs/GameMessageBoxController.h"
+#include "dialogs/TableDialogs.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
 #include "rules/Types.h"
+#include "render/SdlWindow.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/ScoreBoardController.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
 
 namespace varnok {
 
 namespace {
 }  // namespace
+
+// Leaving the table: the window has no menu to go back to, so it closes.
+class GameSession::Leaving : public SceneSwitcher {
+public:
+    explicit Leaving(GameSession& session) : session(session) {}
+    void ChangeScene(const std::string& sceneName, float transitionSeconds) override {
+        session.table->Parts().sceneSwitcher.ChangeScene(sceneName, transitionSeconds);
+        session.leaveRequested = true;
+    }
+
+private:
+    GameSession& session;
+};
 
 // The auto-continue timer on the loop: a step every second counts up while resumed and touches
 // the table once the count has reached the limit.
@@ -60,7 +78,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     if (const Preferences::Value* value = preferences.Find(Keys::GAME_MODE.name)) storedMode = *value;
     preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
     TableSceneOptions tableOptions;
-    tableOptions.sceneName = "SchieberScene";
+    tableOptions.sceneName = TableScene::IsTableScene(options.sceneName) ? options.sceneName : "SchieberScene";
     tableOptions.seed = options.seed;
     tableOptions.computerSeat0 = options.watch;
     tableOptions.screenWidth = WORLD_WIDTH;
@@ -86,12 +104,24 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     client.SetLinks(links);
     // The names were given to the headless carpet when the table started.
     table->BoardView().ShowPlayerNames();
+    leaving = std::make_unique<Leaving>(*this);
+    links = client.GetLinks();
+    links.sceneSwitcher = leaving.get();
+    client.SetLinks(links);
+
+    Scene& scene = table->GetScene();
+    scene.Canvas().SetReferenceSize(UiLook::REFERENCE_WIDTH, UiLook::REFERENCE_HEIGHT);
+    if (options.dialogs && !options.watch) {
+        ui = std::make_unique<UiLayer>(scene, loop);
+        dialogs = std::make_unique<TableDialogs>(*ui, *table, preferences, texts);
+        parts.newGameDialog.onShow = nullptr;
+    }
 
     parts.trumpfDialog.onShow = [this] {
         trumpfChoice.Cancel();
         trumpfChoice = loop.Delay(TRUMPF_CHOICE_PAUSE, [this] { AnswerTrumpfDialog(); });
     };
-    parts.newGameDialog.onShow = [this] {
+    if (!dialogs) parts.newGameDialog.onShow = [this] {
         ++gamesFinished;
         newGame.Cancel();
         newGame = loop.Delay(NEW_GAME_PAUSE, [this] {
@@ -114,12 +144,57 @@ GameSession::~GameSession() {
     trumpfChoice.Cancel();
     newGame.Cancel();
     frame.Reset();
+    dialogs.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
 }
 
 void GameSession::SetPixelSize(int width, int height) {
-    table->GetScene().Camera().SetPixelSize(width, height);
+    Scene& scene = table->GetScene();
+    scene.Camera().SetPixelSize(width, height);
+    // The whole reference canvas stays in the window at every shape: it follows the width of
+    // a window narrower than 16:9 and the height of a wider one.
+    const bool narrow = static_cast<float>(width) * UiLook::REFERENCE_HEIGHT <
+                        static_cast<float>(height) * UiLook::REFERENCE_WIDTH;
+    scene.Canvas().SetMatchWidthOrHeight(narrow ? 0.0f : 1.0f);
+    if (dialogs) dialogs->Place();
+}
+
+void GameSession::OnPointer(const PointerEvent& event) {
+    if (dialogs) {
+        const UiPointerPhase phase = event.phase == PointerPhase::Press   ? UiPointerPhase::Press
+                                     : event.phase == PointerPhase::Drag ? UiPointerPhase::Drag
+                                                                         : UiPointerPhase::Release;
+        if (phase == UiPointerPhase::Press) {
+            pointerOnDialogs = dialogs->OnPointer(phase, event.pointer, event.canvas);
+            if (pointerOnDialogs) return;
+        } else if (pointerOnDialogs) {
+            dialogs->OnPointer(phase, event.pointer, event.canvas);
+            if (phase == UiPointerPhase::Release) pointerOnDialogs = false;
+            return;
+        }
+    }
+    input->OnPointer(event);
+}
+
+bool GameSession::OnKey(UiKey key) { return dialogs && dialogs->OnKey(key); }
+
+void GameSession::OnText(const std::string& utf8) {
+    if (ui) ui->OnText(utf8);
+}
+
+bool GameSession::OnBack() {
+    if (!dialogs) return true;
+    if (!dialogs->OnKey(UiKey::Escape)) dialogs->AskToQuit();
+    return false;
+}
+
+void GameSession::ShowProblems(const std::string& title, const std::string& text) {
+    if (!dialogs) return;
+    GameMessageBoxController& box = dialogs->MessageBox();
+    box.SetTitle(title);
+    box.SetMessage(text);
+    box.Show();
 }
 
 void GameSession::AnswerTrumpfDialog() {

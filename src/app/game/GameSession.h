@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <string>
+
 #include "app/game/CarpetLabels.h"
 #include "app/game/TablePointerInput.h"
 #include "platform/FrameLoop.h"
@@ -14,17 +16,25 @@ namespace varnok {
 
 class Localisation;
 class Preferences;
+class TableDialogs;
+class UiLayer;
+enum class UiKey;
 struct PointerEvent;
 
 struct GameSessionOptions {
     std::optional<std::uint64_t> seed;
     // The computer plays the bottom seat too.
     bool watch = false;
+    // "SchieberScene", "CoiffeurScene" or "DifferenzlerScene".
+    std::string sceneName = "SchieberScene";
+    // The person decides through the dialogs and starts every new game; without them the
+    // bottom seat's trump is the computer's and a finished game is followed by the next.
+    bool dialogs = false;
 };
 
-// One table on one frame loop, with the parts a person needs before the game dialogs exist:
-// the first game starts at once, the bottom seat's trump is the computer's choice, the
-// auto-continue timer runs on the loop, and a finished game is followed by the next one.
+// One table on one frame loop: the first game starts at once and the auto-continue timer runs
+// on the loop. With dialogs the person chooses trump, sees every result and starts the next
+// game; without them (--watch) the computer chooses and one game follows the other.
 // Everything depends only on the seed and the loop's clock, so a headless session with the same
 // seed and frames lays out the same table the window shows.
 class GameSession {
@@ -48,19 +58,33 @@ public:
 
     // The window's size in pixels: the camera, and everything measured from it, follow.
     void SetPixelSize(int width, int height);
-    // A press, drag or release of the window's pointer.
-    void OnPointer(const PointerEvent& event) { input->OnPointer(event); }
+    // A press, drag or release of the window's pointer: the dialogs' first, else the table's.
+    void OnPointer(const PointerEvent& event);
+    // A key; false when nothing used it.
+    bool OnKey(UiKey key);
+    void OnText(const std::string& utf8);
+    // Escape: a dialog's cancel, else the quit question; true when the window should close
+    // (no dialogs).
+    bool OnBack();
+    // The table asked to leave (to the menu, which the window does not have: it closes).
+    bool LeaveRequested() const { return leaveRequested; }
+    // Shows problems found at start in the table's message box.
+    void ShowProblems(const std::string& title, const std::string& text);
 
     TableScene& Table() { return *table; }
     Scene& GetScene() { return table->GetScene(); }
     GameController& Client() { return table->Client(); }
     TablePointerInput& Input() { return *input; }
     CarpetLabels& Labels() { return *labels; }
+    // Present with dialogs.
+    UiLayer* Ui() { return ui.get(); }
+    TableDialogs* Dialogs() { return dialogs.get(); }
     int GamesStarted() const { return gamesStarted; }
     int GamesFinished() const { return gamesFinished; }
 
 private:
     class LoopTimer;
+    class Leaving;
 
     void AnswerTrumpfDialog();
     void FrameStep();
@@ -72,6 +96,12 @@ private:
     std::unique_ptr<CarpetLabels> labels;
     std::unique_ptr<LoopTimer> autoContinue;
     std::unique_ptr<TablePointerInput> input;
+    std::unique_ptr<UiLayer> ui;
+    std::unique_ptr<TableDialogs> dialogs;
+    std::unique_ptr<Leaving> leaving;
+    bool leaveRequested = false;
+    // The pointer pressed on a dialog keeps going to the dialogs until it is released.
+    bool pointerOnDialogs = false;
     Subscription frame;
     Routine trumpfChoice;
     Routine newGame;

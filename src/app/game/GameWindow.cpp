@@ -14,11 +14,15 @@
 #include <ostream>
 #include <vector>
 
+#include "app/game/GameKeys.h"
 #include "app/game/GameSession.h"
 #include "app/game/TablePictures.h"
 #include "platform/Debug.h"
 #include "render/SceneRenderer.h"
 #include "render/SdlWindow.h"
+#include "render/UiPictures.h"
+#include "platform/Localisation.h"
+#include "ui/UiLayer.h"
 
 namespace varnok {
 
@@ -95,21 +99,45 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, const 
     GameSessionOptions sessionOptions;
     sessionOptions.seed = options.seed;
     sessionOptions.watch = options.watch || bench;
+    sessionOptions.sceneName = options.sceneName.value_or("SchieberScene");
+    sessionOptions.dialogs = !sessionOptions.watch;
     GameSession session(loop, preferences, texts, sessionOptions);
     Scene& scene = session.GetScene();
-    scene.Canvas().SetReferenceSize(SdlWindow::DESIGN_WIDTH, SdlWindow::DESIGN_HEIGHT);
     session.SetPixelSize(window->PixelWidth(), window->PixelHeight());
+    if (!options.problems.empty()) {
+        std::string text;
+        for (const std::string& problem : options.problems) text += (text.empty() ? "" : "\n") + problem;
+        session.ShowProblems(texts.Get("problemTitle"), text);
+    }
 
     SceneRenderer renderer(window->Renderer());
     TablePictures::Install(renderer);
+    UiPictures::Install(renderer);
     renderer.SetImmediateCardScaling(options.frames.has_value());
 
     bool quit = false;
     WindowEvents events;
-    events.onBack = [&] { quit = true; };
-    // Frames on the virtual clock depend on the seed alone: the pointer is not listened to.
-    if (!virtualClock) events.onPointer = [&](const PointerEvent& event) { session.OnPointer(event); };
-    auto running = [&] { return !quit && !window->QuitRequested(); };
+    events.onBack = [&] {
+        if (session.OnBack()) quit = true;
+    };
+    events.onResize = [&](int width, int height) { session.SetPixelSize(width, height); };
+    // Frames on the virtual clock depend on the seed alone: neither pointer nor keys are listened to.
+    if (!virtualClock) {
+        events.onPointer = [&](const PointerEvent& event) { session.OnPointer(event); };
+        events.onKey = [&](int keycode, int modifiers) {
+            if (const auto key = UiKeyFromSdl(keycode, modifiers)) session.OnKey(*key);
+        };
+        events.onText = [&](const char* text) { session.OnText(text); };
+    }
+    if (UiLayer* ui = session.Ui()) {
+        ui->onTextInput = [](bool on) {
+            if (on) SDL_StartTextInput();
+            else SDL_StopTextInput();
+        };
+    }
+    // Typed text arrives only while a text field has the focus.
+    SDL_StopTextInput();
+    auto running = [&] { return !quit && !window->QuitRequested() && !session.LeaveRequested(); };
 
     if (options.frames) {
         for (long frame = 1; frame <= *options.frames && running(); ++frame) {

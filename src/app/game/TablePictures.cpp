@@ -121,12 +121,26 @@ std::vector<RgbaImage> TablePictures::TrumpfSigns(int cardType, int size) {
                 cairo_close_path(cr);
                 cairo_fill(cr);
             }
+        } else if (k == 10) {
+            // The pass: an arrow to the right, handing the choice on.
+            cairo_move_to(cr, c - s, c - s * 0.28);
+            cairo_line_to(cr, c + s * 0.1, c - s * 0.28);
+            cairo_line_to(cr, c + s * 0.1, c - s * 0.75);
+            cairo_line_to(cr, c + s * 1.05, c);
+            cairo_line_to(cr, c + s * 0.1, c + s * 0.75);
+            cairo_line_to(cr, c + s * 0.1, c + s * 0.28);
+            cairo_line_to(cr, c - s, c + s * 0.28);
+            cairo_close_path(cr);
+            cairo_fill(cr);
         } else {
-            // Rows 7 and 8 and the pass: a ring, filled for the rows.
-            cairo_arc(cr, c, c, s * 0.7, 0, 2 * PI);
-            cairo_set_line_width(cr, size * 0.08);
-            if (k == 10) cairo_stroke(cr);
-            else cairo_fill(cr);
+            // Rows 7 and 8: the row's number.
+            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, size * 0.56);
+            const char* digit = k == 8 ? "7" : "8";
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, digit, &extents);
+            cairo_move_to(cr, c - extents.width / 2 - extents.x_bearing, c - extents.height / 2 - extents.y_bearing);
+            cairo_show_text(cr, digit);
         }
         signs.push_back(canvas.ToRgba());
     }

@@ -1,4 +1,4 @@
-// varnok: the game window on the offline Schieber table.
+// varnok: the game window on an offline table.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "app/game/GameWindow.h"
 #include "platform/DataDir.h"
 #include "platform/Localisation.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     Preferences preferences = OpenUserPreferences(UserDataDir(dataDir), std::cerr);
-    Localisation::Current().Load(preferences.Get(Keys::LANGUAGE));
-    return GameWindow::Run(options, preferences, Localisation::Current(), std::cout, std::cerr);
+    Localisation& texts = Localisation::Current();
+    texts.Load(options.language.value_or(preferences.Get(Keys::LANGUAGE)));
+    // A person started from a desktop sees no stderr: what went wrong is shown in the window too.
+    if (const auto problem = TakeStorageProblem())
+        options.problems.push_back(texts.Get("dataDirNotWritable") + "\n" + *problem);
+    if (!preferences.LoadMessage().empty())
+        options.problems.push_back(texts.Get("preferencesUnreadable") + "\n" + preferences.LoadMessage());
+    for (const std::string& problem : texts.Problems()) options.problems.push_back(problem);
+    // Until a menu chooses the variant, the stored game type does (5 and 6 are the other two).
+    if (!options.sceneName) options.sceneName = GameOptions::SceneOfGameType(preferences.GetInt(Keys::GAME_TYPE.name, 0));
+    return GameWindow::Run(options, preferences, texts, std::cout, std::cerr);
 }

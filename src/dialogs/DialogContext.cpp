@@ -1,0 +1,23 @@
+// What every table dialog reads and talks to: the widgets, the client, the board, settings, texts.
+#include "dialogs/DialogContext.h"
+
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+
+namespace varnok {
+
+std::string DialogContext::Text(std::string_view key) const { return texts.Get(key); }
+
+std::string DialogContext::Fill(std::string text, std::string_view a, std::string_view b, std::string_view c) {
+    const std::string_view values[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        const std::string mark = "{" + std::to_string(i) + "}";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + values[i].size()))
+            text.replace(at, mark.size(), values[i]);
+    }
+    return text;
+}
+
+bool DialogContext::Animated() const { return preferences.IsOn("Animation", "0"); }
+
+}  // namespace varnok

@@ -1,0 +1,59 @@
+// A table dialog's pop-up with its header and the labels it lays out, each with the room it has.
+#include "dialogs/DialogPanel.h"
+
+#include "platform/Scene.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
+
+namespace varnok {
+
+DialogPanel::DialogPanel(UiLayer& uiLayer, std::string name, Vec2 size, Vec2 centre, bool modal)
+    : layer(uiLayer) {
+    popup = std::make_unique<UiPopup>(layer, std::move(name), size, modal);
+    popup->SetPosition(centre);
+    header = &AddLabel("Header", {0.0f, size.y / 2 - UiLook::PADDING - UiLook::TITLE_FONT / 2.0f},
+                       size.x - 2 * UiLook::PADDING, UiLook::TITLE_FONT);
+    header->SetBold(true);
+}
+
+DialogPanel::~DialogPanel() {
+    buttons.clear();
+    popup.reset();
+}
+
+TextElement& DialogPanel::AddLabel(const char* name, Vec2 at, float room, int fontSize, TextAlignment alignment) {
+    TextElement& text = layer.GetScene().CreateText(name, &popup->Content());
+    text.SetFontSize(fontSize);
+    text.SetCharacterSize(UiLook::CHARACTER_SIZE);
+    text.SetAlignment(alignment);
+    text.SetVerticalAnchor(TextVerticalAnchor::Middle);
+    text.SetColor(UiLook::TEXT);
+    text.SetPointerTarget(false);
+    text.SetLocalPosition({at.x, at.y, 0.0f});
+    labels.push_back({&text, room});
+    return text;
+}
+
+UiButton& DialogPanel::AddButton(const char* name, Vec2 at, Vec2 size, std::string text) {
+    auto button = std::make_unique<UiButton>(layer, &popup->Content(), name, size, std::move(text));
+    button->SetPosition(at);
+    labels.push_back({&button->Label(), button->TextRoom()});
+    buttons.push_back(std::move(button));
+    return *buttons.back();
+}
+
+std::vector<TextElement*> DialogPanel::AddRow(const char* name, float y, const std::vector<float>& columns,
+                                              const std::vector<float>& rooms, int fontSize) {
+    std::vector<TextElement*> row;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        row.push_back(&AddLabel(name, {columns[i], y}, rooms[i], fontSize));
+    return row;
+}
+
+void DialogPanel::Paint(const std::vector<TextElement*>& row, Color color) {
+    for (TextElement* text : row) text->SetColor(color);
+}
+
+std::vector<DialogLabel> DialogPanel::Labels() const { return labels; }
+
+}  // namespace varnok

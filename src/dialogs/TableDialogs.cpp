@@ -1,0 +1,143 @@
+// Every dialog, panel and edge button of one table in the window, wired into its client.
+#include "dialogs/TableDialogs.h"
+
+#include "dialogs/CoiffeurEndDialogController.h"
+#include "dialogs/DifferenzlerEndDialogController.h"
+#include "dialogs/DifferenzlerSpielDialogController.h"
+#include "dialogs/EndDialogController.h"
+#include "dialogs/GameMessageBoxController.h"
+#include "dialogs/QuestionDialogController.h"
+#include "dialogs/SpielDialogController.h"
+#include "dialogs/TableButtonController.h"
+#include "dialogs/TrumpfDialogController.h"
+#include "platform/Debug.h"
+#include "platform/Localisation.h"
+#include "table/TableScene.h"
+#include "ui/UiLayer.h"
+
+namespace varnok {
+
+TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Preferences& preferences,
+                           const Localisation& texts)
+    : layer(uiLayer),
+      table(tableScene),
+      context{uiLayer, tableScene.Client(), tableScene.Board(), preferences, texts, tableScene.GetLoop()} {
+    const std::string& scene = table.Client().SceneName();
+    trumpf = std::make_unique<TrumpfDialogController>(context);
+    if (scene == "DifferenzlerScene") {
+        spiel = std::make_unique<DifferenzlerSpielDialogController>(context);
+        end = std::make_unique<DifferenzlerEndDialogController>(context);
+    } else if (scene == "CoiffeurScene") {
+        spiel = std::make_unique<SpielDialogController>(context);
+        end = std::make_unique<CoiffeurEndDialogController>(context);
+    } else {
+        spiel = std::make_unique<SpielDialogController>(context);
+        end = std::make_unique<EndDialogController>(context);
+    }
+    newGame = std::make_unique<QuestionDialogController>(context, "NewGameDialog", "newGameDialogTitle",
+                                                         "newGameDialogMessage");
+    newGame->onLeft = [this] { table.Client().StartNewGame(); };
+    newGame->onRight = [this] { table.Client().BackToMenuScene(); };
+    quit = std::make_unique<QuestionDialogController>(context, "QuitGameDialog", "quitGameDialogTitle",
+                                                      "quitGameDialogmessage");
+    quit->onLeft = [this] { table.Client().BackToMenuScene(); };
+    trumpf->quitDialog = quit.get();
+    spiel->quitDialog = quit.get();
+    end->quitDialog = quit.get();
+
+    // Buttons along the top right of the safe area, the quit button in the corner.
+    quitButton = std::make_unique<QuitButtonController>(layer, "QuitButton", "\xE2\x9C\x95", Vec2{1, 1}, 0);
+    quitButton->onClick = [this] { AskToQuit(); };
+    stopButton = std::make_unique<StopButtonController>(layer, "StopButton", "\xE2\x96\xA0", Vec2{1, 1}, 1);
+    stopButton->onClick = [this] { table.Client().OnStopButton(); };
+    playButton = std::make_unique<PlayButtonController>(layer, "PlayButton", "\xE2\x96\xB6", Vec2{1, 1}, 1);
+    playButton->onClick = [this] { table.Client().OnPlayButton(); };
+    inviteButton = std::make_unique<InviteButtonController>(layer, "InviteButton", "+", Vec2{1, 1}, 2);
+    // Invitations come with online play; until then the button has nothing to open.
+    inviteButton->onClick = [] { Debug::Log("InviteButton: no invitations offline"); };
+    messageBox = std::make_unique<GameMessageBoxController>(layer, texts.Get("OKButton"));
+
+    GameController& client = table.Client();
+    GameController::Links links = client.GetLinks();
+    links.trumpfDialog = trumpf.get();
+    links.spielDialog = spiel.get();
+    links.endDialog = end.get();
+    links.newGameDialog = newGame.get();
+    links.stopButton = stopButton.get();
+    links.playButton = playButton.get();
+    links.inviteButton = inviteButton.get();
+    links.messageBox = messageBox.get();
+    client.SetLinks(links);
+    // The table started before the window's parts existed: hide what the start hides.
+    stopButton->Hide();
+    playButton->Hide();
+    inviteButton->Hide();
+}
+
+TableDialogs::~TableDialogs() {
+    // The client may outlive the dialogs by a moment: give it back its stand-ins.
+    GameController& client = table.Client();
+    GameController::Links links = client.GetLinks();
+    HeadlessParts& parts = table.Parts();
+    links.trumpfDialog = &parts.trumpfDialog;
+    links.spielDialog = &parts.spielDialog;
+    links.endDialog = &parts.endDialog;
+    links.newGameDialog = &parts.newGameDialog;
+    links.stopButton = &parts.stopButton;
+    links.playButton = &parts.playButton;
+    links.inviteButton = &parts.inviteButton;
+    links.messageBox = &parts.messageBox;
+    client.SetLinks(links);
+}
+
+bool TableDialogs::AnyOpen() const {
+    return trumpf->IsShowing() || spiel->IsShowing() || end->IsShowing() || newGame->IsShowing() ||
+           quit->IsShowing() || messageBox->IsShowing();
+}
+
+bool TableDialogs::OnPointer(UiPointerPhase phase, int pointer, Vec2 canvas) {
+    const bool overUi = layer.IsOverUi(canvas);
+    const bool taken = layer.OnPointer(phase, pointer, canvas);
+    if (phase != UiPointerPhase::Press) return taken;
+    if (!overUi) return layer.HasModalOpen() && !end->IsShowing() ? true : false;
+    const bool roundShown = spiel->IsShowing() && spiel->Popup().IsOpen();
+    const bool endWithoutButton = end->IsShowing() && end->Popup().IsOpen() && !end->HasLeftButton();
+    if (roundShown || endWithoutButton) table.Client().ScreenTouched();
+    return true;
+}
+
+bool TableDialogs::OnKey(UiKey key) {
+    if (layer.OnKey(key)) return true;
+    // Enter or Space on a round dialog touches it away.
+    if (key == UiKey::Enter && (spiel->Popup().IsOpen() || (end->Popup().IsOpen() && !end->HasLeftButton()))) {
+        table.Client().ScreenTouched();
+        return true;
+    }
+    return false;
+}
+
+void TableDialogs::AskToQuit() {
+    // Not over the game's own dialogs (they hide it when they open).
+    if (trumpf->IsShowing() || spiel->IsShowing() || end->IsShowing() || newGame->IsShowing()) return;
+    if (quit->IsShowing()) return;
+    quit->Show();
+}
+
+void TableDialogs::Place() {
+    quitButton->Place();
+    stopButton->Place();
+    playButton->Place();
+    inviteButton->Place();
+}
+
+std::vector<DialogLabel> TableDialogs::Labels() const {
+    std::vector<DialogLabel> all;
+    for (const DialogPanel* panel : std::initializer_list<const DialogPanel*>{
+             trumpf.get(), spiel.get(), end.get(), newGame.get(), quit.get(), messageBox.get()}) {
+        const std::vector<DialogLabel> some = panel->Labels();
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+}  // namespace varnok

@@ -1,0 +1,54 @@
+// Lines of text in a box too small for all of them: dragged or moved by the arrow keys.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+#include "ui/UiBox.h"
+#include "ui/UiLook.h"
+#include "ui/UiWidget.h"
+
+namespace varnok {
+
+// Only lines wholly inside the box are shown. The first line is at the top; the view starts
+// there and follows AddLine to the end when asked.
+class UiScrollList : public UiWidget {
+public:
+    UiScrollList(UiLayer& layer, SceneObject* parent, std::string name, Vec2 size, float lineHeight,
+                 int fontSize);
+
+    TextElement& AddLine(std::string text, Color color);
+    void Clear();
+    int LineCount() const { return static_cast<int>(lines.size()); }
+    TextElement& Line(int index) const { return *lines.at(index); }
+    // Lines that fit in the box.
+    int VisibleLines() const;
+    // Index of the first line shown.
+    int FirstVisible() const { return first; }
+    void ScrollTo(int firstLine);
+    void ScrollToEnd();
+    // The width a line may take.
+    float LineRoom() const { return size.x - 2 * UiLook::TEXT_MARGIN; }
+
+    bool OnPress(Vec2 canvas) override;
+    void OnDrag(Vec2 canvas) override;
+    // Up and Down move by a line while there is somewhere to go.
+    bool OnKey(UiKey key) override;
+    void Refresh() override;
+
+private:
+    void Layout();
+
+    std::unique_ptr<UiBox> ring;
+    std::unique_ptr<UiBox> box;
+    std::vector<TextElement*> lines;
+    float lineHeight;
+    int fontSize;
+    int first = 0;
+    float dragStartY = 0.0f;
+    int dragStartFirst = 0;
+};
+
+}  // namespace varnok
