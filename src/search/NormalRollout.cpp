@@ -50,7 +50,47 @@ bool NormalRollout::ChoiceAgrees(const SearchState& deal) {
     return agrees;
 }
 
-std::optional<SearchState> NormalRollout::Run(const SearchState& deal, CardId card, int tricksLeft) {
+int NormalRollout::AgreeingCards(const SearchState& deal, unsigned modelled) {
+    const SeatKnowledge& k = knowledge_;
+    std::array<CardMask, 4> hands;
+    for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
+    AISituation& sit = *sit_;
+    sit.NewRound(hands, (k.firstLeader + 3) & 3);
+    const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
+    sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
+    sit.board.nextPlayer = k.firstLeader & 3;
+    sit.board.spielAnsagePoints = k.ansage;
+    AI ai;
+    AIDifferenzler differenzler;
+    int agreeing = 0;
+    for (CardId c : k.played) {
+        const int seat = sit.SeatToMove();
+        if (modelled & (1u << seat)) {
+            const int index = IsDifferenzler(k.gameType) ? differenzler.ChooseCardIndex(sit.board, seat)
+                                                         : ai.ChooseCardIndex(sit.board, seat);
+            const auto& stack = sit.table.seats[seat]->cardStack;
+            if (index >= 0 && index < static_cast<int>(stack.size()) && stack[index]->id == c) ++agreeing;
+        }
+        if (sit.Play(c)) return -1;
+    }
+    return agreeing;
+}
+
+std::string NormalRollout::RuleBasedTrumpf(const SearchState& deal, int seat, int schiebePlayer) {
+    const SeatKnowledge& k = knowledge_;
+    AISituation& sit = *sit_;
+    sit.NewRound(deal.hands, (k.firstLeader + 3) & 3);
+    sit.board.weisSetting = k.weisSetting;
+    if (!k.colorFactors.empty()) sit.board.colorFactors = k.colorFactors;
+    sit.spiel().schiebePlayer = schiebePlayer;
+    sit.board.nextPlayer = seat;
+    std::string choice = AITrumpf::SetTrumpfColor(*sit.table.seats[seat], sit.board);
+    sit.board.weisSetting = 1;
+    sit.board.colorFactors = FixedAITable::DefaultColorFactors(k.gameType);
+    return choice;
+}
+
+std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::optional<CardId> card, int tricksLeft) {
     const SeatKnowledge& k = knowledge_;
     std::array<CardMask, 4> hands;
     for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
@@ -63,7 +103,7 @@ std::optional<SearchState> NormalRollout::Run(const SearchState& deal, CardId ca
     sit.board.spielAnsagePoints = k.ansage;
     for (CardId c : k.played)
         if (sit.Play(c)) return std::nullopt;
-    if (sit.Play(card)) return std::nullopt;
+    if (card && sit.Play(*card)) return std::nullopt;
     Spiel& spiel = sit.spiel();
     auto tricksRemaining = [&] {
         const int done = static_cast<int>(spiel.stiche.size()) - (spiel.stiche.back().IsComplete() ? 0 : 1);

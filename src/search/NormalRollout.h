@@ -19,11 +19,17 @@ public:
     // From the deal's current hands: the known cards again, then `card` by the seat to move,
     // then the rule-based players until at most `tricksLeft` tricks remain. Nothing when the
     // sampled hands cannot have played the known cards.
-    std::optional<SearchState> Run(const SearchState& deal, CardId card, int tricksLeft);
+    std::optional<SearchState> Run(const SearchState& deal, std::optional<CardId> card, int tricksLeft);
+    // The rule-based trump choice of `seat` on the deal's hands (after `schiebePlayer` passed).
+    std::string RuleBasedTrumpf(const SearchState& deal, int seat, int schiebePlayer);
 
     // Schieber: the rule-based trump choice on the deal's hands names the trump that was
     // chosen (and the pass that was made). Samples that agree model the other seats better.
     bool ChoiceAgrees(const SearchState& deal);
+
+    // How many of the played cards of the seats in `modelled` (a bit per seat) the rule-based
+    // players would have played on the deal's hands.
+    int AgreeingCards(const SearchState& deal, unsigned modelled);
 
 private:
     const SeatKnowledge& knowledge_;
