@@ -3,6 +3,7 @@
 
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameTable.h"
+#include "platform/DataDir.h"
 #include "platform/Debug.h"
 #include "platform/Preferences.h"
 #include "rules/CardDesk.h"
@@ -652,7 +653,7 @@ void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
         }
     }
     std::string error;
-    if (!preferences.Save(&error)) Debug::LogError("WriteStatistic: " + error);
+    if (!preferences.Save(&error)) ReportSaveFailure("The statistics of the game were not saved: " + error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,13 +681,10 @@ void OfflineGameController::InitSpiel() {
     if (IsDifferenzler(board.gameType)) {
         InitStich();
         serverState = State::WaitingForAnsage;
-        // The trump is the colour of the deck's last card.
+        // The trump is the colour of the deck's last card. The clients set it on the round they
+        // create from the deal, which may reach them after this call returns.
         const Card* last = table.Desk().cardDesk.back();
-        const std::string color(1, last->Color());
-        if (Spiel* spiel = CurrentSpiel())
-            spiel->SetTrumpf(table.Players(), color, 0, board.weisSetting, board.gameType,
-                             board.colorFactors);
-        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{color, 0}));
+        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{std::string(1, last->Color()), 0}));
     }
 }
 

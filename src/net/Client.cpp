@@ -100,7 +100,6 @@ void Client::OnMessageReceived(int messageType, const std::string& message) {
     if (deliverTo) deliverTo->ProcessServerRequest(messageType, message);
     else if (gameController) gameController->ProcessServerRequest(messageType, message);
     ++delivered;
-    if (afterDelivery) afterDelivery();
 }
 
 void Client::OnDisconnected(const std::string& reason) {

@@ -61,8 +61,6 @@ public:
     std::function<void()> onConnected;
     std::function<void(const std::string& reason)> onDisconnected;
     std::function<void(const std::string& text)> onError;
-    // After each message has been handed to the table.
-    std::function<void()> afterDelivery;
 
 private:
     void OnConnected(asio::ip::tcp::socket socket);

@@ -124,7 +124,6 @@ void Server::CreateClient(const std::string& ip) {
     GameController* controller = table ? &table->Client() : nullptr;
     MessageSink* target = table ? &table->ClientInput() : nullptr;
     client = std::make_unique<Client>(loop, controller, target, ip, port);
-    client->afterDelivery = [this] { RunHeld(); };
     if (table && table->Client().GameMode() == GAME_MODE_HOST) table->SetClientTransport(client.get());
     if (onClientCreated) onClientCreated(*client);
 }
@@ -249,10 +248,8 @@ void Server::OnClientDisconnected(int connectionID, const std::string& reason, b
         return;
     }
     Notice("Seat " + std::to_string(seat) + " left (" + reason + "); the computer plays it");
-    RunWhenCaughtUp([this, seat] {
-        if (pendingTouchSeat == seat) pendingTouchSeat = -1;
-        if (OfflineGameController* authority = table->Authority()) authority->TakeOverSeat(seat);
-    });
+    if (pendingTouchSeat == seat) pendingTouchSeat = -1;
+    if (OfflineGameController* authority = table->Authority()) authority->TakeOverSeat(seat);
 }
 
 int Server::SeatOf(int connectionID) const {
@@ -276,26 +273,6 @@ bool Server::Refuse(int connectionID, int messageType, const std::string& why) {
 
 // ---- Requests --------------------------------------------------------------------------------
 
-bool Server::OwnTableCaughtUp() const {
-    return !client || ownConnectionID < 0 || client->Delivered() >= sentToOwnTable;
-}
-
-void Server::RunWhenCaughtUp(std::function<void()> step) {
-    held.push_back(std::move(step));
-    RunHeld();
-}
-
-void Server::RunHeld() {
-    if (runningHeld) return;
-    runningHeld = true;
-    while (!held.empty() && OwnTableCaughtUp()) {
-        auto step = std::move(held.front());
-        held.pop_front();
-        step();
-    }
-    runningHeld = false;
-}
-
 void Server::OnMessageReceived(int connectionID, const MyNetworkMessage& request) {
     Debug::Log("OnMessageReceived: from Client: " + request.message);
     ++traffic.requestsReceived;
@@ -304,12 +281,7 @@ void Server::OnMessageReceived(int connectionID, const MyNetworkMessage& request
         if (card && card->seat == SeatOf(connectionID))
             cardsInFlight.emplace(request.message, std::chrono::steady_clock::now());
     }
-    // The host's own requests follow its table's order already.
-    if (connectionID == ownConnectionID) {
-        HandleRequest(connectionID, request);
-        return;
-    }
-    RunWhenCaughtUp([this, connectionID, request] { HandleRequest(connectionID, request); });
+    HandleRequest(connectionID, request);
 }
 
 void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
@@ -434,10 +406,7 @@ void Server::SendTo(int connectionID, int messageType, const std::string& messag
     auto it = connections.find(connectionID);
     if (it == connections.end()) return;
     auto connection = it->second;
-    if (connection->Send(MyNetworkMessage{messageType, message, 0})) {
-        ++traffic.messagesSent;
-        if (connectionID == ownConnectionID) ++sentToOwnTable;
-    }
+    if (connection->Send(MyNetworkMessage{messageType, message, 0})) ++traffic.messagesSent;
 }
 
 void Server::SendDataToClient(int connectionID, int playerNo) {
@@ -472,13 +441,15 @@ void Server::ProcessServerRequest(int messageType, const std::string& message) {
         }
         cardsInFlight.clear();
     }
-    // A connection may close while we send; the copy keeps the walk valid.
+    // The devices first: the own table may answer at once, and its answer's messages must
+    // leave after this one. A connection may close while we send; the copy keeps the walk valid.
     auto open = connections;
     for (auto& [id, connection] : open)
-        if (connection->Send(MyNetworkMessage{messageType, message, 0})) {
+        if (id != ownConnectionID && connection->Send(MyNetworkMessage{messageType, message, 0}))
             ++traffic.messagesSent;
-            if (id == ownConnectionID) ++sentToOwnTable;
-        }
+    // The host's table shares the authority's model, so it applies each message before the
+    // authority goes on, as offline.
+    if (table && table->Client().GameMode() == GAME_MODE_HOST) table->ClientInput().ProcessServerRequest(messageType, message);
 }
 
 }  // namespace varnok

@@ -33,8 +33,9 @@ struct ServerOptions {
     bool broadcast = true;
 };
 
-// At the host (game mode 1) it is the authority's outlet: every message goes to every
-// connection, this table's own client (seat 0) included. On a joined device (game mode 2) it
+// At the host (game mode 1) it is the authority's outlet: every message goes to every joined
+// device and to this table's own client, which shares the authority's model and so applies it
+// at once; the own client's connection carries its set-up messages and its requests (seat 0). On a joined device (game mode 2) it
 // only listens for the host's broadcast and then creates the client.
 class Server : public MessageSink {
 public:
@@ -106,11 +107,6 @@ private:
     void OnClientDisconnected(int connectionID, const std::string& reason, bool refused);
     void OnMessageReceived(int connectionID, const MyNetworkMessage& message);
     void HandleRequest(int connectionID, const MyNetworkMessage& message);
-    // The host's table shares the authority's model and applies each message when its own
-    // client receives it; a joined device's request or departure waits until it has.
-    bool OwnTableCaughtUp() const;
-    void RunWhenCaughtUp(std::function<void()> step);
-    void RunHeld();
     void OnReceivedBroadcast(const std::string& fromAddress, const std::string& data);
     void OnError(const std::string& event);
 
@@ -134,11 +130,8 @@ private:
     int ownConnectionID = -1;
     bool gameStarted = false;
     int pendingTouchSeat = -1;  // the seat the last message 24 asked, until it is answered
-    std::deque<std::function<void()>> held;
     Traffic traffic;
     std::map<std::string, std::chrono::steady_clock::time_point> cardsInFlight;
-    std::uint64_t sentToOwnTable = 0;
-    bool runningHeld = false;
     int refusedRequests = 0;
     int refusedConnections = 0;
 };

@@ -119,8 +119,10 @@ public:
     void SaveRoundData();
 
     // What the computer would choose for the own seat, as the trump dialog expects it: the sign
-    // position; a Coiffeur row choice also sets the round's row digit. Empty without a choice.
+    // position; a Coiffeur row choice also becomes the pending row. Empty without a choice.
     std::string ComputerTrumpfChoice();
+    // The Coiffeur row (7 or 8) the own seat has chosen before its mode, 0 for none.
+    int PendingCoiffeurRow() const { return pendingCoiffeurRow; }
 
     // ---- Queries
     int GetRelativePlayer(int player) const override;
@@ -242,6 +244,7 @@ private:
     const Card* ownMovingCard = nullptr;  // the own card on its way to the table
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
     bool spielResultShown = false;  // the round's result (15) came before the next touch
+    int pendingCoiffeurRow = 0;     // the own row choice until its request is sent
 };
 
 }  // namespace varnok
