@@ -93,7 +93,8 @@ public:
     int ansageCounter = 0;
     int winsTeam0 = 0;  // games won by team 1 since the table opened
     int winsTeam1 = 0;  // games won by team 2
-    State serverState = State::ReadyToStart;
+    // The step the game is at. Only the authority moves it, on requests, receipts and touches.
+    State ServerState() const { return serverState; }
 
 private:
     ScoreBoardModel& Board() const;
@@ -125,6 +126,7 @@ private:
     // 1 or 2 when one team took all nine tricks of the round, else 0.
     static int MatchTeam(const Spiel& spiel);
 
+    State serverState = State::ReadyToStart;
     OfflineGameTable& table;
     MessageSink& sink;
     Preferences& preferences;
