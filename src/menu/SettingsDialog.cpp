@@ -226,10 +226,10 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     for (int i = 0; i < 7; ++i) {
         AddToggle(2, tableA[i]->name.data(), tableA[i], {LABEL_A_X, Row(i)}, TOGGLE_A_X, roomA);
     }
-    AddTabLabel(2, "CardSpeed", {LABEL_B_X, Row(0)}, 130.0f);
-    cardSpeed = &Add<UiSlider>(&TabPanel(2), "CardSpeedSlider", Vec2{250.0f, 34.0f}, Keys::CARD_SPEED.min,
+    AddTabLabel(2, "CardSpeed", {LABEL_B_X, Row(0)}, 190.0f);
+    cardSpeed = &Add<UiSlider>(&TabPanel(2), "CardSpeedSlider", Vec2{190.0f, 34.0f}, Keys::CARD_SPEED.min,
                                Keys::CARD_SPEED.max, 1.0f, Keys::CARD_SPEED.defaultValue);
-    cardSpeed->SetPosition({420.0f, Row(0)});
+    cardSpeed->SetPosition({460.0f, Row(0)});
     cardSpeedValue = &AddLabel("CardSpeedValue", {570.0f, Row(0)}, 50.0f, LABEL_FONT);
     cardSpeedValue->SetParent(&TabPanel(2));
     cardSpeedValue->SetLocalPosition({570.0f, Row(0), 0.0f});
