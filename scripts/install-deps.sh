@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core kdegames-card-data-kf5
   xvfb xauth
+  # Only the fuzz targets (scripts/fuzz.sh) use these; the build itself needs no clang.
+  clang libclang-rt-14-dev
 )
 
 missing=()

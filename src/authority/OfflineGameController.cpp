@@ -3,6 +3,7 @@
 
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameTable.h"
+#include "platform/DataDir.h"
 #include "platform/Debug.h"
 #include "platform/Preferences.h"
 #include "rules/CardDesk.h"
@@ -329,6 +330,39 @@ void OfflineGameController::HandleClientTouch() {
     }
 }
 
+void OfflineGameController::TakeOverSeat(int seat) {
+    Spiel* spiel = CurrentSpiel();
+    switch (serverState) {
+        case State::WaitingForCard:
+            if (seat != Board().nextPlayer) return;
+            // The computer's card, then on as after any card.
+            serverState = State::Running;
+            CheckNextStep();
+            return;
+        case State::WaitingForTrumpf:
+            if (seat != trumpfAskedPlayer || !spiel) return;
+            serverState = State::Running;
+            if (!IsCoiffeur(Board().gameType) && spiel->schiebePlayer >= 0) {
+                // The partner of a seat that passed: it must choose, and now the computer does.
+                SetTrumpf(ComputerTrumpf(seat, false), seat);
+                SetTrumpfData();
+                return;
+            }
+            // The first chooser (or, in Coiffeur, the seat asked now) is asked again.
+            trumpfAskedPlayer = -1;
+            InitTrumpf(seat);
+            return;
+        case State::EndOfStich: CheckNextStep(); return;
+        case State::WaitingForAnsage:
+            if (seat != ansageAskedPlayer) return;
+            // The seat was passed over when it was asked; its announcement is the computer's.
+            Board().spielAnsagePoints[seat] = table.ComputerAnsage(seat);
+            SetAnsagePoints();
+            return;
+        default: return;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The step
 
@@ -619,7 +653,7 @@ void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
         }
     }
     std::string error;
-    if (!preferences.Save(&error)) Debug::LogError("WriteStatistic: " + error);
+    if (!preferences.Save(&error)) ReportSaveFailure("The statistics of the game were not saved: " + error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -647,13 +681,10 @@ void OfflineGameController::InitSpiel() {
     if (IsDifferenzler(board.gameType)) {
         InitStich();
         serverState = State::WaitingForAnsage;
-        // The trump is the colour of the deck's last card.
+        // The trump is the colour of the deck's last card. The clients set it on the round they
+        // create from the deal, which may reach them after this call returns.
         const Card* last = table.Desk().cardDesk.back();
-        const std::string color(1, last->Color());
-        if (Spiel* spiel = CurrentSpiel())
-            spiel->SetTrumpf(table.Players(), color, 0, board.weisSetting, board.gameType,
-                             board.colorFactors);
-        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{color, 0}));
+        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{std::string(1, last->Color()), 0}));
     }
 }
 

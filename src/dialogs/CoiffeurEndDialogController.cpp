@@ -13,6 +13,7 @@ CoiffeurEndDialogController::CoiffeurEndDialogController(const DialogContext& di
 
 void CoiffeurEndDialogController::Show(int winnerTeam) {
     ShowHeader("winnerDialogTitle", context.board.GetTeamName(winnerTeam));
+    FitLabels();
     popup->Open();
 }
 

@@ -18,6 +18,19 @@ std::string DialogContext::Fill(std::string text, std::string_view a, std::strin
     return text;
 }
 
+std::string DialogContext::Capital(std::string text) {
+    if (text.empty()) return text;
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (c >= 'a' && c <= 'z') {
+        text[0] = static_cast<char>(c - 32);
+    } else if (c == 0xC3 && text.size() > 1) {
+        // Latin-1 letters à..þ (but ÷) have their capital 0x20 below.
+        const auto d = static_cast<unsigned char>(text[1]);
+        if (d >= 0xA0 && d <= 0xBE && d != 0xB7) text[1] = static_cast<char>(d - 0x20);
+    }
+    return text;
+}
+
 bool DialogContext::Animated() const { return preferences.IsOn("Animation", "0"); }
 
 }  // namespace varnok

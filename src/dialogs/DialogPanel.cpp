@@ -30,14 +30,14 @@ TextElement& DialogPanel::AddLabel(const char* name, Vec2 at, float room, int fo
     text.SetColor(UiLook::TEXT);
     text.SetPointerTarget(false);
     text.SetLocalPosition({at.x, at.y, 0.0f});
-    labels.push_back({&text, room});
+    labels.push_back({&text, room, fontSize});
     return text;
 }
 
 UiButton& DialogPanel::AddButton(const char* name, Vec2 at, Vec2 size, std::string text) {
     auto button = std::make_unique<UiButton>(layer, &popup->Content(), name, size, std::move(text));
     button->SetPosition(at);
-    labels.push_back({&button->Label(), button->TextRoom()});
+    labels.push_back({&button->Label(), button->TextRoom(), button->Label().EffectiveFontSize()});
     buttons.push_back(std::move(button));
     return *buttons.back();
 }
@@ -55,5 +55,24 @@ void DialogPanel::Paint(const std::vector<TextElement*>& row, Color color) {
 }
 
 std::vector<DialogLabel> DialogPanel::Labels() const { return labels; }
+
+void DialogPanel::FitLabels() {
+    for (const DialogLabel& label : labels) Fit(*label.text, label.room, label.fontSize);
+}
+
+void DialogPanel::Fit(TextElement& text, float room, int fontSize) {
+    text.SetFontSize(fontSize);
+    auto wide = [&] { return text.GetWidth() > room; };
+    for (int size = fontSize - 1; wide() && size >= MIN_FONT; --size) text.SetFontSize(size);
+    if (!wide()) return;
+    // Cut whole characters off the end until the rest and the ellipsis fit.
+    std::string value = text.Text();
+    while (!value.empty() && wide()) {
+        std::size_t cut = value.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+        value.erase(cut);
+        text.SetText(value + "\u2026");
+    }
+}
 
 }  // namespace varnok

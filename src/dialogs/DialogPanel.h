@@ -17,8 +17,9 @@ class UiLayer;
 
 // A label and the width its text may take (what a check of overflowing texts measures).
 struct DialogLabel {
-    const TextElement* text = nullptr;
+    TextElement* text = nullptr;
     float room = 0.0f;
+    int fontSize = 0;  // the size it is laid out with; Fit may go below it
 };
 
 class DialogPanel {
@@ -31,6 +32,11 @@ public:
     bool IsShowing() const { return popup->IsShown(); }
     // Every label and button text with its room.
     std::vector<DialogLabel> Labels() const;
+    // Makes every label fit its room: a text too wide (a long name) is drawn smaller, down to
+    // MIN_FONT, and beyond that cut with an ellipsis.
+    void FitLabels();
+    static void Fit(TextElement& text, float room, int fontSize);
+    static constexpr int MIN_FONT = 14;
 
 protected:
     // A text at a place of the panel (its alignment point), taking at most `room` pixels.

@@ -8,14 +8,14 @@
 namespace varnok {
 
 namespace {
-const std::vector<float> COLUMNS = {-200.0f, 80.0f, 260.0f};
-const std::vector<float> ROOMS = {320.0f, 180.0f, 180.0f};
+const std::vector<float> COLUMNS = {-220.0f, 60.0f, 270.0f};
+const std::vector<float> ROOMS = {300.0f, 220.0f, 180.0f};
 }  // namespace
 
 DifferenzlerEndDialogController::DifferenzlerEndDialogController(const DialogContext& dialogContext)
     : EndDialogController(dialogContext, {WIDTH, HEIGHT}, 5, COLUMNS, ROOMS, false) {
     const char* keys[] = {"players", "totalDiff", "averageDiff"};
-    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(context.Text(keys[i]));
+    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(DialogContext::Capital(context.Text(keys[i])));
 }
 
 void DifferenzlerEndDialogController::Show(int winner) {
@@ -32,6 +32,7 @@ void DifferenzlerEndDialogController::Show(int winner) {
         row[2]->SetText(std::to_string(rounds > 0 ? total / rounds : 0));
         Paint(row, seat == context.client.myPlayerNumber ? UiLook::HIGHLIGHT : UiLook::TEXT);
     }
+    FitLabels();
     popup->Open();
 }
 

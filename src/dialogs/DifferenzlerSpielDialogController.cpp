@@ -8,14 +8,14 @@
 namespace varnok {
 
 namespace {
-const std::vector<float> COLUMNS = {-245.0f, -35.0f, 85.0f, 205.0f, 325.0f};
-const std::vector<float> ROOMS = {270.0f, 110.0f, 110.0f, 110.0f, 110.0f};
+const std::vector<float> COLUMNS = {-260.0f, -60.0f, 75.0f, 200.0f, 325.0f};
+const std::vector<float> ROOMS = {240.0f, 130.0f, 125.0f, 120.0f, 110.0f};
 }  // namespace
 
 DifferenzlerSpielDialogController::DifferenzlerSpielDialogController(const DialogContext& dialogContext)
     : SpielDialogController(dialogContext, {WIDTH, HEIGHT}, 5, COLUMNS, ROOMS) {
     const char* keys[] = {"players", "ansage", "points", "differenzShort", "total"};
-    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(context.Text(keys[i]));
+    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(DialogContext::Capital(context.Text(keys[i])));
 }
 
 void DifferenzlerSpielDialogController::Show() {
@@ -33,6 +33,7 @@ void DifferenzlerSpielDialogController::Show() {
         row[4]->SetText(std::to_string(board.partieDifferenzPoints[seat]));
         Paint(row, seat == context.client.myPlayerNumber ? UiLook::HIGHLIGHT : UiLook::TEXT);
     }
+    FitLabels();
     popup->Open();
 }
 

@@ -7,7 +7,7 @@ namespace varnok {
 
 class DifferenzlerSpielDialogController : public SpielDialogController {
 public:
-    static constexpr float HEIGHT = 360.0f;
+    static constexpr float HEIGHT = 350.0f;
 
     explicit DifferenzlerSpielDialogController(const DialogContext& context);
     // Row 0 the headers, row 1 + rank the seat of that rank: name, announced, made, difference, total.

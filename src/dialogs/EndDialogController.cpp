@@ -12,15 +12,15 @@ namespace varnok {
 
 namespace {
 // Name, tricks, points, melds, total.
-const std::vector<float> COLUMNS = {-225.0f, -5.0f, 105.0f, 215.0f, 325.0f};
-const std::vector<float> ROOMS = {310.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+const std::vector<float> COLUMNS = {-235.0f, -15.0f, 105.0f, 225.0f, 335.0f};
+const std::vector<float> ROOMS = {290.0f, 110.0f, 120.0f, 120.0f, 100.0f};
 constexpr float BUTTON_WIDTH = 300.0f;
 }  // namespace
 
 EndDialogController::EndDialogController(const DialogContext& dialogContext)
     : EndDialogController(dialogContext, {WIDTH, HEIGHT}, 7, COLUMNS, ROOMS, true) {
     const char* keys[] = {"team", "stiche", "points", "weis", "total"};
-    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(context.Text(keys[i]));
+    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(DialogContext::Capital(context.Text(keys[i])));
 }
 
 EndDialogController::EndDialogController(const DialogContext& dialogContext, Vec2 size, int rowCount,
@@ -91,6 +91,7 @@ void EndDialogController::Show(int winner) {
         leftButton->Hide();
         rightButton->Hide();
     }
+    FitLabels();
     popup->Open();
 }
 

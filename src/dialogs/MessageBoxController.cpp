@@ -64,7 +64,10 @@ void MessageBoxController::SetMessage(std::string text) {
     message->SetText(Wrap(text, message->EffectiveFontSize(), WIDTH - 2 * UiLook::PADDING));
 }
 
-void MessageBoxController::Show() { popup->Open(); }
+void MessageBoxController::Show() {
+    FitLabels();
+    popup->Open();
+}
 
 void MessageBoxController::Hide() {
     if (popup->IsShown()) popup->Close();

@@ -52,6 +52,7 @@ void QuestionDialogController::Show() {
     leftButton->SetText(Upper(context.Text("yesButton")));
     rightButton->SetText(Upper(context.Text("noButton")));
     context.client.isDialogActive = true;
+    FitLabels();
     popup->Open();
 }
 

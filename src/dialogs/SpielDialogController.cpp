@@ -10,14 +10,14 @@ namespace varnok {
 
 namespace {
 // Name, tricks, points, melds, total.
-const std::vector<float> COLUMNS = {-225.0f, -5.0f, 105.0f, 215.0f, 325.0f};
-const std::vector<float> ROOMS = {310.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+const std::vector<float> COLUMNS = {-235.0f, -15.0f, 105.0f, 225.0f, 335.0f};
+const std::vector<float> ROOMS = {290.0f, 110.0f, 120.0f, 120.0f, 100.0f};
 }  // namespace
 
 SpielDialogController::SpielDialogController(const DialogContext& dialogContext)
     : SpielDialogController(dialogContext, {WIDTH, HEIGHT}, 3, COLUMNS, ROOMS) {
     const char* keys[] = {"team", "stiche", "points", "weis", "total"};
-    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(context.Text(keys[i]));
+    for (std::size_t i = 0; i < rows[0].size(); ++i) rows[0][i]->SetText(DialogContext::Capital(context.Text(keys[i])));
 }
 
 SpielDialogController::SpielDialogController(const DialogContext& dialogContext, Vec2 size, int rowCount,
@@ -29,6 +29,10 @@ SpielDialogController::SpielDialogController(const DialogContext& dialogContext,
                               rooms, UiLook::BODY_FONT));
     }
     Paint(rows[0], UiLook::TEXT_DIM);
+    hint = &AddLabel("Hint", {0.0f, -size.y / 2 + UiLook::PADDING + UiLook::SMALL_FONT / 2.0f},
+                     size.x - 2 * UiLook::PADDING, UiLook::SMALL_FONT);
+    hint->SetColor(UiLook::TEXT_DIM);
+    hint->SetText(context.Text("touchScreen"));
     popup->HideNow();
 }
 
@@ -52,6 +56,7 @@ void SpielDialogController::Show() {
         row[3]->SetText(std::to_string(weis));
         row[4]->SetText(std::to_string(points + weis));
     }
+    FitLabels();
     popup->Open();
 }
 

@@ -14,7 +14,7 @@ namespace varnok {
 class SpielDialogController : public SpielDialog, public DialogPanel {
 public:
     static constexpr float WIDTH = 820.0f;
-    static constexpr float HEIGHT = 300.0f;
+    static constexpr float HEIGHT = 250.0f;
     static constexpr float CENTRE_Y = 80.0f;
 
     explicit SpielDialogController(const DialogContext& context);
@@ -26,6 +26,8 @@ public:
     // Row 0 the column headers, rows 1 and 2 the teams: name, tricks, points, melds, total.
     const std::vector<TextElement*>& Row(int row) const { return rows.at(row); }
     TableWidget* quitDialog = nullptr;
+    // The dim line at the foot that says a touch goes on.
+    TextElement& Hint() const { return *hint; }
 
 protected:
     SpielDialogController(const DialogContext& context, Vec2 size, int rowCount, const std::vector<float>& columns,
@@ -33,6 +35,7 @@ protected:
 
     DialogContext context;
     std::vector<std::vector<TextElement*>> rows;
+    TextElement* hint = nullptr;
 };
 
 }  // namespace varnok

@@ -101,6 +101,7 @@ void TrumpfDialogController::Show() {
     }
     header->SetText(prefix + context.Text(differenzler ? "ansageDialogHeader" : "trumpfDialogHeader"));
     choosing = false;
+    FitLabels();
     popup->Open();
 }
 

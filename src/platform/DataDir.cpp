@@ -1,13 +1,16 @@
 #include "platform/DataDir.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <ostream>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <ostream>
+
+#include "platform/Debug.h"
 
 namespace varnok {
 
@@ -26,6 +29,7 @@ std::optional<std::string>& PendingStorageProblem() {
     static std::optional<std::string> pending;
     return pending;
 }
+bool storageProblemSaid = false;
 }  // namespace
 
 std::optional<std::string> DataDirProblem(const std::filesystem::path& dir) {
@@ -62,6 +66,7 @@ Preferences OpenUserPreferences(const std::filesystem::path& dir, std::ostream& 
                                 "); settings and statistics are kept only until the game ends.";
     err << "varnok: " << message << '\n';
     PendingStorageProblem() = message;
+    storageProblemSaid = true;
     // What a readable file holds still counts; it is only never written.
     Preferences memory;
     const std::filesystem::path file = dir / Preferences::FILE_NAME;
@@ -70,18 +75,35 @@ Preferences OpenUserPreferences(const std::filesystem::path& dir, std::ostream& 
         const Preferences stored = Preferences::Open(file);
         for (const std::string& key : stored.Keys()) {
             const Preferences::Value* value = stored.Find(key);
-            if (const auto* text = std::get_if<std::string>(value)) memory.SetString(key, *text);
-            else if (const auto* number = std::get_if<int>(value)) memory.SetInt(key, *number);
-            else if (const auto* real = std::get_if<float>(value)) memory.SetFloat(key, *real);
+            if (const auto* text = std::get_if<std::string>(value))
+                memory.SetString(key, *text);
+            else if (const auto* number = std::get_if<int>(value))
+                memory.SetInt(key, *number);
+            else if (const auto* real = std::get_if<float>(value))
+                memory.SetFloat(key, *real);
         }
     }
     return memory;
+}
+
+void ReportSaveFailure(const std::string& error) {
+    Debug::LogError(error);
+    if (storageProblemSaid) return;
+    storageProblemSaid = true;
+    const std::string message = error + "; settings and statistics of this game may be lost when it ends.";
+    std::cerr << "varnok: " << message << '\n';
+    PendingStorageProblem() = message;
 }
 
 std::optional<std::string> TakeStorageProblem() {
     std::optional<std::string> problem;
     problem.swap(PendingStorageProblem());
     return problem;
+}
+
+void ForgetStorageProblems() {
+    PendingStorageProblem().reset();
+    storageProblemSaid = false;
 }
 
 std::filesystem::path ResourceDir() {

@@ -24,8 +24,14 @@ std::optional<std::string> DataDirProblem(const std::filesystem::path& dir);
 // `err` and kept for the window to show (TakeStorageProblem).
 Preferences OpenUserPreferences(const std::filesystem::path& dir, std::ostream& err);
 
+// A save that failed during the run (a full disk, a folder taken away): said on stderr and kept
+// for the window, unless a storage problem was said already in this run; always logged.
+void ReportSaveFailure(const std::string& error);
+
 // The storage problem of this run, handed out once: the window shows it in a message box.
 std::optional<std::string> TakeStorageProblem();
+// Forgets what was said, as at the start of a run (for tests of several runs in one process).
+void ForgetStorageProblems();
 
 // Shipped resources: VARNOK_RESOURCE_DIR in the environment, else the build's resource folder.
 std::filesystem::path ResourceDir();

@@ -323,7 +323,10 @@ std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preference
             else
                 result.emplace(k, static_cast<int>(v.get<long long>()));
         } else if (v.is_number_float()) {
-            result.emplace(k, static_cast<float>(v.get<double>()));
+            // Beyond a float it would turn infinite, which no file can hold again.
+            const float f = static_cast<float>(v.get<double>());
+            if (!std::isfinite(f)) skip("the value of \"" + k + "\" is beyond a number's range");
+            else result.emplace(k, f);
         } else {
             skip("the value of \"" + k + "\" is neither text nor number");
         }

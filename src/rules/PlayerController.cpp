@@ -76,7 +76,7 @@ bool PlayerController::IsCardPlayable(const Spiel& spiel, const Stich& stich, Ca
                                       int gameType) const {
     if (!stich.cards.empty()) {
         const int color = ColorOf(id);
-        const bool isTrump = spiel.trumpfColor.IsTrumpColor(color);
+        const bool isTrump = spiel.trumpfColor.IsTrumpfColor(color);
         if (color != stich.vorhandColor && !isTrump && HasVorhandCard(spiel, stich)) return false;
     }
     return !IsUntertrumpf(spiel, stich, id, gameType);
@@ -84,31 +84,34 @@ bool PlayerController::IsCardPlayable(const Spiel& spiel, const Stich& stich, Ca
 
 CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stich,
                                            int gameType) const {
-    // The same rules as IsCardPlayable, on whole colours at once.
-    if (stich.cards.empty()) return handMask;
+    // The same rules as IsCardPlayable, on whole colours at once. Random play makes every
+    // condition a coin toss, so they are combined into masks rather than taken as branches.
+    const int n = static_cast<int>(stich.cards.size());
+    if (n == 0) return handMask;
     const int led = stich.vorhandColor;
     const int t = spiel.trumpfColor.color;
     const CardMask trumps = t >= 0 ? ColorMask(t) : 0;
     // Following: the led colour, the jack of trump alone not obliging.
-    CardMask follow = handMask & ColorMask(led);
-    if (t == led) follow &= ~Bit(MakeCard(led, RANK_JACK));
-    const bool mustFollow = follow != 0;
-    CardMask allowed = mustFollow ? handMask & (ColorMask(led) | trumps) : handMask;
-    if (t < 0 || led == t || stich.cards.size() < 2 || (handMask & ~trumps) == 0 ||
-        (IsDifferenzler(gameType) && !mustFollow))
-        return allowed;
+    const CardMask ledCards = ColorMask(led);
+    const CardMask buur = t == led ? Bit(MakeCard(led, RANK_JACK)) : 0;
+    const bool mustFollow = (handMask & ledCards & ~buur) != 0;
+    const CardMask allowed = handMask & (mustFollow ? ledCards | trumps : ALL_CARDS);
+    const bool mayUndertrumpf = (t < 0) | (led == t) | (n < 2) | ((handMask & ~trumps) == 0) |
+                                (IsDifferenzler(gameType) & !mustFollow);
+    if (mayUndertrumpf) return allowed;
     // Under-trumping: no trump weaker than the strongest trump played after the lead.
-    int best = -1;
-    for (size_t i = 1; i < stich.cards.size(); ++i) {
+    int bestForce = -1, bestRank = 0;
+    for (int i = 1; i < n; ++i) {
         const CardId other = stich.cards[i]->id;
-        if (ColorOf(other) == t) best = std::max(best, Spiel::TRUMPF_FORCES[RankIndexOf(other)]);
+        const int rank = RankIndexOf(other);
+        const int force = ColorOf(other) == t ? Spiel::TRUMPF_FORCES[rank] : -1;
+        const bool better = force > bestForce;
+        bestForce = better ? force : bestForce;
+        bestRank = better ? rank : bestRank;
     }
-    if (best < 0) return allowed;
-    for (CardMask m = allowed & trumps; m; m &= m - 1) {
-        const CardId id = mask::Lowest(m);
-        if (Spiel::TRUMPF_FORCES[RankIndexOf(id)] < best) allowed &= ~Bit(id);
-    }
-    return allowed;
+    if (bestForce < 0) return allowed;
+    const CardMask notWeaker = Spiel::StrongerTrumpfRanks(bestRank) | (CardMask{1} << bestRank);
+    return allowed & ~((COLOR_MASK_A & ~notWeaker) << (t * RANK_COUNT));
 }
 
 bool PlayerController::IsCardPlayable(CardId id) const {

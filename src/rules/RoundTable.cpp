@@ -28,14 +28,4 @@ void RoundTable::GiveCards() {
 
 void RoundTable::GiveCard(int seat, CardId id) { seats[seat]->AddCardToStack(desk.GetCard(id)); }
 
-void RoundTable::PlayCard(int seat, Card* card) {
-    Stich& stich = spiel->stiche.back();
-    card->playerNumber = seat;
-    stich.AddCard(card);
-    stich.ShowWinnerCard(stich.GetWinnerPlayer());
-    seats[seat]->RemoveCardfromStack(card);
-    card->isPlayed = true;
-    spiel->RemoveWeisCard(card->id);
-}
-
 }  // namespace varnok

@@ -39,4 +39,14 @@ public:
     std::function<int(int)> chooser;
 };
 
+inline void RoundTable::PlayCard(int seat, Card* card) {
+    Stich& stich = spiel->stiche.back();
+    card->playerNumber = seat;
+    stich.AddCard(card);
+    stich.ShowWinnerCard(stich.GetWinnerPlayer());
+    seats[seat]->RemoveCardfromStack(card);
+    card->isPlayed = true;
+    spiel->RemoveWeisCard(card->id);
+}
+
 }  // namespace varnok

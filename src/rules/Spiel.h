@@ -57,11 +57,13 @@ public:
     // The cards of the same colour whose force (as GetCardForce) is strictly greater.
     CardMask GetStrongerCards(CardId id, bool checkSlalom) const {
         const int color = ColorOf(id);
-        int kind = color == trumpfColor.color ? FORCE_TRUMP : trumpfColor.bottomUp ? FORCE_BOTTOM_UP : FORCE_TOP_DOWN;
+        int kind = color == trumpfColor.color ? FORCE_TRUMPF : trumpfColor.bottomUp ? FORCE_BOTTOM_UP : FORCE_TOP_DOWN;
         if (checkSlalom && IsSlalomEstimate()) kind = FORCE_SLALOM_ESTIMATE;
         return static_cast<CardMask>(STRONGER_RANKS[kind][RankIndexOf(id)]) << (color * RANK_COUNT);
     }
     static int GetTrumpfForce(int rankValue);
+    // The trump ranks that beat a trump of this rank, as a mask of rank bits.
+    static CardMask StrongerTrumpfRanks(int rank) { return STRONGER_RANKS[FORCE_TRUMPF][rank]; }
     // Trump force by rank index: six 51, seven 52, eight 53, nine 99, ten 55, jack 100, ...
     static constexpr std::array<int, RANK_COUNT> TRUMPF_FORCES = {51, 52, 53, 99, 55, 100, 75, 85, 95};
     int GetCardPoint(std::string_view cardName) const;
@@ -142,6 +144,7 @@ public:
     std::array<std::string, 4> playerHasNichtAngegeben;
     std::array<std::string, 4> playerHasAngezogen;
     InlineVector<CardId, CARD_COUNT> playedCards;
+    std::array<int, 4> playedColorCounts{};  // per colour, the cards in playedCards
     CardMask playedMask = 0;  // the cards laid into this round's tricks, the current one included
     Players players;
     bool weiterZiehen = true;
@@ -159,12 +162,12 @@ private:
     static constexpr int TRUMPF_EXTRA_POINTS[RANK_COUNT] = {0, 0, 0, 14, 0, 18, 0, 0, 0};
     static constexpr CardMask NO_CARDS = 0;
     // Forces by rank under each way of ranking, and from them, per rank, the ranks that beat it.
-    enum { FORCE_TRUMP, FORCE_TOP_DOWN, FORCE_BOTTOM_UP, FORCE_SLALOM_ESTIMATE };
+    enum { FORCE_TRUMPF, FORCE_TOP_DOWN, FORCE_BOTTOM_UP, FORCE_SLALOM_ESTIMATE };
     static constexpr std::array<std::array<unsigned, RANK_COUNT>, 4> STRONGER_RANKS = [] {
         const auto force = [](int kind, int rank) {
             const int v = RANK_VALUES[rank];
             switch (kind) {
-                case FORCE_TRUMP: return TRUMPF_FORCES[rank];
+                case FORCE_TRUMPF: return TRUMPF_FORCES[rank];
                 case FORCE_BOTTOM_UP: return 51 - v;
                 case FORCE_SLALOM_ESTIMATE: return v > 56 - v ? v : 56 - v;
                 default: return v;
@@ -184,5 +187,40 @@ private:
     void MarkWeisCardPlayed(CardId id);
     void AddSequences(int seat, const CardStack& hand, int& bestPlayer);
 };
+
+inline void Stich::AddCard(Card* card) {
+    cards.push_back(card);
+    card->points = spiel->GetCardPoint(card->id);
+    card->isBock = spiel->IsHighestColorCard(card->id);
+    points += card->points;
+    spiel->playedMask |= Bit(card->id);
+    const int color = ColorOf(card->id);
+    if (cards.size() == 1) {
+        vorhandColor = color;
+        vorhandCard = card;
+        vorhandPlayer = card->playerNumber;
+        mode_ = spiel->trumpfColor;
+        winnerIndex_ = 0;
+        bestForce_ = ForceOf(card->id);
+        bestColor_ = color;
+        cachedCount_ = 1;
+    } else if (cachedCount_ == static_cast<int>(cards.size()) - 1) {
+        const int force = ForceOf(card->id);
+        // Selects, not a branch: who wins is a coin toss to the processor.
+        const bool wins = (color == bestColor_ && force > bestForce_) | (color == mode_.color && bestColor_ != mode_.color);
+        winnerIndex_ = wins ? static_cast<int>(cards.size()) - 1 : winnerIndex_;
+        bestForce_ = wins ? force : bestForce_;
+        bestColor_ = wins ? color : bestColor_;
+        cachedCount_ = static_cast<int>(cards.size());
+    }
+    // The card just added is the last of its name in the trick.
+    hasTrumpferPlayed = spiel->trumpfPlayer == (vorhandPlayer + static_cast<int>(cards.size()) - 1) % 4;
+}
+
+inline int Stich::ForceOf(CardId id) const {
+    const int rank = RankIndexOf(id);
+    if (ColorOf(id) == mode_.color) return Spiel::TRUMPF_FORCES[rank];
+    return mode_.bottomUp ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
+}
 
 }  // namespace varnok

@@ -4,35 +4,6 @@
 
 namespace varnok {
 
-void Stich::AddCard(Card* card) {
-    cards.push_back(card);
-    card->points = spiel->GetCardPoint(card->id);
-    card->isBock = spiel->IsHighestColorCard(card->id);
-    points += card->points;
-    spiel->playedMask |= Bit(card->id);
-    const int color = ColorOf(card->id);
-    if (cards.size() == 1) {
-        vorhandColor = color;
-        vorhandCard = card;
-        vorhandPlayer = card->playerNumber;
-        mode_ = spiel->trumpfColor;
-        winnerIndex_ = 0;
-        bestForce_ = ForceOf(card->id);
-        bestColor_ = color;
-        cachedCount_ = 1;
-    } else if (cachedCount_ == static_cast<int>(cards.size()) - 1) {
-        const int force = ForceOf(card->id);
-        if ((color == bestColor_ && force > bestForce_) || (color == mode_.color && bestColor_ != mode_.color)) {
-            winnerIndex_ = static_cast<int>(cards.size()) - 1;
-            bestForce_ = force;
-            bestColor_ = color;
-        }
-        cachedCount_ = static_cast<int>(cards.size());
-    }
-    // The card just added is the last of its name in the trick.
-    hasTrumpferPlayed = spiel->trumpfPlayer == (vorhandPlayer + static_cast<int>(cards.size()) - 1) % 4;
-}
-
 bool Stich::HasCard(CardId id) const {
     for (const Card* c : cards)
         if (c->id == id) return true;
@@ -48,12 +19,6 @@ int Stich::GetPlayerFromCard(CardId id) const {
 int Stich::GetPlayerFromCard(std::string_view cardName) const {
     auto id = ParseCardName(cardName);
     return id ? GetPlayerFromCard(*id) : 0;
-}
-
-int Stich::ForceOf(CardId id) const {
-    const int rank = RankIndexOf(id);
-    if (ColorOf(id) == mode_.color) return Spiel::TRUMPF_FORCES[rank];
-    return mode_.bottomUp ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
 }
 
 int Stich::DecideWinnerCardIndex() const {

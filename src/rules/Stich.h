@@ -15,7 +15,8 @@ public:
     Stich() = default;
     explicit Stich(Spiel* owner) : spiel(owner) {}
 
-    void AddCard(Card* card);
+    // Defined with the round (Spiel.h): every played card passes here.
+    inline void AddCard(Card* card);
     void AddPoints(int value) { points += value; }
     // Seat of the last card of that name in the trick; 0 when it is not in the trick.
     int GetPlayerFromCard(std::string_view cardName) const;
@@ -49,7 +50,7 @@ private:
     int bestForce_ = 0;
     int bestColor_ = -1;
     TrumpfCode mode_;
-    int ForceOf(CardId id) const;
+    inline int ForceOf(CardId id) const;
     int DecideWinnerCardIndex() const;
 };
 

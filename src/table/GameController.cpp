@@ -5,6 +5,7 @@
 
 #include "authority/MessageCodecs.h"
 #include "authority/MessageFields.h"
+#include "platform/DataDir.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
@@ -290,6 +291,7 @@ bool GameController::PlayOwnCard(Card& card) {
         return false;
     SetState(State::HumanCardPlayed);
     ownStackPosition = own.IndexOf(card.id);
+    ownMovingCard = &card;
     own.RemoveCardfromStack(&card);
     if (links.hands) links.hands->ShowCardstack(own, true, nullptr);
     PlayCardToTable(card, myPlayerNumber);
@@ -311,7 +313,9 @@ void GameController::OnCardPlay(Card& card) {
             SendClientReceipt();
             break;
         case State::HumanCardPlayed: {
-            if (GetRelativePlayer(card.playerNumber) != 0) break;
+            // Only the card just played: a card still leaving an earlier trick may land first.
+            if (GetRelativePlayer(card.playerNumber) != 0 || &card != ownMovingCard) break;
+            ownMovingCard = nullptr;
             if (links.autoPlayTimer) links.autoPlayTimer->Pause();
             if (links.stopButton) links.stopButton->Hide();
             if (links.playButton) links.playButton->Hide();
@@ -366,7 +370,7 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
     if (IsCoiffeur(scoreBoard.gameType) && (position == 6 || position == 7)) {
         if (links.autoPlayTimer) links.autoPlayTimer->Pause();
         scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), position + 1);
-        spiel->coiffeurTrumpfColor = position == 6 ? 7 : 8;
+        pendingCoiffeurRow = position == 6 ? 7 : 8;
         if (links.trumpfDialog) links.trumpfDialog->Show();
         AutoPlay();
         return;
@@ -376,8 +380,10 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
         if (links.autoPlayTimer) links.autoPlayTimer->Pause();
         spiel->coiffeurHasGeschoben[myPlayerNumber] = position == PASS_POSITION;
     }
-    const int rowDigit = spiel->coiffeurTrumpfColor;
-    const int row = rowDigit == 7 || rowDigit == 8 ? rowDigit : msg::ClientTrumpf::NO_ROW;
+    // The row travels with the request; the authority records it in the round.
+    const int row = pendingCoiffeurRow == 7 || pendingCoiffeurRow == 8 ? pendingCoiffeurRow
+                                                                       : msg::ClientTrumpf::NO_ROW;
+    pendingCoiffeurRow = 0;
     if ((mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST) && position != PASS_POSITION &&
         links.advertising)
         links.advertising->CountTowardsFullScreen();
@@ -431,7 +437,7 @@ std::string GameController::ComputerTrumpfChoice() {
     spiel->coiffeurHasGeschoben[myPlayerNumber & 3] = hasGeschoben;
     if (choice == AI_PASS) choice = std::string(PASS_SIGN);
     if (choice.size() == 2 && (choice[0] == '7' || choice[0] == '8')) {
-        spiel->coiffeurTrumpfColor = choice[0] - '0';
+        pendingCoiffeurRow = choice[0] - '0';
         choice = choice.substr(1);
     }
     const auto& signs = IsCoiffeur(scoreBoard.gameType) ? DIALOG_SIGNS_COIFFEUR : DIALOG_SIGNS;
@@ -494,7 +500,7 @@ void GameController::SaveRoundData() {
                                      : &Keys::SCHIEBER_MULTIPLAYER_ACHIEVEMENT;
     if (key) preferences.Increment(*key);
     std::string error;
-    if (!preferences.Save(&error)) Debug::LogError("GameController: preferences not saved: " + error);
+    if (!preferences.Save(&error)) ReportSaveFailure("The round counters were not saved: " + error);
 }
 
 // ---- Messages --------------------------------------------------------------------------------
@@ -580,6 +586,7 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
     const int seat = hand.seat;
     if (links.inviteButton) links.inviteButton->Hide();
     SetState(State::ShufflingCards);
+    pendingCoiffeurRow = 0;
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         for (CardId id : hand.cards)
             if (!players[seat]->HasCard(id)) players[seat]->AddCardToStack(cardDesk->GetCard(id));
@@ -644,11 +651,10 @@ Spiel* GameController::TrumpfSpiel() {
 void GameController::OnTrumpfSetDifferenzler(const msg::TrumpfSetDifferenzler& trumpf) {
     Spiel* spiel = TrumpfSpiel();
     if (!spiel) return;
-    if (!AuthorityHere()) {
-        spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer, scoreBoard.weisSetting,
-                         scoreBoard.gameType, scoreBoard.colorFactors);
-        spiel->trumpfPlayer = trumpf.trumpfPlayer;
-    }
+    // No seat chooses: every client sets the trump it is told on the round it has dealt.
+    spiel->SetTrumpf(Players(), trumpf.trumpfColor, trumpf.trumpfPlayer, scoreBoard.weisSetting,
+                     scoreBoard.gameType, scoreBoard.colorFactors);
+    spiel->trumpfPlayer = trumpf.trumpfPlayer;
     ShowStateLine(NextSeat(trumpf.trumpfPlayer));
     TrumpfShown(trumpf.Compose());
 }

@@ -119,8 +119,10 @@ public:
     void SaveRoundData();
 
     // What the computer would choose for the own seat, as the trump dialog expects it: the sign
-    // position; a Coiffeur row choice also sets the round's row digit. Empty without a choice.
+    // position; a Coiffeur row choice also becomes the pending row. Empty without a choice.
     std::string ComputerTrumpfChoice();
+    // The Coiffeur row (7 or 8) the own seat has chosen before its mode, 0 for none.
+    int PendingCoiffeurRow() const { return pendingCoiffeurRow; }
 
     // ---- Queries
     int GetRelativePlayer(int player) const override;
@@ -138,6 +140,7 @@ public:
     PlayerController& Seat(int seat) { return *players[seat & 3]; }
     Spiel::Players Players();
     Preferences& GetPreferences() { return preferences; }
+    const Localisation& Texts() const { return texts; }
     AITable& GetAITable() { return aiTable; }
     void SetComputerChoices(ComputerChoices choices) { computer = std::move(choices); }
     void SetLinks(Links newLinks) { links = newLinks; }
@@ -238,8 +241,10 @@ private:
     std::array<std::unique_ptr<PlayerController>, 4> players;
     bool started = false;
     int ownStackPosition = -1;  // the own card's place in the hand when it was played
+    const Card* ownMovingCard = nullptr;  // the own card on its way to the table
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
     bool spielResultShown = false;  // the round's result (15) came before the next touch
+    int pendingCoiffeurRow = 0;     // the own row choice until its request is sent
 };
 
 }  // namespace varnok

@@ -318,9 +318,14 @@ private:
                 return;
             }
             case 4: {
-                // The authority has set the trump on the shared round; the client keeps the
-                // board's factor list and rows.
-                if (IsCoiffeur(board->gameType)) {
+                // Outside Differenzler the authority has set the trump on the shared round; the
+                // client keeps the board's factor list and rows.
+                if (IsDifferenzler(board->gameType)) {
+                    auto trumpf = msg::TrumpfSetDifferenzler::Read(payload);
+                    if (trumpf && spiel)
+                        spiel->SetTrumpf(SeatList(), trumpf->trumpfColor, 0, board->weisSetting,
+                                         board->gameType, board->colorFactors);
+                } else if (IsCoiffeur(board->gameType)) {
                     auto trumpf = msg::TrumpfSet::Read(payload);
                     if (trumpf && spiel) {
                         board->ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), trumpf->trumpfFactor);

@@ -1,16 +1,15 @@
 // A data folder that cannot hold files is said once and the run goes on in memory; a good one
 // is created and used.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/DataDir.h"
 
@@ -20,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshDir(const std::string& name) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("varnok-datadir-" + std::to_string(::getpid()) + "-" + name);
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("varnok-datadir-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -72,7 +72,7 @@ class DataDirBad : public testing::TestWithParam<BadFolder> {};
 TEST_P(DataDirBad, IsSaidOnceAndTheRunGoesOnInMemory) {
     const fs::path base = FreshDir(GetParam().name);
     const fs::path dir = GetParam().make(base);
-    TakeStorageProblem();  // nothing left from an earlier test
+    ForgetStorageProblems();
 
     std::ostringstream err;
     auto opening = std::async(std::launch::async, [&] { return OpenUserPreferences(dir, err); });
@@ -97,12 +97,14 @@ TEST_P(DataDirBad, IsSaidOnceAndTheRunGoesOnInMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DataDirBad, testing::ValuesIn(BAD_FOLDERS),
-                         [](const testing::TestParamInfo<BadFolder>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadFolder>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DataDir, AGoodFolderIsCreatedAndUsedWithoutAWord) {
     const fs::path base = FreshDir("good");
     const fs::path dir = base / "new" / "varnok";
-    TakeStorageProblem();
+    ForgetStorageProblems();
     std::ostringstream err;
     Preferences preferences = OpenUserPreferences(dir, err);
     EXPECT_TRUE(err.str().empty()) << err.str();
@@ -137,6 +139,43 @@ TEST(DataDir, ALinkToAPreferencesFileIsFine) {
     EXPECT_EQ(OpenUserPreferences(dir, err).GetString("MyName"), "Vreni");
     EXPECT_TRUE(err.str().empty()) << err.str();
     fs::remove_all(dir);
+}
+
+// A save that fails later, when the folder was fine at the start, is said once too.
+TEST(DataDir, ASaveThatFailsLaterIsSaidOnce) {
+    const fs::path base = FreshDir("later");
+    const fs::path dir = base / "data";
+    ForgetStorageProblems();
+    std::ostringstream quiet;
+    Preferences preferences = OpenUserPreferences(dir, quiet);
+    ASSERT_TRUE(quiet.str().empty());
+    fs::remove_all(dir);
+    std::ofstream(dir) << "a file where the folder was";
+    testing::internal::CaptureStderr();
+    for (int game = 0; game < 3; ++game) {
+        std::string error;
+        ASSERT_FALSE(preferences.Save(&error));
+        ReportSaveFailure("The statistics of the game were not saved: " + error);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("were not saved"), std::string::npos) << said;
+    const auto problem = TakeStorageProblem();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(dir.string()), std::string::npos) << *problem;
+    EXPECT_FALSE(TakeStorageProblem());
+    fs::remove_all(base);
+}
+
+// A problem said at the start is not said again at each failing save.
+TEST(DataDir, AProblemSaidAtTheStartIsNotRepeated) {
+    ForgetStorageProblems();
+    std::ostringstream err;
+    OpenUserPreferences("/proc", err);
+    testing::internal::CaptureStderr();
+    ReportSaveFailure("The statistics of the game were not saved: no folder");
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().empty());
+    ForgetStorageProblems();
 }
 
 }  // namespace

@@ -102,6 +102,8 @@ TEST_F(PreferencesFile, BadValuesAreDroppedAndTheGoodOnesKept) {
         R"({"version":1,"values":{"GameType":18446744073709551615,"TargetPoints":2500,"MyName":"Anna"}})",
         R"({"version":1,"values":{"GameType":null,"TargetPoints":2500,"MyName":"Anna"}})",
         R"({"version":1,"values":{"GameType":{"a":1},"TargetPoints":2500,"MyName":"Anna"}})",
+        // Beyond a float: it would be held as infinite and written back as null.
+        R"({"version":1,"values":{"CardSpeed":1e39,"TargetPoints":2500,"MyName":"Anna"}})",
         // A newer version: what is understood is read.
         R"({"version":7,"values":{"GameType":3,"TargetPoints":2500,"MyName":"Anna","NewKey":[1]}})",
     };

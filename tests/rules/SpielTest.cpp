@@ -151,11 +151,13 @@ TEST(Knowledge, ResetKeepsTrumpAndPoints) {
     t.Trick(0, {"a06", "b07", "c08", "d10"});
     t.spiel().InitNewStich();
     ASSERT_EQ(t.spiel().GetPlayedTrumpfCount(), 1);
+    ASSERT_EQ(t.spiel().GetColorCounter('b'), 1);
     const int points = t.spiel().spielPoints;
     t.spiel().ResetAIData();
     EXPECT_TRUE(t.spiel().stiche.empty());
     EXPECT_TRUE(t.spiel().playedCards.empty());
     EXPECT_EQ(t.spiel().GetPlayedTrumpfCount(), 0) << "the played-card mask starts again too";
+    EXPECT_EQ(t.spiel().GetColorCounter('b'), 0) << "and the colour counts";
     EXPECT_TRUE(t.spiel().weiterZiehen);
     EXPECT_EQ(t.spiel().playerHasNichtAngegeben[1], "");
     EXPECT_EQ(t.spiel().trumpfColor.Text(), "c");

@@ -344,13 +344,15 @@ TEST_F(ClientTest, CoiffeurRowIsChosenBeforeTheMode) {
     const std::size_t requests = authority.got.size();
     client->OnTrumpfChoose("7");
     EXPECT_EQ(authority.got.size(), requests);
-    EXPECT_EQ(Round().coiffeurTrumpfColor, 8);
+    EXPECT_EQ(client->PendingCoiffeurRow(), 8);
+    EXPECT_EQ(Round().coiffeurTrumpfColor, 0) << "the round records the row when the authority does";
     ASSERT_GE(board->colorFactors.size(), 10u);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(board->colorFactors[k], 8);
     for (int k = 6; k < 10; ++k) EXPECT_EQ(board->colorFactors[k], 0);
     EXPECT_EQ(parts.trumpfDialog.shownCount, 2);
     client->OnTrumpfChoose("4");
     EXPECT_EQ(authority.got.back(), (GameMessage{53, "4,8"}));
+    EXPECT_EQ(client->PendingCoiffeurRow(), 0);
     EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
     client->OnTrumpfChoose("11");  // no such sign
     EXPECT_EQ(Count(authority, 53), 1);
@@ -367,7 +369,7 @@ TEST_F(ClientTest, ComputerChoiceForTheOwnSeatBecomesASignPosition) {
     };
     client->SetComputerChoices(choices);
     EXPECT_EQ(client->ComputerTrumpfChoice(), "5");  // "u" stands after "o" in Coiffeur
-    EXPECT_EQ(Round().coiffeurTrumpfColor, 8);
+    EXPECT_EQ(client->PendingCoiffeurRow(), 8);
     answer = "X";
     EXPECT_EQ(client->ComputerTrumpfChoice(), "10");
     answer = "zz";
@@ -613,7 +615,7 @@ TEST(DispatchReportTest, EachRefusedOrIgnoredMessageIsToldOnce) {
             << c.number << " \"" << c.payload << "\"";
     }
     EXPECT_EQ(table.Client().CurrentState(), State::ReadyToStart);
-    EXPECT_EQ(table.Authority()->serverState, State::ReadyToStart);
+    EXPECT_EQ(table.Authority()->ServerState(), State::ReadyToStart);
 }
 
 // ---- The table as a player sees it, after every message of whole computer games.

@@ -1,6 +1,7 @@
 // The offline Schieber table the game window shows, and what plays it on while no dialog exists.
 #include "app/game/GameSession.h"
 
+#include "app/game/TableKeys.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/TableDialogs.h"
 #include "platform/Localisation.h"
@@ -114,6 +115,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     if (options.dialogs && !options.watch) {
         ui = std::make_unique<UiLayer>(scene, loop);
         dialogs = std::make_unique<TableDialogs>(*ui, *table, preferences, texts);
+        keys = std::make_unique<TableKeys>(*table);
+        keysFrame = loop.OnFrame([this](float) { keys->Update(); });
         parts.newGameDialog.onShow = nullptr;
     }
 
@@ -144,6 +147,8 @@ GameSession::~GameSession() {
     trumpfChoice.Cancel();
     newGame.Cancel();
     frame.Reset();
+    keysFrame.Reset();
+    keys.reset();
     dialogs.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
@@ -177,7 +182,17 @@ void GameSession::OnPointer(const PointerEvent& event) {
     input->OnPointer(event);
 }
 
-bool GameSession::OnKey(UiKey key) { return dialogs && dialogs->OnKey(key); }
+bool GameSession::OnKey(UiKey key) {
+    if (!dialogs) return false;
+    // An open dialog has the keys; otherwise the own cards, then a touch of the table.
+    if (dialogs->AnyOpen() || ui->HasModalOpen()) return dialogs->OnKey(key);
+    if (keys->OnKey(key)) return true;
+    if (key == UiKey::Enter && Client().CurrentState() == State::WaitingForTouch) {
+        Client().ScreenTouched();
+        return true;
+    }
+    return dialogs->OnKey(key);
+}
 
 void GameSession::OnText(const std::string& utf8) {
     if (ui) ui->OnText(utf8);

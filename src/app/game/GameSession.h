@@ -17,6 +17,7 @@ namespace varnok {
 class Localisation;
 class Preferences;
 class TableDialogs;
+class TableKeys;
 class UiLayer;
 enum class UiKey;
 struct PointerEvent;
@@ -79,6 +80,7 @@ public:
     // Present with dialogs.
     UiLayer* Ui() { return ui.get(); }
     TableDialogs* Dialogs() { return dialogs.get(); }
+    TableKeys* Keys() { return keys.get(); }
     int GamesStarted() const { return gamesStarted; }
     int GamesFinished() const { return gamesFinished; }
 
@@ -98,6 +100,8 @@ private:
     std::unique_ptr<TablePointerInput> input;
     std::unique_ptr<UiLayer> ui;
     std::unique_ptr<TableDialogs> dialogs;
+    std::unique_ptr<TableKeys> keys;
+    Subscription keysFrame;
     std::unique_ptr<Leaving> leaving;
     bool leaveRequested = false;
     // The pointer pressed on a dialog keeps going to the dialogs until it is released.

@@ -50,6 +50,7 @@ void TablePointerInput::Press(const PointerEvent& event) {
         return;
     }
     heldPointer = event.pointer;
+    pressedAt = event.screen;
     table.Cards().PointerDown(event.screen);
 }
 
@@ -61,7 +62,12 @@ void TablePointerInput::Drag(const PointerEvent& event) {
 void TablePointerInput::Release(const PointerEvent& event) {
     if (heldPointer != event.pointer) return;
     heldPointer.reset();
-    table.Cards().PointerUp(event.screen);
+    const SceneCamera& camera = table.GetScene().Camera();
+    const bool inside = event.screen.x >= 0 && event.screen.y >= 0 &&
+                        event.screen.x <= static_cast<float>(camera.PixelWidth()) &&
+                        event.screen.y <= static_cast<float>(camera.PixelHeight());
+    // Let go outside the window: as if released where it was taken.
+    table.Cards().PointerUp(inside ? event.screen : pressedAt);
 }
 
 }  // namespace varnok

@@ -15,7 +15,8 @@ struct PointerEvent;
 // Every press, drag and release of the window goes through here. Where the client waits for a
 // touch of the table, a press is that touch. Otherwise the press, drag and release go to the
 // card under the pointer, which plays itself by tap or drag as the table's cards do. One
-// pointer at a time: the others are ignored until it is released.
+// pointer at a time: the others are ignored until it is released. A release outside the window
+// plays nothing: the card goes back to the hand.
 class TablePointerInput {
 public:
     // The table must outlive the input.
@@ -37,6 +38,7 @@ private:
 
     TableScene& table;
     std::optional<int> heldPointer;
+    Vec2 pressedAt;
 };
 
 }  // namespace varnok

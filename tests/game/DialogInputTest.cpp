@@ -1,0 +1,212 @@
+// Bad input at the dialogs and the keyboard gets no answer from the game and changes nothing;
+// good keyboard input plays as the pointer does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "app/game/TableKeys.h"
+#include "dialogs/QuestionDialogController.h"
+#include "dialogs/SpielDialogController.h"
+#include "dialogs/TableDialogs.h"
+#include "dialogs/TrumpfDialogController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
+#include "ui/UiSlider.h"
+
+namespace varnok {
+namespace {
+
+struct Requests {
+    explicit Requests(test::HeadlessGame& game) {
+        game.session->Table().onRequest = [this](int number, const std::string& payload) {
+            if (number == 53 || number == 57 || number == 52) sent.push_back(std::to_string(number) + " " + payload);
+        };
+    }
+    std::vector<std::string> sent;
+};
+
+std::unique_ptr<test::HeadlessGame> Game(const char* scene, std::uint64_t seed) {
+    GameSessionOptions options;
+    options.seed = seed;
+    options.sceneName = scene;
+    options.dialogs = true;
+    return std::make_unique<test::HeadlessGame>(options, std::vector<std::pair<const char*, int>>{});
+}
+
+// Plays the own cards by drag until the trump dialog is open and settled, with the hand laid out.
+bool UntilTrumpfDialog(test::HeadlessGame& game) {
+    TableDialogs& dialogs = *game.session->Dialogs();
+    return game.loop.AdvanceUntil(
+        [&] {
+            if (dialogs.Spiel().IsShowing() && game.Client().CurrentState() == State::WaitingForTouch)
+                game.Client().ScreenTouched();
+            else if (game.Client().CurrentState() == State::PlayingHumanCard && !game.PressableCards().empty())
+                game.DragCard(game.PressableCards().front(), 80.0f);
+            else if (game.Client().CurrentState() == State::WaitingForTouch)
+                game.Client().ScreenTouched();
+            bool laidOut = true;
+            for (const Card* card : game.Own().cardStack)
+                if (game.session->Table().TableCard(card->id).isMoving) laidOut = false;
+            return dialogs.Trumpf().Popup().IsSettledOpen() && laidOut;
+        },
+        900.0);
+}
+
+TEST(DialogInputTest, HiddenSignsADoubleClickAndPlayedRowsSendNothing) {
+    auto game = Game("SchieberScene", 3);
+    Requests requests(*game);
+    ASSERT_TRUE(UntilTrumpfDialog(*game));
+    TrumpfDialogController& dialog = game->session->Dialogs()->Trumpf();
+    // Game type 0: four suits open, Obenabe and the rest at factor 0 and hidden.
+    const std::vector<int>& factors = game->session->Table().Board().colorFactors;
+    ASSERT_EQ(factors[4], 0);
+    EXPECT_FALSE(dialog.Sign(4).IsShown());
+    dialog.OnTrumpfSignClicked(dialog.Sign(4));
+    dialog.Sign(5).Click();
+    game->loop.Advance(1.0);
+    EXPECT_TRUE(requests.sent.empty());
+    EXPECT_EQ(game->Client().CurrentState(), State::WaitingForTrumpf);
+    // Two clicks: the second lands while the dialog closes.
+    dialog.Sign(1).Click();
+    dialog.Sign(2).Click();
+    game->loop.Advance(GameWindow::VIRTUAL_FRAME_SECONDS);
+    dialog.Sign(2).Click();
+    game->loop.Advance(1.0);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    EXPECT_EQ(requests.sent[0], "53 1,-");
+}
+
+TEST(DialogInputTest, ACoiffeurRowPlayedBeforeCannotBeChosenAgain) {
+    auto game = Game("CoiffeurScene", 5);
+    Requests requests(*game);
+    ASSERT_TRUE(UntilTrumpfDialog(*game));
+    TrumpfDialogController& dialog = game->session->Dialogs()->Trumpf();
+    ASSERT_TRUE(dialog.Sign(0).IsShown());
+    dialog.Sign(0).Click();  // row a, factor 1
+    game->loop.Advance(1.0);
+    ASSERT_EQ(requests.sent.back(), "53 0,-");
+    // When this team chooses again, in a later round, row a is gone.
+    const std::size_t round = game->session->Table().Board().spiele.size();
+    ASSERT_TRUE(UntilTrumpfDialog(*game));
+    EXPECT_GT(game->session->Table().Board().spiele.size(), round);
+    const std::size_t before = requests.sent.size();
+    const int team = game->Client().myPlayerNumber % 2;
+    EXPECT_EQ(game->session->Table().Board().coiffeurTeamFactors[team][0], 0);
+    EXPECT_FALSE(dialog.Sign(0).IsShown());
+    dialog.OnTrumpfSignClicked(dialog.Sign(0));
+    game->loop.Advance(1.0);
+    EXPECT_EQ(requests.sent.size(), before);
+    EXPECT_TRUE(dialog.IsShowing());
+}
+
+TEST(DialogInputTest, AnAnnouncementOutsideTheRangeIsKeptInsideIt) {
+    auto game = Game("DifferenzlerScene", 9);
+    Requests requests(*game);
+    auto announcements = [&] {
+        std::vector<std::string> found;
+        for (const std::string& r : requests.sent)
+            if (r.rfind("57 ", 0) == 0) found.push_back(r);
+        return found;
+    };
+    TrumpfDialogController& dialog = game->session->Dialogs()->Trumpf();
+    for (const float wanted : {500.0f, -20.0f}) {
+        ASSERT_TRUE(UntilTrumpfDialog(*game));
+        UiSlider& slider = *dialog.AnsageSlider();
+        slider.SetValue(wanted);
+        dialog.OnOKButtonClicked();
+        dialog.OnOKButtonClicked();  // again while closing
+        game->loop.Advance(1.0);
+    }
+    ASSERT_EQ(announcements().size(), 2u);
+    EXPECT_EQ(announcements()[0], "57 0," + std::to_string(TrumpfDialogController::ANSAGE_MAX));
+    EXPECT_EQ(announcements()[1], "57 0,0");
+}
+
+TEST(DialogInputTest, KeysWithoutAnOpenDialogOrOwnTurnDoNothing) {
+    auto game = Game("SchieberScene", 11);
+    Requests requests(*game);
+    // Dealing: nothing is open and it is nobody's turn at the keyboard.
+    game->Frames(1);
+    const State state = game->Client().CurrentState();
+    ASSERT_NE(state, State::PlayingHumanCard);
+    for (UiKey key : {UiKey::Enter, UiKey::Left, UiKey::Right, UiKey::Up, UiKey::Backspace, UiKey::Home})
+        EXPECT_FALSE(game->session->OnKey(key) && game->session->Dialogs()->AnyOpen());
+    game->session->OnText("x");
+    EXPECT_EQ(game->Client().CurrentState(), state);
+    EXPECT_TRUE(requests.sent.empty());
+    EXPECT_FALSE(game->session->Dialogs()->AnyOpen());
+}
+
+TEST(DialogInputTest, TheKeyboardChoosesTrumpAndPlaysTheOwnCards) {
+    auto game = Game("SchieberScene", 3);
+    Requests requests(*game);
+    ASSERT_TRUE(UntilTrumpfDialog(*game));
+    requests.sent.clear();
+    // Tab to the first sign, Right to the second, Enter chooses it.
+    EXPECT_TRUE(game->session->OnKey(UiKey::Tab));
+    EXPECT_TRUE(game->session->OnKey(UiKey::Right));
+    EXPECT_TRUE(game->session->OnKey(UiKey::Enter));
+    game->loop.Advance(1.0);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    EXPECT_EQ(requests.sent[0], "53 1,-");
+    // The own turn: Right picks the first playable card, Enter plays it.
+    ASSERT_TRUE(game->WaitFor(State::PlayingHumanCard, 60.0));
+    TableKeys& keys = *game->session->Keys();
+    EXPECT_TRUE(game->session->OnKey(UiKey::Right));
+    ASSERT_TRUE(keys.Picked());
+    EXPECT_TRUE(keys.Marker().IsActive());
+    const CardId picked = *keys.Picked();
+    EXPECT_TRUE(game->Own().IsCardPlayable(picked));
+    EXPECT_TRUE(game->session->OnKey(UiKey::Enter));
+    EXPECT_FALSE(game->Own().HasCard(picked));
+    game->loop.Advance(1.0);
+    ASSERT_FALSE(requests.sent.empty());
+    EXPECT_EQ(requests.sent.back().substr(0, 6), "52 " + CardName(picked));
+    EXPECT_FALSE(keys.Marker().IsActive());
+}
+
+TEST(DialogInputTest, ACardLetGoOutsideTheWindowGoesBackToTheHand) {
+    GameSessionOptions options;
+    options.seed = 11;
+    test::HeadlessGame game(options, {});
+    ASSERT_TRUE(game.WaitFor(State::PlayingHumanCard));
+    const CardId id = game.PressableCards().at(0);
+    const Vec2 at = game.GetScene().Camera().WorldToScreen(game.Object(id).Position().XY());
+    game.session->OnPointer(game.ScreenPointer(PointerPhase::Press, at));
+    game.session->OnPointer(game.ScreenPointer(PointerPhase::Drag, {at.x, at.y + 200}));
+    // Above the window's top edge, where SDL still reports the captured mouse.
+    game.session->OnPointer(game.ScreenPointer(PointerPhase::Release, {at.x, test::PIXEL_HEIGHT + 40.0f}));
+    EXPECT_TRUE(game.Own().HasCard(id));
+    EXPECT_EQ(game.Client().CurrentState(), State::PlayingHumanCard);
+    // Inside the window the same drag plays.
+    game.loop.Advance(1.0);
+    game.DragCard(id, 200.0f);
+    EXPECT_FALSE(game.Own().HasCard(id));
+}
+
+TEST(DialogInputTest, EscapeAsksToLeaveAndEscapeAgainStays) {
+    auto game = Game("SchieberScene", 11);
+    game->Frames(10);
+    TableDialogs& dialogs = *game->session->Dialogs();
+    EXPECT_FALSE(game->session->OnBack());
+    EXPECT_TRUE(dialogs.Quit().IsShowing());
+    EXPECT_TRUE(game->Client().isDialogActive);
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    EXPECT_FALSE(game->session->OnBack());
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    EXPECT_FALSE(dialogs.Quit().IsShowing());
+    EXPECT_FALSE(game->Client().isDialogActive);
+    EXPECT_FALSE(game->session->LeaveRequested());
+    // Yes leaves.
+    game->session->OnBack();
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    dialogs.Quit().LeftButton().Click();
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    EXPECT_TRUE(game->session->LeaveRequested());
+}
+
+}  // namespace
+}  // namespace varnok

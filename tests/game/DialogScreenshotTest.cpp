@@ -1,0 +1,154 @@
+// Each dialog in each language as drawn in a real window: inside the window, its texts drawn
+// where the layout put them, the chosen sign lit. With VARNOK_SHOT_DIR set, the frames are saved.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../render/XvfbDisplay.h"
+#include "DialogDriver.h"
+#include "GameTestSupport.h"
+#include "app/game/TablePictures.h"
+#include "render/ImageFiles.h"
+#include "render/SceneRenderer.h"
+#include "render/UiPictures.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
+
+namespace varnok {
+namespace {
+
+bool Near(RgbaPixel p, Color c, int tolerance) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    return std::abs(p.r - byte(c.r)) <= tolerance && std::abs(p.g - byte(c.g)) <= tolerance &&
+           std::abs(p.b - byte(c.b)) <= tolerance;
+}
+
+class DialogScreenshotTest : public testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
+    static void TearDownTestSuite() {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+    void SetUp() override {
+        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        WindowOptions options;
+        options.vsync = false;
+        options.software = true;
+        std::string error;
+        window = SdlWindow::Open(options, &error);
+        ASSERT_TRUE(window) << error;
+        renderer = std::make_unique<SceneRenderer>(window->Renderer());
+        TablePictures::Install(*renderer);
+        UiPictures::Install(*renderer);
+        renderer->SetImmediateCardScaling(true);
+    }
+
+    RgbaImage Draw(test::HeadlessGame& game, const std::string& name) {
+        renderer->Draw(game.GetScene());
+        RgbaImage image = window->ReadPixels();
+        if (const char* dir = std::getenv("VARNOK_SHOT_DIR"); dir && *dir)
+            SavePng(image, std::filesystem::path(dir) / (name + ".png"), nullptr);
+        return image;
+    }
+    // The SDL pixel (top-left origin) of a canvas point.
+    Vec2 Pixel(test::HeadlessGame& game, Vec2 canvas) const {
+        const int w = window->PixelWidth(), h = window->PixelHeight();
+        const Vec2 screen = game.GetScene().Canvas().CanvasToScreen(canvas, w, h);
+        return {screen.x, static_cast<float>(h) - screen.y};
+    }
+    RgbaPixel At(const RgbaImage& image, Vec2 pixel) const {
+        return image.At(static_cast<int>(std::floor(pixel.x)), static_cast<int>(std::floor(pixel.y)));
+    }
+
+    // The panel's gold edge is drawn on all four sides, and every label shows light pixels
+    // inside the rectangle its text was measured to take.
+    void ExpectDrawn(test::HeadlessGame& game, const DialogPanel& panel, const RgbaImage& image,
+                     const std::string& what) {
+        const Vec2 centre = panel.Popup().Object().Position().XY();
+        const Vec2 half{panel.Popup().Size().x / 2 + UiLook::EDGE_WIDTH / 2, panel.Popup().Size().y / 2 + UiLook::EDGE_WIDTH / 2};
+        const Vec2 sides[] = {{centre.x - half.x, centre.y}, {centre.x + half.x, centre.y}, {centre.x, centre.y - half.y}, {centre.x, centre.y + half.y}};
+        for (const Vec2& side : sides)
+            EXPECT_TRUE(Near(At(image, Pixel(game, side)), UiLook::PANEL_EDGE, 40)) << what << " edge at " << side.x << "," << side.y;
+        for (const DialogLabel& label : panel.Labels()) {
+            const TextElement& text = *label.text;
+            if (!text.IsActive() || text.Text().empty()) continue;
+            const Rect local = text.LocalTextRect();
+            const Vec3 a = text.TransformPoint({local.xMin, local.yMin, 0});
+            const Vec3 b = text.TransformPoint({local.xMax, local.yMax, 0});
+            const Vec2 p = Pixel(game, a.XY()), q = Pixel(game, b.XY());
+            int light = 0;
+            for (int y = static_cast<int>(std::min(p.y, q.y)); y < static_cast<int>(std::max(p.y, q.y)); ++y)
+                for (int x = static_cast<int>(p.x); x < static_cast<int>(q.x); ++x) {
+                    const RgbaPixel px = image.At(x, y);
+                    if (px.r + px.g + px.b > 3 * 150) ++light;
+                }
+            EXPECT_GT(light, 0) << what << ": \"" << text.Text() << "\" is not drawn where it was laid out";
+        }
+    }
+
+    static inline test::XvfbDisplay* xvfb_ = nullptr;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<SceneRenderer> renderer;
+};
+
+TEST_P(DialogScreenshotTest, EveryDialogIsDrawnInsideTheWindowWithItsTexts) {
+    const int language = GetParam();
+    const char* scenes[] = {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"};
+    for (const char* scene : scenes) {
+        GameSessionOptions options;
+        options.seed = 23;
+        options.sceneName = scene;
+        options.dialogs = true;
+        test::HeadlessGame game(options, {{"TargetPoints", 300}, {"TargetGames", 2}}, language);
+        game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
+        int drawn = 0;
+        test::PlayThrough(game, [&](const DialogPanel& panel, const char* what) {
+            const std::string name = std::string(scene) + "-" + game.texts.Code() + "-" + what;
+            ExpectDrawn(game, panel, Draw(game, name), name);
+            ++drawn;
+        });
+        EXPECT_GE(drawn, 3) << scene;
+    }
+}
+
+TEST_P(DialogScreenshotTest, TheChosenSignIsLitWhileTheDialogCloses) {
+    GameSessionOptions options;
+    options.seed = 3;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {}, GetParam());
+    game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
+    TrumpfDialogController& dialog = game.session->Dialogs()->Trumpf();
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            if (game.Client().CurrentState() == State::PlayingHumanCard && !game.PressableCards().empty())
+                game.DragCard(game.PressableCards().front(), 80.0f);
+            if (game.Client().CurrentState() == State::WaitingForTouch) game.Client().ScreenTouched();
+            return dialog.Popup().IsSettledOpen() && dialog.Sign(1).IsShown();
+        },
+        600.0));
+    UiButton& sign = dialog.Sign(1);
+    // A point of the sign's face beside its picture and text.
+    const Vec2 face = sign.Object().TransformPoint({sign.Size().x * 0.4f, sign.Size().y * 0.3f, 0}).XY();
+    const RgbaImage before = Draw(game, std::string("chosen-before-") + game.texts.Code());
+    EXPECT_TRUE(Near(At(before, Pixel(game, face)), UiLook::BUTTON, 12));
+    sign.Click();
+    game.loop.Advance(GameWindow::VIRTUAL_FRAME_SECONDS);
+    ASSERT_TRUE(dialog.Popup().IsClosing());
+    const Vec2 closing = sign.Object().TransformPoint({sign.Size().x * 0.4f, sign.Size().y * 0.3f, 0}).XY();
+    const RgbaImage after = Draw(game, std::string("chosen-after-") + game.texts.Code());
+    EXPECT_TRUE(Near(At(after, Pixel(game, closing)), UiLook::BUTTON_CHOSEN, 12));
+    game.loop.Advance(UiLook::POPUP_SECONDS);
+    EXPECT_FALSE(dialog.IsShowing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogScreenshotTest, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "German" : info.param == 2 ? "English" : "French");
+                         });
+
+}  // namespace
+}  // namespace varnok
