@@ -898,8 +898,9 @@ int AI::GetHighestTrumpfCard() {
 int AI::Nachdoppeln() {
     const Spiel& spiel = *currentSpiel;
     const bool slalom = spiel.originalTrumpfColor.IsSlalom();
-    const auto last = ParseCardName(spiel.GetLastWinCard(slalom ? 2 : 1));
-    if (!last) return NONE;
+    const int lastId = spiel.GetLastWinCardId(slalom ? 2 : 1);
+    if (lastId < 0) return NONE;
+    const std::optional<CardId> last = static_cast<CardId>(lastId);
     if (IsTrumpf(*last) || IsBock(*last, currentPlayer, true, false) ||
         spiel.GetLastVorhandPlayer() != currentPlayer)
         return NONE;

@@ -129,10 +129,15 @@ int Spiel::GetCardPoint(std::string_view cardName) const {
 }
 
 std::string Spiel::GetLastWinCard(int index) const {
-    if (index < 0 || index >= static_cast<int>(stiche.size())) return "";
+    const int id = GetLastWinCardId(index);
+    return id < 0 ? std::string() : CardName(static_cast<CardId>(id));
+}
+
+int Spiel::GetLastWinCardId(int index) const {
+    if (index < 0 || index >= static_cast<int>(stiche.size())) return -1;
     const Stich& stich = stiche[stiche.size() - 1 - index];
-    if (stich.cards.empty()) return "";
-    return stich.cards[stich.GetWinnerCardIndex()]->name();
+    if (stich.cards.empty()) return -1;
+    return stich.cards[stich.GetWinnerCardIndex()]->id;
 }
 
 int Spiel::GetLastVorhandPlayer() const {

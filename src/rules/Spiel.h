@@ -77,6 +77,8 @@ public:
         return POINTS[kind][rank] + (ColorOf(id) == trumpfColor.color ? TRUMPF_EXTRA_POINTS[rank] : 0);
     }
     std::string GetLastWinCard(int index) const;
+    // The same as a card id, -1 for none.
+    int GetLastWinCardId(int index) const;
     int GetLastVorhandPlayer() const;
 
     // Melds.
