@@ -4,6 +4,7 @@
 #include "app/game/TableKeys.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/TableDialogs.h"
+#include "dialogs/WeisPanelController.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
@@ -88,6 +89,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     preferences.Restore(Keys::GAME_MODE.name, storedMode);
 
     HeadlessParts& parts = table->Parts();
+    // Melds are shown beside the carpet, where they cover neither the trick nor the prompt.
+    table->Weis().centre = WeisPanelController::CARDS_CENTRE;
     // A window runs for hours: what the headless parts record is only for tests.
     parts.record.enabled = false;
     GameController& client = table->Client();
