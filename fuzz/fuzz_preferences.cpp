@@ -34,7 +34,8 @@ void CheckTypedReads(const Preferences& prefs) {
                     if (v < k->min || v > k->max) Fail("int read outside its range", k->name);
                 } else if constexpr (std::is_same_v<K, FloatKey>) {
                     const float v = prefs.Get(*k);
-                    if (!std::isfinite(v) || v < k->min || v > k->max) Fail("float read outside its range", k->name);
+                    if (!std::isfinite(v) || v < k->min || v > k->max)
+                        Fail("float read outside its range", k->name);
                 } else if constexpr (std::is_same_v<K, SwitchKey>) {
                     (void)prefs.Get(*k);
                 } else {
@@ -67,9 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Preferences prefs;
     for (const auto& [key, value] : *values) {
-        if (const auto* s = std::get_if<std::string>(&value)) prefs.SetString(key, *s);
-        else if (const auto* i = std::get_if<int>(&value)) prefs.SetInt(key, *i);
-        else prefs.SetFloat(key, std::get<float>(value));
+        if (const auto* s = std::get_if<std::string>(&value))
+            prefs.SetString(key, *s);
+        else if (const auto* i = std::get_if<int>(&value))
+            prefs.SetInt(key, *i);
+        else
+            prefs.SetFloat(key, std::get<float>(value));
     }
     CheckTypedReads(prefs);
     std::string againError;

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto table = Localisation::ParseTable(text, "fuzz.txt", &problems);
     for (const auto& [key, value] : table) {
         if (key.empty() || key.find_first_of("\n=") != std::string::npos) std::abort();
-        if (key.front() == ' ' || key.front() == '\t' || key.back() == ' ' || key.back() == '\t') std::abort();
+        if (key.front() == ' ' || key.front() == '\t' || key.back() == ' ' || key.back() == '\t')
+            std::abort();
         if (key.front() == '#') std::abort();  // a comment is no entry
     }
     for (const std::string& problem : problems)

@@ -330,6 +330,39 @@ void OfflineGameController::HandleClientTouch() {
     }
 }
 
+void OfflineGameController::TakeOverSeat(int seat) {
+    Spiel* spiel = CurrentSpiel();
+    switch (serverState) {
+        case State::WaitingForCard:
+            if (seat != Board().nextPlayer) return;
+            // The computer's card, then on as after any card.
+            serverState = State::Running;
+            CheckNextStep();
+            return;
+        case State::WaitingForTrumpf:
+            if (seat != trumpfAskedPlayer || !spiel) return;
+            serverState = State::Running;
+            if (!IsCoiffeur(Board().gameType) && spiel->schiebePlayer >= 0) {
+                // The partner of a seat that passed: it must choose, and now the computer does.
+                SetTrumpf(ComputerTrumpf(seat, false), seat);
+                SetTrumpfData();
+                return;
+            }
+            // The first chooser (or, in Coiffeur, the seat asked now) is asked again.
+            trumpfAskedPlayer = -1;
+            InitTrumpf(seat);
+            return;
+        case State::EndOfStich: CheckNextStep(); return;
+        case State::WaitingForAnsage:
+            if (seat != ansageAskedPlayer) return;
+            // The seat was passed over when it was asked; its announcement is the computer's.
+            Board().spielAnsagePoints[seat] = table.ComputerAnsage(seat);
+            SetAnsagePoints();
+            return;
+        default: return;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The step
 

@@ -68,6 +68,10 @@ public:
     // Request 26: the players finish the round although the game has been won.
     void HandlePlayOn();
 
+    // A human seat has just become a computer seat (its device left): whatever the authority
+    // was waiting for from it, the computer now decides.
+    void TakeOverSeat(int seat);
+
     // Why `seat` may not play `card` now; nothing when it may. The card is either still in the
     // seat's hand, or the seat's client has already laid it as the last card of the trick.
     std::optional<std::string> CheckClientCard(CardId card, int seat);
@@ -89,7 +93,8 @@ public:
     int ansageCounter = 0;
     int winsTeam0 = 0;  // games won by team 1 since the table opened
     int winsTeam1 = 0;  // games won by team 2
-    State serverState = State::ReadyToStart;
+    // The step the game is at. Only the authority moves it, on requests, receipts and touches.
+    State ServerState() const { return serverState; }
 
 private:
     ScoreBoardModel& Board() const;
@@ -121,6 +126,7 @@ private:
     // 1 or 2 when one team took all nine tricks of the round, else 0.
     static int MatchTeam(const Spiel& spiel);
 
+    State serverState = State::ReadyToStart;
     OfflineGameTable& table;
     MessageSink& sink;
     Preferences& preferences;

@@ -1,6 +1,8 @@
 #include "platform/DataDir.h"
 
-#include "platform/Debug.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,9 +10,7 @@
 #include <iostream>
 #include <ostream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/Debug.h"
 
 namespace varnok {
 
@@ -75,9 +75,12 @@ Preferences OpenUserPreferences(const std::filesystem::path& dir, std::ostream& 
         const Preferences stored = Preferences::Open(file);
         for (const std::string& key : stored.Keys()) {
             const Preferences::Value* value = stored.Find(key);
-            if (const auto* text = std::get_if<std::string>(value)) memory.SetString(key, *text);
-            else if (const auto* number = std::get_if<int>(value)) memory.SetInt(key, *number);
-            else if (const auto* real = std::get_if<float>(value)) memory.SetFloat(key, *real);
+            if (const auto* text = std::get_if<std::string>(value))
+                memory.SetString(key, *text);
+            else if (const auto* number = std::get_if<int>(value))
+                memory.SetInt(key, *number);
+            else if (const auto* real = std::get_if<float>(value))
+                memory.SetFloat(key, *real);
         }
     }
     return memory;

@@ -291,6 +291,7 @@ bool GameController::PlayOwnCard(Card& card) {
         return false;
     SetState(State::HumanCardPlayed);
     ownStackPosition = own.IndexOf(card.id);
+    ownMovingCard = &card;
     own.RemoveCardfromStack(&card);
     if (links.hands) links.hands->ShowCardstack(own, true, nullptr);
     PlayCardToTable(card, myPlayerNumber);
@@ -312,7 +313,9 @@ void GameController::OnCardPlay(Card& card) {
             SendClientReceipt();
             break;
         case State::HumanCardPlayed: {
-            if (GetRelativePlayer(card.playerNumber) != 0) break;
+            // Only the card just played: a card still leaving an earlier trick may land first.
+            if (GetRelativePlayer(card.playerNumber) != 0 || &card != ownMovingCard) break;
+            ownMovingCard = nullptr;
             if (links.autoPlayTimer) links.autoPlayTimer->Pause();
             if (links.stopButton) links.stopButton->Hide();
             if (links.playButton) links.playButton->Hide();

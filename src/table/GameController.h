@@ -140,6 +140,7 @@ public:
     PlayerController& Seat(int seat) { return *players[seat & 3]; }
     Spiel::Players Players();
     Preferences& GetPreferences() { return preferences; }
+    const Localisation& Texts() const { return texts; }
     AITable& GetAITable() { return aiTable; }
     void SetComputerChoices(ComputerChoices choices) { computer = std::move(choices); }
     void SetLinks(Links newLinks) { links = newLinks; }
@@ -240,6 +241,7 @@ private:
     std::array<std::unique_ptr<PlayerController>, 4> players;
     bool started = false;
     int ownStackPosition = -1;  // the own card's place in the hand when it was played
+    const Card* ownMovingCard = nullptr;  // the own card on its way to the table
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
     bool spielResultShown = false;  // the round's result (15) came before the next touch
     int pendingCoiffeurRow = 0;     // the own row choice until its request is sent

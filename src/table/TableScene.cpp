@@ -15,11 +15,29 @@
 
 namespace varnok {
 
+// A transport -> client, with the observers around it.
+class TableScene::ClientInputRelay : public MessageSink {
+public:
+    explicit ClientInputRelay(TableScene& table) : table(table) {}
+    void ProcessServerRequest(int messageType, const std::string& message) override {
+        if (table.onMessage) table.onMessage(messageType, message);
+        table.client->ProcessServerRequest(messageType, message);
+        if (table.afterMessage) table.afterMessage(messageType, message);
+    }
+
+private:
+    TableScene& table;
+};
+
 // Authority -> client, with the observers around it.
 class TableScene::MessageRelay : public MessageSink {
 public:
     explicit MessageRelay(TableScene& table) : table(table) {}
     void ProcessServerRequest(int messageType, const std::string& message) override {
+        if (table.authorityOutlet) {
+            table.authorityOutlet->ProcessServerRequest(messageType, message);
+            return;
+        }
         if (table.onMessage) table.onMessage(messageType, message);
         table.client->ProcessServerRequest(messageType, message);
         if (table.afterMessage) table.afterMessage(messageType, message);
@@ -158,6 +176,17 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
 TableScene::~TableScene() {
     if (client) client->Stop();
     loop.GetTweens().KillAll();
+}
+
+MessageSink& TableScene::ClientInput() {
+    if (!clientInput) clientInput = std::make_unique<ClientInputRelay>(*this);
+    return *clientInput;
+}
+
+void TableScene::SetClientTransport(RequestSink* transport) {
+    GameController::Links links = client->GetLinks();
+    links.routes.clientTransport = transport;
+    client->SetLinks(links);
 }
 
 CardController& TableScene::TableCard(CardId id) {

@@ -67,6 +67,14 @@ public:
     // When set, every computer decision is timed into it (benchmarks).
     DecisionTimes* decisionTimes = nullptr;
 
+    // Local-network games. At the host the authority's messages go to the outlet (every device,
+    // this table's own client through its transport) instead of straight to this table's client.
+    void SetAuthorityOutlet(MessageSink* outlet) { authorityOutlet = outlet; }
+    // The way into this table's client, past the observers; what a transport delivers to.
+    MessageSink& ClientInput();
+    // Where the client's requests for the host travel.
+    void SetClientTransport(RequestSink* transport);
+
     GameController& Client() { return *client; }
     // Present in offline and host games.
     OfflineGameController* Authority() { return authority.get(); }
@@ -119,6 +127,9 @@ private:
     std::unique_ptr<MessageRelay> messageRelay;
     std::unique_ptr<RequestRelay> requestRelay;
     std::unique_ptr<OfflineGameController> authority;
+    MessageSink* authorityOutlet = nullptr;
+    class ClientInputRelay;
+    std::unique_ptr<MessageSink> clientInput;
 };
 
 }  // namespace varnok

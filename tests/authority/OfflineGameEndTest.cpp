@@ -41,14 +41,13 @@ TEST_P(OfflineGameLastStich, NinthTrickCarriesTheBonuses) {
         last.AddCard(card);
     }
     ASSERT_EQ(last.points, 20);
-    table.authority->serverState = State::Running;
     table.authority->EndOfStich(last, spiel);
     ASSERT_GE(table.sent.size(), 2u);
     EXPECT_EQ(table.sent[0], (GameMessage{8, c.expected}));
     EXPECT_EQ(table.sent[1], (GameMessage{24, "0"}));
     EXPECT_EQ(last.points, 25);  // the trick itself keeps only the last-trick bonus
     EXPECT_EQ(table.board->nextPlayer, 1);
-    EXPECT_EQ(table.authority->serverState, State::EndOfStich);
+    EXPECT_EQ(table.authority->ServerState(), State::EndOfStich);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,7 +176,7 @@ TEST_P(OfflineGameStatistic, EndOfGameIsRecorded) {
     ASSERT_EQ(table.sent.size(), 2u);
     EXPECT_EQ(table.sent[0], (GameMessage{18, c.result}));
     EXPECT_EQ(table.sent[1], (GameMessage{24, "0"}));
-    EXPECT_EQ(table.authority->serverState, State::EndOfPartie);
+    EXPECT_EQ(table.authority->ServerState(), State::EndOfPartie);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -125,7 +125,7 @@ TEST_P(OfflineGameSchieber, RunsFromTheFirstDealToTheEndOfTheGame) {
     const auto types = table.Types();
     const auto end = std::find(types.begin(), types.end(), 18) - types.begin();
     EXPECT_EQ(std::vector<int>(types.begin() + end, types.end()), (std::vector<int>{18, 24, 17, 25}));
-    EXPECT_EQ(table.authority->serverState, State::NewPartie);
+    EXPECT_EQ(table.authority->ServerState(), State::NewPartie);
 
     const auto rounds = Rounds(table.sent);
     for (std::size_t r = 0; r + 1 < rounds.size(); ++r) ExpectSchieberRound(rounds[r], false);
@@ -187,7 +187,7 @@ TEST(OfflineGameFlow, ASchieberGameInWhichNoModeCanScoreDoesNotStart) {
         EXPECT_EQ(table.authority->LastError().find("no trump mode can score") != std::string::npos, !c.starts)
             << table.authority->LastError();
         if (c.starts) continue;
-        EXPECT_EQ(table.authority->serverState, State::ReadyToStart);
+        EXPECT_EQ(table.authority->ServerState(), State::ReadyToStart);
         EXPECT_TRUE(table.sent.empty());
         // Asked again, it refuses again rather than dealing.
         table.StartGame();

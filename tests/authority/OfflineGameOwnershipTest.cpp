@@ -6,8 +6,8 @@
 namespace varnok::testing {
 namespace {
 
-// A round with `tricks` full tricks (the last one open on the table) and the authority at the
-// moment the last one is to be cleared.
+// A round with `tricks` full tricks, the last one just scored (messages 8 and 24 sent and
+// forgotten): the authority's next step clears it.
 void LayTricks(OfflineGameHarness& table, int tricks) {
     Spiel& spiel = table.board->AddSpiel(table.Players(), &table.desk);
     spiel.SetTrumpf(table.Players(), "d", 1, 1, table.board->gameType, table.board->colorFactors);
@@ -21,7 +21,9 @@ void LayTricks(OfflineGameHarness& table, int tricks) {
             stich.AddCard(card);
         }
     }
-    table.authority->serverState = State::EndOfStich;
+    table.authority->EndOfStich(spiel.stiche.back(), spiel);
+    ASSERT_EQ(table.authority->ServerState(), State::EndOfStich);
+    table.sent.clear();
 }
 
 TEST(OfflineGameOwnership, ClearingATrickOpensTheNextOneWithoutTheClient) {
@@ -31,7 +33,7 @@ TEST(OfflineGameOwnership, ClearingATrickOpensTheNextOneWithoutTheClient) {
     table.authority->CheckNextStep();
     EXPECT_EQ(table.Types(), (std::vector<int>{5, 6, 21}));
     EXPECT_EQ(table.sent.back().message, "2");
-    EXPECT_EQ(table.authority->serverState, State::Running);
+    EXPECT_EQ(table.authority->ServerState(), State::Running);
     EXPECT_EQ(table.board->CurrentSpiel()->stiche.size(), 2u);  // the client opened it on 21
 }
 
@@ -40,7 +42,7 @@ TEST(OfflineGameOwnership, ClearingTheNinthTrickEndsTheRound) {
     LayTricks(table, 9);
     table.authority->CheckNextStep();
     EXPECT_EQ(table.Types(), (std::vector<int>{5, 6}));
-    EXPECT_EQ(table.authority->serverState, State::EndOfSpiel);
+    EXPECT_EQ(table.authority->ServerState(), State::EndOfSpiel);
     // The client's receipt after the cards have gone shows the round's result.
     table.Receipt();
     EXPECT_EQ(table.Types(2), (std::vector<int>{15, 24}));
@@ -49,18 +51,19 @@ TEST(OfflineGameOwnership, ClearingTheNinthTrickEndsTheRound) {
 TEST(OfflineGameOwnership, PlayingOnIsTheAuthoritysOwnStepAfterAWonGame) {
     OfflineGameHarness table({.gameType = 0});
     LayTricks(table, 3);
-    table.authority->serverState = State::Running;
     table.Request(MessageNumber(MessageType::PlayOn));
     EXPECT_FALSE(table.authority->LastError().empty());
     EXPECT_FALSE(table.board->continueGame);
-    EXPECT_EQ(table.authority->serverState, State::Running);
+    EXPECT_EQ(table.authority->ServerState(), State::EndOfStich);
     EXPECT_TRUE(table.sent.empty());
 
-    table.authority->serverState = State::EndOfPartie;
+    table.authority->SetEndOfGame(1);
+    ASSERT_EQ(table.authority->ServerState(), State::EndOfPartie);
+    table.sent.clear();
     table.Request(MessageNumber(MessageType::PlayOn));
     EXPECT_TRUE(table.authority->LastError().empty());
     EXPECT_TRUE(table.board->continueGame);
-    EXPECT_EQ(table.authority->serverState, State::EndOfStich);
+    EXPECT_EQ(table.authority->ServerState(), State::EndOfStich);
     EXPECT_EQ(table.Types(), (std::vector<int>{17}));
 }
 
@@ -87,7 +90,7 @@ TEST(OfflineGameOwnership, NewGameClearsTheOutcomeAndDealsFromTheWinnersSide) {
         EXPECT_EQ(table.Types(), (std::vector<int>{17, 25}));
         EXPECT_EQ(table.board->winnerTeam, 0);
         EXPECT_FALSE(table.board->continueGame);
-        EXPECT_EQ(table.authority->serverState, State::NewPartie);
+        EXPECT_EQ(table.authority->ServerState(), State::NewPartie);
         // The new-game dialog's receipt: the winner's side deals, then the deal moves it on.
         table.Receipt();
         EXPECT_EQ(table.board->geberPlayer, c.geber);

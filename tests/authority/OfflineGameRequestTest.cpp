@@ -32,7 +32,7 @@ protected:
             table.pending.pop_front();
             action();
         }
-        ASSERT_EQ(table.authority->serverState, State::WaitingForCard);
+        ASSERT_EQ(table.authority->ServerState(), State::WaitingForCard);
         ASSERT_EQ(table.board->CurrentSpiel()->CurrentStich()->cards.size(), 3u);
         table.pending.clear();  // the scripted human does not play; the tests send requests
         sentBefore = table.sent.size();
@@ -42,7 +42,7 @@ protected:
     void ExpectUnchanged(const std::string& what) {
         EXPECT_FALSE(table.authority->LastError().empty()) << what;
         EXPECT_EQ(table.sent.size(), sentBefore) << what;
-        EXPECT_EQ(table.authority->serverState, State::WaitingForCard) << what;
+        EXPECT_EQ(table.authority->ServerState(), State::WaitingForCard) << what;
         EXPECT_EQ(table.board->nextPlayer, 0) << what;
         EXPECT_EQ(table.board->CurrentSpiel()->CurrentStich()->cards.size(), 3u) << what;
         EXPECT_EQ(table.seats[0]->cardStack.size(), 9u) << what;
@@ -74,7 +74,7 @@ TEST_F(OfflineGameHumanCard, CardAlreadyLaidIsJudgedAgainstTheTrickBeforeIt) {
     table.board->CurrentSpiel()->CurrentStich()->AddCard(card);
     EXPECT_FALSE(table.authority->HandleClientCard(msg::ClientCard{C("b06"), 0}));
     EXPECT_EQ(table.sent.size(), sentBefore);
-    EXPECT_EQ(table.authority->serverState, State::WaitingForCard);
+    EXPECT_EQ(table.authority->ServerState(), State::WaitingForCard);
 }
 
 TEST_F(OfflineGameHumanCard, PlayableCardStillHeldIsAccepted) {
@@ -115,7 +115,7 @@ TEST_F(OfflineGameHumanCard, ReceiptsAndTouchesWaitForTheHumansCard) {
     table.Request(26, "hello, all");
     table.Request(99, "x");
     EXPECT_EQ(table.sent.size(), sentBefore);
-    EXPECT_EQ(table.authority->serverState, State::WaitingForCard);
+    EXPECT_EQ(table.authority->ServerState(), State::WaitingForCard);
 }
 
 TEST_F(OfflineGameHumanCard, SeatHandedToTheComputerPlaysOnTheNextStep) {
@@ -135,7 +135,7 @@ TEST(OfflineGameRequest, CardBeforeAnyCardIsAskedIsRefused) {
     table.Request(52, card);
     EXPECT_FALSE(table.authority->LastError().empty());
     EXPECT_EQ(table.sent.size(), before);
-    EXPECT_EQ(table.authority->serverState, State::Running);
+    EXPECT_EQ(table.authority->ServerState(), State::Running);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(OfflineGameTrumpf, HumanPassToAHumanPartnerAsksThePartnerWhoMustChoose) {
     table.StartGame();
     table.Pump();
     EXPECT_EQ(table.Payloads(20), (std::vector<std::string>{"-1,0,0", "0,2,0"}));
-    EXPECT_EQ(table.authority->serverState, State::WaitingForTrumpf);
+    EXPECT_EQ(table.authority->ServerState(), State::WaitingForTrumpf);
     const std::size_t before = table.sent.size();
 
     // The local human may not answer for seat 2, seat 2 may not pass again, and a receipt does
@@ -154,7 +154,7 @@ TEST(OfflineGameTrumpf, HumanPassToAHumanPartnerAsksThePartnerWhoMustChoose) {
     EXPECT_FALSE(table.authority->HandleClientTrumpf(msg::ClientTrumpf{8}, 2));
     table.Receipt();
     EXPECT_EQ(table.sent.size(), before);
-    EXPECT_EQ(table.authority->serverState, State::WaitingForTrumpf);
+    EXPECT_EQ(table.authority->ServerState(), State::WaitingForTrumpf);
 
     EXPECT_TRUE(table.authority->HandleClientTrumpf(msg::ClientTrumpf{1}, 2));
     EXPECT_EQ(table.Payloads(4), (std::vector<std::string>{"b,2,1,0,0,0"}));
@@ -166,7 +166,7 @@ TEST(OfflineGameTrumpf, ClosedModeIsRefused) {
     table.humanTrumpf = [](int) { return std::vector<int>{}; };  // the dialog stays open
     table.StartGame();
     table.Pump();
-    ASSERT_EQ(table.authority->serverState, State::WaitingForTrumpf);
+    ASSERT_EQ(table.authority->ServerState(), State::WaitingForTrumpf);
     table.Request(53, "4,-");
     EXPECT_FALSE(table.authority->LastError().empty());
     table.Request(53, "0,7");
@@ -230,7 +230,7 @@ TEST(OfflineGameTrumpf, CoiffeurPlayedRowIsRefused) {
     table.humanTrumpf = [](int) { return std::vector<int>{}; };
     table.StartGame();
     table.Pump();
-    ASSERT_EQ(table.authority->serverState, State::WaitingForTrumpf);
+    ASSERT_EQ(table.authority->ServerState(), State::WaitingForTrumpf);
     for (const char* payload : {"2,-", "0,7", "6,-", "8,-"}) {
         table.Request(53, payload);
         EXPECT_FALSE(table.authority->LastError().empty()) << payload;

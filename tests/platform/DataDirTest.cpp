@@ -1,16 +1,15 @@
 // A data folder that cannot hold files is said once and the run goes on in memory; a good one
 // is created and used.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/DataDir.h"
 
@@ -20,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshDir(const std::string& name) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("varnok-datadir-" + std::to_string(::getpid()) + "-" + name);
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("varnok-datadir-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -97,7 +97,9 @@ TEST_P(DataDirBad, IsSaidOnceAndTheRunGoesOnInMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DataDirBad, testing::ValuesIn(BAD_FOLDERS),
-                         [](const testing::TestParamInfo<BadFolder>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadFolder>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DataDir, AGoodFolderIsCreatedAndUsedWithoutAWord) {
     const fs::path base = FreshDir("good");

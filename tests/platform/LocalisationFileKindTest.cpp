@@ -1,15 +1,14 @@
 // Language tables that are not plain files: a FIFO must not hang the start, a folder must not
 // pass for an empty table.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Localisation.h"
 
@@ -28,7 +27,7 @@ struct OddTable {
 void PrintTo(const OddTable& odd, std::ostream* out) { *out << odd.name << " as a " << odd.kind; }
 
 class LocalisationFileKind : public testing::TestWithParam<OddTable> {
-  protected:
+protected:
     void SetUp() override {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
@@ -82,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LocalisationFileKind,
                                          OddTable{"de.txt", "folder", "a folder", "English"}),
                          [](const testing::TestParamInfo<OddTable>& info) {
                              return std::string(info.param.name[0] == 'e' ? "English" : "German") +
-                                    (info.param.kind[0] == 'f' && info.param.kind[1] == 'i' ? "Fifo" : "Folder");
+                                    (info.param.kind[0] == 'f' && info.param.kind[1] == 'i' ? "Fifo"
+                                                                                            : "Folder");
                          });
 
 TEST(LocalisationFileKind, ALinkToARegularTableIsRead) {

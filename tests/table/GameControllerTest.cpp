@@ -615,7 +615,7 @@ TEST(DispatchReportTest, EachRefusedOrIgnoredMessageIsToldOnce) {
             << c.number << " \"" << c.payload << "\"";
     }
     EXPECT_EQ(table.Client().CurrentState(), State::ReadyToStart);
-    EXPECT_EQ(table.Authority()->serverState, State::ReadyToStart);
+    EXPECT_EQ(table.Authority()->ServerState(), State::ReadyToStart);
 }
 
 // ---- The table as a player sees it, after every message of whole computer games.

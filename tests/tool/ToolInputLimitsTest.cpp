@@ -1,7 +1,6 @@
 // varnok-tool never wraps a number and never holds an over-long line: the error names what was sent.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,12 +113,14 @@ std::string DealPaddedTo(size_t bytes) {
 }
 
 TEST(ToolInputLimits, ALineAtTheLimitIsAnsweredOneAboveIsRefused) {
-    const ToolRun run = RunLines({DealPaddedTo(LIMIT), DealPaddedTo(LIMIT + 1), R"({"cmd":"deal","seed":1})"});
+    const ToolRun run =
+        RunLines({DealPaddedTo(LIMIT), DealPaddedTo(LIMIT + 1), R"({"cmd":"deal","seed":1})"});
     ASSERT_EQ(run.answers.size(), 3u);
     EXPECT_TRUE(run.answers[0].contains("hands")) << run.answers[0];
     ASSERT_TRUE(run.answers[1].contains("error"));
-    EXPECT_NE(run.answers[1]["error"].get<std::string>().find("1048577 bytes, more than the limit of 1048576"),
-              std::string::npos)
+    EXPECT_NE(
+        run.answers[1]["error"].get<std::string>().find("1048577 bytes, more than the limit of 1048576"),
+        std::string::npos)
         << run.answers[1];
     EXPECT_EQ(run.answers[2], run.answers[0]) << "the tool goes on after the long line";
 }
@@ -132,12 +133,15 @@ TEST(ToolInputLimits, AHugeLineIsSkippedWithoutBeingHeld) {
         const std::string block(1 << 16, 'x');
         out << "[\"";
         for (size_t written = 2; written < HUGE_LINE; written += block.size()) out << block;
-        out << "\"]\n" << R"({"cmd":"deal","seed":5})" << "\n";
+        out << "\"]\n"
+            << R"({"cmd":"deal","seed":5})"
+            << "\n";
     }
     const ToolRun run = RunOnFile(input);
     std::remove(input.c_str());
     ASSERT_EQ(run.answers.size(), 2u);
-    EXPECT_NE(run.answers[0].value("error", "").find("more than the limit"), std::string::npos) << run.answers[0];
+    EXPECT_NE(run.answers[0].value("error", "").find("more than the limit"), std::string::npos)
+        << run.answers[0];
     EXPECT_TRUE(run.answers[1].contains("hands"));
     // Holding the line alone would take 64 MiB; the tool itself needs a few.
     EXPECT_LT(run.peakKiB, 32 * 1024) << "peak " << run.peakKiB << " KiB";

@@ -1,7 +1,6 @@
 // A described situation is checked the same way by every command: contradictions are refused,
 // with what contradicts what, and the situations a table can reach are still answered.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,7 +59,8 @@ void Expect(const std::vector<Case>& cases) {
 TEST(ToolSituation, ContradictionsAreRefused) {
     Expect({
         // No mode can score: the trump choice must not pick one anyway.
-        {R"({"cmd":"trumpf","colorFactors":[0,0,0,0,0,0,0,0],"hand":)" + HAND + "}", "every trump factor is 0"},
+        {R"({"cmd":"trumpf","colorFactors":[0,0,0,0,0,0,0,0],"hand":)" + HAND + "}",
+         "every trump factor is 0"},
         {R"({"cmd":"trumpf","gameType":4,"settings":{"trumpfFactor1":0,"trumpfFactor2":0,"trumpfFactor3":0,"trumpfFactor4":0,"trumpfFactor5":0,"trumpfFactor6":0,"trumpfFactor7":0},"hand":)" +
              HAND + "}",
          "every trump factor is 0"},
@@ -70,20 +70,25 @@ TEST(ToolSituation, ContradictionsAreRefused) {
         {R"({"cmd":"trumpf","gameType":5,"colorFactors":[0,0,0,0,0,0,0,0,0,0],"hand":)" + HAND + "}",
          "every row of the deciding team is played"},
         // A row code is Coiffeur's, in every command alike.
-        {R"({"cmd":"playable","gameType":0,"trumpf":"7a","hand":["a50"]})", "a row digit belongs to Coiffeur"},
-        {R"({"cmd":"card","gameType":0,"trumpf":"7a","hands":)" + HANDS + "}", "a row digit belongs to Coiffeur"},
+        {R"({"cmd":"playable","gameType":0,"trumpf":"7a","hand":["a50"]})",
+         "a row digit belongs to Coiffeur"},
+        {R"({"cmd":"card","gameType":0,"trumpf":"7a","hands":)" + HANDS + "}",
+         "a row digit belongs to Coiffeur"},
         {R"({"cmd":"weis","trumpf":"8b","hands":[[],[],[],[]]})", "a row digit belongs to Coiffeur"},
         {R"({"cmd":"playable","gameType":6,"trumpf":"o","hand":["a50"]})", "colour trump"},
         // A trick's mode follows from the round's.
         {R"({"cmd":"trick","trumpf":"os","originalTrumpf":"8a","cards":["b07"]})",
          R"("trumpf":"os" is not a trick of a round chosen as "originalTrumpf":"8a")"},
         {R"({"cmd":"trick","trumpf":"b","originalTrumpf":"a","cards":["b07"]})", "is not a trick of a round"},
-        {R"({"cmd":"trick","trumpf":"o","originalTrumpf":"os","cards":["b07"]})", "is not a trick of a round"},
+        {R"({"cmd":"trick","trumpf":"o","originalTrumpf":"os","cards":["b07"]})",
+         "is not a trick of a round"},
         // A mode the factors do not offer, a row already played.
         {R"({"cmd":"card","trumpf":"o","hands":)" + HANDS + "}", "game type 0 does not offer that mode"},
-        {R"({"cmd":"card","gameType":5,"trumpf":"7a","colorFactors":[1,2,3,4,5,6,0,8,0,0],"hands":)" + HANDS + "}",
+        {R"({"cmd":"card","gameType":5,"trumpf":"7a","colorFactors":[1,2,3,4,5,6,0,8,0,0],"hands":)" + HANDS +
+             "}",
          "that row of the deciding team is played already"},
-        {R"({"cmd":"card","gameType":5,"trumpf":"b","colorFactors":[1,0,3,4,5,6,7,8,0,0],"hands":)" + HANDS + "}",
+        {R"({"cmd":"card","gameType":5,"trumpf":"b","colorFactors":[1,0,3,4,5,6,7,8,0,0],"hands":)" + HANDS +
+             "}",
          "that row of the deciding team is played already"},
         // Points beyond the target: that game is over.
         {R"({"cmd":"card","trumpf":"d","partiePoints":[1001,0],"hands":)" + HANDS + "}",
@@ -101,7 +106,8 @@ TEST(ToolSituation, WhatATableCanReachIsStillAnswered) {
         {R"({"cmd":"trick","trumpf":"us","originalTrumpf":"os","cards":["b07"]})", ""},
         {R"({"cmd":"trick","trumpf":"a","originalTrumpf":"8a","cards":["b07"]})", ""},
         {R"({"cmd":"card","gameType":2,"trumpf":"o","hands":)" + HANDS + "}", ""},
-        {R"({"cmd":"card","gameType":5,"trumpf":"8a","colorFactors":[1,2,3,4,5,6,0,8,0,0],"hands":)" + HANDS + "}",
+        {R"({"cmd":"card","gameType":5,"trumpf":"8a","colorFactors":[1,2,3,4,5,6,0,8,0,0],"hands":)" + HANDS +
+             "}",
          ""},
         {R"({"cmd":"card","trumpf":"d","partiePoints":[1000,990],"hands":)" + HANDS + "}", ""},
         // Playing to rounds, the points may pass any number.

@@ -1,8 +1,9 @@
 // Line reading in blocks: memory stays at the limit whatever the input holds.
 #include "app/tool/LineReader.h"
 
-#include <istream>
 #include <malloc.h>
+
+#include <istream>
 
 namespace varnok::tool {
 

@@ -18,10 +18,12 @@ std::string Quoted(const std::string& field, const std::string& value) {
 void CheckModeForGame(int gameType, const std::string& trumpf, const char* field) {
     const TrumpfCode code = TrumpfCode::FromText(trumpf);
     if (code.row && !IsCoiffeur(gameType))
-        throw ToolError(Quoted(field, trumpf) + ": a row digit belongs to Coiffeur (gameType 5), not to game type " +
+        throw ToolError(Quoted(field, trumpf) +
+                        ": a row digit belongs to Coiffeur (gameType 5), not to game type " +
                         std::to_string(gameType));
     if (IsDifferenzler(gameType) && !code.IsColor())
-        throw ToolError(Quoted(field, trumpf) + ": Differenzler is played with a colour trump (a, b, c or d)");
+        throw ToolError(Quoted(field, trumpf) +
+                        ": Differenzler is played with a colour trump (a, b, c or d)");
 }
 
 void CheckTrickModes(const std::string& trumpf, const std::string& original) {
@@ -56,14 +58,17 @@ void CheckSomeModeScores(int gameType, const std::vector<int>& factors) {
     const auto end = factors.begin() + std::min<size_t>(factors.size(), 8);
     if (std::any_of(factors.begin(), end, [](int f) { return f > 0; })) return;
     if (IsCoiffeur(gameType))
-        throw ToolError("every row of the deciding team is played (every factor is 0): it has no round left to choose");
-    throw ToolError("every trump factor is 0: no mode could score, so no game of these settings can be played");
+        throw ToolError(
+            "every row of the deciding team is played (every factor is 0): it has no round left to choose");
+    throw ToolError(
+        "every trump factor is 0: no mode could score, so no game of these settings can be played");
 }
 
 void CheckModeOffered(int gameType, const std::string& trumpf, const std::vector<int>& factors) {
     if (ModeFactor(gameType, trumpf, factors) > 0) return;
     if (IsCoiffeur(gameType))
-        throw ToolError(Quoted("trumpf", trumpf) + ": that row of the deciding team is played already (its factor is 0)");
+        throw ToolError(Quoted("trumpf", trumpf) +
+                        ": that row of the deciding team is played already (its factor is 0)");
     throw ToolError(Quoted("trumpf", trumpf) + ": game type " + std::to_string(gameType) +
                     " does not offer that mode (its factor is 0)");
 }

@@ -1,0 +1,311 @@
+// varnok-tool join: one joined seat of a local-network game, played by the computer through
+// the real client transport and table client.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/tool/Subcommands.h"
+#include "authority/MessageCodecs.h"
+#include "net/ComputerSeat.h"
+#include "net/LanResult.h"
+#include "net/NetworkLoop.h"
+#include "net/Server.h"
+#include "platform/FrameLoop.h"
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "rules/Spiel.h"
+#include "rules/Stich.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/TableScene.h"
+
+namespace varnok::tool {
+namespace {
+
+constexpr const char* USAGE =
+    "join [ADDRESS] [--port P] [--seat K] [--name NAME] [--discovery-port P] [--timeout SECONDS] "
+    "[--pass] [--flood N] [--die-on card|trumpf|schieben|ansage|round|touch]";
+
+int Refuse(const std::string& message) {
+    std::cerr << "varnok-tool join: " << message << "\n";
+    return 2;
+}
+
+std::string SceneOfGameType(int gameType) {
+    if (gameType == GAME_TYPE_COIFFEUR) return "CoiffeurScene";
+    if (gameType == GAME_TYPE_DIFFERENZLER) return "DifferenzlerScene";
+    return "SchieberScene";
+}
+
+// Until the host names the game type (12) the table cannot open: the set-up messages wait
+// here, and the seat selector is answered here.
+class JoinSession : public MessageSink {
+public:
+    JoinSession(NetworkLoop& network, int firstSeat, std::string name)
+        : network(network), wantedSeat(firstSeat), name(std::move(name)) {
+        preferences.Set(Keys::GAME_MODE, GAME_MODE_CLIENT);
+        preferences.Set(Keys::MY_NAME, this->name);
+        texts.Load(2);
+        loop.SetFrameTime(0.1);
+        loop.SetFixedStep(0.1);
+    }
+
+    void Attach(Client& transport) { client = &transport; }
+
+    void ProcessServerRequest(int messageType, const std::string& message) override {
+        if (table) {
+            table->ClientInput().ProcessServerRequest(messageType, message);
+            return;
+        }
+        if (messageType == MessageNumber(MessageType::ChooseSeat)) {
+            if (triedSeats >= 3) {
+                failure = "no free seat";
+                return;
+            }
+            const int seat = 1 + (wantedSeat - 1 + triedSeats) % 3;
+            ++triedSeats;
+            client->playerNumber = seat;
+            client->SendMessage(MessageNumber(MessageType::TakeSeat), "");
+            return;
+        }
+        early.push_back({messageType, message});
+        if (messageType == MessageNumber(MessageType::GameType)) {
+            auto type = msg::GameType::Read(message);
+            if (!type) {
+                failure = "the host sent game type \"" + message + "\"";
+                return;
+            }
+            OpenTable(SceneOfGameType(type->gameType));
+        }
+    }
+
+    void OpenTable(const std::string& sceneName) {
+        TableSceneOptions options;
+        options.sceneName = sceneName;
+        table = std::make_unique<TableScene>(loop, preferences, texts, options);
+        table->Parts().record.enabled = false;
+        seat = std::make_unique<ComputerSeat>(*table);
+        table->afterMessage = [this](int number, const std::string& payload) {
+            if (number == MessageNumber(MessageType::PartieResult))
+                result = LanResult::Of(*table, table->Client().myPlayerNumber, name);
+            if (!dieOn.empty() && Happens(number, payload)) std::raise(SIGKILL);
+            if (alwaysPass && number == MessageNumber(MessageType::AskTrumpf)) PassIfFirst(payload);
+            seat->OnMessage(number, payload);
+            for (int k = 0; k < flood; ++k) Flood(k);
+        };
+        table->Parts().newGameDialog.onShow = [this] { gameOver = true; };
+        client->SetGameController(&table->Client());
+        table->SetClientTransport(client);
+        for (const GameMessage& message : early) table->ClientInput().ProcessServerRequest(message.messageType, message.message);
+        early.clear();
+    }
+
+    // Fault tests: whether the moment to be killed has come with this message.
+    bool Happens(int number, const std::string& payload) {
+        const int me = table->Client().myPlayerNumber;
+        const auto fields = [&] {
+            std::vector<int> out;
+            std::string field;
+            for (char c : payload + ",") {
+                if (c == ',') {
+                    out.push_back(field.empty() ? 0 : std::atoi(field.c_str()));
+                    field.clear();
+                } else {
+                    field += c;
+                }
+            }
+            return out;
+        }();
+        switch (static_cast<MessageType>(number)) {
+            case MessageType::AskCard: {
+                const Spiel* spiel = table->Board().CurrentSpiel();
+                const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+                return dieOn == "card" && fields[0] == me && stich && !stich->cards.empty();
+            }
+            case MessageType::AskTrumpf:
+                return fields.size() >= 2 && fields[1] == me &&
+                       ((dieOn == "trumpf" && fields[0] < 0) || (dieOn == "schieben" && fields[0] >= 0));
+            case MessageType::AskAnsage: return dieOn == "ansage" && fields[0] == me;
+            case MessageType::NewSpiel: return dieOn == "round";
+            case MessageType::WaitForTouch: return dieOn == "touch" && fields[0] == me;
+            default: return false;
+        }
+    }
+
+    // As first chooser, pass the choice to the partner (the computer would decide otherwise).
+    void PassIfFirst(const std::string& payload) {
+        auto ask = msg::AskTrumpf::Read(payload);
+        if (!ask || ask->seat != table->Client().myPlayerNumber || ask->schiebePlayer >= 0) return;
+        if (IsCoiffeur(table->Board().gameType) || IsDifferenzler(table->Board().gameType)) return;
+        // The computer's own answer, due in the next frame, then finds the choice made.
+        table->Parts().trumpfDialog.Hide();
+        table->Client().OnTrumpfChoose("10");
+    }
+
+    // Load tests: requests the host must refuse, mixed into the game.
+    void Flood(int k) {
+        const int me = table->Client().myPlayerNumber;
+        const int other = (me % 3) + 1;
+        switch (k % 4) {
+            case 0: client->SendMessage(MessageNumber(MessageType::ClientCard), "a06," + std::to_string(other)); break;
+            case 1: client->SendMessage(MessageNumber(MessageType::ClientCard), "z99," + std::to_string(me)); break;
+            case 2: client->SendMessage(MessageNumber(MessageType::ClientAnsage), std::to_string(other) + ",50"); break;
+            default: client->SendMessage(MessageNumber(MessageType::Start), ""); break;
+        }
+    }
+
+    NetworkLoop& network;
+    FrameLoop loop;
+    std::string dieOn;
+    bool alwaysPass = false;
+    int flood = 0;
+    Preferences preferences;
+    Localisation texts;
+    Client* client = nullptr;
+    int wantedSeat;
+    int triedSeats = 0;
+    std::string name;
+    std::vector<GameMessage> early;
+    std::unique_ptr<TableScene> table;
+    std::unique_ptr<ComputerSeat> seat;
+    std::optional<LanResult> result;
+    bool gameOver = false;
+    bool backToMenu = false;
+    std::string failure;
+};
+
+int RunJoin(int argc, char** argv) {
+    std::string address;
+    int port = 9999;
+    int seat = 1;
+    std::string name;
+    ServerOptions finder;
+    double timeoutSeconds = 600;
+    bool alwaysPass = false;
+    int flood = 0;
+    std::string dieOn;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string_view text;
+        const auto value = [&] {
+            if (i + 1 >= argc) return false;
+            text = argv[++i];
+            return true;
+        };
+        if (arg == "--port") {
+            if (!value() || !ParseNumber(text, port) || port < 1 || port > 65535)
+                return Refuse("--port needs a port from 1 to 65535");
+        } else if (arg == "--seat") {
+            if (!value() || !ParseNumber(text, seat) || seat < 1 || seat > 3)
+                return Refuse("--seat needs 1, 2 or 3");
+        } else if (arg == "--name") {
+            if (!value()) return Refuse("--name needs a value");
+            name = text;
+        } else if (arg == "--discovery-port") {
+            int discovery = 0;
+            if (!value() || !ParseNumber(text, discovery) || discovery < 1 || discovery > 65535)
+                return Refuse("--discovery-port needs a port from 1 to 65535");
+            finder.discoveryPort = static_cast<unsigned short>(discovery);
+        } else if (arg == "--timeout") {
+            int seconds = 0;
+            if (!value() || !ParseNumber(text, seconds) || seconds < 1)
+                return Refuse("--timeout needs a whole number of seconds, at least 1");
+            timeoutSeconds = seconds;
+        } else if (arg == "--pass") {
+            alwaysPass = true;
+        } else if (arg == "--flood") {
+            if (!value() || !ParseNumber(text, flood) || flood > 100) return Refuse("--flood needs 0 to 100");
+        } else if (arg == "--die-on") {
+            if (!value()) return Refuse("--die-on needs a moment");
+            dieOn = text;
+            if (dieOn != "card" && dieOn != "trumpf" && dieOn != "schieben" && dieOn != "ansage" &&
+                dieOn != "round" && dieOn != "touch")
+                return Refuse("--die-on needs card, trumpf, schieben, ansage, round or touch");
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << "usage: varnok-tool " << USAGE << "\n";
+            return 0;
+        } else if (!arg.empty() && arg[0] != '-' && address.empty()) {
+            address = arg;
+        } else {
+            return Refuse("unknown argument \"" + std::string(arg) + "\"\nusage: varnok-tool " + USAGE);
+        }
+    }
+
+    NetworkLoop network;
+    Localisation english;
+    english.Load(2);
+    if (name.empty()) name = english.Get("defaultPlayerName") + " " + std::to_string(seat + 1);
+    JoinSession session(network, seat, name);
+    session.dieOn = dieOn;
+    session.alwaysPass = alwaysPass;
+    session.flood = flood;
+    std::unique_ptr<Client> direct;
+    std::unique_ptr<Server> discovery;
+    std::string lost;
+    bool disconnected = false;
+    const auto wire = [&](Client& client) {
+        session.Attach(client);
+        client.SetMessageTarget(&session);
+        client.onError = [](const std::string& text) { std::cerr << "varnok-tool join: " << text << "\n"; };
+        client.onDisconnected = [&](const std::string& reason) {
+            disconnected = true;
+            lost = reason;
+        };
+    };
+    if (!address.empty()) {
+        direct = std::make_unique<Client>(network, nullptr, &session, address, port);
+        wire(*direct);
+    } else {
+        discovery = std::make_unique<Server>(network, nullptr, finder);
+        discovery->onClientCreated = wire;
+        discovery->onNotice = [](const std::string& text) { std::cerr << "varnok-tool join: " << text << "\n"; };
+        discovery->StartJoin();
+        std::cerr << "varnok-tool join: looking for a host on UDP port " << finder.discoveryPort << "\n";
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    while (!session.gameOver) {
+        if (session.table && !session.table->Parts().sceneSwitcher.requestedScene.empty())
+            session.backToMenu = true;
+        if (disconnected || session.backToMenu || !session.failure.empty()) {
+            const std::string why = !session.failure.empty() ? session.failure
+                                    : disconnected          ? "the host went away (" + lost + ")"
+                                                            : "the table returned to the menu";
+            nlohmann::ordered_json out;
+            out["seat"] = session.table ? session.table->Client().myPlayerNumber : -1;
+            out["name"] = name;
+            out["error"] = why;
+            std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+            return 3;
+        }
+        if (elapsed() > timeoutSeconds) {
+            std::cerr << "varnok-tool join: the game did not end within " << timeoutSeconds << " seconds\n";
+            return 1;
+        }
+        const bool busy = !session.seat || !session.seat->WaitsForNetwork();
+        if (busy) network.Poll();
+        else network.Wait(std::chrono::milliseconds(20));
+        session.loop.Advance(0.1);
+    }
+    if (session.result) std::cout << session.result->ToJson() << std::endl;
+    else std::cout << "{\"seat\":" << session.client->playerNumber << ",\"error\":\"no result\"}" << std::endl;
+    if (direct) direct->Shutdown();
+    if (discovery) discovery->Shutdown();
+    network.Poll();
+    return session.result ? 0 : 1;
+}
+
+const bool registered = RegisterSubcommand({"join", USAGE, RunJoin});
+
+}  // namespace
+}  // namespace varnok::tool

@@ -1,0 +1,38 @@
+// The computer plays the own seat of a table through its client, as a person would: it answers
+// the trump dialog, plays a card when asked and touches the table when a touch is awaited.
+#pragma once
+
+#include <string>
+
+#include "platform/FrameLoop.h"
+
+namespace varnok {
+
+class TableScene;
+
+// Headless seats of local-network games (varnok-tool host and join). Each answer comes in the
+// frame after the question, like a quick player's.
+class ComputerSeat {
+public:
+    // The table must outlive this; it takes the table's trump dialog callback.
+    explicit ComputerSeat(TableScene& table);
+    ~ComputerSeat();
+    ComputerSeat(const ComputerSeat&) = delete;
+    ComputerSeat& operator=(const ComputerSeat&) = delete;
+
+    // Call after the table's client has applied each message.
+    void OnMessage(int number, const std::string& payload);
+    // Nothing moves on this table until a message arrives: the owner may wait for the network
+    // instead of running frames.
+    bool WaitsForNetwork() const;
+
+private:
+    void PlayCard();
+    void ChooseTrumpf();
+
+    TableScene& table;
+    Subscription touches;
+    Routine pending;
+};
+
+}  // namespace varnok

@@ -1,0 +1,48 @@
+// A joining device listens for the host's broadcast.
+#include "net/DiscoveryListener.h"
+
+#include "net/NetworkLoop.h"
+
+namespace varnok {
+
+DiscoveryListener::DiscoveryListener(NetworkLoop& loop) : socket(loop.Context()) {}
+
+DiscoveryListener::~DiscoveryListener() { Stop(); }
+
+bool DiscoveryListener::Start(unsigned short port, std::string* error) {
+    Stop();
+    asio::error_code code;
+    socket.open(asio::ip::udp::v4(), code);
+    // Several devices on one machine may listen at once.
+    if (!code) socket.set_option(asio::socket_base::reuse_address(true), code);
+    if (!code) socket.bind(asio::ip::udp::endpoint(asio::ip::address_v4::any(), port), code);
+    if (code) {
+        if (error) *error = code.message();
+        asio::error_code ignored;
+        socket.close(ignored);
+        return false;
+    }
+    ReceiveNext();
+    return true;
+}
+
+void DiscoveryListener::Stop() {
+    asio::error_code ignored;
+    socket.close(ignored);
+}
+
+void DiscoveryListener::ReceiveNext() {
+    socket.async_receive_from(asio::buffer(buffer), sender,
+                              [this](const asio::error_code& error, std::size_t n) {
+                                  if (error == asio::error::operation_aborted || !socket.is_open())
+                                      return;
+                                  if (!error && onBroadcast) {
+                                      const std::string data(buffer.data(), n);
+                                      const std::string from = sender.address().to_string();
+                                      onBroadcast(from, data);
+                                  }
+                                  if (socket.is_open()) ReceiveNext();
+                              });
+}
+
+}  // namespace varnok

@@ -1,0 +1,26 @@
+// The result of a local-network game as every seat reports it: one JSON line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+class TableScene;
+
+struct LanResult {
+    int seat = 0;
+    std::string name;
+    std::string sceneName;
+    int rounds = 0;
+    int winner = 0;           // a team; a seat in Differenzler
+    bool bySeat = false;      // points are the seats' game differences
+    std::vector<int> points;  // per team (1, 2), or per seat
+
+    // Read from the table's board once its client has applied the end of the game (18).
+    static LanResult Of(TableScene& table, int seat, const std::string& name);
+    // {"seat":…,"name":…,"scene":…,"rounds":…,"winnerTeam"|"winnerSeat":…,"teamPoints"|"seatDifferences":[…]}
+    std::string ToJson() const;
+};
+
+}  // namespace varnok
