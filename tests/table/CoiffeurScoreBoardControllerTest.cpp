@@ -39,8 +39,8 @@ struct CoiffeurBoard : BoardViewTable, ::testing::Test {
 using Row = std::array<int, 10>;
 
 TEST_F(CoiffeurBoard, StartsAsANewCoiffeurGame) {
-    prefs.SetInt("GameType", 2);  // the Schieber kind stored for the other table
-    prefs.SetString("Weisen", "0");
+    prefs.Set(Keys::GAME_TYPE, 2);  // the Schieber kind stored for the other table
+    prefs.Set(Keys::WEISEN, "0");
     CoiffeurScoreBoardModel& b = Board();
     EXPECT_EQ(b.gameType, 5);
     EXPECT_EQ(b.weisSetting, 1);
@@ -97,7 +97,7 @@ TEST_F(CoiffeurBoard, SignsStandInOneColumnBesideTheirRows) {
 TEST_F(CoiffeurBoard, EachModeRowShowsItsOwnModesSign) {
     for (int cardType : {0, 1}) {
         SCOPED_TRACE("card type " + std::to_string(cardType));
-        prefs.SetInt("CardType", cardType);
+        prefs.Set(Keys::CARD_TYPE, cardType);
         Scene scene;
         CoiffeurScoreBoardModel coiffeurModel(Settings(ScoreBoardSettings::Kind::Coiffeur));
         CoiffeurScoreBoardController coiffeurView(scene, coiffeurModel, prefs, texts);
@@ -195,7 +195,7 @@ TEST_F(CoiffeurBoard, FassMarkFollowsThePass) {
 }
 
 TEST_F(CoiffeurBoard, TrumpCounterIsOnTheCurrentSign) {
-    prefs.SetString("ShowTrumpfCounter", "1");
+    prefs.Set(Keys::SHOW_TRUMPF_COUNTER, true);
     CoiffeurScoreBoardModel& b = Board();
     Spiel& spiel = PlayRow("b", 0);
     V().ShowTrumpfColor();
