@@ -136,7 +136,7 @@ bool AI::FillBase(AITable& table, int player) {
     trumpfColor = spiel->trumpfColor.Letter();
     vorhandColor = currentStich->vorhandColor < 0 ? 0 : COLOR_LETTERS[currentStich->vorhandColor];
 
-    trumpIndex = spiel->trumpfColor.color;
+    trumpfIndex = spiel->trumpfColor.color;
     stichCount = static_cast<int>(spiel->stiche.size());
     for (int s = 0; s < 4; ++s) hands[s] = spiel->players[s] ? spiel->players[s]->handMask : 0;
     trickCards = 0;
@@ -154,7 +154,7 @@ void AI::FillCounts() {
     // Step 3. Split the playable cards.
     const CardMask led = vorhandColor && !IsTrumpfColor(vorhandColor) ? ColorMaskOf(vorhandColor) : 0;
     possibleVorhandCards = possibleCardStock & led;
-    possibleTrumpfCards = possibleCardStock & ~led & (trumpIndex >= 0 ? ColorMask(trumpIndex) : 0);
+    possibleTrumpfCards = possibleCardStock & ~led & (trumpfIndex >= 0 ? ColorMask(trumpfIndex) : 0);
     possibleVerwerfCards = possibleCardStock & ~possibleVorhandCards & ~possibleTrumpfCards;
 
     // Step 4. The counts; the direction modes keep the unknown trumps of the last decision.
@@ -313,7 +313,7 @@ int AI::GetPlayerRole() const {
 // Small helpers
 
 bool AI::TrumpfLed() const {
-    return trumpIndex >= 0 && currentStich->vorhandColor == trumpIndex;
+    return trumpfIndex >= 0 && currentStich->vorhandColor == trumpfIndex;
 }
 
 bool AI::IsSlalomRound() const {
@@ -392,7 +392,7 @@ bool AI::HasVorhandCard(CardMask cardStock) const {
 }
 
 bool AI::HasOnlyTrumpf(CardMask cardStock) const {
-    const CardMask trump = trumpIndex >= 0 ? ColorMask(trumpIndex) : 0;
+    const CardMask trump = trumpfIndex >= 0 ? ColorMask(trumpfIndex) : 0;
     return (cardStock & ~trump) == 0;
 }
 
@@ -672,10 +672,10 @@ bool AI::IsMatchPossible() const {
     bool value;
     if (playerRole == 1 || playerRole == 2) {
         value = true;
-        const int jack = TrumpfCard(RANK_JACK), nine = TrumpfCard(RANK_9);
-        const bool jackKnown = IsGone(jack) || (jack >= 0 && spiel.IsWeisCard(static_cast<CardId>(jack), partnerPlayer));
+        const int buur = TrumpfCard(RANK_JACK), nine = TrumpfCard(RANK_9);
+        const bool buurKnown = IsGone(buur) || (buur >= 0 && spiel.IsWeisCard(static_cast<CardId>(buur), partnerPlayer));
         const bool nineKnown = IsGone(nine) || (nine >= 0 && spiel.IsWeisCard(static_cast<CardId>(nine), partnerPlayer));
-        if (!jackKnown && !nineKnown && !HaveCard(jack)) value = HaveCard(nine);
+        if (!buurKnown && !nineKnown && !HaveCard(buur)) value = HaveCard(nine);
         if (x > 4) value = value && spiel.weiterZiehen;
     } else if (playerRole == 3 || playerRole == 4) {
         value = x < 5;
@@ -949,7 +949,7 @@ int AI::BattingFinalCheck(int card) const {
         L("Nicht Schlagen mit Trumpf, NELL: ");
         return NONE;
     }
-    if (force == FORCE_PUUR && !((isMatchPossible && stichCount != 1) || currentStichPoints > 13)) {
+    if (force == FORCE_BUUR && !((isMatchPossible && stichCount != 1) || currentStichPoints > 13)) {
         L("Nicht Schlagen mit Trumpf, PUUR: ");
         return NONE;
     }
@@ -1049,7 +1049,7 @@ int AI::GetBattingCard() {
             const int low = lowest();
             return low >= 0 && IsBock(static_cast<CardId>(low), currentPlayer, false, false);
         };
-        const int nine = TrumpfCard(RANK_9), jack = TrumpfCard(RANK_JACK);
+        const int nine = TrumpfCard(RANK_9), buur = TrumpfCard(RANK_JACK);
         auto logBlock = [&](bool pos23) {
             L([&] {
                 std::string s = std::string(pos23 ? "Schlagen mit Trumpf, Pos.2-3 : " : "Schlagen mit Trumpf, Pos.4 : ") +
@@ -1074,8 +1074,8 @@ int AI::GetBattingCard() {
             if (holdBack && playsAfterAll()) holdBack = false;
             if (!holdBack) {
                 chosen = highest();
-                const bool nineGone = IsGone(nine), jackGone = IsGone(jack);
-                if (nineGone || jackGone) {
+                const bool nineGone = IsGone(nine), buurGone = IsGone(buur);
+                if (nineGone || buurGone) {
                     if (!nineGone && chosen != nine) chosen = lowest();
                 } else {
                     chosen = -1;
@@ -1087,7 +1087,7 @@ int AI::GetBattingCard() {
             if (holdBack && playsAfterAll()) holdBack = false;
             if (!holdBack) {
                 chosen = lowest();
-                if (!IsGone(jack) && HaveCard(nine) && (own == 2 || stichCount > 5)) chosen = highest();
+                if (!IsGone(buur) && HaveCard(nine) && (own == 2 || stichCount > 5)) chosen = highest();
             }
             logBlock(false);
         }
@@ -1146,8 +1146,8 @@ int AI::GetSchmierCard() {
 int AI::PlayTrumpfBuur() {
     if (IsUndeObe()) return NONE;
     const int partnerCard = GetPartnerCard();
-    const int jack = TrumpfCard(RANK_JACK);
-    if (partnerCard < 0 || !IsTrumpf(static_cast<CardId>(partnerCard)) || !HaveCard(jack)) return NONE;
+    const int buur = TrumpfCard(RANK_JACK);
+    if (partnerCard < 0 || !IsTrumpf(static_cast<CardId>(partnerCard)) || !HaveCard(buur)) return NONE;
     const int own = OwnTrumpf();
     if ((own <= 2 && currentStichPoints < 14) || isPartnerBock) {
         if (own == 2) {
@@ -1158,27 +1158,27 @@ int AI::PlayTrumpfBuur() {
         return GetLowestCard(GetWorstColor(), possibleCardStock);
     }
     L("Trumpf-Puur Spielen > 2");
-    return GetCardPos(jack);
+    return GetCardPos(buur);
 }
 
 int AI::Uebernehmen() {
     if (IsUndeObe()) return NONE;
     const int partnerCard = GetPartnerCard();
-    const int jack = TrumpfCard(RANK_JACK), nine = TrumpfCard(RANK_9);
+    const int buur = TrumpfCard(RANK_JACK), nine = TrumpfCard(RANK_9);
     const int own = OwnTrumpf();
     const int w = WinnerForce();
     const bool partnerTrumpf = partnerCard >= 0 && IsTrumpf(static_cast<CardId>(partnerCard));
     const bool partnerWins = !currentStich->cards.empty() && currentStich->GetWinnerPlayer() == partnerPlayer;
     auto forceAt = [&](int pos) { return Force(static_cast<CardId>(CardAt(pos)), false); };
 
-    if (partnerTrumpf && HaveCard(jack)) {
+    if (partnerTrumpf && HaveCard(buur)) {
         if (own > 2) {
             if (partnerCard == nine || isPartnerBock) {
                 L("?bernehmen, Partner spielt Nell oder ist Bock");
                 return GetLowestCard(trumpfColor, possibleCardStock);
             }
             L("?bernehmen, Trumpf-Puur Spielen > 2");
-            return GetCardPos(jack);
+            return GetCardPos(buur);
         }
         if (own == 2) {
             if (currentStichPoints > 13 && !isPartnerBock) {
@@ -1196,7 +1196,7 @@ int AI::Uebernehmen() {
         const int top = GetHighestCard(trumpfColor, possibleCardStock);
         if (top < 0) return NONE;
         if (forceAt(top) < w || own <= 2) return NONE;
-        if (HaveCard(jack)) return top;
+        if (HaveCard(buur)) return top;
         if (HaveCard(nine)) return NONE;
         return top;
     }
@@ -1230,7 +1230,7 @@ int AI::SpecialCases() {
     const int own = OwnTrumpf();
     const int pts = currentStichPoints;
     const int inTrick = static_cast<int>(stich.cards.size());
-    const int jack = TrumpfCard(RANK_JACK), nine = TrumpfCard(RANK_9), ace = TrumpfCard(RANK_ACE),
+    const int buur = TrumpfCard(RANK_JACK), nine = TrumpfCard(RANK_9), ace = TrumpfCard(RANK_ACE),
               ten = TrumpfCard(RANK_10);
     const int led = ColorIndex(vorhandColor);
     const int partnerCard = GetPartnerCard();
@@ -1238,7 +1238,7 @@ int AI::SpecialCases() {
 
     // 1. Winning the game with this trick.
     const int open = gameController->GetOpenPoints(TeamOf(currentPlayer));
-    if (spiel.trumpfFactor * (pts + 20) >= open && HaveCard(jack)) {
+    if (spiel.trumpfFactor * (pts + 20) >= open && HaveCard(buur)) {
         choice = IsCoiffeur(gameController->GameType()) || gameController->TargetType() != 0
                      ? NONE
                      : GetHighestCard(trumpfColor, possibleCardStock);
@@ -1247,12 +1247,12 @@ int AI::SpecialCases() {
     if (own > 0 && trumpfCount == 0 && inTrick >= 1 && HasOnlyBock() && !HasOnlyTrumpf(possibleCardStock) &&
         !IsUndeObe())
         choice = GetLowestCard(trumpfColor, possibleCardStock);
-    // 3. Eighth trick with the jack beside a Bock.
+    // 3. Eighth trick with the Buur beside a Bock.
     if (stichCount == 8 && trumpfCount == 0) {
         const int c0 = CardAt(0), c1 = CardAt(1);
-        if (jack >= 0 && c1 == jack && c0 >= 0 && IsBock(static_cast<CardId>(c0), currentPlayer, false, false))
+        if (buur >= 0 && c1 == buur && c0 >= 0 && IsBock(static_cast<CardId>(c0), currentPlayer, false, false))
             choice = 1;
-        if (jack >= 0 && c0 == jack && c1 >= 0 && IsBock(static_cast<CardId>(c1), currentPlayer, false, false))
+        if (buur >= 0 && c0 == buur && c1 >= 0 && IsBock(static_cast<CardId>(c1), currentPlayer, false, false))
             choice = 0;
     }
     // 4. Eighth trick with two trumps but not the highest.
@@ -1281,19 +1281,19 @@ int AI::SpecialCases() {
         if (GetBockCardCount(0) + GetPartnerWeisBockCount() >= 1 || own >= 2)
             choice = GetHighestCard(trumpfColor, possibleCardStock);
     }
-    // 7. Eighth trick with the nine while the jack is out.
-    if ((playerPosition == 3 || playerPosition == 4) && stichCount == 8 && HaveCard(nine) && !IsGone(jack))
+    // 7. Eighth trick with the nine while the Buur is out.
+    if ((playerPosition == 3 || playerPosition == 4) && stichCount == 8 && HaveCard(nine) && !IsGone(buur))
         choice = GetHighestCard(trumpfColor, possibleCardStock);
     // 8. Trump ten on the partner's trick.
     if (TrumpfLed() && HaveCard(ten) && isPartnerBock) choice = GetCardPos(ten);
-    // 9. Trump ace on the partner's jack.
+    // 9. Trump ace on the partner's Buur.
     if (stichCount == 1 && (playerRole == 3 || playerRole == 4) && HaveCard(ace) && own == 2 && inTrick == 2 &&
-        static_cast<int>(stich.cards[1]->id) != nine && partnerCard == jack)
+        static_cast<int>(stich.cards[1]->id) != nine && partnerCard == buur)
         choice = GetCardPos(ace);
     // 10. Jack in the second trick.
-    if (stichCount == 2 && !isPartnerBock && TrumpfLed() && playerRole >= 1 && playerRole <= 4 && HaveCard(jack) &&
+    if (stichCount == 2 && !isPartnerBock && TrumpfLed() && playerRole >= 1 && playerRole <= 4 && HaveCard(buur) &&
         inTrick == 2) {
-        if (pts > 9 || !IsGone(ace)) choice = GetCardPos(jack);
+        if (pts > 9 || !IsGone(ace)) choice = GetCardPos(buur);
     }
     // 11. Obenabe ace on the partner's trick.
     if (trumpfColor == 'o' && inTrick == 2 && led >= 0 && HaveCard(MakeCard(led, RANK_ACE)) && isPartnerBock)

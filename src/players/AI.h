@@ -24,7 +24,7 @@ public:
     static constexpr const char* LOG_TAG = "Varnok";
     static constexpr int NONE = -1;
     static constexpr int FORCE_NELL = 99;
-    static constexpr int FORCE_PUUR = 100;
+    static constexpr int FORCE_BUUR = 100;
 
     // The position in the seat's hand (`cardStack`) of the card it plays; -1 without a round,
     // a trick being played or a card in the hand.
@@ -142,17 +142,17 @@ public:
 
 private:
     // Facts read once per decision.
-    int trumpIndex = -1;          // the trump colour 0..3, or -1 in the direction modes
+    int trumpfIndex = -1;          // the trump colour 0..3, or -1 in the direction modes
     int stichCount = 0;           // tricks in the round's list, the current one counted
     CardMask hands[4] = {};       // every seat's hand
     CardMask trickCards = 0;      // the cards of the current trick
     int playedTrumpfCount = 0;    // trumps played in the round, the current trick included
     std::array<int, 4> playedColorCount{};  // completed tricks, per colour
 
-    bool IsTrumpf(CardId card) const { return ColorOf(card) == trumpIndex; }
+    bool IsTrumpf(CardId card) const { return ColorOf(card) == trumpfIndex; }
     bool IsTrumpfColor(char color) const { return color != 0 && color == trumpfColor; }
     // The card of the trump colour of a rank, or -1 in the direction modes.
-    int TrumpfCard(int rank) const { return trumpIndex < 0 ? -1 : MakeCard(trumpIndex, rank); }
+    int TrumpfCard(int rank) const { return trumpfIndex < 0 ? -1 : MakeCard(trumpfIndex, rank); }
     bool TrumpfLed() const;
     bool IsSlalomRound() const;
     bool IsGone(int card) const;

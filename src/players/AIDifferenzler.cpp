@@ -176,14 +176,14 @@ bool AIDifferenzler::FillContext(AITable& table, int player) {
 
     // Step 2. The rest of the context.
     trumpfColor = spiel->trumpfColor.Letter();
-    trumpIndex = spiel->trumpfColor.color;
+    trumpfIndex = spiel->trumpfColor.color;
     vorhandColor = currentStich->vorhandColor < 0 ? 0 : COLOR_LETTERS[currentStich->vorhandColor];
     const float open = static_cast<float>(table.SpielAnsagePoints(player) - table.TotalSpielPoints(player));
     openDifferenzPoints = open < 0 ? 0 : open;
     const int led = ColorIndex(vorhandColor);
-    const CardMask ledMask = led >= 0 && led != trumpIndex ? ColorMask(led) : 0;
+    const CardMask ledMask = led >= 0 && led != trumpfIndex ? ColorMask(led) : 0;
     possibleVorhandCards = possibleCardStock & ledMask;
-    possibleTrumpfCards = possibleCardStock & ~ledMask & (trumpIndex >= 0 ? ColorMask(trumpIndex) : 0);
+    possibleTrumpfCards = possibleCardStock & ~ledMask & (trumpfIndex >= 0 ? ColorMask(trumpfIndex) : 0);
     possibleVerwerfCards = possibleCardStock & ~possibleVorhandCards & ~possibleTrumpfCards;
     currentStichPoints = currentStich->points;
     playerPosition = static_cast<int>(currentStich->cards.size()) + 1;
@@ -329,7 +329,7 @@ int AIDifferenzler::PunktenAbstechen() {
     int card = NONE;
     if (factor >= 1) {
         // Nothing to score: the strongest card that carries no planned points.
-        const bool trumpLed = ColorIndex(vorhandColor) == trumpIndex && trumpIndex >= 0;
+        const bool trumpLed = ColorIndex(vorhandColor) == trumpfIndex && trumpfIndex >= 0;
         int best = 0;
         for (CardMask m = possibleCardStock; m; m &= m - 1) {
             const CardId c = Lowest(m);

@@ -73,11 +73,11 @@ public:
     CardDesk* cardDesk = nullptr;
 
 private:
-    int trumpIndex = -1;
+    int trumpfIndex = -1;
     int stichCount = 0;
     CardMask hands[4] = {};
 
-    bool IsTrumpf(CardId card) const { return ColorOf(card) == trumpIndex; }
+    bool IsTrumpf(CardId card) const { return ColorOf(card) == trumpfIndex; }
     int Force(CardId card, bool checkSlalom) const;
     int WinnerForce() const;
 };

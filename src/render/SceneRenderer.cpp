@@ -155,6 +155,8 @@ std::size_t SceneRenderer::SpriteKeyHash::operator()(const SpriteKey& key) const
     std::size_t h = std::hash<const void*>{}(key.texture) ^ (static_cast<std::size_t>(key.shape) << 1) ^
                     (static_cast<std::size_t>(key.colour) << 3);
     for (int v : key.v) h = h * 0x100000001b3ull ^ static_cast<std::size_t>(static_cast<unsigned>(v));
+    h = h * 0x100000001b3ull ^ static_cast<std::size_t>(static_cast<unsigned>(key.width));
+    h = h * 0x100000001b3ull ^ static_cast<std::size_t>(static_cast<unsigned>(key.height));
     return h;
 }
 
@@ -395,6 +397,8 @@ bool SceneRenderer::DrawSprite(const TextureInfo& texture, const Quad& quad, con
                 key.v[2 * i] = xs[i] - originX;
                 key.v[2 * i + 1] = ys[i] - originY;
             }
+            key.width = width;
+            key.height = height;
             break;
         }
     }

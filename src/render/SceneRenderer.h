@@ -150,6 +150,10 @@ private:
         SDL_Texture* texture = nullptr;
         int shape = 0;
         int v[8] = {};
+        // The part kept: a picture that reaches past the screen's right or bottom edge keeps
+        // less of itself than the same corners wholly on screen.
+        int width = 0;
+        int height = 0;
         std::uint32_t colour = 0xffffff;  // the tint's red, green and blue, drawn in
         bool operator==(const SpriteKey&) const = default;
     };

@@ -76,7 +76,7 @@ bool PlayerController::IsCardPlayable(const Spiel& spiel, const Stich& stich, Ca
                                       int gameType) const {
     if (!stich.cards.empty()) {
         const int color = ColorOf(id);
-        const bool isTrump = spiel.trumpfColor.IsTrumpColor(color);
+        const bool isTrump = spiel.trumpfColor.IsTrumpfColor(color);
         if (color != stich.vorhandColor && !isTrump && HasVorhandCard(spiel, stich)) return false;
     }
     return !IsUntertrumpf(spiel, stich, id, gameType);
@@ -93,8 +93,8 @@ CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stic
     const CardMask trumps = t >= 0 ? ColorMask(t) : 0;
     // Following: the led colour, the jack of trump alone not obliging.
     const CardMask ledCards = ColorMask(led);
-    const CardMask jack = t == led ? Bit(MakeCard(led, RANK_JACK)) : 0;
-    const bool mustFollow = (handMask & ledCards & ~jack) != 0;
+    const CardMask buur = t == led ? Bit(MakeCard(led, RANK_JACK)) : 0;
+    const bool mustFollow = (handMask & ledCards & ~buur) != 0;
     const CardMask allowed = handMask & (mustFollow ? ledCards | trumps : ALL_CARDS);
     const bool mayUndertrumpf = (t < 0) | (led == t) | (n < 2) | ((handMask & ~trumps) == 0) |
                                 (IsDifferenzler(gameType) & !mustFollow);
@@ -110,7 +110,7 @@ CardMask PlayerController::GetPlayableMask(const Spiel& spiel, const Stich& stic
         bestRank = better ? rank : bestRank;
     }
     if (bestForce < 0) return allowed;
-    const CardMask notWeaker = Spiel::StrongerTrumpRanks(bestRank) | (CardMask{1} << bestRank);
+    const CardMask notWeaker = Spiel::StrongerTrumpfRanks(bestRank) | (CardMask{1} << bestRank);
     return allowed & ~((COLOR_MASK_A & ~notWeaker) << (t * RANK_COUNT));
 }
 

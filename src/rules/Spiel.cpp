@@ -214,7 +214,7 @@ bool Spiel::IsBestWeis(const Weis& lastWeis, int bestPlayer) const {
     int score = GetCardValue(lastWeis.bestCard);
     if (bottomUp) score = 51 - score;
     if (score != r) return score > r;
-    return !lastWeis.bestCard.empty() && trumpfColor.IsTrumpColor(ColorIndex(lastWeis.bestCard[0]));
+    return !lastWeis.bestCard.empty() && trumpfColor.IsTrumpfColor(ColorIndex(lastWeis.bestCard[0]));
 }
 
 void Spiel::AddSequences(int seat, const CardStack& hand, int& bestPlayer) {
@@ -363,7 +363,7 @@ void Spiel::SetKIData(const Stich& stich) {
 }
 
 void Spiel::SetZiehen(const Stich& stich) {
-    if (!stich.cards.empty() && !trumpfColor.IsTrumpColor(stich.vorhandColor)) weiterZiehen = false;
+    if (!stich.cards.empty() && !trumpfColor.IsTrumpfColor(stich.vorhandColor)) weiterZiehen = false;
 }
 
 bool Spiel::IsPlayedOrShown(CardId id) const {
@@ -371,7 +371,7 @@ bool Spiel::IsPlayedOrShown(CardId id) const {
 }
 
 void Spiel::SetPlayerHasTrumpf(const Stich& stich) {
-    if (!trumpfColor.IsTrumpColor(stich.vorhandColor)) return;
+    if (!trumpfColor.IsTrumpfColor(stich.vorhandColor)) return;
     const int trump = trumpfColor.color;
     const int tp = trumpfPlayer;
     const int tpPartner = tp >= 0 ? PartnerOf(tp) : -1;
@@ -419,7 +419,7 @@ void Spiel::SetPlayerHasAngezogen(const Stich& stich) {
     if (stich.cards.empty()) return;
     const Card* led = stich.cards[0];
     const char c = led->Color();
-    if (trumpfColor.IsTrumpColor(ColorOf(led->id))) return;
+    if (trumpfColor.IsTrumpfColor(ColorOf(led->id))) return;
     if (led->isBock) return;
     const int v = stich.vorhandPlayer;
     if (stich.winnerPlayer == v) return;

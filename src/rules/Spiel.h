@@ -57,13 +57,13 @@ public:
     // The cards of the same colour whose force (as GetCardForce) is strictly greater.
     CardMask GetStrongerCards(CardId id, bool checkSlalom) const {
         const int color = ColorOf(id);
-        int kind = color == trumpfColor.color ? FORCE_TRUMP : trumpfColor.bottomUp ? FORCE_BOTTOM_UP : FORCE_TOP_DOWN;
+        int kind = color == trumpfColor.color ? FORCE_TRUMPF : trumpfColor.bottomUp ? FORCE_BOTTOM_UP : FORCE_TOP_DOWN;
         if (checkSlalom && IsSlalomEstimate()) kind = FORCE_SLALOM_ESTIMATE;
         return static_cast<CardMask>(STRONGER_RANKS[kind][RankIndexOf(id)]) << (color * RANK_COUNT);
     }
     static int GetTrumpfForce(int rankValue);
     // The trump ranks that beat a trump of this rank, as a mask of rank bits.
-    static CardMask StrongerTrumpRanks(int rank) { return STRONGER_RANKS[FORCE_TRUMP][rank]; }
+    static CardMask StrongerTrumpfRanks(int rank) { return STRONGER_RANKS[FORCE_TRUMPF][rank]; }
     // Trump force by rank index: six 51, seven 52, eight 53, nine 99, ten 55, jack 100, ...
     static constexpr std::array<int, RANK_COUNT> TRUMPF_FORCES = {51, 52, 53, 99, 55, 100, 75, 85, 95};
     int GetCardPoint(std::string_view cardName) const;
@@ -162,12 +162,12 @@ private:
     static constexpr int TRUMPF_EXTRA_POINTS[RANK_COUNT] = {0, 0, 0, 14, 0, 18, 0, 0, 0};
     static constexpr CardMask NO_CARDS = 0;
     // Forces by rank under each way of ranking, and from them, per rank, the ranks that beat it.
-    enum { FORCE_TRUMP, FORCE_TOP_DOWN, FORCE_BOTTOM_UP, FORCE_SLALOM_ESTIMATE };
+    enum { FORCE_TRUMPF, FORCE_TOP_DOWN, FORCE_BOTTOM_UP, FORCE_SLALOM_ESTIMATE };
     static constexpr std::array<std::array<unsigned, RANK_COUNT>, 4> STRONGER_RANKS = [] {
         const auto force = [](int kind, int rank) {
             const int v = RANK_VALUES[rank];
             switch (kind) {
-                case FORCE_TRUMP: return TRUMPF_FORCES[rank];
+                case FORCE_TRUMPF: return TRUMPF_FORCES[rank];
                 case FORCE_BOTTOM_UP: return 51 - v;
                 case FORCE_SLALOM_ESTIMATE: return v > 56 - v ? v : 56 - v;
                 default: return v;

@@ -194,7 +194,7 @@ struct TrumpfCode {
     constexpr bool IsSlalom() const { return mode == SLALOM; }
     // Obenabe, Undenufe or Slalom: no card is trump, the led colour decides.
     constexpr bool IsDirection() const { return mode >= OBENABE; }
-    constexpr bool IsTrumpColor(int c) const { return mode == COLOR && color == c; }
+    constexpr bool IsTrumpfColor(int c) const { return mode == COLOR && color == c; }
     // The mode the next trick is played in: Slalom turns its direction, the rest stay.
     constexpr TrumpfCode Next() const {
         TrumpfCode next = *this;

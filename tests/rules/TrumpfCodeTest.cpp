@@ -57,11 +57,11 @@ TEST(TrumpfCode, OnlySlalomTurnsForTheNextTrick) {
 
 TEST(TrumpfCode, OnlyAColourModeHasATrumpColour) {
     const TrumpfCode c = TrumpfCode::FromText("c");
-    EXPECT_TRUE(c.IsTrumpColor(2));
-    EXPECT_FALSE(c.IsTrumpColor(1));
-    EXPECT_FALSE(c.IsTrumpColor(-1));
+    EXPECT_TRUE(c.IsTrumpfColor(2));
+    EXPECT_FALSE(c.IsTrumpfColor(1));
+    EXPECT_FALSE(c.IsTrumpfColor(-1));
     for (const char* text : {"o", "u", "os", "us", ""})
-        for (int color = -1; color < 4; ++color) EXPECT_FALSE(TrumpfCode::FromText(text).IsTrumpColor(color)) << text;
+        for (int color = -1; color < 4; ++color) EXPECT_FALSE(TrumpfCode::FromText(text).IsTrumpfColor(color)) << text;
     EXPECT_EQ(TrumpfCode::FromText("7c").WithoutRow(), c);
 }
 
