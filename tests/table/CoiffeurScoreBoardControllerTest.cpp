@@ -39,8 +39,8 @@ struct CoiffeurBoard : BoardViewTable, ::testing::Test {
 using Row = std::array<int, 10>;
 
 TEST_F(CoiffeurBoard, StartsAsANewCoiffeurGame) {
-    prefs.SetInt("GameType", 2);  // the Schieber kind stored for the other table
-    prefs.SetString("Weisen", "0");
+    prefs.Set(Keys::GAME_TYPE, 2);  // the Schieber kind stored for the other table
+    prefs.Set(Keys::WEISEN, "0");
     CoiffeurScoreBoardModel& b = Board();
     EXPECT_EQ(b.gameType, 5);
     EXPECT_EQ(b.weisSetting, 1);
@@ -93,7 +93,7 @@ TEST_F(CoiffeurBoard, SignsStandInOneColumnBesideTheirRows) {
 }
 
 TEST_F(CoiffeurBoard, CardSetOneUsesItsOwnPictureOrder) {
-    prefs.SetInt("CardType", 1);
+    prefs.Set(Keys::CARD_TYPE, 1);
     CoiffeurScoreBoardModel& b = Board();
     EXPECT_EQ(V().sprites, "trumpfcolors_1");
     EXPECT_EQ(V().color, (std::array<int, 11>{3, 1, 0, 2, 5, 4, 8, 9, 6, 7, 10}));
@@ -181,7 +181,7 @@ TEST_F(CoiffeurBoard, FassMarkFollowsThePass) {
 }
 
 TEST_F(CoiffeurBoard, TrumpCounterIsOnTheCurrentSign) {
-    prefs.SetString("ShowTrumpfCounter", "1");
+    prefs.Set(Keys::SHOW_TRUMPF_COUNTER, true);
     CoiffeurScoreBoardModel& b = Board();
     Spiel& spiel = PlayRow("b", 0);
     V().ShowTrumpfColor();

@@ -51,8 +51,8 @@ class JoinSession : public MessageSink {
 public:
     JoinSession(NetworkLoop& network, int firstSeat, std::string name)
         : network(network), wantedSeat(firstSeat), name(std::move(name)) {
-        preferences.SetInt("GameMode", GAME_MODE_CLIENT);
-        preferences.SetString("MyName", this->name);
+        preferences.Set(Keys::GAME_MODE, GAME_MODE_CLIENT);
+        preferences.Set(Keys::MY_NAME, this->name);
         texts.Load(2);
         loop.SetFrameTime(0.1);
         loop.SetFixedStep(0.1);
