@@ -31,6 +31,6 @@ std::string DialogContext::Capital(std::string text) {
     return text;
 }
 
-bool DialogContext::Animated() const { return preferences.IsOn("Animation", "0"); }
+bool DialogContext::Animated() const { return preferences.Get(Keys::ANIMATION); }
 
 }  // namespace varnok

@@ -10,6 +10,7 @@
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableButtonController.h"
 #include "dialogs/TrumpfDialogController.h"
+#include "dialogs/WeisPanelController.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "table/TableScene.h"
@@ -56,6 +57,8 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     // Invitations come with online play; until then the button has nothing to open.
     inviteButton->onClick = [] { Debug::Log("InviteButton: no invitations offline"); };
     messageBox = std::make_unique<GameMessageBoxController>(layer, texts.Get("OKButton"));
+    weis = std::make_unique<WeisPanelController>(context, table.Weis());
+    weis->quitDialog = quit.get();
 
     GameController& client = table.Client();
     GameController::Links links = client.GetLinks();
@@ -67,6 +70,7 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     links.playButton = playButton.get();
     links.inviteButton = inviteButton.get();
     links.messageBox = messageBox.get();
+    links.weisPanel = weis.get();
     client.SetLinks(links);
     // The table started before the window's parts existed: hide what the start hides.
     stopButton->Hide();
@@ -87,6 +91,7 @@ TableDialogs::~TableDialogs() {
     links.playButton = &parts.playButton;
     links.inviteButton = &parts.inviteButton;
     links.messageBox = &parts.messageBox;
+    links.weisPanel = &table.Weis();
     client.SetLinks(links);
 }
 
@@ -118,7 +123,8 @@ bool TableDialogs::OnKey(UiKey key) {
 
 void TableDialogs::AskToQuit() {
     // Not over the game's own dialogs (they hide it when they open).
-    if (trumpf->IsShowing() || spiel->IsShowing() || end->IsShowing() || newGame->IsShowing()) return;
+    if (trumpf->IsShowing() || spiel->IsShowing() || end->IsShowing() || newGame->IsShowing() || weis->IsShown())
+        return;
     if (quit->IsShowing()) return;
     quit->Show();
 }

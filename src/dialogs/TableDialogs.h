@@ -18,6 +18,7 @@ class SpielDialogController;
 class TableButtonController;
 class TableScene;
 class TrumpfDialogController;
+class WeisPanelController;
 struct DialogLabel;
 
 // The dialogs of the table's variant replace the headless stand-ins in the client's links; the
@@ -48,6 +49,7 @@ public:
     QuestionDialogController& NewGame() const { return *newGame; }
     QuestionDialogController& Quit() const { return *quit; }
     GameMessageBoxController& MessageBox() const { return *messageBox; }
+    WeisPanelController& Weis() const { return *weis; }
     TableButtonController& QuitButton() const { return *quitButton; }
     TableButtonController& StopButton() const { return *stopButton; }
     TableButtonController& PlayButton() const { return *playButton; }
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<QuestionDialogController> newGame;
     std::unique_ptr<QuestionDialogController> quit;
     std::unique_ptr<GameMessageBoxController> messageBox;
+    std::unique_ptr<WeisPanelController> weis;
     std::unique_ptr<TableButtonController> quitButton;
     std::unique_ptr<TableButtonController> stopButton;
     std::unique_ptr<TableButtonController> playButton;

@@ -8,6 +8,7 @@
 #include "net/NetworkLoop.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
+#include "platform/PreferenceKeys.h"
 #include "rules/PlayerController.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
@@ -21,17 +22,13 @@ int instances = 0;
 
 // A name keeps its fields apart and fits a label: commas and control characters become
 // blanks, and it is cut at a character boundary.
-std::string CleanName(const std::string& name, std::size_t maxBytes) {
+std::string CleanName(const std::string& name, std::size_t maxCharacters) {
     std::string clean;
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         clean.push_back(c == ',' || byte < 0x20 || byte == 0x7F ? ' ' : c);
     }
-    if (clean.size() > maxBytes) {
-        std::size_t cut = maxBytes;
-        while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
-        clean.resize(cut);
-    }
+    clean.resize(CutToCharacters(clean, maxCharacters).size());
     return clean;
 }
 
@@ -351,7 +348,7 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
                                         " over the connection of seat " + std::to_string(seat));
             accepted();
             ScoreBoardModel& board = table->Board();
-            board.SetPlayerName(CleanName(payload, MAX_NAME_BYTES), seat);
+            board.SetPlayerName(CleanName(payload, MAX_NAME_CHARACTERS), seat);
             ProcessServerRequest(MessageNumber(MessageType::PlayerNames),
                                  msg::PlayerNames{board.playerNames}.Compose());
             return;

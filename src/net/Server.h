@@ -17,6 +17,7 @@
 #include "net/DiscoveryListener.h"
 #include "net/GameListener.h"
 #include "net/MyNetworkMessage.h"
+#include "platform/PreferenceKeys.h"
 
 namespace varnok {
 
@@ -40,7 +41,8 @@ struct ServerOptions {
 class Server : public MessageSink {
 public:
     static constexpr int MAX_CONNECTIONS = 10;
-    static constexpr std::size_t MAX_NAME_BYTES = 40;
+    // A joined player's name is cut like a stored one.
+    static constexpr std::size_t MAX_NAME_CHARACTERS = Keys::NAME_LENGTH;
 
     // The table must outlive the server. Nothing happens before StartHost or StartJoin.
     Server(NetworkLoop& loop, TableScene* table, ServerOptions options = {});

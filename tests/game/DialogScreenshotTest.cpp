@@ -16,6 +16,8 @@
 #include "render/UiPictures.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
+#include "dialogs/WeisPanelController.h"
+#include "table/CardController.h"
 
 namespace varnok {
 namespace {
@@ -143,6 +145,87 @@ TEST_P(DialogScreenshotTest, TheChosenSignIsLitWhileTheDialogCloses) {
     EXPECT_TRUE(Near(At(after, Pixel(game, closing)), UiLook::BUTTON_CHOSEN, 12));
     game.loop.Advance(UiLook::POPUP_SECONDS);
     EXPECT_FALSE(dialog.IsShowing());
+}
+
+TEST_P(DialogScreenshotTest, AMeldIsNamedAndLiesClearOfTheTrickAndThePrompt) {
+    GameSessionOptions options;
+    options.seed = 7;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {}, GetParam());
+    game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
+    TableDialogs& dialogs = *game.session->Dialogs();
+    WeisPanelController& weis = dialogs.Weis();
+    std::string expected;
+    std::vector<CardId> meldCards;
+    game.session->Table().onMessage = [&](int number, const std::string& payload) {
+        if (number != 13) return;
+        meldCards.clear();
+        std::size_t from = 0;
+        for (int item = 0; from <= payload.size(); ++item) {
+            const std::size_t comma = std::min(payload.find(',', from), payload.size());
+            if (item >= 5)
+                if (auto id = ParseCardName(payload.substr(from, 3))) meldCards.push_back(*id);
+            from = comma + 1;
+        }
+        // seat, points, quantity, best card, type, cards...
+        std::vector<int> f;
+        std::size_t at = 0;
+        for (int i = 0; i < 5; ++i) {
+            const std::size_t comma = payload.find(',', at);
+            f.push_back(i == 3 ? 0 : std::stoi(payload.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        expected = weis.HeaderText(f[0], f[2], f[1], f[4]);
+    };
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            TrumpfDialogController& trumpf = dialogs.Trumpf();
+            if (trumpf.Popup().IsSettledOpen()) {
+                for (int i = TrumpfDialogController::PASS_POSITION; i >= 0; --i)
+                    if (trumpf.Sign(i).IsShown()) trumpf.Sign(i).Click();
+            } else if (game.Client().CurrentState() == State::PlayingHumanCard && !game.PressableCards().empty()) {
+                game.DragCard(game.PressableCards().front(), 80.0f);
+            } else if (game.Client().CurrentState() == State::WaitingForTouch && !weis.IsShown()) {
+                game.Client().ScreenTouched();
+            }
+            if (!weis.IsShown()) return false;
+            for (int id = 0; id < CARD_COUNT; ++id)
+                if (game.session->Table().TableCard(static_cast<CardId>(id)).isMoving) return false;
+            return true;
+        },
+        900.0));
+    EXPECT_EQ(weis.Header().Text(), expected);
+    EXPECT_NE(expected.find(game.texts.Get("weisDialogHeader0").substr(4, 3)), std::string::npos);
+    EXPECT_LE(weis.Header().GetWidth(), weis.HeaderRoom());
+    const RgbaImage image = Draw(game, std::string("meld-") + game.texts.Code());
+    // The meld's cards and the trick's cards do not overlap, nor do the meld's and the prompt.
+    const Spiel* spiel = game.session->Table().Board().CurrentSpiel();
+    auto box = [&](const SceneObject& object) {
+        const SceneRenderer::Quad q = SceneRenderer::ScreenQuad(game.GetScene(), object, object.LocalPictureRect());
+        Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const Vec2& c : q.corner) r = {std::min(r.xMin, c.x), std::min(r.yMin, c.y), std::max(r.xMax, c.x), std::max(r.yMax, c.y)};
+        return r;
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
+    std::vector<Rect> meld, trick;
+    // A meld card already played leaves the trick for the panel while the meld is shown.
+    for (const Card* card : spiel->CurrentStich()->cards)
+        if (std::find(meldCards.begin(), meldCards.end(), card->id) == meldCards.end())
+            trick.push_back(box(game.session->Table().TableCard(card->id).Object()));
+    for (CardId id : meldCards) meld.push_back(box(game.session->Table().TableCard(id).Object()));
+    ASSERT_FALSE(meld.empty());
+    const TextElement& prompt = game.session->Labels().StateText();
+    const Rect local = prompt.LocalTextRect();
+    const SceneRenderer::Quad pq = SceneRenderer::ScreenQuad(game.GetScene(), prompt, local);
+    const Rect promptBox{pq.corner[0].x, pq.corner[0].y, pq.corner[2].x, pq.corner[2].y};
+    for (const Rect& m : meld) {
+        for (const Rect& t : trick) EXPECT_FALSE(overlap(m, t)) << m.xMin << "," << m.yMin << "," << m.xMax << "," << m.yMax << " / " << t.xMin << "," << t.yMin << "," << t.xMax << "," << t.yMax;
+        EXPECT_FALSE(overlap(m, promptBox));
+        EXPECT_GE(m.xMin, 0.0f);
+        EXPECT_LE(m.xMax, static_cast<float>(image.width));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogScreenshotTest, testing::Values(1, 2, 3),

@@ -1,6 +1,8 @@
 // The carpet's name labels, pass arrow and trick points, and the state line, as scene texts.
 #include "app/game/CarpetLabels.h"
 
+#include "platform/Tween.h"
+
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "platform/Scene.h"
@@ -71,9 +73,16 @@ void CarpetLabels::ShowSchieberArrow(int screenPosition) {
     static constexpr float SIGN_X[4] = {1, 1, -1, -1};
     static constexpr float SIGN_Y[4] = {-1, 1, 1, -1};
     const int r = screenPosition;
-    arrow->SetPosition({c.x + SIGN_X[r] * (half.x - h), c.y + SIGN_Y[r] * (half.y - h), c.z});
+    Vec3 at{c.x + SIGN_X[r] * (half.x - h), c.y + SIGN_Y[r] * (half.y - h), c.z};
+    // The corner under the score board: the arrow moves along the carpet's edge out from under it.
+    if (keepClear && at.x + h / 2 > keepClear->xMin && at.x - h / 2 < keepClear->xMax && at.y + h / 2 > keepClear->yMin &&
+        at.y - h / 2 < keepClear->yMax)
+        at.x = SIGN_X[r] < 0 ? keepClear->xMax + h : keepClear->xMin - h;
+    arrow->SetPosition(at);
     arrow->SetLocalTurn(90.0f * r);
+    arrow->SetLocalScale(1.0f, 1.0f);
     arrow->SetActive(true);
+    if (tweens && preferences.IsOn("Animation", "0")) tweens->PunchScale(*arrow, {0.5f, 0.5f, 0.0f}, 1.0f, 5, 1.0f);
 }
 
 void CarpetLabels::Mark(int screenPosition, const Color& colour) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/Color.h"
@@ -18,6 +19,7 @@ class Scene;
 class SceneObject;
 class ScoreBoardModel;
 class TextElement;
+class Tweens;
 
 // Draws on the carpet what the table asks the carpet and the state line to show, and passes
 // every call on to the headless parts so their records stay complete.
@@ -51,6 +53,11 @@ public:
     void ShowText(const std::string& message) override;
     void ShowTimerMessage(int timer) override;
 
+    // The arrow keeps out of this world rectangle (the score board over the carpet's corner).
+    void KeepArrowClearOf(Rect world) { keepClear = world; }
+    // With the preference "Animation" on, the arrow is punched when it shows.
+    void SetTweens(Tweens* arrowTweens) { tweens = arrowTweens; }
+
     TextElement& NameLabel(int screenPosition) const { return *names[screenPosition & 3]; }
     TextElement& StateText() const { return *stateText; }
     TextElement& StichPointsCounter() const { return *counter; }
@@ -75,6 +82,8 @@ private:
     TextElement* stateText = nullptr;
     TextElement* counter = nullptr;
     SceneObject* arrow = nullptr;
+    std::optional<Rect> keepClear;
+    Tweens* tweens = nullptr;
 };
 
 }  // namespace varnok

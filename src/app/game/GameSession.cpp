@@ -2,8 +2,11 @@
 #include "app/game/GameSession.h"
 
 #include "app/game/TableKeys.h"
+#include "app/game/TablePictures.h"
+#include "app/game/WindowHandDisplay.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/TableDialogs.h"
+#include "dialogs/WeisPanelController.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
@@ -88,6 +91,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     preferences.Restore(Keys::GAME_MODE.name, storedMode);
 
     HeadlessParts& parts = table->Parts();
+    // Melds are shown beside the carpet, where they cover neither the trick nor the prompt.
+    table->Weis().centre = WeisPanelController::CARDS_CENTRE;
     // A window runs for hours: what the headless parts record is only for tests.
     parts.record.enabled = false;
     GameController& client = table->Client();
@@ -98,7 +103,19 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     autoContinue = std::make_unique<LoopTimer>(loop, parts.autoContinueTimer,
                                                [this] { table->Client().ScreenTouched(); });
     input = std::make_unique<TablePointerInput>(*table);
+    hands = std::make_unique<WindowHandDisplay>(table->Cards());
+    labels->SetTweens(&loop.GetTweens());
+    {
+        // The arrow in the carpet's corner under the score board moves out from under it.
+        const SceneObject& board = table->BoardView().Root();
+        const Rect local = board.LocalPictureRect();
+        const Vec3 a = board.TransformPoint({local.xMin, local.yMin, 0.0f});
+        const Vec3 b = board.TransformPoint({local.xMax, local.yMax, 0.0f});
+        labels->KeepArrowClearOf({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    }
+    MaskOutsideTheTable();
     GameController::Links links = client.GetLinks();
+    links.hands = hands.get();
     links.carpet = labels.get();
     links.stateLine = labels.get();
     links.autoContinueTimer = autoContinue.get();
@@ -148,15 +165,56 @@ GameSession::~GameSession() {
     newGame.Cancel();
     frame.Reset();
     keysFrame.Reset();
+    if (table) {
+        GameController::Links links = table->Client().GetLinks();
+        links.hands = &table->Cards();
+        table->Client().SetLinks(links);
+    }
     keys.reset();
     dialogs.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
 }
 
+void GameSession::MaskOutsideTheTable() {
+    // Hands wait beyond the edges of the table's area and tricks leave past them; in a window
+    // of another shape than the table's those places would be in sight. Bands of the background
+    // colour cover everything outside the table's area (the dialogs are drawn above them).
+    Scene& scene = table->GetScene();
+    // A layer of its own above all others, the meld cards' included.
+    const int layer = scene.DefineSortingLayer(MASK_LAYER);
+    for (SceneObject*& mask : masks) {
+        mask = &scene.Create("OutsideTheTable");
+        mask->SetSortingLayer(layer);
+        mask->SetPicture(MASK_PICTURE, 0);
+        mask->SetTint(MASK_COLOUR);
+        mask->SetSortingOrder(MASK_ORDER);
+        mask->SetPointerTarget(false);
+    }
+    PlaceMasks();
+}
+
+void GameSession::PlaceMasks() {
+    // Each band reaches a little past the visible area, no further: a renderer that stretches
+    // a picture pays for its whole size.
+    const Rect visible = table->GetScene().Camera().VisibleRect();
+    const float w = WORLD_WIDTH / 2, h = WORLD_HEIGHT / 2;
+    const float left = std::min(visible.xMin, -w) - 1.0f, right = std::max(visible.xMax, w) + 1.0f;
+    const float bottom = std::min(visible.yMin, -h) - 1.0f, top = std::max(visible.yMax, h) + 1.0f;
+    const Rect bands[4] = {{left, h, right, top}, {left, bottom, right, -h}, {left, -h, -w, h}, {w, -h, right, h}};
+    for (int i = 0; i < 4; ++i) {
+        const Rect& band = bands[i];
+        masks[i]->SetActive(band.Width() > 1.0f && band.Height() > 1.0f);
+        masks[i]->SetPictureSize({band.Width(), band.Height()});
+        const Vec2 centre = band.Center();
+        masks[i]->SetPosition({centre.x, centre.y, 0.0f});
+    }
+}
+
 void GameSession::SetPixelSize(int width, int height) {
     Scene& scene = table->GetScene();
     scene.Camera().SetPixelSize(width, height);
+    PlaceMasks();
     // The whole reference canvas stays in the window at every shape: it follows the width of
     // a window narrower than 16:9 and the height of a wider one.
     const bool narrow = static_cast<float>(width) * UiLook::REFERENCE_HEIGHT <

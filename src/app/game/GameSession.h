@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 
+#include <array>
 #include <string>
 
 #include "app/game/CarpetLabels.h"
+#include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
 #include "platform/FrameLoop.h"
 #include "table/TableScene.h"
@@ -18,6 +20,7 @@ class Localisation;
 class Preferences;
 class TableDialogs;
 class TableKeys;
+class WindowHandDisplay;
 class UiLayer;
 enum class UiKey;
 struct PointerEvent;
@@ -46,6 +49,11 @@ public:
     // Pauses that let a person see what happened before the table moves on.
     static constexpr double TRUMPF_CHOICE_PAUSE = 0.5;
     static constexpr double NEW_GAME_PAUSE = 2.0;
+    // Covers what lies outside the table's area, above every card and label.
+    static constexpr const char* MASK_PICTURE = "white";
+    static constexpr Color MASK_COLOUR = TablePictures::BACKGROUND;
+    static constexpr int MASK_ORDER = 1000;
+    static constexpr const char* MASK_LAYER = "OutsideTheTable";
     // With "AutoResume" off nobody would touch the table for the computer in --watch.
     static constexpr double WATCH_TOUCH_PAUSE = 1.5;
 
@@ -89,6 +97,8 @@ private:
     class Leaving;
 
     void AnswerTrumpfDialog();
+    void MaskOutsideTheTable();
+    void PlaceMasks();
     void FrameStep();
 
     FrameLoop& loop;
@@ -98,6 +108,8 @@ private:
     std::unique_ptr<CarpetLabels> labels;
     std::unique_ptr<LoopTimer> autoContinue;
     std::unique_ptr<TablePointerInput> input;
+    std::unique_ptr<WindowHandDisplay> hands;
+    std::array<SceneObject*, 4> masks{};
     std::unique_ptr<UiLayer> ui;
     std::unique_ptr<TableDialogs> dialogs;
     std::unique_ptr<TableKeys> keys;

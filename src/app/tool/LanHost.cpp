@@ -120,11 +120,11 @@ int RunHost(int argc, char** argv) {
     Preferences preferences;
     for (const auto& setting : settings)
         if (auto error = ApplyTableSetting(preferences, setting)) return Refuse(*error);
-    preferences.SetInt("GameMode", GAME_MODE_HOST);
+    preferences.Set(Keys::GAME_MODE, GAME_MODE_HOST);
     Localisation texts;
     texts.Load(2);
     if (name.empty()) name = texts.Get("defaultPlayerName");
-    preferences.SetString("MyName", name);
+    preferences.Set(Keys::MY_NAME, name);
 
     FrameLoop loop;
     loop.SetFrameTime(0.1);
