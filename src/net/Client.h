@@ -2,7 +2,9 @@
 // the authority's messages in.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +52,8 @@ public:
     unsigned short LocalPort() const;
     // Messages handed to the table so far.
     std::uint64_t Delivered() const { return delivered; }
+    // For each own card sent: the time until the host's message 1 for it came back.
+    const std::vector<double>& CardRoundTripsMicros() const { return cardRoundTrips; }
 
     // The seat sent in `playerNumber` while no table client is attached.
     int playerNumber = 0;
@@ -76,6 +80,9 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     unsigned short localPort = 0;
     std::uint64_t delivered = 0;
+    std::vector<double> cardRoundTrips;
+    std::string cardSent;
+    std::chrono::steady_clock::time_point cardSentAt;
     bool gone = false;
 };
 

@@ -125,6 +125,8 @@ inline constexpr TextKey LOGIN_PHOTO_URL{"LoginPhotoUrl", "", URL_LENGTH};
 inline constexpr TextKey LOGIN_PROVIDER{"LoginProvider", "", ACCOUNT_TEXT_LENGTH};
 inline constexpr TextKey FIREBASE_USER_ID{"FirebaseUserId", "", ACCOUNT_TEXT_LENGTH};
 inline constexpr TextKey FCM_TOKEN{"FCMToken", "", TOKEN_LENGTH};
+// Where the menu fetches the remote properties from; empty: the shipped file only.
+inline constexpr TextKey PROPERTIES_URL{"PropertiesUrl", "", URL_LENGTH};
 // "trustlevel0".."trustlevel2": Schieber, Coiffeur, Differenzler.
 inline constexpr std::array<IntKey, 3> TRUST_LEVELS = {{
     {"trustlevel0", 0, 0, 100},

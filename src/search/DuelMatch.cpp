@@ -5,7 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
 
+#include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
 #include "players/AITrumpf.h"
@@ -42,6 +47,9 @@ public:
                      bool measureTeam0) {
         AISituation sit(options_.gameType, dealSeed);
         sit.DealRandom(geber);
+        // A fresh decision context per play, so a deal plays the same on any thread.
+        normalAi_ = std::make_unique<AI>();
+        normalDifferenzler_ = std::make_unique<AIDifferenzler>();
         random_.Seed(dealSeed ^ 0x5DEECE66Dull ^ (measureTeam0 ? 0 : 1));
         ChooseTrumpf(sit, levels);
         PlayOutcome out;
@@ -97,10 +105,17 @@ private:
         switch (level) {
             case PlayerLevel::RANDOM:
                 return RandomCard(sit.table.seats[seat]->GetPlayableMask(spiel, spiel.stiche.back(), options_.gameType));
-            case PlayerLevel::NORMAL: return sit.ChooseCard();
+            case PlayerLevel::NORMAL: {
+                const int index = IsDifferenzler(options_.gameType) ? normalDifferenzler_->ChooseCardIndex(sit.board, seat)
+                                                                    : normalAi_->ChooseCardIndex(sit.board, seat);
+                const auto& stack = sit.table.seats[seat]->cardStack;
+                return index >= 0 && index < static_cast<int>(stack.size()) ? stack[index]->id : -1;
+            }
             case PlayerLevel::STRONG: {
                 SeatKnowledge k = SeatKnowledge::FromSpiel(spiel, options_.gameType, seat, seat);
                 k.ansage = sit.board.spielAnsagePoints;
+                k.colorFactors = sit.board.colorFactors;
+                k.weisSetting = sit.board.weisSetting;
                 std::string error;
                 const auto card = StrongPlayer::ChooseCard(k, options_.strong, &error);
                 if (!card) std::fprintf(stderr, "duel: the strong level found no card: %s\n", error.c_str());
@@ -125,6 +140,10 @@ private:
             if (!mustChoose && random_() % 3 == 0) return std::string(AI_PASS);
             return open.empty() ? "a" : open[random_() % open.size()];
         }
+        if (level == PlayerLevel::STRONG && IsSchieber(options_.gameType) && options_.strong.searchTrumpf)
+            return StrongPlayer::ChooseTrumpf(sit.table.seats[seat]->handMask, seat, NextSeat(sit.geber),
+                                              sit.board.colorFactors, sit.board.weisSetting, !mustChoose,
+                                              options_.strong);
         sit.board.nextPlayer = seat;
         return AITrumpf::SetTrumpfColor(*sit.table.seats[seat], sit.board);
     }
@@ -168,6 +187,8 @@ private:
     Fnv& signature_;
     std::vector<double>& moveMs_;
     Xoshiro256 random_;
+    std::unique_ptr<AI> normalAi_;
+    std::unique_ptr<AIDifferenzler> normalDifferenzler_;
 };
 
 }  // namespace
@@ -190,43 +211,69 @@ const char* PlayerLevelName(PlayerLevel level) {
 
 DuelResult PlayDuel(const DuelOptions& options, const std::function<void(int, double)>& progress) {
     DuelResult result;
-    Fnv signature;
-    std::vector<double> moveMs;
-    DuelTable table(options, signature, moveMs);
     const bool differenzler = IsDifferenzler(options.gameType);
+    struct DealOutcome {
+        long long a = 0, b = 0, diffA = 0, diffB = 0;
+        std::uint64_t signature = 0;
+    };
+    std::vector<DealOutcome> outcomes(static_cast<std::size_t>(std::max(0, options.deals)));
+    std::vector<double> moveMs;
+    std::mutex mutex;
+    std::atomic<int> nextDeal{0};
+    int done = 0;
+    long long doneA = 0, doneT = 0;
+    auto work = [&] {
+        std::vector<double> ms;
+        for (int d = nextDeal++; d < options.deals; d = nextDeal++) {
+            Fnv signature;
+            DuelTable table(options, signature, ms);
+            const std::uint64_t dealSeed = options.seed + static_cast<std::uint64_t>(d);
+            const int geber = d % 4;
+            // First play: A at seats 0 and 2; then the same cards with A at seats 1 and 3.
+            const std::array<PlayerLevel, 4> first = {options.a, options.b, options.a, options.b};
+            const std::array<PlayerLevel, 4> second = {options.b, options.a, options.b, options.a};
+            const PlayOutcome p1 = table.Play(dealSeed, geber, first, true);
+            const PlayOutcome p2 = table.Play(dealSeed, geber, second, false);
+            DealOutcome& o = outcomes[d];
+            if (differenzler) {
+                o.diffA = p1.difference[0] + p1.difference[2] + p2.difference[1] + p2.difference[3];
+                o.diffB = p1.difference[1] + p1.difference[3] + p2.difference[0] + p2.difference[2];
+                // The share goes to the smaller difference: A's share is B's part of both.
+                o.a = o.diffB;
+                o.b = o.diffA;
+            } else {
+                o.a = p1.teamPoints[0] + p2.teamPoints[1];
+                o.b = p1.teamPoints[1] + p2.teamPoints[0];
+            }
+            o.signature = signature.hash;
+            std::lock_guard lock(mutex);
+            ++done;
+            doneA += o.a;
+            doneT += o.a + o.b;
+            if (progress) progress(done, doneT > 0 ? double(doneA) / double(doneT) : 0.5);
+        }
+        std::lock_guard lock(mutex);
+        moveMs.insert(moveMs.end(), ms.begin(), ms.end());
+    };
+    const int jobs = std::max(1, std::min(options.jobs, options.deals));
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+
+    Fnv signature;
     std::vector<double> a, total;  // per deal: A's value and both levels' together
     long long diffA = 0, diffB = 0;
-    for (int d = 0; d < options.deals; ++d) {
-        const std::uint64_t dealSeed = options.seed + static_cast<std::uint64_t>(d);
-        const int geber = d % 4;
-        // First play: A at seats 0 and 2; then the same cards with A at seats 1 and 3.
-        const std::array<PlayerLevel, 4> first = {options.a, options.b, options.a, options.b};
-        const std::array<PlayerLevel, 4> second = {options.b, options.a, options.b, options.a};
-        const PlayOutcome p1 = table.Play(dealSeed, geber, first, true);
-        const PlayOutcome p2 = table.Play(dealSeed, geber, second, false);
-        long long va, vb;
-        if (differenzler) {
-            const long long da = p1.difference[0] + p1.difference[2] + p2.difference[1] + p2.difference[3];
-            const long long db = p1.difference[1] + p1.difference[3] + p2.difference[0] + p2.difference[2];
-            diffA += da;
-            diffB += db;
-            // The share goes to the smaller difference: A's share is B's part of both.
-            va = db;
-            vb = da;
-        } else {
-            va = p1.teamPoints[0] + p2.teamPoints[1];
-            vb = p1.teamPoints[1] + p2.teamPoints[0];
-        }
-        result.pointsA += va;
-        result.pointsB += vb;
-        if (va > vb) ++result.gamesWonA;
-        a.push_back(static_cast<double>(va));
-        total.push_back(static_cast<double>(va + vb));
+    for (const DealOutcome& o : outcomes) {
+        signature.Add(static_cast<std::int64_t>(o.signature));
+        result.pointsA += o.a;
+        result.pointsB += o.b;
+        diffA += o.diffA;
+        diffB += o.diffB;
+        if (o.a > o.b) ++result.gamesWonA;
+        a.push_back(static_cast<double>(o.a));
+        total.push_back(static_cast<double>(o.a + o.b));
         ++result.deals;
-        if (progress) {
-            const long long sum = result.pointsA + result.pointsB;
-            progress(result.deals, sum > 0 ? double(result.pointsA) / double(sum) : 0.5);
-        }
     }
     const double sumA = double(result.pointsA), sumT = double(result.pointsA + result.pointsB);
     const double share = sumT > 0 ? sumA / sumT : 0.5;

@@ -24,6 +24,8 @@ struct DuelOptions {
     int deals = 100;
     std::uint64_t seed = 1;
     StrongOptions strong;
+    // Deals played at once on separate threads; the result is the same for any number.
+    int jobs = 1;
 };
 
 struct DuelResult {

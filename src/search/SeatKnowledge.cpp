@@ -19,6 +19,8 @@ SeatKnowledge SeatKnowledge::FromSpiel(const Spiel& spiel, int gameType, int sea
         for (const Card* card : stich.cards) k.played.push_back(card->id);
     }
     k.trumpfPlayer = spiel.trumpfPlayer;
+    k.schiebePlayer = IsSchieber(gameType) ? spiel.schiebePlayer : -1;
+    k.weisSetting = IsSchieber(gameType) ? 0 : 1;
     // Melds are shown at the end of the first trick; the Stoecke only once both are played.
     for (const Weis& weis : spiel.GetAIWeise()) {
         if (weis.type == Weis::TYPE_STOECKE || weis.playerNo == seat) continue;

@@ -22,6 +22,10 @@ struct SeatKnowledge {
     std::vector<CardId> played;
     int firstLeader = 0;
     int trumpfPlayer = -1;
+    int schiebePlayer = -1;  // Schieber: the seat that passed the choice to its partner
+    // The game's settings: the factor per mode (empty: the game type's own) and the melds.
+    std::vector<int> colorFactors;
+    int weisSetting = 0;
     // Cards of shown melds that a seat still holds.
     std::array<CardMask, 4> shown{};
     // Differenzler: each seat's announcement.

@@ -1,10 +1,14 @@
 // Determinized search for the card to play.
 #include "search/StrongPlayer.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
 
 #include "rules/CardDesk.h"
 #include "search/DealSampler.h"
+#include "search/NormalRollout.h"
 #include "search/RolloutPolicy.h"
 
 namespace varnok {
@@ -16,6 +20,9 @@ std::uint64_t SituationSeed(const SeatKnowledge& k, std::uint64_t seed) {
     for (CardId c : k.played) h = (h ^ c) * 0x100000001B3ull;
     return h ^ (std::uint64_t(k.seat) << 56) ^ (std::uint64_t(k.firstLeader) << 60);
 }
+
+// "a".."d", "u", "o", "us", "os".
+std::string TrumpfCodeTextOf(const PlayMode& mode) { return mode.code.Text(); }
 
 }  // namespace
 
@@ -54,24 +61,72 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
     const int sign = TeamIndexOf(k.seat) == 0 ? 1 : -1;
     std::array<long long, CARD_COUNT> total{};
     const int tricksLeft = 9 - round->state.trickNo;
-    for (int i = 0; i < std::max(1, options.iterations); ++i) {
-        const SearchState deal = sampler.Sample(rng);
+    std::unique_ptr<NormalRollout> rollout;
+    if (options.ruleBasedRollouts) rollout = std::make_unique<NormalRollout>(k);
+    // Deals to judge the cards on. With the rule-based model, more are drawn and those on which
+    // the opponents would have played (and chosen the trump) as they did are kept.
+    const int iterations = std::max(1, options.iterations);
+    std::vector<SearchState> deals;
+    if (rollout && options.modelCandidates > 1 && !k.played.empty()) {
+        const unsigned opponents = TeamIndexOf(k.seat) == 0 ? 0b1010u : 0b0101u;
+        std::vector<std::pair<int, int>> ranked;  // (agreement, draw order)
+        std::vector<SearchState> drawn;
+        for (int i = 0; i < iterations * options.modelCandidates; ++i) {
+            drawn.push_back(sampler.Sample(rng));
+            const int agreeing = rollout->AgreeingCards(drawn.back(), opponents);
+            const int choice = rollout->ChoiceAgrees(drawn.back()) ? 1 : 0;
+            ranked.emplace_back(-(agreeing * 2 + choice), i);
+        }
+        std::sort(ranked.begin(), ranked.end());
+        for (int i = 0; i < iterations; ++i) deals.push_back(drawn[ranked[i].second]);
+    } else {
+        for (int i = 0; i < iterations; ++i) {
+            SearchState deal = sampler.Sample(rng);
+            // Prefer deals on which the others would have chosen (and passed) as they did.
+            for (int tries = 1; rollout && tries < options.modelTries && !rollout->ChoiceAgrees(deal); ++tries)
+                deal = sampler.Sample(rng);
+            deals.push_back(deal);
+        }
+    }
+    for (const SearchState& deal : deals) {
         solver.NewDeal();
-        if (tricksLeft <= options.exactTricks) {
+        const bool differenzler = IsDifferenzler(k.gameType);
+        if (!differenzler && tricksLeft <= options.exactTricks) {
             std::array<int, CARD_COUNT> values{};
             solver.MoveValues(deal, values);
             for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += sign * values[__builtin_ctzll(m)];
             continue;
         }
-        for (CardMask m = tried; m; m &= m - 1) {
+        // Play each card, let the players play on, and solve the last tricks exactly. In
+        // Differenzler every seat plays for itself: a card is judged by how near the seat ends
+        // to its announcement.
+        const int horizon = differenzler ? 0 : options.exactTricks - 1;
+        std::array<int, CARD_COUNT> values{};
+        bool replayed = true;
+        for (CardMask m = tried; m && replayed; m &= m - 1) {
             const auto card = static_cast<CardId>(__builtin_ctzll(m));
             SearchState s = deal;
-            rules.Play(s, card);
-            RolloutUntil(rules, s, options.exactTricks - 1);
-            int v = solver.TakenValue(s);
-            if (!s.Over()) v += solver.Exact(s, 0);
-            total[card] += sign * v;
+            if (rollout) {
+                const auto played = rollout->Run(deal, std::optional<CardId>(card), horizon);
+                if (!played) {
+                    replayed = false;
+                    break;
+                }
+                s = *played;
+            } else {
+                rules.Play(s, card);
+                RolloutUntil(rules, s, horizon);
+            }
+            if (differenzler) {
+                values[card] = -std::abs(k.ansage[k.seat] - s.seatPoints[k.seat]);
+            } else {
+                int v = solver.TakenValue(s);
+                if (!s.Over()) v += solver.Exact(s, 0);
+                values[card] = sign * v;
+            }
         }
+        if (!replayed) continue;
+        for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += values[__builtin_ctzll(m)];
     }
     CardId best = static_cast<CardId>(__builtin_ctzll(tried));
     for (CardMask m = tried; m; m &= m - 1) {
@@ -79,6 +134,86 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
         if (total[card] > total[best]) best = card;
     }
     return best;
+}
+
+std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, const std::vector<int>& colorFactors,
+                                      int weisSetting, bool mayPass, const StrongOptions& options) {
+    static constexpr std::array<const char*, 8> MODES = {"a", "b", "c", "d", "u", "o", "us", "os"};
+    std::vector<int> open;
+    for (int i = 0; i < 8 && i < static_cast<int>(colorFactors.size()); ++i)
+        if (colorFactors[i] > 0) open.push_back(i);
+    if (open.empty()) return MODES[0];
+    auto modeIndex = [&](std::string_view code) {
+        for (int i = 0; i < 8; ++i)
+            if (code == MODES[i]) return i;
+        return -1;
+    };
+    // One view per chooser and mode; the rollouts replay from the first card.
+    auto knowledge = [&](int mode, int chooser) {
+        SeatKnowledge k;
+        k.mode = PlayMode::Of(TrumpfCode::FromText(MODES[mode]), false);
+        k.gameType = 0;
+        k.seat = seat;
+        k.hand = hand;
+        k.trumpfPlayer = chooser;
+        k.schiebePlayer = chooser == seat ? -1 : seat;
+        k.firstLeader = k.mode.code.IsSlalom() ? chooser : leader;
+        k.colorFactors = colorFactors;
+        k.weisSetting = weisSetting;
+        return k;
+    };
+    Xoshiro256 rng;
+    rng.Seed(options.seed * 0x9E3779B97F4A7C15ull ^ hand ^ (std::uint64_t(seat) << 40) ^ (mayPass ? 1ull << 50 : 0));
+    const int samples = std::max(1, options.iterations / 2);
+    const int horizon = std::max(0, options.exactTricks - 1);
+    const int partner = PartnerOf(seat);
+    const int sign = TeamIndexOf(seat) == 0 ? 1 : -1;
+    std::array<long long, 8> own{};
+    long long passed = 0;
+    // The value of a deal played out in a mode, for the seat's team, with the Stoecke.
+    auto playOut = [&](const SeatKnowledge& k, const SearchState& deal) {
+        NormalRollout rollout(k);
+        SearchState s = deal;
+        s.leader = k.firstLeader;
+        const auto played = rollout.Run(s, std::nullopt, horizon);
+        if (!played) return 0;
+        const MaskRules rules(k.mode);
+        DoubleDummySolver solver(rules, TeamObjective{});
+        int v = solver.TakenValue(*played);
+        if (!played->Over()) v += solver.Exact(*played, 0);
+        v *= sign;
+        if (k.mode.trumpColor >= 0) {
+            const CardMask stoecke = Bit(MakeCard(k.mode.trumpColor, RANK_QUEEN)) | Bit(MakeCard(k.mode.trumpColor, RANK_KING));
+            for (int holder = 0; holder < 4; ++holder)
+                if ((deal.hands[holder] & stoecke) == stoecke) v += TeamIndexOf(holder) == TeamIndexOf(seat) ? 20 : -20;
+        }
+        const int mode = modeIndex(TrumpfCodeTextOf(k.mode));
+        return v * (mode >= 0 ? colorFactors[mode] : 1);
+    };
+    for (int n = 0; n < samples; ++n) {
+        std::array<CardId, CARD_COUNT> rest;
+        int count = 0;
+        for (CardMask m = ALL_CARDS & ~hand; m; m &= m - 1) rest[count++] = static_cast<CardId>(__builtin_ctzll(m));
+        for (int i = count - 1; i > 0; --i) std::swap(rest[i], rest[rng() % (i + 1)]);
+        SearchState deal;
+        deal.hands[seat] = hand;
+        for (int i = 0, other = 0; other < 4; ++other) {
+            if (other == seat) continue;
+            for (int j = 0; j < 9; ++j) deal.hands[other] |= Bit(rest[i++]);
+        }
+        for (int mode : open) own[mode] += playOut(knowledge(mode, seat), deal);
+        if (mayPass) {
+            // The partner names a mode as the rule-based players would.
+            NormalRollout asker(knowledge(open.front(), partner));
+            const int chosen = modeIndex(asker.RuleBasedTrumpf(deal, partner, seat));
+            passed += playOut(knowledge(chosen >= 0 && colorFactors[chosen] > 0 ? chosen : open.front(), partner), deal);
+        }
+    }
+    int best = open.front();
+    for (int mode : open)
+        if (own[mode] > own[best]) best = mode;
+    if (mayPass && passed > own[best]) return std::string(AI_PASS);
+    return MODES[best];
 }
 
 }  // namespace varnok

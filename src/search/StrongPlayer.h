@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "search/DoubleDummySolver.h"
 #include "search/SeatKnowledge.h"
@@ -18,7 +19,18 @@ struct StrongOptions {
     int iterations = 48;
     std::uint64_t seed = 1;
     // From this many tricks left the exact solver plays each deal to its end.
-    int exactTricks = 5;
+    int exactTricks = 4;
+    // The early tricks of a sampled deal are played by the rule-based players (else by a
+    // quicker built-in choice).
+    bool ruleBasedRollouts = true;
+    // Deals drawn at most per sample until one agrees with the trump choice that was made.
+    int modelTries = 20;
+    // Once cards are played: deals drawn per deal kept, the kept ones being those on which the
+    // opponents' rule-based choices match what they played.
+    int modelCandidates = 4;
+    // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
+    // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
+    bool searchTrumpf = false;
 };
 
 class StrongPlayer {
@@ -26,6 +38,14 @@ public:
     // The card to play, or nothing when the knowledge makes no round (the error says why).
     static std::optional<CardId> ChooseCard(const SeatKnowledge& knowledge, const StrongOptions& options,
                                             std::string* error = nullptr);
+    // Schieber: the mode the seat names with its nine cards ("a".."d", "u", "o", "us", "os" as
+    // the factors open them), or "X" to pass when `mayPass`. Each sampled deal of the other
+    // cards is played out in every open mode by the rule-based players (and, for a pass, in the
+    // mode they would name for the partner); the best average wins. `leader` leads the first
+    // trick (a Slalom is led by the chooser).
+    static std::string ChooseTrumpf(CardMask hand, int seat, int leader, const std::vector<int>& colorFactors,
+                                    int weisSetting, bool mayPass, const StrongOptions& options);
+
     // What the teams play for in this round: Schieber both teams' points, Coiffeur the trump
     // team's only.
     static TeamObjective ObjectiveFor(const SeatKnowledge& knowledge);

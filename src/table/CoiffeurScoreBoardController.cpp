@@ -39,8 +39,10 @@ CoiffeurScoreBoardController::CoiffeurScoreBoardController(Scene& sceneRef,
     trumpfSigns.clear();
 
     sprites = "trumpfcolors_" + std::to_string(model.cardType);
-    color = model.cardType == 1 ? std::array<int, 11>{3, 1, 0, 2, 5, 4, 8, 9, 6, 7, 10}
-                                : std::array<int, 11>{0, 2, 3, 1, 5, 4, 8, 9, 6, 7, 10};
+    // Both picture sets hold the signs in the Schieber board's order (a b c d u o us os 7 8 s),
+    // so a row shows its own mode's sign; the free rows show the row digits 7 and 8, and the
+    // Slalom pictures stay hidden.
+    color = {0, 1, 2, 3, 5, 4, 8, 9, 6, 7, 10};
 
     root->SetName("CoiffeurScoreBoard");
     root->SetPictureSize(BOARD_SIZE);

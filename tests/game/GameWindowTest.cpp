@@ -142,7 +142,7 @@ TEST(GameProgramTest, BadArgumentsAreRefusedWithAClearMessage) {
     fs::remove_all(dir);
 }
 
-// One run of `varnok --frames 400 --screenshot F --seed 7`, and the same table headless.
+// One run of `varnok --variant schieber --frames 400 --screenshot F --seed 7`, and the same table headless.
 class GameWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -150,7 +150,7 @@ protected:
         if (!xvfb_->Running()) return;
         dir_ = new fs::path(FreshDir("window"));
         const fs::path shot = *dir_ / "table.png";
-        run_ = new ProgramRun(RunVarnok(*dir_, "--frames " + std::to_string(FRAMES) + " --seed " + std::to_string(SEED) +
+        run_ = new ProgramRun(RunVarnok(*dir_, "--variant schieber --frames " + std::to_string(FRAMES) + " --seed " + std::to_string(SEED) +
                                             " --screenshot " + Quote(shot.string())));
         std::string error;
         if (auto image = LoadImageFile(shot, &error)) shot_ = new RgbaImage(std::move(*image));

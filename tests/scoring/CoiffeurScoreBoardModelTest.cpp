@@ -31,8 +31,8 @@ struct CoiffeurBoard : BoardTable, ::testing::Test {
 using Row = std::array<int, 10>;
 
 TEST_F(CoiffeurBoard, SmileySwitchIsTheCoiffeurOne) {
-    prefs.SetString("ShowSchieberSmiley", "1");
-    prefs.SetString("ShowCoiffeurSmiley", "0");
+    prefs.Set(Keys::SHOW_SCHIEBER_SMILEY, true);
+    prefs.Set(Keys::SHOW_COIFFEUR_SMILEY, false);
     EXPECT_FALSE(Board().showTrustSmiley);
 }
 

@@ -24,10 +24,10 @@ struct DifferenzlerBoard : BoardTable, ::testing::Test {
 };
 
 TEST_F(DifferenzlerBoard, StoredSettingsOfTheVariant) {
-    prefs.SetInt("TargetGames", 8);
-    prefs.SetInt("GameMode", 1);
-    prefs.SetString("ShowSchieberSmiley", "1");
-    prefs.SetString("ShowDifferenzlerSmiley", "0");
+    prefs.Set(Keys::TARGET_GAMES, 8);
+    prefs.Set(Keys::GAME_MODE, 1);
+    prefs.Set(Keys::SHOW_SCHIEBER_SMILEY, true);
+    prefs.Set(Keys::SHOW_DIFFERENZLER_SMILEY, false);
     DifferenzlerScoreBoardModel& b = Board();
     EXPECT_EQ(b.targetPoints, 8);
     EXPECT_EQ(b.gameMode, 1);

@@ -72,7 +72,7 @@ TEST_F(SchieberBoard, TargetsOutsideTheirRangeReadAsTheDefault) {
 }
 
 TEST_F(SchieberBoard, GameTypeFourTakesTheStoredFactorsAndRepeatsTheSlalomFactor) {
-    prefs.SetInt("GameType", 4);
+    prefs.Set(Keys::GAME_TYPE, 4);
     const int stored[7] = {3, 0, 2, 1, 4, 5, 6};
     for (int k = 0; k < 7; ++k) prefs.SetInt("trumpfFactor" + std::to_string(k + 1), stored[k]);
     EXPECT_EQ(Board().colorFactors, (std::vector<int>{3, 0, 2, 1, 4, 5, 6, 6}));
@@ -93,7 +93,7 @@ TEST_F(SchieberBoard, CardColorsAreTheSchieberList) {
 }
 
 TEST_F(SchieberBoard, NewRoundsCarryTheMeldRules) {
-    prefs.SetString("BigWeis", "0");
+    prefs.Set(Keys::BIG_WEIS, false);
     ScoreBoardModel& b = Board();
     Spiel& first = b.AddSpiel(table.Players(), &table.desk);
     Spiel& second = b.AddSpiel(table.Players(), &table.desk);
@@ -238,8 +238,8 @@ TEST_F(SchieberBoard, PointsTargetReachedDuringARoundIsKept) {
 }
 
 TEST_F(SchieberBoard, RoundsTargetWaitsForTheLastTrickOfTheLastRound) {
-    prefs.SetInt("Targettype", 1);
-    prefs.SetInt("TargetRounds", 4);
+    prefs.Set(Keys::TARGET_TYPE, 1);
+    prefs.Set(Keys::TARGET_ROUNDS, 4);
     ScoreBoardModel& b = Board();
     ASSERT_EQ(b.targetPoints, 4);
     b.SetPartieStichPoints(1, 5000);  // no points target in a rounds game
@@ -253,8 +253,8 @@ TEST_F(SchieberBoard, RoundsTargetWaitsForTheLastTrickOfTheLastRound) {
 }
 
 TEST_F(SchieberBoard, RoundsTargetTieGoesToTeamOne) {
-    prefs.SetInt("Targettype", 1);
-    prefs.SetInt("TargetRounds", 4);
+    prefs.Set(Keys::TARGET_TYPE, 1);
+    prefs.Set(Keys::TARGET_ROUNDS, 4);
     ScoreBoardModel& b = Board();
     for (int round = 0; round < 4; ++round) AddTricks(Deal(b, "d", 1), 9);
     b.SetPartieStichPoints(0, 400);

@@ -34,6 +34,12 @@ TEST(DuelMatchTest, TheSameSeedAndIterationsRepeatTheDuel) {
     EXPECT_EQ(first.signature, again.signature);
     EXPECT_EQ(first.pointsA, again.pointsA);
     EXPECT_EQ(first.pointsB, again.pointsB);
+    // Deals played on several threads give the same duel.
+    options.jobs = 3;
+    const DuelResult threaded = PlayDuel(options);
+    EXPECT_EQ(threaded.signature, first.signature);
+    EXPECT_EQ(threaded.pointsA, first.pointsA);
+    options.jobs = 1;
     // Another seed deals other cards.
     options.seed = 10;
     EXPECT_NE(PlayDuel(options).signature, first.signature);

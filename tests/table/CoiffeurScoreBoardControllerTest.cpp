@@ -39,8 +39,8 @@ struct CoiffeurBoard : BoardViewTable, ::testing::Test {
 using Row = std::array<int, 10>;
 
 TEST_F(CoiffeurBoard, StartsAsANewCoiffeurGame) {
-    prefs.SetInt("GameType", 2);  // the Schieber kind stored for the other table
-    prefs.SetString("Weisen", "0");
+    prefs.Set(Keys::GAME_TYPE, 2);  // the Schieber kind stored for the other table
+    prefs.Set(Keys::WEISEN, "0");
     CoiffeurScoreBoardModel& b = Board();
     EXPECT_EQ(b.gameType, 5);
     EXPECT_EQ(b.weisSetting, 1);
@@ -72,7 +72,7 @@ TEST_F(CoiffeurBoard, TeamNamesAreInitials) {
 TEST_F(CoiffeurBoard, SignsStandInOneColumnBesideTheirRows) {
     CoiffeurScoreBoardModel& b = Board();
     ASSERT_EQ(V().trumpfSigns.size(), 10u);
-    const std::array<int, 10> pictures = {0, 2, 3, 1, 5, 4, 8, 9, 6, 7};
+    const std::array<int, 10> pictures = {0, 1, 2, 3, 5, 4, 8, 9, 6, 7};
     for (int i = 0; i < 10; ++i) {
         SceneObject& sign = *V().trumpfSigns[i];
         EXPECT_EQ(sign.Name(), CoiffeurScoreBoardModel::CARD_COLORS_COIFFEUR[i]);
@@ -92,12 +92,26 @@ TEST_F(CoiffeurBoard, SignsStandInOneColumnBesideTheirRows) {
     EXPECT_EQ(V().sprites, "trumpfcolors_0");
 }
 
-TEST_F(CoiffeurBoard, CardSetOneUsesItsOwnPictureOrder) {
-    prefs.SetInt("CardType", 1);
-    CoiffeurScoreBoardModel& b = Board();
-    EXPECT_EQ(V().sprites, "trumpfcolors_1");
-    EXPECT_EQ(V().color, (std::array<int, 11>{3, 1, 0, 2, 5, 4, 8, 9, 6, 7, 10}));
-    EXPECT_EQ(V().trumpfSigns[0]->GetPicture(), (Picture{"trumpfcolors_1", 3}));
+// A row's sign is the picture the Schieber board shows for the same mode, in either card set:
+// hearts is hearts in the row list and on the Schieber board.
+TEST_F(CoiffeurBoard, EachModeRowShowsItsOwnModesSign) {
+    for (int cardType : {0, 1}) {
+        SCOPED_TRACE("card type " + std::to_string(cardType));
+        prefs.Set(Keys::CARD_TYPE, cardType);
+        Scene scene;
+        CoiffeurScoreBoardModel coiffeurModel(Settings(ScoreBoardSettings::Kind::Coiffeur));
+        CoiffeurScoreBoardController coiffeurView(scene, coiffeurModel, prefs, texts);
+        ScoreBoardModel schieberModel(Settings(ScoreBoardSettings::Kind::Schieber));
+        ScoreBoardController schieberView(scene, schieberModel, prefs, texts);
+        EXPECT_EQ(coiffeurView.sprites, "trumpfcolors_" + std::to_string(cardType));
+        for (const char* mode : {"a", "b", "c", "d", "o", "u"}) {
+            const SceneObject* row = coiffeurView.GetTrumpfSign(mode);
+            const SceneObject* schieber = schieberView.GetTrumpfSign(mode);
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(schieber, nullptr);
+            EXPECT_EQ(row->GetPicture(), schieber->GetPicture()) << mode;
+        }
+    }
 }
 
 TEST_F(CoiffeurBoard, RowCWithTheLastTrickCountsThreeTimes) {
@@ -181,7 +195,7 @@ TEST_F(CoiffeurBoard, FassMarkFollowsThePass) {
 }
 
 TEST_F(CoiffeurBoard, TrumpCounterIsOnTheCurrentSign) {
-    prefs.SetString("ShowTrumpfCounter", "1");
+    prefs.Set(Keys::SHOW_TRUMPF_COUNTER, true);
     CoiffeurScoreBoardModel& b = Board();
     Spiel& spiel = PlayRow("b", 0);
     V().ShowTrumpfColor();

@@ -33,8 +33,8 @@ struct DifferenzlerBoard : BoardViewTable, ::testing::Test {
 };
 
 TEST_F(DifferenzlerBoard, StartsAsADifferenzlerGame) {
-    prefs.SetString("Weisen", "0");
-    prefs.SetInt("GameType", 3);
+    prefs.Set(Keys::WEISEN, "0");
+    prefs.Set(Keys::GAME_TYPE, 3);
     DifferenzlerScoreBoardModel& b = Board();
     EXPECT_EQ(b.gameType, 6);
     EXPECT_EQ(b.weisSetting, 1);

@@ -54,18 +54,18 @@ TEST_F(SchieberBoard, EmptyStoreGivesTheDefaults) {
 }
 
 TEST_F(SchieberBoard, StoredSettingsAreRead) {
-    prefs.SetInt("CardType", 1);
-    prefs.SetInt("Targettype", 1);
-    prefs.SetInt("TargetRounds", 6);
-    prefs.SetInt("TargetPoints", 2500);
-    prefs.SetInt("GameMode", 3);
-    prefs.SetString("Weisen", "1");
-    prefs.SetString("BigWeis", "0");
+    prefs.Set(Keys::CARD_TYPE, 1);
+    prefs.Set(Keys::TARGET_TYPE, 1);
+    prefs.Set(Keys::TARGET_ROUNDS, 6);
+    prefs.Set(Keys::TARGET_POINTS, 2500);
+    prefs.Set(Keys::GAME_MODE, 3);
+    prefs.Set(Keys::WEISEN, "1");
+    prefs.Set(Keys::BIG_WEIS, false);
     prefs.SetString("Four678Weis", "no");
-    prefs.SetString("Only3Colors", "0");
-    prefs.SetString("ShowSchieberSmiley", "0");
-    prefs.SetString("ShowCoiffeurSmiley", "1");
-    prefs.SetString("MyName", "Ueli");
+    prefs.Set(Keys::ONLY3_COLORS, false);
+    prefs.Set(Keys::SHOW_SCHIEBER_SMILEY, false);
+    prefs.Set(Keys::SHOW_COIFFEUR_SMILEY, true);
+    prefs.Set(Keys::MY_NAME, "Ueli");
     ScoreBoardModel& b = Board();
     EXPECT_EQ(b.cardType, 1);
     EXPECT_EQ(b.targetType, 1);
@@ -92,7 +92,7 @@ struct FactorCase {
 // ---- Counting
 
 TEST_F(SchieberBoard, TrickPointsAreMultipliedByTheRoundFactor) {
-    prefs.SetInt("GameType", 1);  // a and c count double
+    prefs.Set(Keys::GAME_TYPE, 1);  // a and c count double
     ScoreBoardModel& b = Board();
     Deal(b, "a", 0);
     ASSERT_EQ(b.CurrentSpiel()->trumpfFactor, 2);
@@ -118,7 +118,7 @@ TEST_F(SchieberBoard, TrickPointsAreMultipliedByTheRoundFactor) {
 }
 
 TEST_F(SchieberBoard, TripleFactorForObenabeCountsForTeamTwo) {
-    prefs.SetInt("GameType", 3);
+    prefs.Set(Keys::GAME_TYPE, 3);
     ScoreBoardModel& b = Board();
     Deal(b, "o", 3);
     ASSERT_EQ(b.CurrentSpiel()->trumpfFactor, 3);
@@ -249,7 +249,7 @@ TEST_F(SchieberBoard, EmptyNamesDoNotBreakTheLabel) {
 
 TEST_F(SchieberBoard, PlayerNamesGoToTheCarpetByScreenPosition) {
     host.myPlayerNumber = 2;
-    prefs.SetInt("GameMode", 3);
+    prefs.Set(Keys::GAME_MODE, 3);
     ScoreBoardModel& b = Board();
     b.SetPlayerName("Anna", 0);
     b.SetPlayerName("Beat", 1);
@@ -299,7 +299,7 @@ TEST_F(SchieberBoard, LabelsHangUnderOneRootAtTheTopLeft) {
 }
 
 TEST_F(SchieberBoard, TrumpSignShowsFactorBesideTheTrumpTeam) {
-    prefs.SetInt("GameType", 1);
+    prefs.Set(Keys::GAME_TYPE, 1);
     ScoreBoardModel& b = Board();
     ASSERT_EQ(V().trumpfSigns.size(), 11u);
     Deal(b, "c", 2);
@@ -331,7 +331,7 @@ TEST_F(SchieberBoard, TrumpCounterCountsTheTrumpsStillOut) {
     V().ShowTrumpfCounter();
     EXPECT_EQ(counter->Text(), "") << "the counter is off by default";
 
-    prefs.SetString("ShowTrumpfCounter", "1");
+    prefs.Set(Keys::SHOW_TRUMPF_COUNTER, true);
     V().ShowTrumpfCounter();
     EXPECT_EQ(counter->Text(), "9");
     Stich& stich = spiel.AddStich();

@@ -19,23 +19,31 @@ std::optional<T> Number(const std::string& text, T min, T max) {
 }  // namespace
 
 const char* GameOptions::Usage() {
-    return "usage: varnok [--variant V] [--lang L] [--watch] [--seed S] [--data-dir DIR]\n"
-           "       varnok --frames N [--screenshot FILE.png] [--seed S] [--watch]\n"
-           "       varnok --bench-frames N [--seed S]\n"
+    return "usage: varnok [--variant V] [--lang L] [--seed S] [--data-dir DIR] [--properties-url URL]\n"
+           "       varnok --watch [--variant V] [--seed S]\n"
+           "       varnok --frames N [--screenshot FILE.png] [--variant V] [--seed S] [--watch]\n"
+           "       varnok --bench-frames N [--variant V] [--seed S]\n"
            "\n"
-           "Opens an offline table: you play the bottom seat against three computer players\n"
-           "(drag a card upwards to play it, or tap it with \"DragAndDrop\" off; the arrow keys\n"
-           "and Enter play too) and decide trump, announcements and new games in the dialogs.\n"
-           "  --variant V        schieber, coiffeur or differenzler (default: the stored game type)\n"
-           "  --lang L           de, en or fr for this run (default: the stored language)\n"
-           "  --watch            the computer plays all four seats\n"
-           "  --seed S           fixes every shuffle (a whole number)\n"
-           "  --frames N         runs N frames of 0.02 s without waiting, then exits\n"
-           "  --screenshot FILE  with --frames: writes the last frame as a PNG\n"
-           "  --bench-frames N   renders N frames of a running game, vsync off, and prints\n"
-           "                     one JSON line of frame times and memory\n"
-           "  --data-dir DIR     where the stored settings live\n"
-           "Escape asks whether to leave; closing the window quits.\n";
+           "Opens the menu: choose Schieber, Coiffeur or Differenzler, change the settings, see the\n"
+           "statistics and the help. At a table you play the bottom seat against three computer\n"
+           "players (drag a card upwards to play it, or tap it with \"DragAndDrop\" off; the arrow\n"
+           "keys and Enter play too) and decide trump, announcements and new games in the dialogs.\n"
+           "  --variant V          schieber, coiffeur or differenzler: straight to that table\n"
+           "  --lang L             de, en or fr for this run (default: the stored language)\n"
+           "  --watch              the computer plays all four seats (a table of the stored game type\n"
+           "                       unless --variant names one)\n"
+           "  --seed S             fixes every shuffle (a whole number)\n"
+           "  --frames N           runs N frames of 0.02 s without waiting, then exits\n"
+           "  --screenshot FILE    with --frames: writes the last frame as a PNG\n"
+           "  --bench-frames N     renders N frames of a running game, vsync off, and prints\n"
+           "                       one JSON line of frame times and memory\n"
+           "  --data-dir DIR       where the stored settings live (also VARNOK_DATA_DIR)\n"
+           "  --properties-url URL fetches the remote properties (http or https) in the background\n"
+           "                       instead of the stored \"PropertiesUrl\"; any failure keeps the\n"
+           "                       shipped ones\n"
+           "  --help               this text\n"
+           "Escape closes a dialog, asks at a table whether to leave, and quits from the menu;\n"
+           "closing the window quits.\n";
 }
 
 std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& args, GameOptions& options) {
@@ -75,6 +83,11 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
             else if (text == "en") options.language = 2;
             else if (text == "fr") options.language = 3;
             else return "--lang: \"" + text + "\" is not de, en or fr";
+        } else if (arg == "--properties-url") {
+            if (!value(text) || text.empty()) return "--properties-url needs a URL";
+            if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0)
+                return "--properties-url: \"" + text + "\" is not an http or https URL";
+            options.propertiesUrl = text;
         } else if (arg == "--data-dir") {
             return "--data-dir needs a folder";
         } else {

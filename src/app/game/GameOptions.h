@@ -20,6 +20,8 @@ struct GameOptions {
     // "SchieberScene", "CoiffeurScene" or "DifferenzlerScene" from --variant; else the stored
     // game type decides.
     std::optional<std::string> sceneName;
+    // Where the remote properties are fetched from for this run (else the stored "PropertiesUrl").
+    std::optional<std::string> propertiesUrl;
     // The stored "Language" value (1 German, 2 English, 3 French) from --lang for this run.
     std::optional<int> language;
     // Problems found before the window opened (data folder, preferences, texts), shown in the
@@ -32,6 +34,8 @@ struct GameOptions {
     // they are refused.
     static std::optional<std::string> Parse(const std::vector<std::string>& args, GameOptions& options);
     static const char* Usage();
+    // A person starts in the menu; --variant, --watch and --bench-frames go straight to a table.
+    bool StartsInMenu() const { return !sceneName && !watch && !benchFrames; }
     // The table scene of a stored game type: 5 Coiffeur, 6 Differenzler, else Schieber.
     static std::string SceneOfGameType(int gameType);
 };

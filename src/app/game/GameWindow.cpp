@@ -17,6 +17,10 @@
 #include "app/game/GameKeys.h"
 #include "app/game/GameSession.h"
 #include "app/game/TablePictures.h"
+#include "app/game/WindowScenes.h"
+#include "menu/AdController.h"
+#include "platform/DataDir.h"
+#include "platform/Preferences.h"
 #include "platform/Debug.h"
 #include "render/SceneRenderer.h"
 #include "render/SdlWindow.h"
@@ -70,7 +74,7 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-int GameWindow::Run(const GameOptions& options, Preferences& preferences, const Localisation& texts,
+int GameWindow::Run(const GameOptions& options, Preferences& preferences, Localisation& texts,
                     std::ostream& out, std::ostream& err) {
     const bool bench = options.benchFrames.has_value();
     const bool virtualClock = bench || options.frames.has_value();
@@ -99,15 +103,22 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, const 
     GameSessionOptions sessionOptions;
     sessionOptions.seed = options.seed;
     sessionOptions.watch = options.watch || bench;
-    sessionOptions.sceneName = options.sceneName.value_or("SchieberScene");
     sessionOptions.dialogs = !sessionOptions.watch;
-    GameSession session(loop, preferences, texts, sessionOptions);
-    Scene& scene = session.GetScene();
-    session.SetPixelSize(window->PixelWidth(), window->PixelHeight());
+    AdController adController;
+    adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
+    const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));
+    if (!propertiesUrl.empty()) adController.Fetch(propertiesUrl);
+    WindowScenes scenes(loop, preferences, texts, adController, sessionOptions,
+                        options.StartsInMenu() ? "MenuScene" : options.sceneName.value_or("SchieberScene"));
+    scenes.onTextInput = [](bool on) {
+        if (on) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    };
+    scenes.SetPixelSize(window->PixelWidth(), window->PixelHeight());
     if (!options.problems.empty()) {
         std::string text;
         for (const std::string& problem : options.problems) text += (text.empty() ? "" : "\n") + problem;
-        session.ShowProblems(texts.Get("problemTitle"), text);
+        scenes.ShowProblems(texts.Get("problemTitle"), text);
     }
 
     SceneRenderer renderer(window->Renderer());
@@ -118,32 +129,26 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, const 
     bool quit = false;
     WindowEvents events;
     events.onBack = [&] {
-        if (session.OnBack()) quit = true;
+        if (scenes.OnBack()) quit = true;
     };
-    events.onResize = [&](int width, int height) { session.SetPixelSize(width, height); };
+    events.onResize = [&](int width, int height) { scenes.SetPixelSize(width, height); };
     // Frames on the virtual clock depend on the seed alone: neither pointer nor keys are listened to.
     if (!virtualClock) {
-        events.onPointer = [&](const PointerEvent& event) { session.OnPointer(event); };
+        events.onPointer = [&](const PointerEvent& event) { scenes.OnPointer(event); };
         events.onKey = [&](int keycode, int modifiers) {
-            if (const auto key = UiKeyFromSdl(keycode, modifiers)) session.OnKey(*key);
+            if (const auto key = UiKeyFromSdl(keycode, modifiers)) scenes.OnKey(*key);
         };
-        events.onText = [&](const char* text) { session.OnText(text); };
-    }
-    if (UiLayer* ui = session.Ui()) {
-        ui->onTextInput = [](bool on) {
-            if (on) SDL_StartTextInput();
-            else SDL_StopTextInput();
-        };
+        events.onText = [&](const char* text) { scenes.OnText(text); };
     }
     // Typed text arrives only while a text field has the focus.
     SDL_StopTextInput();
-    auto running = [&] { return !quit && !window->QuitRequested() && !session.LeaveRequested(); };
+    auto running = [&] { return !quit && !window->QuitRequested() && !scenes.QuitRequested(); };
 
     if (options.frames) {
         for (long frame = 1; frame <= *options.frames && running(); ++frame) {
-            window->PumpEvents(scene, events);
+            window->PumpEvents(scenes.GetScene(), events);
             loop.Advance(VIRTUAL_FRAME_SECONDS);
-            renderer.Draw(scene);
+            renderer.Draw(scenes.GetScene());
             if (frame == *options.frames && options.screenshot &&
                 !window->SaveScreenshot(*options.screenshot, &error)) {
                 err << "varnok: cannot write the screenshot " << options.screenshot->string() << ": " << error
@@ -163,9 +168,9 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, const 
         const double cpuStart = CpuSeconds();
         for (long frame = 1; frame <= frames && running(); ++frame) {
             const Clock::time_point start = Clock::now();
-            window->PumpEvents(scene, events);
+            window->PumpEvents(scenes.GetScene(), events);
             loop.Advance(VIRTUAL_FRAME_SECONDS);
-            renderer.Draw(scene);
+            renderer.Draw(scenes.GetScene());
             window->Present();
             frameMs.push_back(Seconds(Clock::now() - start) * 1000.0);
             if (frame == std::min(frames, BENCH_WARM_FRAMES)) rssStart = ResidentMiB();
@@ -191,10 +196,10 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, const 
     Clock::time_point last = Clock::now();
     while (running()) {
         const Clock::time_point start = Clock::now();
-        window->PumpEvents(scene, events);
+        window->PumpEvents(scenes.GetScene(), events);
         loop.Step(Seconds(start - last));
         last = start;
-        renderer.Draw(scene);
+        renderer.Draw(scenes.GetScene());
         window->Present();
         // A renderer without vsync would spin: keep to the display's pace.
         const double spent = Seconds(Clock::now() - start);

@@ -17,7 +17,7 @@ struct GameWindow {
 
     // Opens the window and runs as the options say; the exit status. Without a display it says
     // so in one line on `err` and returns 1.
-    static int Run(const GameOptions& options, Preferences& preferences, const Localisation& texts,
+    static int Run(const GameOptions& options, Preferences& preferences, Localisation& texts,
                    std::ostream& out, std::ostream& err);
 };
 

@@ -170,7 +170,9 @@ void TablePictures::Install(SceneRenderer& renderer) {
         return std::make_shared<ImagePictureSource>(std::vector<RgbaImage>{std::move(image)});
     };
     renderer.SetPictureSource("carpet", single(Carpet(1000, 600)));
-    renderer.SetPictureSource("scoreboard", single(ScoreBoard(440, 400)));
+    // One board picture per variant, at each board's size: Schieber, Coiffeur, Differenzler.
+    renderer.SetPictureSource("scoreboard", std::make_shared<ImagePictureSource>(std::vector<RgbaImage>{
+                                                ScoreBoard(440, 400), ScoreBoard(440, 580), ScoreBoard(440, 440)}));
     renderer.SetPictureSource("arrow", single(Arrow(64)));
     for (int type = 0; type < 2; ++type)
         renderer.SetPictureSource("trumpfcolors_" + std::to_string(type),

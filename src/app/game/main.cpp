@@ -1,4 +1,4 @@
-// varnok: the game window on an offline table.
+// varnok: the game window: the menu, and the offline tables it opens.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     if (!preferences.LoadMessage().empty())
         options.problems.push_back(texts.Get("preferencesUnreadable") + "\n" + preferences.LoadMessage());
     for (const std::string& problem : texts.Problems()) options.problems.push_back(problem);
-    // Until a menu chooses the variant, the stored game type does (5 and 6 are the other two).
-    if (!options.sceneName) options.sceneName = GameOptions::SceneOfGameType(preferences.GetInt(Keys::GAME_TYPE.name, 0));
+    // A table without the menu before it (--watch, --bench-frames) is of the stored game type.
+    if (!options.sceneName && !options.StartsInMenu())
+        options.sceneName = GameOptions::SceneOfGameType(preferences.GetInt(Keys::GAME_TYPE.name, 0));
     return GameWindow::Run(options, preferences, texts, std::cout, std::cerr);
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/tool/Commands.h"
+#include "app/tool/StrongLevel.h"
 #include "app/tool/Situation.h"
 #include "platform/PreferenceKeys.h"
 #include "players/AI.h"
@@ -165,12 +166,15 @@ json CardCommand(const json& request) {
     AISituation sit(OptionalInt(request, "gameType", 0, 0, GAME_TYPE_DIFFERENZLER), 0);
     BuildSituation(request, sit);
     const int trumpfCount = OptionalInt(request, "trumpfCount", 0, -36, 36);
+    const auto strong = ReadLevel(request);
     if (CheckingOnly()) return json::object();
     const int seat = sit.SeatToMove();
     PlayerController& player = *sit.table.seats[seat];
     const CardMask playable = player.GetPlayableMask(sit.spiel(), sit.spiel().stiche.back(), sit.table.gameType);
     int index;
-    if (IsDifferenzler(sit.table.gameType)) {
+    if (strong) {
+        index = StrongCardIndex(sit, *strong);
+    } else if (IsDifferenzler(sit.table.gameType)) {
         AIDifferenzler ai;
         index = ai.ChooseCardIndex(sit.board, seat);
     } else {
@@ -192,6 +196,8 @@ json CardCommand(const json& request) {
 json TrumpfCommand(const json& request) {
     const int gameType = OptionalInt(request, "gameType", 0, 0, GAME_TYPE_DIFFERENZLER);
     if (IsDifferenzler(gameType)) throw ToolError("Differenzler has no trump choice by a seat (its trump is dealt)");
+    // The strong level chooses the trump as the rule-based players do.
+    ReadLevel(request);
     AISituation sit(gameType, 0);
     ReadSettings(request, sit);
     const int geber = OptionalInt(request, "geber", 0, 0, 3);
@@ -231,6 +237,8 @@ json TrumpfCommand(const json& request) {
 }
 
 json AnsageCommand(const json& request) {
+    // The strong level announces as the rule-based players do.
+    ReadLevel(request);
     const std::string trumpf = RequireString(request, "trumpf");
     if (trumpf.size() != 1 || ColorIndex(trumpf[0]) < 0)
         throw ToolError("field \"trumpf\": Differenzler is played with a colour trump (a, b, c or d)");

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
-    "[--iterations I]   (LEVEL: random, normal, strong)";
+    "[--iterations I] [--jobs J] [--strong-trumpf]   (LEVEL: random, normal, strong)";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -57,6 +57,12 @@ int RunDuel(int argc, char** argv) {
             if (!hasValue || !ParseNumber(text, options.strong.iterations) || options.strong.iterations < 1 ||
                 options.strong.iterations > MAX_ITERATIONS)
                 return Refuse("--iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
+            ++i;
+        } else if (arg == "--strong-trumpf") {
+            options.strong.searchTrumpf = true;
+        } else if (arg == "--jobs") {
+            if (!hasValue || !ParseNumber(text, options.jobs) || options.jobs < 1 || options.jobs > 256)
+                return Refuse("--jobs needs a whole number from 1 to 256");
             ++i;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: varnok-tool " << USAGE << "\n";

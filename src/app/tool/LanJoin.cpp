@@ -1,5 +1,6 @@
 // varnok-tool join: one joined seat of a local-network game, played by the computer through
 // the real client transport and table client.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -296,6 +297,18 @@ int RunJoin(int argc, char** argv) {
         if (busy) network.Poll();
         else network.Wait(std::chrono::milliseconds(20));
         session.loop.Advance(0.1);
+    }
+    if (session.client) {
+        std::vector<double> trips = session.client->CardRoundTripsMicros();
+        std::sort(trips.begin(), trips.end());
+        const auto at = [&](double q) {
+            return trips.empty() ? 0.0 : trips[std::min(trips.size() - 1, static_cast<std::size_t>(q * trips.size()))];
+        };
+        nlohmann::ordered_json stats;
+        stats["cards"] = trips.size();
+        stats["cardRoundTripMedianMicros"] = at(0.5);
+        stats["cardRoundTripP99Micros"] = at(0.99);
+        std::cerr << "stats " << stats.dump() << "\n";
     }
     if (session.result) std::cout << session.result->ToJson() << std::endl;
     else std::cout << "{\"seat\":" << session.client->playerNumber << ",\"error\":\"no result\"}" << std::endl;

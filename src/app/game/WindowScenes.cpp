@@ -1,0 +1,149 @@
+// The window's one scene at a time: the menu or a table, and the fade between them.
+#include "app/game/WindowScenes.h"
+
+#include <algorithm>
+
+#include "menu/AdController.h"
+#include "menu/MenuGameController.h"
+#include "menu/MenuScene.h"
+#include "platform/Scene.h"
+#include "render/SdlWindow.h"
+#include "table/TableScene.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
+
+namespace varnok {
+
+WindowScenes::WindowScenes(FrameLoop& frameLoop, Preferences& prefs, Localisation& localisation, AdController& ads,
+                           GameSessionOptions options, const std::string& startScene)
+    : loop(frameLoop), preferences(prefs), texts(localisation), adController(ads), tableOptions(std::move(options)) {
+    Build(startScene);
+    frame = loop.OnFrame([this](float) { Frame(); });
+}
+
+WindowScenes::~WindowScenes() {
+    frame.Reset();
+    table.reset();
+    menu.reset();
+}
+
+Scene& WindowScenes::GetScene() { return menu ? menu->GetScene() : table->GetScene(); }
+
+UiLayer* WindowScenes::Ui() const { return menu ? &menu->Ui() : table ? table->Ui() : nullptr; }
+
+void WindowScenes::Build(const std::string& name) {
+    fade = nullptr;
+    table.reset();
+    menu.reset();
+    sceneName = name;
+    if (TableScene::IsTableScene(name)) {
+        GameSessionOptions options = tableOptions;
+        options.sceneName = name;
+        table = std::make_unique<GameSession>(loop, preferences, texts, options);
+        table->SetPixelSize(pixelWidth, pixelHeight);
+    } else {
+        sceneName = MenuScene::NAME;
+        menu = std::make_unique<MenuScene>(loop, preferences, texts, adController);
+        menu->Controller().changeScene = [this](const std::string& next, float seconds) { ChangeScene(next, seconds); };
+        menu->SetPixelSize(pixelWidth, pixelHeight);
+    }
+    if (UiLayer* ui = Ui()) ui->onTextInput = [this](bool on) {
+        if (onTextInput) onTextInput(on);
+    };
+    if (onTextInput) onTextInput(false);
+}
+
+void WindowScenes::ChangeScene(const std::string& name, float transitionSeconds) {
+    if (pending) return;
+    pending = name;
+    fadingIn = false;
+    halfSeconds = std::max(transitionSeconds, 0.0f) / 2;
+    phaseStart = loop.Now();
+    // The fade lies above everything of the old scene and takes no pointer.
+    CreateFade(0.0f);
+}
+
+void WindowScenes::CreateFade(float alpha) {
+    fade = &GetScene().Create("SceneFade");
+    fade->SetSpace(SceneSpace::Ui);
+    fade->SetPointerTarget(false);
+    fade->SetPicture(UiLook::WHITE_SET, 0);
+    fade->SetPictureSize({FADE_SIZE, FADE_SIZE});
+    fade->SetSortingOrder(1 << 20);
+    SetFade(alpha);
+}
+
+void WindowScenes::SetFade(float alpha) {
+    if (fade) fade->SetTint({0.0f, 0.0f, 0.0f, std::clamp(alpha, 0.0f, 1.0f)});
+}
+
+void WindowScenes::Frame() {
+    // A table that asks to leave goes back to the menu (with dialogs; --watch has none).
+    adController.Poll();
+    if (!pending && !fadingIn && table && table->LeaveRequested())
+        ChangeScene(MenuScene::NAME, MenuGameController::TRANSITION_SECONDS);
+    const float elapsed = static_cast<float>(loop.Now() - phaseStart);
+    const float part = halfSeconds > 0.0f ? elapsed / halfSeconds : 1.0f;
+    if (pending) {
+        SetFade(part);
+        if (part < 1.0f) return;
+        const std::string next = *pending;
+        pending.reset();
+        pointerOnTable = false;
+        Build(next);
+        fadingIn = true;
+        phaseStart = loop.Now();
+        CreateFade(1.0f);
+        return;
+    }
+    if (fadingIn) {
+        SetFade(1.0f - part);
+        if (part < 1.0f) return;
+        fadingIn = false;
+        if (fade) GetScene().Destroy(*fade);
+        fade = nullptr;
+    }
+}
+
+void WindowScenes::SetPixelSize(int width, int height) {
+    pixelWidth = width;
+    pixelHeight = height;
+    if (menu) menu->SetPixelSize(width, height);
+    if (table) table->SetPixelSize(width, height);
+}
+
+void WindowScenes::OnPointer(const PointerEvent& event) {
+    if (Switching()) return;
+    if (table) {
+        table->OnPointer(event);
+        return;
+    }
+    const UiPointerPhase phase = event.phase == PointerPhase::Press ? UiPointerPhase::Press
+                                 : event.phase == PointerPhase::Drag ? UiPointerPhase::Drag
+                                                                     : UiPointerPhase::Release;
+    menu->OnPointer(phase, event.pointer, event.canvas);
+}
+
+bool WindowScenes::OnKey(UiKey key) {
+    if (Switching()) return true;
+    return menu ? menu->OnKey(key) : table->OnKey(key);
+}
+
+void WindowScenes::OnText(const std::string& utf8) {
+    if (Switching()) return;
+    if (menu) menu->OnText(utf8);
+    else table->OnText(utf8);
+}
+
+bool WindowScenes::OnBack() {
+    if (Switching()) return false;
+    if (menu) return menu->OnBack();
+    return table->OnBack();
+}
+
+void WindowScenes::ShowProblems(const std::string& title, const std::string& text) {
+    if (menu) menu->Controller().ShowMessage(title, text);
+    else table->ShowProblems(title, text);
+}
+
+}  // namespace varnok

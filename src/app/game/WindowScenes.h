@@ -1,0 +1,87 @@
+// The window's one scene at a time: the menu or a table, and the fade between them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/game/GameSession.h"
+#include "platform/FrameLoop.h"
+
+namespace varnok {
+
+class AdController;
+class Localisation;
+class MenuScene;
+class Preferences;
+class Scene;
+class SceneObject;
+class UiLayer;
+enum class UiKey;
+struct PointerEvent;
+
+// A change of scene fades the old one out and the new one in, half of the transition each; input
+// waits meanwhile. The old scene is destroyed between the halves, with everything of its table.
+class WindowScenes {
+public:
+    static constexpr float FADE_SIZE = 100000.0f;  // canvas pixels: more than any window shows
+
+    // `tableOptions` are used for every table (the scene name is replaced by the one chosen).
+    // startScene: "MenuScene" or a table scene.
+    WindowScenes(FrameLoop& loop, Preferences& preferences, Localisation& texts, AdController& adController,
+                 GameSessionOptions tableOptions, const std::string& startScene);
+    ~WindowScenes();
+    WindowScenes(const WindowScenes&) = delete;
+    WindowScenes& operator=(const WindowScenes&) = delete;
+
+    Scene& GetScene();
+    // The name of the scene shown (or being faded in).
+    const std::string& SceneName() const { return sceneName; }
+    MenuScene* Menu() const { return menu.get(); }
+    GameSession* Table() const { return table.get(); }
+    UiLayer* Ui() const;
+    bool Switching() const { return pending.has_value() || fadingIn; }
+
+    void SetPixelSize(int width, int height);
+    void OnPointer(const PointerEvent& event);
+    bool OnKey(UiKey key);
+    void OnText(const std::string& utf8);
+    // Escape or the back key; true when the window should close.
+    bool OnBack();
+    // The menu asked to quit, or a table without dialogs had nothing to go back to.
+    bool QuitRequested() const { return quit; }
+    void ShowProblems(const std::string& title, const std::string& text);
+    // Starts the change of scene ("MenuScene" reloads the menu).
+    void ChangeScene(const std::string& name, float transitionSeconds);
+
+    // Told whenever typed text should start (true) or stop, for every scene's widgets.
+    std::function<void(bool)> onTextInput;
+
+private:
+    void Build(const std::string& name);
+    void Frame();
+    void CreateFade(float alpha);
+    void SetFade(float alpha);
+
+    FrameLoop& loop;
+    Preferences& preferences;
+    Localisation& texts;
+    AdController& adController;
+    GameSessionOptions tableOptions;
+    std::string sceneName;
+    std::unique_ptr<MenuScene> menu;
+    std::unique_ptr<GameSession> table;
+    SceneObject* fade = nullptr;
+    std::optional<std::string> pending;
+    bool fadingIn = false;
+    double phaseStart = 0.0;
+    float halfSeconds = 0.0f;
+    int pixelWidth = 1280;
+    int pixelHeight = 720;
+    bool quit = false;
+    bool pointerOnTable = false;
+    Subscription frame;
+};
+
+}  // namespace varnok

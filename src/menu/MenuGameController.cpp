@@ -1,0 +1,172 @@
+// The menu: the three variant buttons, the icon buttons, and the dialogs they open.
+#include "menu/MenuGameController.h"
+
+#include "dialogs/MessageBoxController.h"
+#include "menu/AdController.h"
+#include "menu/HelpDialogController.h"
+#include "menu/IconButton.h"
+#include "menu/MenuButton.h"
+#include "menu/SettingsDialog.h"
+#include "menu/StatisticDialogController.h"
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "platform/Scene.h"
+#include "ui/UiBox.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
+#include "ui/UiPopup.h"
+
+namespace varnok {
+
+namespace {
+
+constexpr Color FELT = Color::FromBytes(24, 86, 48);
+constexpr Color BAND = Color::FromBytes(18, 66, 37);
+constexpr float VARIANT_X = -230.0f;
+constexpr Vec2 VARIANT_SIZE{620.0f, 118.0f};
+constexpr std::array<float, 3> VARIANT_Y = {150.0f, 12.0f, -126.0f};
+constexpr float FEATURE_X = 400.0f;
+constexpr Vec2 FEATURE_SIZE{340.0f, 50.0f};
+constexpr std::array<float, 4> FEATURE_Y = {168.0f, 74.0f, -20.0f, -114.0f};
+constexpr Vec2 ICON_SIZE{150.0f, 92.0f};
+constexpr float ICON_Y = -268.0f;
+
+struct VariantButton {
+    const char* name;
+    const char* scene;
+};
+constexpr std::array<VariantButton, 3> VARIANTS = {{
+    {"MenuButtonSchieber", "SchieberScene"},
+    {"MenuButtonCoiffeur", "CoiffeurScene"},
+    {"MenuButtonDifferenzler", "DifferenzlerScene"},
+}};
+
+struct Feature {
+    const char* name;
+    const char* reasonKey;
+};
+constexpr std::array<Feature, MenuGameController::DISABLED_FEATURES> FEATURES = {{
+    {"OnlineButton", "OnlineNotBuilt"},
+    {"LocalNetworkButton", "LocalNetworkNotBuilt"},
+    {"SignInButton", "SignInNotBuilt"},
+    {"IconButtonGPG", "GamesServiceNotBuilt"},
+}};
+
+struct Icon {
+    const char* name;
+    const char* symbol;
+};
+constexpr std::array<Icon, 3> ICONS = {{
+    {"IconButtonSettings", "\xE2\x9A\x99"},   // ⚙
+    {"IconButtonStatistic", "\xE2\x98\x85"},  // ★
+    {"IconButtonHelp", "?"},
+}};
+
+TextElement& CanvasText(UiLayer& layer, const char* name, Vec2 at, int fontSize, Color color) {
+    TextElement& text = layer.GetScene().CreateText(name, &layer.Root());
+    text.SetFontSize(fontSize);
+    text.SetCharacterSize(UiLook::CHARACTER_SIZE);
+    text.SetAlignment(TextAlignment::Center);
+    text.SetVerticalAnchor(TextVerticalAnchor::Middle);
+    text.SetColor(color);
+    text.SetPointerTarget(false);
+    text.SetLocalPosition({at.x, at.y, 0.0f});
+    return text;
+}
+
+}  // namespace
+
+MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Localisation& localisation,
+                                       AdController& ads)
+    : layer(uiLayer), preferences(prefs), texts(localisation), adController(ads) {
+    Scene& scene = layer.GetScene();
+    backdrop = std::make_unique<UiBox>(scene, &layer.Root(), "Backdrop", Vec2{UiLook::REFERENCE_WIDTH, UiLook::REFERENCE_HEIGHT},
+                                       FELT, 0.0f);
+    band = std::make_unique<UiBox>(scene, &layer.Root(), "Band", Vec2{UiLook::REFERENCE_WIDTH, 110.0f}, BAND, 0.0f);
+    band->SetPosition({0.0f, 290.0f});
+    title = &CanvasText(layer, "Title", {0.0f, 302.0f}, 50, UiLook::PANEL_EDGE);
+    title->SetBold(true);
+    subtitle = &CanvasText(layer, "Subtitle", {0.0f, 256.0f}, UiLook::SMALL_FONT, UiLook::TEXT);
+    for (std::size_t i = 0; i < VARIANTS.size(); ++i) {
+        menuButtons[i] = std::make_unique<MenuButton>(layer, nullptr, VARIANTS[i].name, VARIANT_SIZE, VARIANTS[i].scene);
+        menuButtons[i]->SetPosition({VARIANT_X, VARIANT_Y[i]});
+        menuButtons[i]->onClick = [this](UiButton& button) {
+            if (changeScene) changeScene(static_cast<MenuButton&>(button).TargetScene(), TRANSITION_SECONDS);
+        };
+    }
+    for (std::size_t i = 0; i < FEATURES.size(); ++i) {
+        disabledButtons[i] = std::make_unique<UiButton>(layer, nullptr, FEATURES[i].name, FEATURE_SIZE);
+        disabledButtons[i]->SetPosition({FEATURE_X, FEATURE_Y[i]});
+        disabledButtons[i]->SetEnabled(false);
+        disabledReasons[i] = &CanvasText(layer, "DisabledReason", {FEATURE_X, FEATURE_Y[i] - 40.0f}, 15, UiLook::TEXT_DIM);
+    }
+    for (std::size_t i = 0; i < ICONS.size(); ++i) {
+        iconButtons[i] = std::make_unique<IconButton>(layer, nullptr, ICONS[i].name, ICON_SIZE, ICONS[i].symbol, "");
+        iconButtons[i]->SetPosition({VARIANT_X - 170.0f + 170.0f * static_cast<float>(i), ICON_Y});
+    }
+    settingsPanel = std::make_unique<SettingsDialog>(layer, preferences, texts);
+    statisticDialog = std::make_unique<StatisticDialogController>(layer, preferences, texts);
+    helpDialog = std::make_unique<HelpDialogController>(layer, texts);
+    messageBoxController = std::make_unique<MessageBoxController>(layer, texts.Get("OKButton"));
+    iconButtons[0]->onClick = [this](UiButton&) { settingsPanel->Show(); };
+    // The local statistics need no network.
+    iconButtons[1]->onClick = [this](UiButton&) { statisticDialog->Show(); };
+    iconButtons[2]->onClick = [this](UiButton&) { helpDialog->Show(); };
+    settingsPanel->onSaved = [this] {
+        if (changeScene) changeScene("MenuScene", TRANSITION_SECONDS);
+    };
+}
+
+MenuGameController::~MenuGameController() {
+    messageBoxController.reset();
+    helpDialog.reset();
+    statisticDialog.reset();
+    settingsPanel.reset();
+}
+
+void MenuGameController::Start() {
+    preferences.Set(Keys::GAME_MODE, 0);
+    settingsPanel->Popup().HideNow();
+    statisticDialog->Popup().HideNow();
+    helpDialog->Popup().HideNow();
+    messageBoxController->Popup().HideNow();
+    title->SetText(texts.Get("menuTitle"));
+    subtitle->SetText(texts.Get("menuSubtitle"));
+    for (std::size_t i = 0; i < FEATURES.size(); ++i) {
+        disabledButtons[i]->SetText(texts.Get(FEATURES[i].name));
+        disabledReasons[i]->SetText(texts.Get(FEATURES[i].reasonKey));
+    }
+    for (std::size_t i = 0; i < ICONS.size(); ++i) iconButtons[i]->SetLabel(texts.Get(ICONS[i].name));
+    SetMenuButtonsText();
+    Place();
+}
+
+void MenuGameController::SetMenuButtonsText() {
+    for (auto& button : menuButtons) button->SetText(preferences, texts);
+}
+
+void MenuGameController::Place() {
+    const Rect visible = layer.VisibleRect();
+    const float width = visible.xMax - visible.xMin, height = visible.yMax - visible.yMin;
+    backdrop->SetSize({width, height});
+    backdrop->SetPosition({(visible.xMin + visible.xMax) / 2, (visible.yMin + visible.yMax) / 2});
+    band->SetSize({width, 110.0f});
+}
+
+bool MenuGameController::OnBack() {
+    if (layer.TopPopup()) {
+        layer.OnKey(UiKey::Escape);
+        return false;
+    }
+    return true;
+}
+
+void MenuGameController::ShowMessage(const std::string& heading, const std::string& text) {
+    messageBoxController->SetTitle(heading);
+    messageBoxController->SetMessage(text);
+    messageBoxController->Show();
+}
+
+bool MenuGameController::AnyOpen() const { return layer.TopPopup() != nullptr; }
+
+}  // namespace varnok

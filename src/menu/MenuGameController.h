@@ -1,0 +1,88 @@
+// The menu: the three variant buttons, the icon buttons, and the dialogs they open.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace varnok {
+
+class AdController;
+class HelpDialogController;
+class IconButton;
+class Localisation;
+class MenuButton;
+class MessageBoxController;
+class Preferences;
+class SettingsDialog;
+class StatisticDialogController;
+class TextElement;
+class UiBox;
+class UiButton;
+class UiLayer;
+
+// What is not built yet (online play, the local network, sign-in, the games service) is shown
+// as a disabled button with its reason beneath, never as a button that does nothing.
+class MenuGameController {
+public:
+    static constexpr float TRANSITION_SECONDS = 0.6f;
+    static constexpr int DISABLED_FEATURES = 4;
+
+    // Layer, preferences, texts and the advertising controller must outlive the menu.
+    MenuGameController(UiLayer& layer, Preferences& preferences, Localisation& texts, AdController& adController);
+    ~MenuGameController();
+    MenuGameController(const MenuGameController&) = delete;
+    MenuGameController& operator=(const MenuGameController&) = delete;
+
+    // The game mode becomes offline, every dialog starts hidden, the buttons get their texts.
+    void Start();
+    void SetMenuButtonsText();
+    // The window's size changed: the backdrop fills what it shows.
+    void Place();
+    // Escape or the back key: a dialog's cancel first; true when nothing took it (the app quits).
+    bool OnBack();
+    // A notice in the menu's message box (problems found at start).
+    void ShowMessage(const std::string& title, const std::string& text);
+    // A dialog of the menu is open.
+    bool AnyOpen() const;
+
+    // Asked to show another scene: a table scene's name, or "MenuScene" to reload the menu.
+    std::function<void(const std::string& sceneName, float transitionSeconds)> changeScene;
+
+    MenuButton& SchieberMenuButton() const { return *menuButtons[0]; }
+    MenuButton& CoiffeurMenuButton() const { return *menuButtons[1]; }
+    MenuButton& DifferenzlerMenuButton() const { return *menuButtons[2]; }
+    MenuButton& VariantButton(int index) const { return *menuButtons.at(index); }
+    IconButton& SettingsButton() const { return *iconButtons[0]; }
+    IconButton& StatisticButton() const { return *iconButtons[1]; }
+    IconButton& HelpButton() const { return *iconButtons[2]; }
+    // Online, local network, sign-in, games service: disabled, with the reason beneath.
+    UiButton& DisabledFeature(int index) const { return *disabledButtons.at(index); }
+    TextElement& DisabledReason(int index) const { return *disabledReasons.at(index); }
+    SettingsDialog& Settings() const { return *settingsPanel; }
+    StatisticDialogController& Statistics() const { return *statisticDialog; }
+    HelpDialogController& Help() const { return *helpDialog; }
+    MessageBoxController& MessageBox() const { return *messageBoxController; }
+    TextElement& Title() const { return *title; }
+
+private:
+    UiLayer& layer;
+    Preferences& preferences;
+    Localisation& texts;
+    AdController& adController;
+    std::unique_ptr<UiBox> backdrop;
+    std::unique_ptr<UiBox> band;
+    TextElement* title = nullptr;
+    TextElement* subtitle = nullptr;
+    std::array<std::unique_ptr<MenuButton>, 3> menuButtons;
+    std::array<std::unique_ptr<IconButton>, 3> iconButtons;
+    std::array<std::unique_ptr<UiButton>, DISABLED_FEATURES> disabledButtons;
+    std::array<TextElement*, DISABLED_FEATURES> disabledReasons{};
+    std::unique_ptr<SettingsDialog> settingsPanel;
+    std::unique_ptr<StatisticDialogController> statisticDialog;
+    std::unique_ptr<HelpDialogController> helpDialog;
+    std::unique_ptr<MessageBoxController> messageBoxController;
+};
+
+}  // namespace varnok

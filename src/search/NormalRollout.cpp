@@ -1,0 +1,145 @@
+// Rollouts by the rule-based players on the rules core.
+#include "search/NormalRollout.h"
+
+#include "players/AITrumpf.h"
+#include "rules/Spiel.h"
+
+namespace varnok {
+
+NormalRollout::NormalRollout(const SeatKnowledge& k)
+    : knowledge_(k), sit_(std::make_unique<AISituation>(k.gameType, 1)) {
+    // Who played which card, from the public course of play.
+    const MaskRules rules(k.mode);
+    SearchState s;
+    s.leader = k.firstLeader & 3;
+    for (CardId card : k.played) {
+        const int seat = s.ToMove();
+        playedBy_[seat] |= Bit(card);
+        s.hands[seat] |= Bit(card);
+        rules.Play(s, card);
+    }
+    // Melds change nothing in the play of the cards here, and cost time.
+    sit_->board.weisSetting = 1;
+    if (IsCoiffeur(k.gameType)) sit_->board.colorFactors = FixedAITable::DefaultColorFactors(k.gameType);
+}
+
+bool NormalRollout::ChoiceAgrees(const SearchState& deal) {
+    const SeatKnowledge& k = knowledge_;
+    if (!IsSchieber(k.gameType) || k.trumpfPlayer < 0) return true;
+    const bool askPasser = k.schiebePlayer >= 0 && k.schiebePlayer != k.seat;
+    const bool askChooser = k.trumpfPlayer != k.seat;
+    if (!askPasser && !askChooser) return true;
+    std::array<CardMask, 4> hands;
+    for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
+    AISituation& sit = *sit_;
+    sit.NewRound(hands, (k.firstLeader + 3) & 3);
+    sit.board.weisSetting = k.weisSetting;
+    if (!k.colorFactors.empty()) sit.board.colorFactors = k.colorFactors;
+    bool agrees = true;
+    if (askPasser) {
+        sit.board.nextPlayer = k.schiebePlayer;
+        agrees = AITrumpf::SetTrumpfColor(*sit.table.seats[k.schiebePlayer], sit.board) == AI_PASS;
+    }
+    if (agrees && askChooser) {
+        sit.spiel().schiebePlayer = k.schiebePlayer;
+        sit.board.nextPlayer = k.trumpfPlayer;
+        agrees = AITrumpf::SetTrumpfColor(*sit.table.seats[k.trumpfPlayer], sit.board) == k.mode.code.Text();
+    }
+    sit.board.weisSetting = 1;
+    sit.board.colorFactors = FixedAITable::DefaultColorFactors(k.gameType);
+    return agrees;
+}
+
+int NormalRollout::AgreeingCards(const SearchState& deal, unsigned modelled) {
+    const SeatKnowledge& k = knowledge_;
+    std::array<CardMask, 4> hands;
+    for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
+    AISituation& sit = *sit_;
+    sit.NewRound(hands, (k.firstLeader + 3) & 3);
+    const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
+    sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
+    sit.board.nextPlayer = k.firstLeader & 3;
+    sit.board.spielAnsagePoints = k.ansage;
+    AI ai;
+    AIDifferenzler differenzler;
+    int agreeing = 0;
+    for (CardId c : k.played) {
+        const int seat = sit.SeatToMove();
+        if (modelled & (1u << seat)) {
+            const int index = IsDifferenzler(k.gameType) ? differenzler.ChooseCardIndex(sit.board, seat)
+                                                         : ai.ChooseCardIndex(sit.board, seat);
+            const auto& stack = sit.table.seats[seat]->cardStack;
+            if (index >= 0 && index < static_cast<int>(stack.size()) && stack[index]->id == c) ++agreeing;
+        }
+        if (sit.Play(c)) return -1;
+    }
+    return agreeing;
+}
+
+std::string NormalRollout::RuleBasedTrumpf(const SearchState& deal, int seat, int schiebePlayer) {
+    const SeatKnowledge& k = knowledge_;
+    AISituation& sit = *sit_;
+    sit.NewRound(deal.hands, (k.firstLeader + 3) & 3);
+    sit.board.weisSetting = k.weisSetting;
+    if (!k.colorFactors.empty()) sit.board.colorFactors = k.colorFactors;
+    sit.spiel().schiebePlayer = schiebePlayer;
+    sit.board.nextPlayer = seat;
+    std::string choice = AITrumpf::SetTrumpfColor(*sit.table.seats[seat], sit.board);
+    sit.board.weisSetting = 1;
+    sit.board.colorFactors = FixedAITable::DefaultColorFactors(k.gameType);
+    return choice;
+}
+
+std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::optional<CardId> card, int tricksLeft) {
+    const SeatKnowledge& k = knowledge_;
+    std::array<CardMask, 4> hands;
+    for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
+    AISituation& sit = *sit_;
+    sit.NewRound(hands, (k.firstLeader + 3) & 3);
+    const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
+    sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
+    // Coiffeur and Slalom rounds are led by the trump player; the record says who led.
+    sit.board.nextPlayer = k.firstLeader & 3;
+    sit.board.spielAnsagePoints = k.ansage;
+    for (CardId c : k.played)
+        if (sit.Play(c)) return std::nullopt;
+    if (card && sit.Play(*card)) return std::nullopt;
+    Spiel& spiel = sit.spiel();
+    auto tricksRemaining = [&] {
+        const int done = static_cast<int>(spiel.stiche.size()) - (spiel.stiche.back().IsComplete() ? 0 : 1);
+        return 9 - done;
+    };
+    while (!sit.RoundOver() && (!spiel.stiche.back().cards.empty() || tricksRemaining() > tricksLeft)) {
+        const int seat = sit.SeatToMove();
+        const int index = IsDifferenzler(k.gameType) ? differenzler_.ChooseCardIndex(sit.board, seat)
+                                                     : ai_.ChooseCardIndex(sit.board, seat);
+        PlayerController& player = *sit.table.seats[seat];
+        if (index < 0 || index >= static_cast<int>(player.cardStack.size())) return std::nullopt;
+        if (sit.Play(player.cardStack[index]->id)) return std::nullopt;
+    }
+    // The position as card masks.
+    SearchState s;
+    for (int seat = 0; seat < 4; ++seat) s.hands[seat] = sit.table.seats[seat]->handMask;
+    s.seatPoints = sit.seatPoints;
+    for (const Stich& st : spiel.stiche) {
+        if (st.IsComplete()) {
+            ++s.teamTricks[TeamIndexOf(st.GetWinnerPlayer())];
+            for (const Card* c : st.cards) s.gone |= Bit(c->id);
+        }
+    }
+    s.trickNo = s.teamTricks[0] + s.teamTricks[1];
+    const Stich& open = spiel.stiche.back();
+    if (sit.RoundOver()) {
+        s.leader = open.GetWinnerPlayer();
+    } else {
+        s.leader = open.cards.empty() ? sit.SeatToMove() : open.vorhandPlayer;
+        const MaskRules rules(k.mode);
+        for (const Card* c : open.cards) {
+            s.hands[s.ToMove()] |= Bit(c->id);
+            rules.Play(s, c->id);
+        }
+    }
+    return s;
+}
+
+}  // namespace varnok

@@ -1,0 +1,42 @@
+// Plays a sampled deal on with the rule-based computer players: the round is replayed on the
+// rules core from its first card, so they decide exactly as at a real table.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "players/AI.h"
+#include "players/AIDifferenzler.h"
+#include "players/AISituation.h"
+#include "search/SeatKnowledge.h"
+
+namespace varnok {
+
+class NormalRollout {
+public:
+    explicit NormalRollout(const SeatKnowledge& knowledge);
+
+    // From the deal's current hands: the known cards again, then `card` by the seat to move,
+    // then the rule-based players until at most `tricksLeft` tricks remain. Nothing when the
+    // sampled hands cannot have played the known cards.
+    std::optional<SearchState> Run(const SearchState& deal, std::optional<CardId> card, int tricksLeft);
+    // The rule-based trump choice of `seat` on the deal's hands (after `schiebePlayer` passed).
+    std::string RuleBasedTrumpf(const SearchState& deal, int seat, int schiebePlayer);
+
+    // Schieber: the rule-based trump choice on the deal's hands names the trump that was
+    // chosen (and the pass that was made). Samples that agree model the other seats better.
+    bool ChoiceAgrees(const SearchState& deal);
+
+    // How many of the played cards of the seats in `modelled` (a bit per seat) the rule-based
+    // players would have played on the deal's hands.
+    int AgreeingCards(const SearchState& deal, unsigned modelled);
+
+private:
+    const SeatKnowledge& knowledge_;
+    std::array<CardMask, 4> playedBy_{};
+    std::unique_ptr<AISituation> sit_;
+    AI ai_;
+    AIDifferenzler differenzler_;
+};
+
+}  // namespace varnok

@@ -1,0 +1,457 @@
+// A person in the menu: variant buttons, the way back from a table, the settings and the
+// statistics, all by SDL mouse and key events on a real window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include <set>
+
+#include "MenuTestSupport.h"
+#include "dialogs/MessageBoxController.h"
+#include "dialogs/QuestionDialogController.h"
+#include "dialogs/TableDialogs.h"
+#include "dialogs/TrumpfDialogController.h"
+#include "menu/ConfirmDialog.h"
+#include "menu/HelpDialogController.h"
+#include "menu/IconButton.h"
+#include "menu/MenuButton.h"
+#include "menu/SettingsDialog.h"
+#include "menu/StatisticDialogController.h"
+#include "table/GameController.h"
+#include "ui/UiChoiceList.h"
+#include "ui/UiLook.h"
+#include "ui/UiScrollList.h"
+#include "ui/UiSlider.h"
+#include "ui/UiTextField.h"
+#include "ui/UiToggle.h"
+
+namespace varnok {
+namespace {
+
+namespace fs = std::filesystem;
+using MenuTest = test::MenuWindowSuite;
+
+// Answers the trump or announcement dialog when the table opened with it: the first sign shown,
+// or the announcement as the slider stands.
+void AnswerTrumpf(test::MenuWindow& menu) {
+    TrumpfDialogController& trumpf = menu.scenes->Table()->Dialogs()->Trumpf();
+    // The dialog opens once the cards are dealt.
+    for (int i = 0; i < 200 && !trumpf.Popup().IsSettledOpen(); ++i) menu.Frames(1);
+    if (!trumpf.Popup().IsSettledOpen()) return;
+    // The announcement waits until the own hand is laid out.
+    menu.Frames(100);
+    if (UiButton* ok = trumpf.OkButton(); ok && ok->IsShown()) {
+        menu.Click(*ok);
+    } else {
+        for (int i = 0; i < 11; ++i)
+            if (trumpf.Sign(i).IsShown()) {
+                menu.Click(trumpf.Sign(i));
+                break;
+            }
+    }
+    menu.Settle();
+    ASSERT_FALSE(trumpf.IsShowing());
+}
+
+TEST(MenuButtonTest, TheVariantButtonsShowTheStoredSettings) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> settings;
+        const char* button;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {{}, "MenuButtonSchieber", "Schieber, offline", "Four suits, each 1×, with melds, target 1000 points"},
+        {{{"Targettype", "1"}, {"TargetRounds", "6"}}, "MenuButtonSchieber", "Schieber, offline",
+         "Four suits, each 1×, with melds, target 6 rounds"},
+        {{{"Weisen", "1"}, {"GameType", "3"}, {"CardType", "1"}, {"TargetPoints", "2500"}}, "MenuButtonSchieber",
+         "Schieber, offline", "Leaves, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
+        {{}, "MenuButtonCoiffeur", "Coiffeur, offline", ""},
+        {{{"TargetGames", "12"}}, "MenuButtonDifferenzler", "Differenzler, offline", "Rounds: 12"},
+        // A stored mode from a network game shows until the menu's start puts it back to offline.
+        {{{"GameMode", "3"}}, "MenuButtonCoiffeur", "Coiffeur, online", ""},
+    };
+    Localisation texts;
+    texts.Load(2);
+    for (const Case& c : cases) {
+        Preferences preferences;
+        for (const auto& [key, value] : c.settings) ASSERT_FALSE(preferences.SetFromText(*FindPreferenceKey(key), value));
+        const auto [first, second] = MenuButton::Texts(c.button, preferences, texts);
+        EXPECT_EQ(first, c.first) << c.button;
+        EXPECT_EQ(second, c.second) << c.button;
+    }
+}
+
+TEST_F(MenuTest, AVariantButtonOpensItsTableAndLeavingTheTableComesBackToTheMenu) {
+    preferences.Set(Keys::GAME_MODE, 3);
+    test::MenuWindow& menu = Open();
+    EXPECT_EQ(preferences.Get(Keys::GAME_MODE), 0) << "the menu plays offline";
+    menu.Shot("menu-" + texts.Code());
+    struct Case {
+        int button;
+        const char* scene;
+    };
+    for (const Case c : {Case{0, "SchieberScene"}, Case{1, "CoiffeurScene"}, Case{2, "DifferenzlerScene"}}) {
+        SCOPED_TRACE(c.scene);
+        menu.Click(menu.Controller().VariantButton(c.button));
+        EXPECT_TRUE(menu.scenes->Switching()) << "the press and release start the fade";
+        menu.Settle();
+        ASSERT_EQ(menu.scenes->SceneName(), c.scene);
+        ASSERT_NE(menu.scenes->Table(), nullptr);
+        EXPECT_EQ(menu.scenes->Table()->Client().SceneName(), c.scene);
+        EXPECT_EQ(menu.scenes->GetScene().Find("SceneFade"), nullptr) << "the fade is gone once it is over";
+        // Escape asks whether to leave (not while the trump is chosen); yes goes back to the menu.
+        AnswerTrumpf(menu);
+        menu.Key(SDLK_ESCAPE);
+        menu.Settle();
+        QuestionDialogController& quit = menu.scenes->Table()->Dialogs()->Quit();
+        ASSERT_TRUE(quit.Popup().IsSettledOpen());
+        menu.Click(quit.LeftButton());
+        menu.Settle();
+        ASSERT_EQ(menu.scenes->SceneName(), "MenuScene");
+        EXPECT_EQ(menu.scenes->Table(), nullptr) << "everything of the table is dropped";
+    }
+    EXPECT_FALSE(menu.quit);
+}
+
+TEST_F(MenuTest, TheNewGameQuestionsNoGoesBackToTheMenu) {
+    test::MenuWindow& menu = Open("SchieberScene");
+    AnswerTrumpf(menu);
+    TableDialogs& dialogs = *menu.scenes->Table()->Dialogs();
+    dialogs.NewGame().Show();
+    menu.Settle();
+    ASSERT_TRUE(dialogs.NewGame().Popup().IsSettledOpen());
+    ASSERT_EQ(menu.scenes->Ui()->TopPopup(), &dialogs.NewGame().Popup()) << menu.scenes->Ui()->TopPopup()->Name();
+    menu.Click(dialogs.NewGame().RightButton());
+    menu.Settle();
+    EXPECT_EQ(menu.scenes->SceneName(), "MenuScene");
+}
+
+TEST_F(MenuTest, WhatIsNotBuiltIsDisabledWithAReasonAndTheKeysPassItBy) {
+    test::MenuWindow& menu = Open();
+    MenuGameController& controller = menu.Controller();
+    for (int i = 0; i < MenuGameController::DISABLED_FEATURES; ++i) {
+        EXPECT_FALSE(controller.DisabledFeature(i).IsEnabled());
+        EXPECT_FALSE(controller.DisabledReason(i).Text().empty());
+        menu.Click(controller.DisabledFeature(i));
+        EXPECT_FALSE(menu.scenes->Switching());
+        EXPECT_EQ(menu.Menu().Ui().TopPopup(), nullptr) << "a disabled button opens nothing";
+    }
+    // Tab goes round every button that works: the three variants and the three icons, nothing else.
+    std::set<std::string> reached;
+    for (int i = 0; i < 12; ++i) {
+        menu.Key(SDLK_TAB);
+        ASSERT_NE(menu.Menu().Ui().Focused(), nullptr);
+        reached.insert(menu.Menu().Ui().Focused()->Name());
+    }
+    EXPECT_EQ(reached, (std::set<std::string>{"MenuButtonSchieber", "MenuButtonCoiffeur", "MenuButtonDifferenzler",
+                                              "IconButtonSettings", "IconButtonStatistic", "IconButtonHelp"}));
+}
+
+TEST_F(MenuTest, HelpOpensByKeyAndEscapeClosesItThenEscapeQuits) {
+    test::MenuWindow& menu = Open();
+    while (menu.Menu().Ui().Focused() != &menu.Controller().HelpButton()) menu.Key(SDLK_TAB);
+    menu.Key(SDLK_RETURN);
+    menu.Settle();
+    HelpDialogController& help = menu.Controller().Help();
+    ASSERT_TRUE(help.Popup().IsSettledOpen());
+    EXPECT_EQ(help.Header().Text(), "HELP");
+    EXPECT_GT(help.Content().LineCount(), help.Content().VisibleLines()) << "the rules need scrolling";
+    menu.Shot("help-" + texts.Code());
+    menu.Key(SDLK_ESCAPE);
+    menu.Settle();
+    EXPECT_FALSE(help.IsShowing());
+    EXPECT_FALSE(menu.quit) << "the first Escape only closed the help";
+    menu.Key(SDLK_ESCAPE);
+    EXPECT_TRUE(menu.quit);
+}
+
+// ---- Settings
+
+class SettingsTest : public test::MenuWindowSuite {
+protected:
+    SettingsDialog& OpenSettings() {
+        test::MenuWindow& menu = Open();
+        menu.Click(menu.Controller().SettingsButton());
+        menu.Settle();
+        SettingsDialog& settings = menu.Controller().Settings();
+        EXPECT_TRUE(settings.Popup().IsSettledOpen());
+        return settings;
+    }
+    void ChooseTab(SettingsDialog& settings, int tab) {
+        const UiChoiceList& tabs = settings.Tabs();
+        const Vec2 centre = menu->PixelOf(tabs);
+        const float scale = window->PixelWidth() / UiLook::REFERENCE_WIDTH;
+        const float width = tabs.Size().x * scale / tabs.OptionCount();
+        menu->ClickAt({centre.x - tabs.Size().x * scale / 2 + width * (tab + 0.5f), centre.y});
+        ASSERT_EQ(settings.ForegroundTab(), tab);
+    }
+    void Choose(const UiChoiceList& list, int option) {
+        const Vec2 centre = menu->PixelOf(list);
+        const float scale = window->PixelWidth() / UiLook::REFERENCE_WIDTH;
+        const float width = list.Size().x * scale / list.OptionCount();
+        menu->ClickAt({centre.x - list.Size().x * scale / 2 + width * (option + 0.5f), centre.y});
+        ASSERT_EQ(list.Chosen(), option) << list.Name();
+    }
+};
+
+TEST_F(SettingsTest, AFirstStartShowsTheDefaultsOnTheFirstTab) {
+    SettingsDialog& settings = OpenSettings();
+    EXPECT_EQ(settings.ForegroundTab(), 0);
+    EXPECT_EQ(settings.MyName().Text(), "Player");
+    EXPECT_EQ(settings.CardTypeDropdown().Chosen(), 0);
+    EXPECT_EQ(settings.GameTypeDropdown().Chosen(), 0);
+    EXPECT_EQ(settings.TargetPoints().Text(), "1000");
+    EXPECT_EQ(settings.TargetGames().Text(), "16");
+    EXPECT_FLOAT_EQ(settings.CardSpeed().Value(), 10.0f);
+    EXPECT_TRUE(settings.Toggle("Weisen")->IsOn());
+    EXPECT_TRUE(settings.Toggle("DragAndDrop")->IsOn());
+    EXPECT_FALSE(settings.Toggle("Animation")->IsOn());
+    EXPECT_FALSE(settings.TrumpfFactorsPanel().IsActive()) << "factors only for game type 4";
+    EXPECT_FALSE(settings.Toggle("ShowAvatar")->IsEnabled()) << "no profile picture without a sign-in";
+    menu->Shot("settings-player-" + texts.Code());
+    ChooseTab(settings, 1);
+    menu->Shot("settings-game-" + texts.Code());
+    ChooseTab(settings, 2);
+    menu->Shot("settings-table-" + texts.Code());
+}
+
+TEST_F(SettingsTest, EveryChoiceIsStoredBySaveAndTheMenuReloadsWithIt) {
+    SettingsDialog& settings = OpenSettings();
+    menu->Retype(settings.MyName(), "Vreni");
+    menu->Click(*settings.Toggle("Sound"));
+    Choose(settings.CardTypeDropdown(), 1);
+    ChooseTab(settings, 1);
+    Choose(settings.GameTypeDropdown(), 4);
+    EXPECT_TRUE(settings.TrumpfFactorsPanel().IsActive());
+    Choose(settings.TrumpfFactorDropdown(4), 3);
+    Choose(settings.TargetTypeDropdown(), 1);
+    EXPECT_EQ(settings.TargetPoints().Text(), "4") << "the field shows the stored rounds";
+    menu->Retype(settings.TargetPoints(), "7");
+    menu->Retype(settings.TargetGames(), "8");
+    menu->Click(*settings.Toggle("Only3Colors"));
+    ChooseTab(settings, 2);
+    for (const char* key : {"ShowValidCards", "ShowBockCardDesk", "ShowBockCardTick", "ShowWinnerCard", "ShowTickPoints",
+                            "ShowTrumpfCounter", "ShowHint", "Animation", "DragAndDrop", "AutoResume", "UndoLastTick",
+                            "Log"})
+        menu->Click(*settings.Toggle(key));
+    // The slider's end key.
+    menu->Click(settings.CardSpeed());
+    menu->Key(SDLK_END);
+    menu->Click(settings.SaveButton());
+    menu->Settle();
+
+    EXPECT_EQ(preferences.Get(Keys::MY_NAME), "Vreni");
+    EXPECT_FALSE(preferences.Get(Keys::SOUND));
+    EXPECT_EQ(preferences.Get(Keys::CARD_TYPE), 1);
+    EXPECT_EQ(preferences.Get(Keys::GAME_TYPE), 4);
+    EXPECT_EQ(preferences.Get(Keys::TRUMPF_FACTORS[4]), 3);
+    EXPECT_EQ(preferences.Get(Keys::TARGET_TYPE), 1);
+    EXPECT_EQ(preferences.Get(Keys::TARGET_ROUNDS), 7);
+    EXPECT_EQ(preferences.Get(Keys::TARGET_POINTS), 1000);
+    EXPECT_EQ(preferences.Get(Keys::TARGET_GAMES), 8);
+    EXPECT_FALSE(preferences.Get(Keys::ONLY3_COLORS));
+    EXPECT_FALSE(preferences.Get(Keys::SHOW_VALID_CARDS));
+    EXPECT_TRUE(preferences.Get(Keys::SHOW_BOCK_CARD_DESK));
+    EXPECT_TRUE(preferences.Get(Keys::SHOW_HINT));
+    EXPECT_TRUE(preferences.Get(Keys::ANIMATION));
+    EXPECT_FALSE(preferences.Get(Keys::DRAG_AND_DROP));
+    EXPECT_FALSE(preferences.Get(Keys::AUTO_RESUME));
+    EXPECT_TRUE(preferences.Get(Keys::UNDO_LAST_TICK));
+    EXPECT_FALSE(preferences.Get(Keys::LOG));
+    EXPECT_FLOAT_EQ(preferences.Get(Keys::CARD_SPEED), Keys::CARD_SPEED.max);
+    // The menu was built anew and its buttons read the new settings.
+    ASSERT_EQ(menu->scenes->SceneName(), "MenuScene");
+    EXPECT_FALSE(menu->Controller().Settings().IsShowing());
+    EXPECT_EQ(menu->Controller().SchieberMenuButton().SecondText().Text(),
+              "Own factors per trump mode, with melds, target 7 rounds");
+    EXPECT_EQ(menu->Controller().DifferenzlerMenuButton().SecondText().Text(), "Rounds: 8");
+}
+
+TEST_F(SettingsTest, ARefusedValueIsNotStoredAndItsReasonStandsNextToTheField) {
+    struct Case {
+        const char* field;  // "name", "points", "rounds", "games"
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"name", ""}, {"name", "   "}, {"name", "Anna,Beat"}, {"points", "99"}, {"points", ""}, {"points", "12a"},
+        {"points", "100001"}, {"rounds", "3"}, {"games", "1"}, {"games", "-4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+        preferences.DeleteAll();
+        SettingsDialog& settings = OpenSettings();
+        UiTextField* field = &settings.MyName();
+        if (std::string(c.field) != "name") {
+            ChooseTab(settings, 1);
+            if (std::string(c.field) == "rounds") Choose(settings.TargetTypeDropdown(), 1);
+            field = std::string(c.field) == "games" ? &settings.TargetGames() : &settings.TargetPoints();
+        }
+        const std::string before = field->Text();
+        menu->Retype(*field, c.typed);
+        // Another choice in the same save is stored all the same.
+        ChooseTab(settings, 2);
+        menu->Click(*settings.Toggle("ShowHint"));
+        menu->Click(settings.SaveButton());
+        menu->Settle();
+        ASSERT_TRUE(settings.IsShowing()) << "the dialog stays open to show why";
+        EXPECT_EQ(field->Text(), before) << "the field shows the stored value again";
+        EXPECT_FALSE(settings.ErrorOf(*field).Text().empty());
+        EXPECT_TRUE(field->IsShown()) << "its tab came to the front";
+        EXPECT_TRUE(preferences.Get(Keys::SHOW_HINT));
+        EXPECT_EQ(preferences.Get(Keys::MY_NAME, "Player"), "Player");
+        EXPECT_EQ(preferences.Get(Keys::TARGET_POINTS), 1000);
+        EXPECT_EQ(preferences.Get(Keys::TARGET_ROUNDS), 4);
+        EXPECT_EQ(preferences.Get(Keys::TARGET_GAMES), 16);
+        if (std::string(c.field) == "points" && std::string(c.typed) == "99") menu->Shot("settings-refused-" + texts.Code());
+    }
+}
+
+TEST_F(SettingsTest, AllFactorsOffTurnTheFourSuitsBackOn) {
+    preferences.Set(Keys::GAME_TYPE, 4);
+    SettingsDialog& settings = OpenSettings();
+    ChooseTab(settings, 1);
+    for (int i = 0; i < SettingsDialog::TRUMPF_FACTORS; ++i) {
+        if (i == 6) break;
+        Choose(settings.TrumpfFactorDropdown(i), 0);
+    }
+    // The last one to 0 would leave no mode: the suits count once again.
+    const UiChoiceList& last = settings.TrumpfFactorDropdown(6);
+    const Vec2 centre = menu->PixelOf(last);
+    const float scale = window->PixelWidth() / UiLook::REFERENCE_WIDTH;
+    menu->ClickAt({centre.x - last.Size().x * scale / 2 + last.Size().x * scale / last.OptionCount() / 2, centre.y});
+    for (int i = 0; i < SettingsDialog::TRUMPF_FACTORS; ++i)
+        EXPECT_EQ(settings.TrumpfFactorDropdown(i).Chosen(), i < 4 ? 1 : 0) << i;
+    menu->Click(settings.SaveButton());
+    menu->Settle();
+    for (int i = 0; i < SettingsDialog::TRUMPF_FACTORS; ++i)
+        EXPECT_EQ(preferences.Get(Keys::TRUMPF_FACTORS[i]), i < 4 ? 1 : 0) << i;
+}
+
+TEST_F(SettingsTest, MeldsOffStoreWeisenOneAndLockTheMeldOptions) {
+    SettingsDialog& settings = OpenSettings();
+    ChooseTab(settings, 1);
+    menu->Click(*settings.Toggle("Weisen"));
+    EXPECT_FALSE(settings.Toggle("BigWeis")->IsEnabled());
+    EXPECT_FALSE(settings.Toggle("Four678Weis")->IsEnabled());
+    menu->Click(*settings.Toggle("BigWeis"));
+    EXPECT_TRUE(settings.Toggle("BigWeis")->IsOn()) << "a locked switch does not move";
+    menu->Click(settings.SaveButton());
+    menu->Settle();
+    EXPECT_EQ(preferences.Get(Keys::WEISEN), "1");
+    EXPECT_TRUE(preferences.Get(Keys::BIG_WEIS));
+}
+
+TEST_F(SettingsTest, CancelStoresNothing) {
+    SettingsDialog& settings = OpenSettings();
+    menu->Retype(settings.MyName(), "Ueli");
+    menu->Click(*settings.Toggle("Sound"));
+    menu->Click(settings.CancelButton());
+    menu->Settle();
+    EXPECT_FALSE(settings.IsShowing());
+    EXPECT_FALSE(preferences.HasKey(Keys::MY_NAME.name));
+    EXPECT_FALSE(preferences.HasKey(Keys::SOUND.name));
+}
+
+TEST_F(SettingsTest, ALanguageChosenAndSavedRelabelsTheMenuAtOnce) {
+    struct Case {
+        int option;
+        const char* code;
+        const char* settingsLabel;
+    };
+    for (const Case c : {Case{1, "de", "Einstellungen"}, Case{3, "fr", "Réglages"}, Case{2, "en", "Settings"}}) {
+        SettingsDialog& settings = OpenSettings();
+        Choose(settings.LanguageDropdown(), c.option);
+        menu->Click(settings.SaveButton());
+        menu->Settle();
+        EXPECT_EQ(texts.Code(), c.code);
+        EXPECT_EQ(preferences.Get(Keys::LANGUAGE), c.option);
+        ASSERT_EQ(menu->scenes->SceneName(), "MenuScene");
+        EXPECT_EQ(menu->Controller().SettingsButton().Text(), c.settingsLabel);
+        menu->Shot(std::string("menu-after-language-") + c.code);
+        menu->Click(menu->Controller().SettingsButton());
+        menu->Settle();
+        menu->Shot(std::string("settings-player-") + c.code);
+        ChooseTab(menu->Controller().Settings(), 1);
+        menu->Shot(std::string("settings-game-") + c.code);
+        ChooseTab(menu->Controller().Settings(), 2);
+        menu->Shot(std::string("settings-table-") + c.code);
+    }
+}
+
+TEST_F(SettingsTest, SavedSettingsAreFoundAgainAtTheNextStart) {
+    const fs::path dir = fs::temp_directory_path() / ("varnok-menu-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    preferences = Preferences::Open(dir / Preferences::FILE_NAME);
+    SettingsDialog& settings = OpenSettings();
+    menu->Retype(settings.MyName(), "Heidi");
+    ChooseTab(settings, 1);
+    menu->Retype(settings.TargetPoints(), "2500");
+    menu->Click(settings.SaveButton());
+    menu->Settle();
+    const Preferences again = Preferences::Open(dir / Preferences::FILE_NAME);
+    EXPECT_EQ(again.Get(Keys::MY_NAME), "Heidi");
+    EXPECT_EQ(again.Get(Keys::TARGET_POINTS), 2500);
+    fs::remove_all(dir);
+}
+
+TEST(SettingsLabelTest, TheYearFillsInAndTheSmileyFollowsTheTrustLevel) {
+    Localisation texts;
+    texts.SetTables("en", {{"VersionLabel", "Varnok %1 (c) 9999"}}, {});
+    EXPECT_EQ(SettingsDialog::LabelText(texts, "VersionLabel", 2031), "Varnok %1 (c) 2031");
+    struct Case {
+        int level;
+        int picture;
+    };
+    for (const Case c : {Case{100, 0}, Case{80, 0}, Case{79, 1}, Case{50, 1}, Case{49, 2}, Case{0, 2}})
+        EXPECT_EQ(SettingsDialog::SmileyPicture(c.level), c.picture) << c.level;
+}
+
+// ---- Statistics
+
+TEST_F(MenuTest, TheStatisticsShowTheCountersAndTheResetAsksFirst) {
+    preferences.Set(Keys::WON_SCHIEBER_GAMES, 5);
+    preferences.Set(Keys::LOST_SCHIEBER_GAMES, 3);
+    preferences.Set(Keys::WON_DIFFERENZLER_GAMES, 2);
+    preferences.Set(Keys::COIFFEUR_ACHIEVEMENT, 32);
+    preferences.Set(Keys::COIFFEUR_HIGH_SCORE, 2450);
+    preferences.Set(Keys::DIFFERENZLER_HIGH_SCORES[1], 41);
+    test::MenuWindow& menu = Open();
+    menu.Click(menu.Controller().StatisticButton());
+    menu.Settle();
+    StatisticDialogController& statistics = menu.Controller().Statistics();
+    ASSERT_TRUE(statistics.Popup().IsSettledOpen());
+    menu.Shot("statistics-" + texts.Code());
+    EXPECT_EQ(statistics.Row(0)[0]->Text(), "Schieber");
+    EXPECT_EQ(statistics.Row(0)[1]->Text(), "8");
+    EXPECT_EQ(statistics.Row(0)[2]->Text(), "5");
+    EXPECT_EQ(statistics.Row(0)[3]->Text(), "3");
+    EXPECT_EQ(statistics.Row(1)[4]->Text(), "32");
+    EXPECT_EQ(statistics.Row(2)[2]->Text(), "2");
+    EXPECT_EQ(statistics.BestScores()[0].second->Text(), "2450");
+    EXPECT_EQ(statistics.BestScores()[1].second->Text(), "\xE2\x80\x93") << "no Differenzler of 8 rounds won yet";
+    EXPECT_EQ(statistics.BestScores()[2].first->Text(), "Differenzler of 12 rounds, least difference");
+    EXPECT_EQ(statistics.BestScores()[2].second->Text(), "41");
+
+    menu.Click(statistics.ResetButton());
+    menu.Settle();
+    ConfirmDialog& question = statistics.ResetQuestion();
+    ASSERT_TRUE(question.Popup().IsSettledOpen());
+    menu.Shot("statistics-reset-" + texts.Code());
+    menu.Click(question.NoButton());
+    menu.Settle();
+    EXPECT_EQ(preferences.Get(Keys::WON_SCHIEBER_GAMES), 5) << "no keeps everything";
+    menu.Click(statistics.ResetButton());
+    menu.Settle();
+    menu.Click(question.YesButton());
+    menu.Settle();
+    for (std::string_view key : StatisticDialogController::CounterKeys()) EXPECT_FALSE(preferences.HasKey(key)) << key;
+    EXPECT_EQ(statistics.Row(0)[1]->Text(), "0");
+    EXPECT_EQ(statistics.BestScores()[0].second->Text(), "\xE2\x80\x93");
+    EXPECT_TRUE(statistics.IsShowing());
+}
+
+}  // namespace
+}  // namespace varnok

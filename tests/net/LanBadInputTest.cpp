@@ -1,0 +1,169 @@
+// A host faced with devices that send what they may not: each request is refused, each bad
+// stream closed, and the game goes on to an end every honest device agrees on.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <regex>
+
+#include "RawPeer.h"
+#include "ToolProcess.h"
+
+namespace varnok {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RawPeer;
+using test::ToolProcess;
+
+std::optional<nlohmann::json> LastJson(const std::string& text) {
+    const auto lines = test::SplitLines(text);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (!it->empty() && it->front() == '{') return nlohmann::json::parse(*it, nullptr, false);
+    return std::nullopt;
+}
+
+nlohmann::json Shared(nlohmann::json result) {
+    result.erase("seat");
+    result.erase("name");
+    return result;
+}
+
+std::vector<std::string> Fields(const std::string& payload) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : payload + ",") {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return fields;
+}
+
+std::string Frame(int type, const std::string& text, int seat) {
+    std::string frame;
+    FrameReader::AppendFrame(frame, {type, text, seat});
+    return frame;
+}
+
+TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
+    const auto folder = test::TestFolder("bad-input");
+    ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--no-broadcast", "--players", "4",
+                      "--frame-timeout", "300", "--timeout", "60"},
+                     folder, "host");
+    const auto portText = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
+    ASSERT_TRUE(portText) << host.Stderr();
+    const int port = std::stoi(*portText);
+    ToolProcess join1({"join", "127.0.0.1", "--port", *portText, "--seat", "1", "--timeout", "60"}, folder, "join1");
+    ToolProcess join2({"join", "127.0.0.1", "--port", *portText, "--seat", "2", "--timeout", "60"}, folder, "join2");
+    ASSERT_TRUE(host.AwaitStderr(std::regex("Seat 2 taken"), 10s));
+    ASSERT_TRUE(host.AwaitStderr(std::regex("Seat 1 taken"), 10s));
+
+    // The raw device takes seat 3, the last one, so the game starts and then waits for it.
+    RawPeer seat3(port);
+    ASSERT_TRUE(seat3.Connected());
+    ASSERT_TRUE(seat3.Await(63, 5s));
+    ASSERT_TRUE(seat3.Send(64, "", 0));  // the host's seat
+    ASSERT_TRUE(seat3.Await(63, 5s)) << "seat 0 must be refused with 63";
+    ASSERT_TRUE(seat3.Send(64, "", 3));
+    const auto yourSeat = seat3.Await(999, 5s);
+    ASSERT_TRUE(yourSeat);
+    EXPECT_EQ(yourSeat->message, "3");
+    ASSERT_TRUE(seat3.Send(58, "Raw,\x01Name", 3));
+    // The name lost its comma and its control character; the other devices' names may come first.
+    bool named = false;
+    for (int k = 0; k < 3 && !named; ++k) {
+        const auto names = seat3.Await(59, 5s);
+        ASSERT_TRUE(names);
+        named = Fields(names->message)[3] == "Raw  Name";
+    }
+    EXPECT_TRUE(named);
+
+    // The deal tells seat 3 its hand; then requests for other seats are refused.
+    std::vector<std::string> hand;
+    for (int k = 0; k < 4 && hand.empty(); ++k) {
+        auto deal = seat3.Await(0, 10s);
+        ASSERT_TRUE(deal);
+        auto fields = Fields(deal->message);
+        if (fields[9] == "3") hand.assign(fields.begin(), fields.begin() + 9);
+    }
+    ASSERT_EQ(hand.size(), 9u);
+    EXPECT_TRUE(seat3.Send(52, hand[0] + ",1", 3));          // a card for seat 1
+    EXPECT_TRUE(seat3.Send(53, "0,-", 1));                   // a trump for seat 1
+    EXPECT_TRUE(seat3.Send(57, "1,40", 3));                  // an announcement for seat 1
+    EXPECT_TRUE(seat3.Send(58, "Impostor", 2));              // seat 2's name
+    EXPECT_TRUE(seat3.Send(64, "", 1));                      // a second seat
+    EXPECT_TRUE(seat3.Send(54, "", 3));                      // a touch nobody awaits
+    EXPECT_TRUE(seat3.Send(27, "", 3));                      // the start is the host's
+    const bool holdsA06 = std::find(hand.begin(), hand.end(), "a06") != hand.end();
+    EXPECT_TRUE(seat3.Send(52, std::string(holdsA06 ? "z99" : "a06") + ",3", 3));  // not held or no card
+
+    // Its turn: one card, then at once another, out of turn.
+    ASSERT_TRUE(seat3.Await(19, 20s, "3"));
+    // Bad streams meanwhile, each on a connection of its own, while the game waits for seat 3.
+    {
+        RawPeer garbage(port);
+        garbage.SendBytes("GET / HTTP/1.0\r\n\r\n");
+        EXPECT_TRUE(garbage.AwaitClosed(3s)) << "garbage";
+        RawPeer tooLong(port);
+        tooLong.SendBytes(std::string("\x40\x9c\xe8\x03", 4));  // 40000 bytes announced, none sent
+        EXPECT_TRUE(tooLong.AwaitClosed(3s)) << "too long";
+        RawPeer malformed(port);
+        malformed.SendBytes(std::string("\x04\x00\xe8\x03\x34\x09\x00x", 8));  // a text cut short
+        EXPECT_TRUE(malformed.AwaitClosed(3s)) << "malformed";
+        RawPeer half(port);
+        half.SendBytes(Frame(52, "a06,3", 3).substr(0, 5));
+        EXPECT_TRUE(half.AwaitClosed(5s)) << "half a frame";
+        RawPeer seatless(port);
+        ASSERT_TRUE(seatless.Await(63, 5s));
+        seatless.Close();
+    }
+    // A card of its own that the rules allow: the host asks again with 19 until it gets one,
+    // so try the hand in order; the first accepted card comes back as message 1.
+    std::string played;
+    for (const std::string& card : hand) {
+        ASSERT_TRUE(seat3.Send(52, card + ",3", 3));
+        if (seat3.Await(1, 300ms, card + ",3")) {
+            played = card;
+            break;
+        }
+    }
+    ASSERT_FALSE(played.empty()) << "no card of seat 3 was accepted";
+    for (const std::string& card : hand)
+        if (card != played) seat3.Send(52, card + ",3", 3);  // out of turn
+    seat3.Close();  // the computer plays seat 3 from here on
+
+    ASSERT_EQ(host.Wait(60s), 0) << host.Stderr();
+    const std::string notices = host.Stderr();
+    for (const char* expected :
+         {"Refused request 52 of connection \\d+: names seat 1 over the connection of seat 3",
+          "Refused request 53 of connection \\d+: names seat 1 over the connection of seat 3",
+          "Refused request 57 of connection \\d+: names seat 1 over the connection of seat 3",
+          "Refused request 58 of connection \\d+: names seat 2 over the connection of seat 3",
+          "Refused request 64 of connection \\d+: the connection holds a seat already",
+          "Refused request 54 of connection \\d+: no touch is awaited from seat 3",
+          "Refused request 27 of connection \\d+: not a request a device may send",
+          "Refused request 52 of connection \\d+: .*(is not to play|no card is awaited|does not hold)",
+          "closed: refused: frame with message id",
+          "closed: refused: frame of 40000 bytes",
+          "closed: refused: malformed message",
+          "closed: refused: a frame was left unfinished",
+          "left without a seat",
+          "Seat 3 left"})
+        EXPECT_TRUE(std::regex_search(notices, std::regex(expected))) << expected << "\n" << notices;
+    EXPECT_EQ(notices.find("Seat 0"), std::string::npos);
+
+    const auto hostResult = LastJson(host.Stdout());
+    ASSERT_TRUE(hostResult && hostResult->is_object()) << host.Stdout();
+    for (ToolProcess* join : {&join1, &join2}) {
+        ASSERT_EQ(join->Wait(60s), 0) << join->Stdout();
+        EXPECT_EQ(Shared(*LastJson(join->Stdout())), Shared(*hostResult));
+    }
+    EXPECT_EQ((*hostResult)["name"], "Player");
+}
+
+}  // namespace
+}  // namespace varnok
