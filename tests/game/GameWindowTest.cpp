@@ -362,7 +362,7 @@ TEST(GameProgramScreenshotTest, WhenTheBottomSeatMustChooseTrumpTheDialogIsInThe
     constexpr long frames = 150;
     const fs::path dir = FreshDir("trumpf");
     const fs::path shot = dir / "trumpf.png";
-    const ProgramRun run = RunVarnok(dir, "--frames " + std::to_string(frames) + " --seed " + std::to_string(seed) +
+    const ProgramRun run = RunVarnok(dir, "--variant schieber --frames " + std::to_string(frames) + " --seed " + std::to_string(seed) +
                                               " --screenshot " + Quote(shot.string()));
     ASSERT_EQ(run.status, 0) << run.err;
     const auto image = LoadImageFile(shot);
