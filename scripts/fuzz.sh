@@ -25,9 +25,14 @@ for target in "${targets[@]}"; do
       -artifact_prefix="$BUILD_DIR/$target-" "$work" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "$target: ${SECONDS_TO_RUN} s, ${runs:-?} runs, no finding"
-  else
+  elif compgen -G "$BUILD_DIR/$target-*" >/dev/null; then
     echo "$target: FINDING (input kept as $BUILD_DIR/$target-*); the end of its log:"
     tail -n 40 "$log"
+    status=1
+  else
+    # No input kept: the fuzzer itself was stopped (out of memory on a busy machine, a signal).
+    echo "$target: stopped before its time without a finding; the end of its log:"
+    tail -n 5 "$log"
     status=1
   fi
   rm -rf "$work"
