@@ -382,8 +382,13 @@ Preferences Preferences::Open(const std::filesystem::path& file) {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
+    // A name no earlier file aside holds, so none is overwritten.
     auto aside = file;
     aside += ".unreadable-" + std::to_string(stamp);
+    for (int n = 2; std::filesystem::exists(aside, ec) && n < 1000; ++n) {
+        aside = file;
+        aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
     if (!reason.empty()) {
         std::filesystem::rename(file, aside, ec);
         prefs.loadMessage_ = "The stored preferences in " + file.string() + " could not be read (" +
@@ -397,7 +402,7 @@ Preferences Preferences::Open(const std::filesystem::path& file) {
         for (const std::string& why : skipped) joined += (joined.empty() ? "" : "; ") + why;
         prefs.loadMessage_ = "Some stored preferences in " + file.string() + " could not be read (" +
                              joined + "); their defaults are used and the other settings are kept";
-        std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+        std::filesystem::copy_file(file, aside, ec);
         std::string error;
         if (ec)
             prefs.loadMessage_ += ", but the file could not be copied aside (" + ec.message() + ").";

@@ -93,6 +93,21 @@ TEST_F(PreferencesFile, UnreadableFileIsMovedAsideAndDefaultsUsed) {
     }
 }
 
+TEST_F(PreferencesFile, EveryFileSetAsideIsKept) {
+    // Three bad files within the same second each keep their own copy.
+    const std::string texts[] = {"{first", R"({"values":{"GameType":[2],"TargetPoints":2500}})", "{third"};
+    for (const std::string& text : texts) {
+        Write(text);
+        Preferences::Open(file);
+    }
+    std::set<std::string> kept;
+    for (const fs::path& path : AsideFiles()) {
+        std::ifstream in(path);
+        kept.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    EXPECT_EQ(kept, std::set<std::string>(std::begin(texts), std::end(texts)));
+}
+
 // One value that cannot be read costs only that value: the others stay, the file as it was is
 // kept aside, and the message comes once.
 TEST_F(PreferencesFile, BadValuesAreDroppedAndTheGoodOnesKept) {
