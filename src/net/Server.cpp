@@ -121,7 +121,7 @@ void Server::CreateClient(const std::string& ip) {
     GameController* controller = table ? &table->Client() : nullptr;
     MessageSink* target = table ? &table->ClientInput() : nullptr;
     client = std::make_unique<Client>(loop, controller, target, ip, port);
-    if (table && table->Client().GameMode() == GAME_MODE_HOST) table->SetClientTransport(client.get());
+    if (table) table->SetClientTransport(client.get());
     if (onClientCreated) onClientCreated(*client);
 }
 

@@ -97,10 +97,6 @@ void CardDesk::Shuffle() {
     }
 }
 
-Card* CardDesk::GetNextCard() {
-    if (currentPosition >= static_cast<int>(cardDesk.size())) return nullptr;
-    return cardDesk[currentPosition++];
-}
 
 Card* CardDesk::GetCardByName(std::string_view name) const {
     auto id = ParseCardName(name);

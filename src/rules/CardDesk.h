@@ -58,7 +58,10 @@ public:
     void Reset();
     void Shuffle();
     // The next card of the deal; nullptr after the 36th (a caller error).
-    Card* GetNextCard();
+    Card* GetNextCard() {
+        if (currentPosition >= static_cast<int>(cardDesk.size())) return nullptr;
+        return cardDesk[currentPosition++];
+    }
     Card* GetCardByName(std::string_view name) const;
     bool IsCardPlayed(std::string_view cardName) const;
     bool IsCardPlayed(CardId id) const { return byId_[id]->isPlayed; }

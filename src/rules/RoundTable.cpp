@@ -14,7 +14,13 @@ Spiel::Players RoundTable::Players() {
 
 Spiel& RoundTable::NewSpiel(bool four678Weis, bool bigWeis) {
     for (auto& seat : seats) seat->ClearStack();
-    spiel = std::make_unique<Spiel>(Players(), &desk, four678Weis, bigWeis);
+    // The record of the last round makes room for the next: one allocation per table.
+    if (spiel) {
+        std::destroy_at(spiel.get());
+        std::construct_at(spiel.get(), Players(), &desk, four678Weis, bigWeis);
+    } else {
+        spiel = std::make_unique<Spiel>(Players(), &desk, four678Weis, bigWeis);
+    }
     spiel->InitArrays();
     return *spiel;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace varnok {
 
@@ -47,9 +48,13 @@ constexpr int ColorIndex(char letter) {
     return letter >= 'a' && letter <= 'd' ? letter - 'a' : -1;
 }
 
-// A fixed-capacity list that never allocates (tricks, played cards).
+// A fixed-capacity list that never allocates (tricks, played cards). Its slots are built only
+// when an item is added, so an empty list costs nothing to create (a round's nine tricks).
 template <typename T, std::size_t N>
 class InlineVector {
+    static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>,
+                  "items are dropped and copied without running their code");
+
 public:
     using value_type = T;
     std::size_t size() const { return count_; }
@@ -59,32 +64,33 @@ public:
     void clear() { count_ = 0; }
     void push_back(const T& value) {
         assert(count_ < N);
-        items_[count_++] = value;
+        std::construct_at(&slots_.items[count_++], value);
     }
     T& emplace_back() {
         assert(count_ < N);
-        // Built in its slot: a temporary copied over would be stored narrow and read wide.
-        T* slot = &items_[count_++];
-        std::destroy_at(slot);
-        return *std::construct_at(slot);
+        return *std::construct_at(&slots_.items[count_++]);
     }
     void pop_back() {
         assert(count_ > 0);
         --count_;
     }
-    T& operator[](std::size_t i) { return items_[i]; }
-    const T& operator[](std::size_t i) const { return items_[i]; }
-    T& back() { return items_[count_ - 1]; }
-    const T& back() const { return items_[count_ - 1]; }
-    T& front() { return items_[0]; }
-    const T& front() const { return items_[0]; }
-    T* begin() { return items_.data(); }
-    T* end() { return items_.data() + count_; }
-    const T* begin() const { return items_.data(); }
-    const T* end() const { return items_.data() + count_; }
+    T& operator[](std::size_t i) { return slots_.items[i]; }
+    const T& operator[](std::size_t i) const { return slots_.items[i]; }
+    T& back() { return slots_.items[count_ - 1]; }
+    const T& back() const { return slots_.items[count_ - 1]; }
+    T& front() { return slots_.items[0]; }
+    const T& front() const { return slots_.items[0]; }
+    T* begin() { return slots_.items; }
+    T* end() { return slots_.items + count_; }
+    const T* begin() const { return slots_.items; }
+    const T* end() const { return slots_.items + count_; }
 
 private:
-    std::array<T, N> items_;  // only the first count_ are live
+    union Slots {
+        Slots() {}  // the slots stay unbuilt; only the first count_ are live
+        T items[N];
+    };
+    Slots slots_;
     std::size_t count_ = 0;
 };
 

@@ -23,6 +23,8 @@ const char* GameOptions::Usage() {
            "       varnok --watch [--variant V] [--seed S]\n"
            "       varnok --frames N [--screenshot FILE.png] [--variant V] [--seed S] [--watch]\n"
            "       varnok --bench-frames N [--variant V] [--seed S]\n"
+           "       varnok --host [--players N] [--port P] [--variant V]\n"
+           "       varnok --join [ADDRESS] [--port P] [--seat K] [--variant V]\n"
            "\n"
            "Opens the menu: choose Schieber, Coiffeur or Differenzler, change the settings, see the\n"
            "statistics and the help. At a table you play the bottom seat against three computer\n"
@@ -41,6 +43,11 @@ const char* GameOptions::Usage() {
            "  --properties-url URL fetches the remote properties (http or https) in the background\n"
            "                       instead of the stored \"PropertiesUrl\"; any failure keeps the\n"
            "                       shipped ones\n"
+           "  --host               hosts a local-network game: waits for N players (2 to 4,\n"
+           "                       default 4) including you; seats nobody takes are the computer's\n"
+           "  --join [ADDRESS]     joins the host at ADDRESS, or the first one heard on the network,\n"
+           "                       asking for seat K (1 to 3, default 1; the next one if taken)\n"
+           "  --port P             the game port of --host and --join (default 9999)\n"
            "  --help               this text\n"
            "Escape closes a dialog, asks at a table whether to leave, and quits from the menu;\n"
            "closing the window quits.\n";
@@ -77,6 +84,21 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
             else if (text == "coiffeur") options.sceneName = "CoiffeurScene";
             else if (text == "differenzler") options.sceneName = "DifferenzlerScene";
             else return "--variant: \"" + text + "\" is not schieber, coiffeur or differenzler";
+        } else if (arg == "--host") {
+            if (options.lan && !options.lan->host) return "--host and --join exclude each other";
+            if (!options.lan) options.lan.emplace();
+            options.lan->host = true;
+        } else if (arg == "--join") {
+            if (options.lan && options.lan->host) return "--host and --join exclude each other";
+            if (!options.lan) options.lan.emplace();
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') options.lan->address = args[++i];
+        } else if (arg == "--players" || arg == "--port" || arg == "--seat") {
+            if (!options.lan) return arg + " needs --host or --join before it";
+            if (!value(text)) return arg + " needs a number";
+            const int low = arg == "--players" ? 2 : 1, high = arg == "--players" ? 4 : arg == "--seat" ? 3 : 65535;
+            auto n = Number<int>(text, low, high);
+            if (!n) return arg + ": \"" + text + "\" is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+            (arg == "--players" ? options.lan->players : arg == "--port" ? options.lan->port : options.lan->seat) = *n;
         } else if (arg == "--lang") {
             if (!value(text)) return "--lang needs de, en or fr";
             if (text == "de") options.language = 1;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+
+#include "app/game/LanTable.h"
 #include <string>
 #include <vector>
 
@@ -35,7 +37,9 @@ struct GameOptions {
     static std::optional<std::string> Parse(const std::vector<std::string>& args, GameOptions& options);
     static const char* Usage();
     // A person starts in the menu; --variant, --watch and --bench-frames go straight to a table.
-    bool StartsInMenu() const { return !sceneName && !watch && !benchFrames; }
+    bool StartsInMenu() const { return !sceneName && !watch && !benchFrames && !lan; }
+    // --host or --join: a local-network game at once.
+    std::optional<LanOptions> lan;
     // The table scene of a stored game type: 5 Coiffeur, 6 Differenzler, else Schieber.
     static std::string SceneOfGameType(int gameType);
 };

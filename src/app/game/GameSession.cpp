@@ -80,7 +80,9 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     // This table is offline whatever mode the menu last stored; the stored value is kept.
     std::optional<Preferences::Value> storedMode;
     if (const Preferences::Value* value = preferences.Find(Keys::GAME_MODE.name)) storedMode = *value;
-    preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
+    preferences.Set(Keys::GAME_MODE, !options.lan          ? GAME_MODE_OFFLINE
+                                     : options.lan->host ? GAME_MODE_HOST
+                                                         : GAME_MODE_CLIENT);
     TableSceneOptions tableOptions;
     tableOptions.sceneName = TableScene::IsTableScene(options.sceneName) ? options.sceneName : "SchieberScene";
     tableOptions.seed = options.seed;
@@ -152,6 +154,11 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     };
     // Only --watch needs to look at every frame.
     if (options.watch) frame = loop.OnFrame([this](float) { FrameStep(); });
+    if (options.lan) {
+        // The host starts when its players are there, by a touch; a device waits for the host.
+        lan = std::make_unique<LanTable>(*table, loop, *options.lan);
+        return;
+    }
     // The table opens with the first game under way: a touch deals it.
     newGame = loop.Delay(0.0, [this] {
         if (table->Client().CurrentState() != State::ReadyToStart) return;
@@ -172,6 +179,7 @@ GameSession::~GameSession() {
     }
     keys.reset();
     dialogs.reset();
+    lan.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/game/CarpetLabels.h"
+#include "app/game/LanTable.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
 #include "platform/FrameLoop.h"
@@ -34,6 +35,8 @@ struct GameSessionOptions {
     // The person decides through the dialogs and starts every new game; without them the
     // bottom seat's trump is the computer's and a finished game is followed by the next.
     bool dialogs = false;
+    // A local-network game (game mode 1 or 2) instead of an offline one.
+    std::optional<LanOptions> lan;
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<TableKeys> keys;
     Subscription keysFrame;
     std::unique_ptr<Leaving> leaving;
+    std::unique_ptr<LanTable> lan;
     bool leaveRequested = false;
     // The pointer pressed on a dialog keeps going to the dialogs until it is released.
     bool pointerOnDialogs = false;

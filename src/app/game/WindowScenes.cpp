@@ -41,6 +41,8 @@ void WindowScenes::Build(const std::string& name) {
         options.sceneName = name;
         table = std::make_unique<GameSession>(loop, preferences, texts, options);
         table->SetPixelSize(pixelWidth, pixelHeight);
+        // The network game of the command line is the first table's only.
+        tableOptions.lan.reset();
     } else {
         sceneName = MenuScene::NAME;
         menu = std::make_unique<MenuScene>(loop, preferences, texts, adController);
