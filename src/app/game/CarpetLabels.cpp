@@ -82,7 +82,7 @@ void CarpetLabels::ShowSchieberArrow(int screenPosition) {
     arrow->SetLocalTurn(90.0f * r);
     arrow->SetLocalScale(1.0f, 1.0f);
     arrow->SetActive(true);
-    if (tweens && preferences.IsOn("Animation", "0")) tweens->PunchScale(*arrow, {0.5f, 0.5f, 0.0f}, 1.0f, 5, 1.0f);
+    if (tweens && preferences.Get(Keys::ANIMATION)) tweens->PunchScale(*arrow, {0.5f, 0.5f, 0.0f}, 1.0f, 5, 1.0f);
 }
 
 void CarpetLabels::Mark(int screenPosition, const Color& colour) {
