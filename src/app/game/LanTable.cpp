@@ -38,11 +38,17 @@ private:
     LanTable& owner;
 };
 
-LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& lanOptions)
+LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& lanOptions, ErrorHandler onError)
     : table(tableScene), options(lanOptions), network(std::make_unique<NetworkLoop>()) {
     ServerOptions serverOptions;
     serverOptions.port = options.port;
     server = std::make_unique<Server>(*network, &table, serverOptions);
+    if (onError) {
+        server->onClientCreated = [onError](Client& client) { client.onError = onError; };
+        server->onNotice = [onError](const std::string& text) {
+            if (text.rfind("Network Error: ", 0) == 0 || text.rfind("No server created", 0) == 0) onError(text);
+        };
+    }
     seatChoice = std::make_unique<SeatChoice>(*this);
     countChoice = std::make_unique<PlayerCountChoice>(*this);
     GameController::Links links = table.Client().GetLinks();

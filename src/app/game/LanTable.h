@@ -2,6 +2,7 @@
 // every frame, with the seat and player-count choices made from the command line.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,11 @@ struct LanOptions {
 
 class LanTable {
 public:
-    // The table must be of game mode 1 (host) or 2 (join) and outlive this.
-    LanTable(TableScene& table, FrameLoop& loop, const LanOptions& options);
+    using ErrorHandler = std::function<void(const std::string& text)>;
+
+    // The table must be of game mode 1 (host) or 2 (join) and outlive this. Network errors
+    // ("Network Error: …") go to `onError`, for the table's message box.
+    LanTable(TableScene& table, FrameLoop& loop, const LanOptions& options, ErrorHandler onError = {});
     ~LanTable();
     LanTable(const LanTable&) = delete;
     LanTable& operator=(const LanTable&) = delete;
