@@ -20,7 +20,6 @@ namespace varnok {
 
 namespace {
 
-constexpr Color FELT = Color::FromBytes(24, 86, 48);
 constexpr Color BAND = Color::FromBytes(18, 66, 37);
 constexpr float VARIANT_X = -230.0f;
 constexpr Vec2 VARIANT_SIZE{620.0f, 118.0f};
@@ -81,7 +80,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
     : layer(uiLayer), preferences(prefs), texts(localisation), adController(ads) {
     Scene& scene = layer.GetScene();
     backdrop = std::make_unique<UiBox>(scene, &layer.Root(), "Backdrop", Vec2{UiLook::REFERENCE_WIDTH, UiLook::REFERENCE_HEIGHT},
-                                       FELT, 0.0f);
+                                       MenuGameController::FELT, 0.0f);
     band = std::make_unique<UiBox>(scene, &layer.Root(), "Band", Vec2{UiLook::REFERENCE_WIDTH, 110.0f}, BAND, 0.0f);
     band->SetPosition({0.0f, 290.0f});
     title = &CanvasText(layer, "Title", {0.0f, 302.0f}, 50, UiLook::PANEL_EDGE);

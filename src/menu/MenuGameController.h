@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Color.h"
+
 namespace varnok {
 
 class AdController;
@@ -28,6 +30,8 @@ class MenuGameController {
 public:
     static constexpr float TRANSITION_SECONDS = 0.6f;
     static constexpr int DISABLED_FEATURES = 4;
+    // The menu's felt behind everything.
+    static constexpr Color FELT = Color::FromBytes(24, 86, 48);
 
     // Layer, preferences, texts and the advertising controller must outlive the menu.
     MenuGameController(UiLayer& layer, Preferences& preferences, Localisation& texts, AdController& adController);

@@ -34,6 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Set before main runs: start-up is measured from here to the first frame shown.
+const Clock::time_point PROCESS_START = Clock::now();
+
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double CpuSeconds() {
@@ -82,6 +85,11 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     windowOptions.vsync = !virtualClock;
     // Screenshots come from SDL's own renderer, the same pixels on every machine.
     windowOptions.software = options.frames.has_value();
+    // A person gets the window back at the size it had; frames and benchmarks keep the design size.
+    if (!virtualClock) {
+        windowOptions.width = preferences.Get(Keys::WINDOW_WIDTH);
+        windowOptions.height = preferences.Get(Keys::WINDOW_HEIGHT);
+    }
     std::string error;
     std::unique_ptr<SdlWindow> window;
     if (NoDisplayNamed()) error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
@@ -195,6 +203,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     }
 
     Clock::time_point last = Clock::now();
+    bool firstFrame = true;
     while (running()) {
         const Clock::time_point start = Clock::now();
         window->PumpEvents(scenes.GetScene(), events);
@@ -202,9 +211,21 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         last = start;
         renderer.Draw(scenes.GetScene());
         window->Present();
+        if (firstFrame) {
+            firstFrame = false;
+            Debug::LogFormat("varnok: {} shown {} ms after the start", scenes.SceneName(),
+                             Fixed(Seconds(Clock::now() - PROCESS_START) * 1000.0, 0));
+        }
         // A renderer without vsync would spin: keep to the display's pace.
         const double spent = Seconds(Clock::now() - start);
         if (spent < REAL_FRAME_SECONDS) SDL_Delay(static_cast<Uint32>((REAL_FRAME_SECONDS - spent) * 1000.0));
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->Handle(), &width, &height);
+    if (width > 0 && height > 0) {
+        preferences.Set(Keys::WINDOW_WIDTH, width);
+        preferences.Set(Keys::WINDOW_HEIGHT, height);
+        if (!preferences.Save(&error)) err << "varnok: the settings were not saved: " << error << "\n";
     }
     return 0;
 }
