@@ -8,7 +8,7 @@ namespace varnok {
 
 CoiffeurEndDialogController::CoiffeurEndDialogController(const DialogContext& dialogContext)
     : EndDialogController(dialogContext, {WIDTH, HEIGHT}, 0, {}, {}, false) {
-    header->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    header->SetLocalPosition({0.0f, 12.0f, 0.0f});
 }
 
 void CoiffeurEndDialogController::Show(int winnerTeam) {

@@ -26,7 +26,7 @@ EndDialogController::EndDialogController(const DialogContext& dialogContext)
 EndDialogController::EndDialogController(const DialogContext& dialogContext, Vec2 size, int rowCount,
                                          const std::vector<float>& columns, const std::vector<float>& rooms,
                                          bool withButtons)
-    : DialogPanel(dialogContext.layer, "EndDialog", size, {0.0f, CENTRE_Y}, true), context(dialogContext) {
+    : DialogPanel(dialogContext.layer, "EndDialog", size, {CENTRE_X, CENTRE_Y}, true), context(dialogContext) {
     const float top = size.y / 2 - UiLook::PADDING - UiLook::TITLE_FONT - UiLook::SPACING - UiLook::ROW_HEIGHT / 2;
     for (int r = 0; r < rowCount; ++r) {
         // The team totals stand apart from the seats.
@@ -45,6 +45,12 @@ EndDialogController::EndDialogController(const DialogContext& dialogContext, Vec
         rightButton->onClick = [this](UiButton&) { OnRightButtonClicked(); };
         leftButton->Hide();
         rightButton->Hide();
+    } else {
+        // Without buttons a touch goes on, as the round dialog says.
+        TextElement& hint = AddLabel("Hint", {0.0f, -size.y / 2 + UiLook::PADDING + UiLook::SMALL_FONT / 2.0f},
+                                     size.x - 2 * UiLook::PADDING, UiLook::SMALL_FONT);
+        hint.SetColor(UiLook::TEXT_DIM);
+        hint.SetText(context.Text("touchScreen"));
     }
     popup->HideNow();
 }

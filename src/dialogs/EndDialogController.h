@@ -14,6 +14,8 @@ class EndDialogController : public EndDialog, public DialogPanel {
 public:
     static constexpr float WIDTH = 820.0f;
     static constexpr float HEIGHT = 470.0f;
+    // Right of the score board, whose figures a person wants to see beside the result.
+    static constexpr float CENTRE_X = 95.0f;
     static constexpr float CENTRE_Y = 60.0f;
 
     explicit EndDialogController(const DialogContext& context);

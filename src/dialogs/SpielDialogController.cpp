@@ -22,7 +22,7 @@ SpielDialogController::SpielDialogController(const DialogContext& dialogContext)
 
 SpielDialogController::SpielDialogController(const DialogContext& dialogContext, Vec2 size, int rowCount,
                                              const std::vector<float>& columns, const std::vector<float>& rooms)
-    : DialogPanel(dialogContext.layer, "SpielDialog", size, {0.0f, CENTRE_Y}, false), context(dialogContext) {
+    : DialogPanel(dialogContext.layer, "SpielDialog", size, {CENTRE_X, CENTRE_Y}, false), context(dialogContext) {
     const float top = size.y / 2 - UiLook::PADDING - UiLook::TITLE_FONT - UiLook::SPACING - UiLook::ROW_HEIGHT / 2;
     for (int r = 0; r < rowCount; ++r) {
         rows.push_back(AddRow("Cell", top - r * UiLook::ROW_HEIGHT - (r > 0 ? UiLook::SPACING : 0.0f), columns,

@@ -15,6 +15,8 @@ class SpielDialogController : public SpielDialog, public DialogPanel {
 public:
     static constexpr float WIDTH = 820.0f;
     static constexpr float HEIGHT = 250.0f;
+    // Right of the score board, whose figures a person wants to see beside the result.
+    static constexpr float CENTRE_X = 95.0f;
     static constexpr float CENTRE_Y = 80.0f;
 
     explicit SpielDialogController(const DialogContext& context);
