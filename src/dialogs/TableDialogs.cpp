@@ -1,6 +1,7 @@
 // Every dialog, panel and edge button of one table in the window, wired into its client.
 #include "dialogs/TableDialogs.h"
 
+#include "dialogs/ChatBoxController.h"
 #include "dialogs/CoiffeurEndDialogController.h"
 #include "dialogs/DifferenzlerEndDialogController.h"
 #include "dialogs/DifferenzlerSpielDialogController.h"
@@ -59,6 +60,7 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     messageBox = std::make_unique<GameMessageBoxController>(layer, texts.Get("OKButton"));
     weis = std::make_unique<WeisPanelController>(context, table.Weis());
     weis->quitDialog = quit.get();
+    chat = std::make_unique<ChatBoxController>(context);
 
     GameController& client = table.Client();
     GameController::Links links = client.GetLinks();

@@ -10,6 +10,7 @@
 
 namespace varnok {
 
+class ChatBoxController;
 class CoiffeurEndDialogController;
 class EndDialogController;
 class GameMessageBoxController;
@@ -50,6 +51,7 @@ public:
     QuestionDialogController& Quit() const { return *quit; }
     GameMessageBoxController& MessageBox() const { return *messageBox; }
     WeisPanelController& Weis() const { return *weis; }
+    ChatBoxController& Chat() const { return *chat; }
     TableButtonController& QuitButton() const { return *quitButton; }
     TableButtonController& StopButton() const { return *stopButton; }
     TableButtonController& PlayButton() const { return *playButton; }
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<QuestionDialogController> quit;
     std::unique_ptr<GameMessageBoxController> messageBox;
     std::unique_ptr<WeisPanelController> weis;
+    std::unique_ptr<ChatBoxController> chat;
     std::unique_ptr<TableButtonController> quitButton;
     std::unique_ptr<TableButtonController> stopButton;
     std::unique_ptr<TableButtonController> playButton;

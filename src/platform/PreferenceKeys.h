@@ -115,6 +115,15 @@ inline constexpr SwitchKey SHOW_OPEN_ROOMS{"ShowOpenRooms", true};
 inline constexpr SwitchKey RECEIVE_INVITATION{"ReceiveInvitation", true};
 inline constexpr SwitchKey LOG{"Log", true, true};
 
+// The level of the computer player at each seat: the rule-based players or the search.
+inline constexpr std::array<std::string_view, 2> COMPUTER_LEVEL_CHOICES = {"normal", "strong"};
+inline constexpr std::array<TextKey, 4> COMPUTER_LEVELS = {{
+    {"ComputerLevel0", "normal", 6, COMPUTER_LEVEL_CHOICES},
+    {"ComputerLevel1", "normal", 6, COMPUTER_LEVEL_CHOICES},
+    {"ComputerLevel2", "normal", 6, COMPUTER_LEVEL_CHOICES},
+    {"ComputerLevel3", "normal", 6, COMPUTER_LEVEL_CHOICES},
+}};
+
 // Written elsewhere.
 inline constexpr IntKey GAME_MODE{"GameMode", 0, 0, 3};
 inline constexpr TextKey DEFAULT_ROOM_NAME{"DefaultRoomName", "", NAME_LENGTH};

@@ -11,6 +11,7 @@
 #include "rules/Spiel.h"
 #include "rules/SplitMix64.h"
 #include "scoring/ScoreBoardModel.h"
+#include "search/StrongPlayer.h"
 #include "table/ScoreBoardController.h"
 
 namespace varnok {
@@ -235,7 +236,8 @@ int TableScene::ChooseComputerCard(int seat) {
     PlayerController& player = client->Seat(seat);
     if (player.cardStack.empty() || !board->CurrentSpiel() || !board->CurrentSpiel()->CurrentStich())
         return -1;
-    const int index = IsDifferenzler(board->gameType)
+    const int index = preferences.Get(Keys::COMPUTER_LEVELS[seat & 3]) == "strong" ? StrongCardIndex(seat)
+                      : IsDifferenzler(board->gameType)
                           ? AIDifferenzler::GetBestCardIndex(client->GetAITable(), seat)
                           : AI::GetBestCardIndex(client->GetAITable(), seat);
     if (index >= 0 && index < static_cast<int>(player.cardStack.size()) &&
@@ -245,6 +247,19 @@ int TableScene::ChooseComputerCard(int seat) {
     for (int k = 0; k < static_cast<int>(player.cardStack.size()); ++k)
         if (player.IsCardPlayable(player.cardStack[k]->id)) return k;
     return 0;
+}
+
+int TableScene::StrongCardIndex(int seat) {
+    const Spiel& spiel = *board->CurrentSpiel();
+    SeatKnowledge k = SeatKnowledge::FromSpiel(spiel, board->gameType, seat, seat);
+    AITable& view = client->GetAITable();
+    for (int s = 0; s < 4; ++s) k.ansage[s] = view.SpielAnsagePoints(s);
+    k.colorFactors.assign(view.ColorFactors().begin(), view.ColorFactors().end());
+    k.weisSetting = view.WeisSetting();
+    std::string error;
+    const auto card = StrongPlayer::ChooseCard(k, StrongOptions{}, &error);
+    if (!card) Debug::LogError("TableScene: the strong level found no card: " + error);
+    return card ? client->Seat(seat).IndexOf(*card) : -1;
 }
 
 std::string TableScene::ChooseComputerTrumpf(int seat, AITable& view) {

@@ -114,6 +114,8 @@ public:
 private:
     class DecisionTimer;
     int ChooseComputerCard(int seat);
+    // The card of a seat whose stored level is "strong".
+    int StrongCardIndex(int seat);
     std::string ChooseComputerTrumpf(int seat, AITable& view);
     int ChooseComputerAnsage(int seat);
 

@@ -58,6 +58,10 @@ const std::vector<SettingKey> KEYS = {
     {&Keys::SHOW_HINT, S::Every},
     {&Keys::UNDO_LAST_TICK, S::Every},
     {&Keys::LOG, S::Every},
+    {&Keys::COMPUTER_LEVELS[0], S::ChangedLevel},
+    {&Keys::COMPUTER_LEVELS[1], S::ChangedLevel},
+    {&Keys::COMPUTER_LEVELS[2], S::ChangedLevel},
+    {&Keys::COMPUTER_LEVELS[3], S::ChangedLevel},
 };
 
 constexpr double MAX_RUN_SECONDS = 1.0e9;
@@ -73,6 +77,10 @@ bool IsRead(const SettingKey& key, std::string_view sceneName, const Preferences
         case S::Schieber: return sceneName == "SchieberScene";
         case S::Coiffeur: return sceneName == "CoiffeurScene";
         case S::Differenzler: return sceneName == "DifferenzlerScene";
+        case S::ChangedLevel:
+            for (const TextKey& level : Keys::COMPUTER_LEVELS)
+                if (preferences.Get(level) != level.defaultValue) return true;
+            return false;
     }
     return false;
 }

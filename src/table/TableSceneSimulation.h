@@ -27,6 +27,7 @@ enum class SettingScope {
     Schieber,          // Schieber table only
     Coiffeur,          // Coiffeur table only
     Differenzler,      // Differenzler table only
+    ChangedLevel,      // a computer level: listed only when some seat is not "normal"
 };
 
 // A stored preference a table game reads, and which games read it.

@@ -7,6 +7,8 @@
 
 #include "GameTestSupport.h"
 #include "app/game/TableKeys.h"
+#include "authority/GameLink.h"
+#include "dialogs/ChatBoxController.h"
 #include "dialogs/QuestionDialogController.h"
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableDialogs.h"
@@ -206,6 +208,42 @@ TEST(DialogInputTest, EscapeAsksToLeaveAndEscapeAgainStays) {
     dialogs.Quit().LeftButton().Click();
     game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
     EXPECT_TRUE(game->session->LeaveRequested());
+}
+
+struct RecordingServer : RequestSink {
+    void HandleGameRequest(int messageId, const std::string& message) override {
+        sent.push_back(std::to_string(messageId) + " " + message);
+    }
+    std::vector<std::string> sent;
+};
+
+TEST(DialogInputTest, TheChatStaysClosedOfflineAndSendsTypedLinesToTheServerOnly) {
+    auto game = Game("SchieberScene", 11);
+    ChatBoxController& chat = game->session->Dialogs()->Chat();
+    EXPECT_FALSE(chat.OpenButton().IsShown());
+    EXPECT_FALSE(chat.Panel().IsShown());
+    // Offline: a typed line is only logged, and the field is emptied.
+    chat.Open();
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    EXPECT_TRUE(chat.Input().HasFocus());
+    game->session->OnText("Hoi zäme");
+    EXPECT_EQ(chat.Input().Text(), "Hoi zäme");
+    chat.Submit();
+    EXPECT_EQ(chat.Input().Text(), "");
+    RecordingServer server;
+    chat.SetGameServer(&server);
+    chat.Submit();  // empty: nothing
+    game->session->OnText("Guete Jass");
+    game->session->OnKey(UiKey::Enter);
+    ASSERT_EQ(server.sent.size(), 1u);
+    EXPECT_EQ(server.sent[0], "26 " + game->session->Table().Board().playerNames[0] + "\nGuete Jass");
+    // Lines from the server are added at the end and scrolled to.
+    for (int i = 0; i < 20; ++i) chat.AddMessageItem("Comp2", "line " + std::to_string(i), 2);
+    EXPECT_EQ(chat.Lines().LineCount(), 20);
+    EXPECT_TRUE(chat.Lines().Line(19).IsActive());
+    EXPECT_FALSE(chat.Lines().Line(0).IsActive());
+    chat.Close();
+    EXPECT_TRUE(chat.OpenButton().IsShown());
 }
 
 }  // namespace

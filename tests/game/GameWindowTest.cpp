@@ -12,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../render/XvfbDisplay.h"
+#include "dialogs/TableDialogs.h"
+#include "dialogs/TrumpfDialogController.h"
+#include "ui/UiLook.h"
 #include "GameTestSupport.h"
 #include "app/game/TablePictures.h"
 #include "platform/TextElement.h"
@@ -151,7 +154,10 @@ protected:
                                             " --screenshot " + Quote(shot.string())));
         std::string error;
         if (auto image = LoadImageFile(shot, &error)) shot_ = new RgbaImage(std::move(*image));
-        game_ = new test::HeadlessGame(SEED);
+        GameSessionOptions options;
+        options.seed = SEED;
+        options.dialogs = true;  // as the window plays for a person
+        game_ = new test::HeadlessGame(options, {});
         game_->Frames(FRAMES);
     }
     static void TearDownTestSuite() {
@@ -347,6 +353,55 @@ TEST_F(GameWindowTest, TheWindowsMouseDragsACardOfTheOwnHandOntoTheTable) {
     EXPECT_EQ(game.Client().CurrentState(), State::HumanCardPlayed);
     // The card arrives on the table and the game goes on.
     ASSERT_TRUE(game.loop.AdvanceUntil([&] { return game.Client().CurrentState() != State::HumanCardPlayed; }, 5.0));
+}
+
+TEST(GameProgramScreenshotTest, WhenTheBottomSeatMustChooseTrumpTheDialogIsInTheShot) {
+    test::XvfbDisplay xvfb;
+    if (!xvfb.Running()) GTEST_SKIP() << "Xvfb is not available";
+    constexpr std::uint64_t seed = 1;
+    constexpr long frames = 150;
+    const fs::path dir = FreshDir("trumpf");
+    const fs::path shot = dir / "trumpf.png";
+    const ProgramRun run = RunVarnok(dir, "--variant schieber --frames " + std::to_string(frames) + " --seed " + std::to_string(seed) +
+                                              " --screenshot " + Quote(shot.string()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto image = LoadImageFile(shot);
+    ASSERT_TRUE(image);
+    // The same table headless: it waits for the bottom seat's trump with the dialog open.
+    GameSessionOptions options;
+    options.seed = seed;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {});
+    game.Frames(frames);
+    ASSERT_EQ(game.Client().CurrentState(), State::WaitingForTrumpf);
+    const TrumpfDialogController& dialog = game.session->Dialogs()->Trumpf();
+    ASSERT_TRUE(dialog.Popup().IsSettledOpen());
+    auto pixel = [&](Vec2 canvas) {
+        const Vec2 screen = game.GetScene().Canvas().CanvasToScreen(canvas, test::PIXEL_WIDTH, test::PIXEL_HEIGHT);
+        return image->At(static_cast<int>(screen.x), test::PIXEL_HEIGHT - 1 - static_cast<int>(screen.y));
+    };
+    const Vec2 centre = dialog.Popup().Object().Position().XY();
+    const Vec2 size = dialog.Popup().Size();
+    const Color edge = UiLook::PANEL_EDGE, fill = UiLook::PANEL;
+    // The gold edge left and right of the panel, its dark fill between the signs.
+    for (float side : {-1.0f, 1.0f}) {
+        const RgbaPixel p = pixel({centre.x + side * (size.x / 2 + UiLook::EDGE_WIDTH / 2), centre.y});
+        EXPECT_TRUE(Near(p, Byte(edge.r), Byte(edge.g), Byte(edge.b), 40)) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+    }
+    const RgbaPixel inside = pixel({centre.x - size.x / 2 + 12.0f, centre.y});
+    EXPECT_TRUE(Near(inside, Byte(fill.r), Byte(fill.g), Byte(fill.b), 12));
+    // Each shown sign's face.
+    int signs = 0;
+    for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i) {
+        const UiButton& sign = dialog.Sign(i);
+        if (!sign.IsShown()) continue;
+        ++signs;
+        const Vec2 face = sign.Object().TransformPoint({sign.Size().x * 0.4f, sign.Size().y * 0.3f, 0}).XY();
+        const Color button = UiLook::BUTTON;
+        EXPECT_TRUE(Near(pixel(face), Byte(button.r), Byte(button.g), Byte(button.b), 12)) << "sign " << i;
+    }
+    EXPECT_EQ(signs, 4);
+    fs::remove_all(dir);
 }
 
 }  // namespace

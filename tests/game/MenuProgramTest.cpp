@@ -67,7 +67,8 @@ TEST(MenuProgramTest, TheHelpListsEveryOptionTheProgramTakes) {
         named.insert(it->str());
     const std::set<std::string> known = {"--variant", "--lang",       "--watch",    "--seed",
                                          "--frames",  "--screenshot", "--bench-frames", "--data-dir",
-                                         "--properties-url", "--help"};
+                                         "--properties-url", "--host", "--join", "--players",
+                                         "--port", "--seat", "--help"};
     EXPECT_EQ(named, known);
     for (const std::string& name : known) {
         GameOptions options;

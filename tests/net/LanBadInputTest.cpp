@@ -167,3 +167,55 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
 
 }  // namespace
 }  // namespace varnok
+
+namespace varnok {
+namespace {
+
+TEST(LanSeatTest, ADeviceLeavingBeforeTheStartFreesItsSeatForAnother) {
+    const auto folder = test::TestFolder("leave-before-start");
+    ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--no-broadcast", "--players", "3",
+                      "--timeout", "60"},
+                     folder, "host");
+    const auto port = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
+    ASSERT_TRUE(port) << host.Stderr();
+    {
+        RawPeer early(std::stoi(*port));
+        ASSERT_TRUE(early.Await(63, 5s));
+        ASSERT_TRUE(early.Send(64, "", 1));
+        ASSERT_TRUE(early.Await(999, 5s));
+    }
+    ASSERT_TRUE(host.AwaitStderr(std::regex("Seat 1 left before the start"), 10s)) << host.Stderr();
+    ToolProcess join1({"join", "127.0.0.1", "--port", *port, "--seat", "1", "--timeout", "60"}, folder, "join1");
+    ToolProcess join2({"join", "127.0.0.1", "--port", *port, "--seat", "2", "--timeout", "60"}, folder, "join2");
+    ASSERT_EQ(host.Wait(60s), 0) << host.Stderr();
+    for (ToolProcess* join : {&join1, &join2}) ASSERT_EQ(join->Wait(60s), 0) << join->Stdout();
+    // Seat 1 was given out twice, and the game waited for the second device.
+    EXPECT_EQ((*LastJson(join1.Stdout()))["seat"], 1);
+    EXPECT_EQ(Shared(*LastJson(join1.Stdout())), Shared(*LastJson(host.Stdout())));
+}
+
+TEST(LanSeatTest, TheHostHoldsTenConnectionsAtMost) {
+    const auto folder = test::TestFolder("ten-connections");
+    ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--no-broadcast", "--players", "4",
+                      "--timeout", "60"},
+                     folder, "host");
+    const auto port = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
+    ASSERT_TRUE(port) << host.Stderr();
+    // The host's own client is the first of the ten.
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int k = 0; k < 9; ++k) {
+        peers.push_back(std::make_unique<RawPeer>(std::stoi(*port)));
+        ASSERT_TRUE(peers.back()->Await(63, 5s)) << "connection " << k + 2;
+    }
+    RawPeer eleventh(std::stoi(*port));
+    EXPECT_TRUE(eleventh.AwaitClosed(5s));
+    EXPECT_TRUE(host.AwaitStderr(std::regex("the host holds 10 connections"), 5s)) << host.Stderr();
+    // One leaves, and the next device is let in.
+    peers.pop_back();
+    ASSERT_TRUE(host.AwaitStderr(std::regex("left without a seat"), 5s));
+    RawPeer later(std::stoi(*port));
+    EXPECT_TRUE(later.Await(63, 5s));
+}
+
+}  // namespace
+}  // namespace varnok

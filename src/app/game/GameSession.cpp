@@ -15,6 +15,7 @@
 #include "scoring/ScoreBoardModel.h"
 #include "table/ScoreBoardController.h"
 #include "ui/UiLayer.h"
+#include "ui/UiWidget.h"
 #include "ui/UiLook.h"
 
 namespace varnok {
@@ -251,7 +252,8 @@ void GameSession::OnPointer(const PointerEvent& event) {
 bool GameSession::OnKey(UiKey key) {
     if (!dialogs) return false;
     // An open dialog has the keys; otherwise the own cards, then a touch of the table.
-    if (dialogs->AnyOpen() || ui->HasModalOpen()) return dialogs->OnKey(key);
+    const UiWidget* focused = ui->Focused();
+    if (dialogs->AnyOpen() || ui->HasModalOpen() || (focused && focused->WantsTextInput())) return dialogs->OnKey(key);
     if (keys->OnKey(key)) return true;
     if (key == UiKey::Enter && Client().CurrentState() == State::WaitingForTouch) {
         Client().ScreenTouched();
