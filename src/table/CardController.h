@@ -133,6 +133,7 @@ public:
     SceneObject& Anchor() const { return *anchor_; }
     const std::string& PictureSet() const { return pictureSet_; }
     bool IsPunching() const { return punchTween_.IsActive(); }
+    bool IsBlinking() const { return blinkTween_.IsActive(); }
     // The card takes part in the physics steps (it moves, is held or owes a report).
     bool IsStepping() const { return physicsOn_; }
 

@@ -56,7 +56,7 @@ public:
         TableWidget* roleSelector = nullptr;
         TableWidget* playerCountSelector = nullptr;
         TableWidget* messageBox = nullptr;
-        AutoPlayTimer* autoPlayTimer = nullptr;
+        AutoPlayControl* autoPlayTimer = nullptr;
         SecondsTimer* autoContinueTimer = nullptr;
         SecondsTimer* hintTimer = nullptr;
         Advertising* advertising = nullptr;
@@ -121,6 +121,10 @@ public:
     // What the computer would choose for the own seat, as the trump dialog expects it: the sign
     // position; a Coiffeur row choice also becomes the pending row. Empty without a choice.
     std::string ComputerTrumpfChoice();
+    // What the computer would announce for the own seat (Differenzler), 0 without a rule.
+    int ComputerAnsageChoice() {
+        return computer.ansagePoints ? computer.ansagePoints(myPlayerNumber) : 0;
+    }
     // The Coiffeur row (7 or 8) the own seat has chosen before its mode, 0 for none.
     int PendingCoiffeurRow() const { return pendingCoiffeurRow; }
 

@@ -125,7 +125,7 @@ private:
     std::string name;
 };
 
-class HeadlessAutoPlayTimer : public AutoPlayTimer {
+class HeadlessAutoPlayTimer : public AutoPlayControl {
 public:
     explicit HeadlessAutoPlayTimer(HeadlessRecord& record) : record(record) {}
     void Resume() override;

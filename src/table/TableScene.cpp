@@ -139,9 +139,6 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     links.roleSelector = &parts.roleSelector;
     links.playerCountSelector = &parts.playerCountSelector;
     links.messageBox = &parts.messageBox;
-    links.autoPlayTimer = &parts.autoPlayTimer;
-    links.autoContinueTimer = &parts.autoContinueTimer;
-    links.hintTimer = &parts.hintTimer;
     links.advertising = &parts.advertising;
     links.sceneSwitcher = &parts.sceneSwitcher;
     links.gameLog = &parts.gameLog;
@@ -164,6 +161,17 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
         return spiel && AI::IsHighestColorCard(*spiel, card.id);
     };
     client->SetComputerChoices(std::move(choices));
+    autoPlayTimer = std::make_unique<AutoPlayTimer>(loop, *client, &parts.autoPlayTimer);
+    autoContinueTimer = std::make_unique<AutoContinueTimer>(
+        loop, [this] { client->ScreenTouched(); }, &parts.autoContinueTimer);
+    hintTimer = std::make_unique<HintTimer>(loop, *client, &parts.hintTimer);
+    {
+        GameController::Links timed = client->GetLinks();
+        timed.autoPlayTimer = autoPlayTimer.get();
+        timed.autoContinueTimer = autoContinueTimer.get();
+        timed.hintTimer = hintTimer.get();
+        client->SetLinks(timed);
+    }
     cards->Attach(*client);
 
     if (localAuthority) {
@@ -176,6 +184,10 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
 
 TableScene::~TableScene() {
     if (client) client->Stop();
+    // The timers go before the client they act on.
+    hintTimer.reset();
+    autoContinueTimer.reset();
+    autoPlayTimer.reset();
     loop.GetTweens().KillAll();
 }
 

@@ -12,7 +12,10 @@
 #include "authority/OfflineGameController.h"
 #include "authority/OfflineGameTable.h"
 #include "platform/Scene.h"
+#include "table/AutoContinueTimer.h"
+#include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
+#include "table/HintTimer.h"
 #include "table/CardController.h"
 #include "table/HeadlessParts.h"
 #include "table/TableCardDisplay.h"
@@ -82,6 +85,10 @@ public:
     ScoreBoardModel& Board() { return *board; }
     ScoreBoardController& BoardView() { return *boardView; }
     HeadlessParts& Parts() { return parts; }
+    // The three per-second timers on this table's loop (the parts record their calls).
+    AutoPlayTimer& AutoPlay() { return *autoPlayTimer; }
+    AutoContinueTimer& AutoContinue() { return *autoContinueTimer; }
+    HintTimer& Hint() { return *hintTimer; }
     TableCardDisplay& Cards() { return *cards; }
     TableWeisPanel& Weis() { return *weisPanel; }
     // The deck's card of that id with its scene object.
@@ -126,6 +133,9 @@ private:
     std::unique_ptr<TableCardDisplay> cards;
     std::unique_ptr<TableWeisPanel> weisPanel;
     std::unique_ptr<GameController> client;
+    std::unique_ptr<AutoPlayTimer> autoPlayTimer;
+    std::unique_ptr<AutoContinueTimer> autoContinueTimer;
+    std::unique_ptr<HintTimer> hintTimer;
     std::unique_ptr<MessageRelay> messageRelay;
     std::unique_ptr<RequestRelay> requestRelay;
     std::unique_ptr<OfflineGameController> authority;

@@ -109,9 +109,9 @@ public:
 };
 
 // The three per-second timers.
-class AutoPlayTimer {
+class AutoPlayControl {
 public:
-    virtual ~AutoPlayTimer() = default;
+    virtual ~AutoPlayControl() = default;
     virtual void Resume() = 0;
     virtual void Pause() = 0;
 };
