@@ -18,7 +18,7 @@ NormalRollout::NormalRollout(const SeatKnowledge& k)
         s.hands[seat] |= Bit(card);
         rules.Play(s, card);
     }
-    // Melds change nothing in the play of the cards here, and cost time.
+    // Melds are determined per deal as the table did (`weisSetting` of the knowledge).
     sit_->board.weisSetting = 1;
     if (IsCoiffeur(k.gameType)) sit_->board.colorFactors = FixedAITable::DefaultColorFactors(k.gameType);
 }
@@ -55,22 +55,26 @@ int NormalRollout::AgreeingCards(const SearchState& deal, unsigned modelled) {
     std::array<CardMask, 4> hands;
     for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
     AISituation& sit = *sit_;
+    // The melds as the table determined them: the players read them once they are shown.
+    sit.board.weisSetting = k.weisSetting;
     sit.NewRound(hands, (k.firstLeader + 3) & 3);
+    sit.spiel().schiebePlayer = k.schiebePlayer;
     const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
     sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
     sit.board.nextPlayer = k.firstLeader & 3;
     sit.board.spielAnsagePoints = k.ansage;
+    sit.board.weisSetting = 1;
     AI ai;
     AIDifferenzler differenzler;
     int agreeing = 0;
     for (CardId c : k.played) {
         const int seat = sit.SeatToMove();
-        if (modelled & (1u << seat)) {
-            const int index = IsDifferenzler(k.gameType) ? differenzler.ChooseCardIndex(sit.board, seat)
-                                                         : ai.ChooseCardIndex(sit.board, seat);
-            const auto& stack = sit.table.seats[seat]->cardStack;
-            if (index >= 0 && index < static_cast<int>(stack.size()) && stack[index]->id == c) ++agreeing;
-        }
+        // Every seat decides, so the players' memory of their last tactic runs as at the table.
+        const int index = IsDifferenzler(k.gameType) ? differenzler.ChooseCardIndex(sit.board, seat)
+                                                     : ai.ChooseCardIndex(sit.board, seat);
+        const auto& stack = sit.table.seats[seat]->cardStack;
+        if ((modelled & (1u << seat)) && index >= 0 && index < static_cast<int>(stack.size()) && stack[index]->id == c)
+            ++agreeing;
         if (sit.Play(c)) return -1;
     }
     return agreeing;
@@ -95,9 +99,12 @@ std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::opti
     std::array<CardMask, 4> hands;
     for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
     AISituation& sit = *sit_;
+    sit.board.weisSetting = k.weisSetting;
     sit.NewRound(hands, (k.firstLeader + 3) & 3);
+    sit.spiel().schiebePlayer = k.schiebePlayer;
     const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
     sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
+    sit.board.weisSetting = 1;
     // Coiffeur and Slalom rounds are led by the trump player; the record says who led.
     sit.board.nextPlayer = k.firstLeader & 3;
     sit.board.spielAnsagePoints = k.ansage;

@@ -27,7 +27,7 @@ struct StrongOptions {
     int modelTries = 20;
     // Once cards are played: deals drawn per deal kept, the kept ones being those on which the
     // opponents' rule-based choices match what they played.
-    int modelCandidates = 4;
+    int modelCandidates = 8;
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
     bool searchTrumpf = false;

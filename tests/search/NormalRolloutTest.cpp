@@ -1,0 +1,65 @@
+// The rule-based model of the other seats: on the true deal it reproduces every card and the
+// trump choice that were made, and a rollout hands the solver a consistent position.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "players/AITrumpf.h"
+#include "rules/Spiel.h"
+#include "search/NormalRollout.h"
+
+namespace varnok {
+namespace {
+
+TEST(NormalRolloutTest, TheTrueDealAgreesWithEveryChoiceMade) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        AISituation sit(0, seed);
+        sit.DealRandom(static_cast<int>(seed % 4));
+        std::array<CardMask, 4> dealt;
+        for (int s = 0; s < 4; ++s) dealt[s] = sit.table.seats[s]->handMask;
+        const int first = sit.SeatToMove();
+        std::string t = AITrumpf::SetTrumpfColor(*sit.table.seats[first], sit.board);
+        int chooser = first;
+        if (t == AI_PASS) {
+            chooser = PartnerOf(first);
+            sit.board.nextPlayer = chooser;
+            t = AITrumpf::SetTrumpfColor(*sit.table.seats[chooser], sit.board);
+        }
+        sit.SetTrumpf(t, chooser);
+        const int cards = static_cast<int>(5 + seed * 2);
+        for (int i = 0; i < cards; ++i) ASSERT_FALSE(sit.Play(static_cast<CardId>(sit.ChooseCard())).has_value());
+        const int seat = sit.SeatToMove();
+        SeatKnowledge k = SeatKnowledge::FromSpiel(sit.spiel(), 0, seat, seat);
+        k.colorFactors = sit.board.colorFactors;
+        NormalRollout rollout(k);
+        SearchState truth;
+        for (int s = 0; s < 4; ++s) truth.hands[s] = sit.table.seats[s]->handMask;
+        EXPECT_TRUE(rollout.ChoiceAgrees(truth)) << "seed " << seed;
+        EXPECT_EQ(rollout.AgreeingCards(truth, 0b1111u), cards) << "seed " << seed;
+        // Another deal of the same cards agrees less or equally.
+        SearchState swapped = truth;
+        const int a = (seat + 1) & 3, b = (seat + 2) & 3;
+        std::swap(swapped.hands[a], swapped.hands[b]);
+        EXPECT_LE(rollout.AgreeingCards(swapped, 0b1111u), cards);
+
+        // Played on to three tricks left (or the end of the trick under way): the points taken
+        // and the cards still held add up.
+        const auto s = rollout.Run(truth, std::nullopt, 3);
+        ASSERT_TRUE(s.has_value());
+        const int tricks = std::max(6, (cards + 3) / 4);
+        EXPECT_EQ(s->trickNo, tricks);
+        EXPECT_EQ(s->trickCount, 0);
+        const MaskRules rules(k.mode);
+        int held = 0;
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(__builtin_popcountll(s->hands[p]), 9 - tricks);
+            for (CardMask m = s->hands[p]; m; m &= m - 1) held += k.mode.points[__builtin_ctzll(m)];
+        }
+        EXPECT_EQ(s->seatPoints[0] + s->seatPoints[1] + s->seatPoints[2] + s->seatPoints[3] + held, 152);
+        EXPECT_EQ(s->teamTricks[0] + s->teamTricks[1], tricks);
+        EXPECT_NE(rules.Legal(*s), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace varnok
