@@ -9,6 +9,7 @@
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
+#include "table/TableSceneLog.h"
 
 int main(int argc, char** argv) {
     using namespace varnok;
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     // A person started from a desktop sees no stderr: what went wrong is shown in the window too.
     if (const auto problem = TakeStorageProblem())
         options.problems.push_back(texts.Get("dataDirNotWritable") + "\n" + *problem);
+    else
+        options.gameLogFile = UserDataDir(dataDir) / GameLogFile::FILE_NAME;
     if (!preferences.LoadMessage().empty())
         options.problems.push_back(texts.Get("preferencesUnreadable") + "\n" + preferences.LoadMessage());
     for (const std::string& problem : texts.Problems()) options.problems.push_back(problem);
