@@ -122,27 +122,40 @@ float Preferences::Get(const FloatKey& key) const {
 bool Preferences::Get(const SwitchKey& key) const {
     const Value* value = Find(key.name);
     if (!value) return key.defaultOn;
-    const std::string text = AsText(*value);
-    return key.onUnlessOff ? text != "0" : text == "1";
+    // Read on every trick: a stored number is compared as it is, not through its text.
+    bool isOne = false, isZero = false;
+    if (const int* number = std::get_if<int>(value)) {
+        isOne = *number == 1;
+        isZero = *number == 0;
+    } else if (const std::string* text = std::get_if<std::string>(value)) {
+        isOne = *text == "1";
+        isZero = *text == "0";
+    } else {
+        const std::string shown = AsText(*value);
+        isOne = shown == "1";
+        isZero = shown == "0";
+    }
+    return key.onUnlessOff ? !isZero : isOne;
 }
 
 std::string Preferences::Get(const TextKey& key) const { return Get(key, key.defaultValue); }
 
 std::string Preferences::Get(const TextKey& key, std::string_view defaultValue) const {
-    const std::string fallback(CutToCharacters(defaultValue, key.maxLength));
+    const auto fallback = [&] { return std::string(CutToCharacters(defaultValue, key.maxLength)); };
     const Value* value = Find(key.name);
-    if (!value) return fallback;
+    if (!value) return fallback();
     std::string text = AsText(*value);
-    const std::string name = "stored \"" + std::string(key.name) + "\" ";
+    // The texts of a report are only built when there is one to make.
+    const auto name = [&] { return "stored \"" + std::string(key.name) + "\" "; };
     if (!key.choices.empty() &&
         std::find(key.choices.begin(), key.choices.end(), text) == key.choices.end()) {
-        ReportOnce(key.name, name + Shown(*value) + " is not " + RangeText(&key) + "; the default \"" +
-                                 fallback + "\" is used");
-        return fallback;
+        ReportOnce(key.name, name() + Shown(*value) + " is not " + RangeText(&key) + "; the default \"" +
+                                 fallback() + "\" is used");
+        return fallback();
     }
-    if (text.empty() && !key.mayBeEmpty) return fallback;
+    if (text.empty() && !key.mayBeEmpty) return fallback();
     if (CharacterCount(text) > key.maxLength) {
-        ReportOnce(key.name, name + "is longer than " + std::to_string(key.maxLength) +
+        ReportOnce(key.name, name() + "is longer than " + std::to_string(key.maxLength) +
                                  " characters; it is cut there");
         text.resize(CutToCharacters(text, key.maxLength).size());
     }
