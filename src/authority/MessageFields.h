@@ -75,6 +75,8 @@ class PayloadBuilder {
     }
     template <typename Range>
     PayloadBuilder& Cards(const Range& cards) {
+        // A card and its comma are four characters: one allocation for a whole hand.
+        text_.reserve(text_.size() + 4 * std::size(cards) + 8);
         for (CardId card : cards) Card(card);
         return *this;
     }
