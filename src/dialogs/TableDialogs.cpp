@@ -55,6 +55,9 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     playButton = std::make_unique<PlayButtonController>(layer, "PlayButton", "\xE2\x96\xB6", Vec2{1, 1}, 1);
     playButton->onClick = [this] { table.Client().OnPlayButton(); };
     inviteButton = std::make_unique<InviteButtonController>(layer, "InviteButton", "+", Vec2{1, 1}, 2);
+    // The undo button is offline only, so it shares the stop button's place.
+    undoButton = std::make_unique<TableButtonController>(layer, "HintButton", "\xE2\x86\xB6", Vec2{1, 1}, 1);
+    undoButton->onClick = [this] { table.HintButton().OnClick(); };
     // Invitations come with online play; until then the button has nothing to open.
     inviteButton->onClick = [] { Debug::Log("InviteButton: no invitations offline"); };
     messageBox = std::make_unique<GameMessageBoxController>(layer, texts.Get("OKButton"));
@@ -74,6 +77,7 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     links.messageBox = messageBox.get();
     links.weisPanel = weis.get();
     client.SetLinks(links);
+    table.HintButton().SetView(undoButton.get());
     // The table started before the window's parts existed: hide what the start hides.
     stopButton->Hide();
     playButton->Hide();
@@ -95,6 +99,7 @@ TableDialogs::~TableDialogs() {
     links.messageBox = &parts.messageBox;
     links.weisPanel = &table.Weis();
     client.SetLinks(links);
+    table.HintButton().SetView(&parts.undoButton);
 }
 
 bool TableDialogs::AnyOpen() const {
@@ -136,6 +141,7 @@ void TableDialogs::Place() {
     stopButton->Place();
     playButton->Place();
     inviteButton->Place();
+    undoButton->Place();
 }
 
 std::vector<DialogLabel> TableDialogs::Labels() const {

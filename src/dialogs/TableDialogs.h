@@ -56,6 +56,8 @@ public:
     TableButtonController& StopButton() const { return *stopButton; }
     TableButtonController& PlayButton() const { return *playButton; }
     TableButtonController& InviteButton() const { return *inviteButton; }
+    // The undo of the last trick ("HintButton").
+    TableButtonController& UndoButton() const { return *undoButton; }
     // A dialog of the table is open (the table then takes no key).
     bool AnyOpen() const;
     // Every label of every dialog with its room, for checks that nothing overflows.
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<TableButtonController> stopButton;
     std::unique_ptr<TableButtonController> playButton;
     std::unique_ptr<TableButtonController> inviteButton;
+    std::unique_ptr<TableButtonController> undoButton;
 };
 
 }  // namespace varnok
