@@ -7,7 +7,9 @@
 #include "dialogs/DifferenzlerSpielDialogController.h"
 #include "dialogs/EndDialogController.h"
 #include "dialogs/GameMessageBoxController.h"
+#include "dialogs/LogButtonController.h"
 #include "dialogs/QuestionDialogController.h"
+#include "dialogs/SendLogDialogController.h"
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableButtonController.h"
 #include "dialogs/TrumpfDialogController.h"
@@ -18,6 +20,11 @@
 #include "ui/UiLayer.h"
 
 namespace varnok {
+
+namespace {
+// Offline the top right holds the quit button and this one; the slots further in are online's.
+constexpr int LOG_BUTTON_SLOT = 1;
+}  // namespace
 
 TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Preferences& preferences,
                            const Localisation& texts)
@@ -55,8 +62,8 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     playButton = std::make_unique<PlayButtonController>(layer, "PlayButton", "\xE2\x96\xB6", Vec2{1, 1}, 1);
     playButton->onClick = [this] { table.Client().OnPlayButton(); };
     inviteButton = std::make_unique<InviteButtonController>(layer, "InviteButton", "+", Vec2{1, 1}, 2);
-    // The undo button is offline only, so it shares the stop button's place.
-    undoButton = std::make_unique<TableButtonController>(layer, "HintButton", "\xE2\x86\xB6", Vec2{1, 1}, 1);
+    // The undo button is offline only, so it takes the invite button's place beside the log button.
+    undoButton = std::make_unique<TableButtonController>(layer, "HintButton", "\xE2\x86\xB6", Vec2{1, 1}, 2);
     undoButton->onClick = [this] { table.HintButton().OnClick(); };
     // Invitations come with online play; until then the button has nothing to open.
     inviteButton->onClick = [] { Debug::Log("InviteButton: no invitations offline"); };
@@ -64,8 +71,10 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     weis = std::make_unique<WeisPanelController>(context, table.Weis());
     weis->quitDialog = quit.get();
     chat = std::make_unique<ChatBoxController>(context);
-
     GameController& client = table.Client();
+    sendLog = std::make_unique<SendLogDialogController>(context, *client.GetLinks().gameLog);
+    logButton = std::make_unique<LogButtonController>(layer, *sendLog, Vec2{1, 1}, LOG_BUTTON_SLOT);
+
     GameController::Links links = client.GetLinks();
     links.trumpfDialog = trumpf.get();
     links.spielDialog = spiel.get();
@@ -76,12 +85,14 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     links.inviteButton = inviteButton.get();
     links.messageBox = messageBox.get();
     links.weisPanel = weis.get();
+    links.logButton = logButton.get();
     client.SetLinks(links);
     table.HintButton().SetView(undoButton.get());
     // The table started before the window's parts existed: hide what the start hides.
     stopButton->Hide();
     playButton->Hide();
     inviteButton->Hide();
+    logButton->Hide();
 }
 
 TableDialogs::~TableDialogs() {
@@ -98,13 +109,14 @@ TableDialogs::~TableDialogs() {
     links.inviteButton = &parts.inviteButton;
     links.messageBox = &parts.messageBox;
     links.weisPanel = &table.Weis();
+    links.logButton = &parts.logButton;
     client.SetLinks(links);
     table.HintButton().SetView(&parts.undoButton);
 }
 
 bool TableDialogs::AnyOpen() const {
     return trumpf->IsShowing() || spiel->IsShowing() || end->IsShowing() || newGame->IsShowing() ||
-           quit->IsShowing() || messageBox->IsShowing();
+           quit->IsShowing() || messageBox->IsShowing() || sendLog->IsShowing();
 }
 
 bool TableDialogs::OnPointer(UiPointerPhase phase, int pointer, Vec2 canvas) {
@@ -142,12 +154,13 @@ void TableDialogs::Place() {
     playButton->Place();
     inviteButton->Place();
     undoButton->Place();
+    logButton->Place();
 }
 
 std::vector<DialogLabel> TableDialogs::Labels() const {
     std::vector<DialogLabel> all;
     for (const DialogPanel* panel : std::initializer_list<const DialogPanel*>{
-             trumpf.get(), spiel.get(), end.get(), newGame.get(), quit.get(), messageBox.get()}) {
+             trumpf.get(), spiel.get(), end.get(), newGame.get(), quit.get(), messageBox.get(), sendLog.get()}) {
         const std::vector<DialogLabel> some = panel->Labels();
         all.insert(all.end(), some.begin(), some.end());
     }

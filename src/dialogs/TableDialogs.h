@@ -14,7 +14,9 @@ class ChatBoxController;
 class CoiffeurEndDialogController;
 class EndDialogController;
 class GameMessageBoxController;
+class LogButtonController;
 class QuestionDialogController;
+class SendLogDialogController;
 class SpielDialogController;
 class TableButtonController;
 class TableScene;
@@ -58,6 +60,8 @@ public:
     TableButtonController& InviteButton() const { return *inviteButton; }
     // The undo of the last trick ("HintButton").
     TableButtonController& UndoButton() const { return *undoButton; }
+    LogButtonController& LogButton() const { return *logButton; }
+    SendLogDialogController& SendLog() const { return *sendLog; }
     // A dialog of the table is open (the table then takes no key).
     bool AnyOpen() const;
     // Every label of every dialog with its room, for checks that nothing overflows.
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<TableButtonController> playButton;
     std::unique_ptr<TableButtonController> inviteButton;
     std::unique_ptr<TableButtonController> undoButton;
+    std::unique_ptr<SendLogDialogController> sendLog;
+    std::unique_ptr<LogButtonController> logButton;
 };
 
 }  // namespace varnok
