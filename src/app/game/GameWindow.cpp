@@ -117,6 +117,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         sessionOptions.menuLan.discoveryPort = *options.discoveryPort;
         if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
     }
+    sessionOptions.gameLogFile = options.gameLogFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));
