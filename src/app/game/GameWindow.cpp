@@ -113,6 +113,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     sessionOptions.watch = options.watch || bench;
     sessionOptions.dialogs = !sessionOptions.watch;
     if (!sessionOptions.watch) sessionOptions.lan = options.lan;
+    sessionOptions.gameLogFile = options.gameLogFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));
