@@ -582,7 +582,7 @@ bool AI::IsHighestColorCard(const Spiel& spiel, CardId card) { return spiel.IsHi
 char AI::GetBestColor() const {
     const Spiel& spiel = *currentSpiel;
     const ColorList gegner = GetGegnerBockColors();
-    const std::string& partnerVerworfen = spiel.playerHasVerworfen[partnerPlayer];
+    const ColorLetters& partnerVerworfen = spiel.playerHasVerworfen[partnerPlayer];
     auto walk = [&](bool partnerFilter) {
         char best = 0, current = 0;
         int bestValue = 0, bestCounted = 0, value = 0, counted = 0;
@@ -836,7 +836,7 @@ int AI::GetAnziehCard() {
     const ColorList gegner = GetGegnerBockColors();
     if (gegner.exists)
         L([&] { return "ANZIEHEN: gegnerische Bock-Farbe " + std::string(gegner.colors.begin(), gegner.colors.end()); });
-    L([&] { return "ANZIEHEN: verworfene Farben " + spiel.playerHasVerworfen[partnerPlayer]; });
+    L([&] { return "ANZIEHEN: verworfene Farben " + std::string(spiel.playerHasVerworfen[partnerPlayer].View()); });
     const bool undenufe = trumpfColor == 'u';
 
     char only = 0;
@@ -909,7 +909,7 @@ int AI::Nachdoppeln() {
 
 int AI::Retournieren() {
     Spiel& spiel = *currentSpiel;
-    std::string& pulled = spiel.playerHasAngezogen[partnerPlayer];
+    ColorLetters& pulled = spiel.playerHasAngezogen[partnerPlayer];
     if (pulled.empty()) return NONE;
     const ColorList gegner = GetGegnerBockColors();
     if (!gegner.exists) return NONE;
@@ -919,7 +919,7 @@ int AI::Retournieren() {
         const int card = GetHighestCard(c, possibleCardStock);
         if (card >= 0) {
             // The colour is returned once per pull.
-            pulled.erase(i, 1);
+            pulled.Erase(i);
             return card;
         }
     }

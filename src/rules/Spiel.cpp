@@ -429,9 +429,7 @@ void Spiel::SetPlayerHasAngezogen(const Stich& stich) {
     const int v = stich.vorhandPlayer;
     if (stich.winnerPlayer == v) return;
     const int partner = PartnerOf(v);
-    // std::find walks the few letters inline; string::find would call memchr.
-    const auto has = [c](const std::string& colors) { return std::find(colors.begin(), colors.end(), c) != colors.end(); };
-    if (has(playerHasAngezogen[v]) || has(playerHasAngezogen[partner])) return;
+    if (playerHasAngezogen[v].Has(c) || playerHasAngezogen[partner].Has(c)) return;
     playerHasAngezogen[v] += c;
 }
 

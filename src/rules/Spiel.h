@@ -142,9 +142,9 @@ public:
     std::array<bool, 4> coiffeurHasGeschoben{};
     std::array<bool, 4> playerHasTrumpf{true, true, true, true};
     // Per seat, a list of colour letters.
-    std::array<std::string, 4> playerHasVerworfen;
-    std::array<std::string, 4> playerHasNichtAngegeben;
-    std::array<std::string, 4> playerHasAngezogen;
+    std::array<ColorLetters, 4> playerHasVerworfen;
+    std::array<ColorLetters, 4> playerHasNichtAngegeben;
+    std::array<ColorLetters, 4> playerHasAngezogen;
     InlineVector<CardId, CARD_COUNT> playedCards;
     std::array<int, 4> playedColorCounts{};  // per colour, the cards in playedCards
     CardMask playedMask = 0;  // the cards laid into this round's tricks, the current one included

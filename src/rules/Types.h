@@ -94,6 +94,51 @@ private:
     std::size_t count_ = 0;
 };
 
+// Colour letters in the order they were seen, repeats kept (what a seat did not follow, threw
+// away or led for its partner). At most one a trick, so they live in place: the knowledge is
+// written on every trick and read on every decision.
+class ColorLetters {
+public:
+    static constexpr std::size_t CAPACITY = 16;
+
+    ColorLetters() = default;
+    ColorLetters(std::string_view letters) {
+        for (char letter : letters) *this += letter;
+    }
+    ColorLetters(const char* letters) : ColorLetters(std::string_view(letters)) {}
+
+    ColorLetters& operator+=(char letter) {
+        assert(size_ < CAPACITY);
+        if (size_ < CAPACITY) letters_[size_++] = letter;
+        return *this;
+    }
+    bool Has(char letter) const {
+        for (std::size_t i = 0; i < size_; ++i)
+            if (letters_[i] == letter) return true;
+        return false;
+    }
+    // Takes out the letter at a position (a caller error past the end).
+    void Erase(std::size_t position) {
+        assert(position < size_);
+        for (std::size_t i = position + 1; i < size_; ++i) letters_[i - 1] = letters_[i];
+        --size_;
+    }
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    char operator[](std::size_t i) const { return letters_[i]; }
+    const char* begin() const { return letters_.data(); }
+    const char* end() const { return letters_.data() + size_; }
+    std::string_view View() const { return {letters_.data(), size_}; }
+    operator std::string_view() const { return View(); }
+
+    friend bool operator==(const ColorLetters& a, std::string_view b) { return a.View() == b; }
+
+private:
+    std::array<char, CAPACITY> letters_{};
+    std::size_t size_ = 0;
+};
+
 // Game types (the score board's gameType).
 inline constexpr int GAME_TYPE_SCHIEBER_MAX = 4;
 inline constexpr int GAME_TYPE_COIFFEUR = 5;

@@ -53,7 +53,7 @@ private:
     bool refusalShown = false;  // the refusal is told once until the button is offered again
     bool replaying = false;
     // The round's pulled colours per seat when its n-th trick ended, by n.
-    std::map<int, std::array<std::string, 4>> pulledAtEnd;
+    std::map<int, std::array<ColorLetters, 4>> pulledAtEnd;
 };
 
 }  // namespace varnok

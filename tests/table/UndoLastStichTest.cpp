@@ -29,7 +29,7 @@ struct RoundState {
     std::array<CardMask, 4> hands{};
     std::vector<std::vector<int>> tricks;
     std::array<bool, 4> playerHasTrumpf{};
-    std::array<std::string, 4> verworfen, nichtAngegeben, angezogen;
+    std::array<ColorLetters, 4> verworfen, nichtAngegeben, angezogen;
     std::vector<int> playedCards;
     CardMask playedMask = 0;
     CardMask playedFlags = 0;  // cards whose isPlayed is set
