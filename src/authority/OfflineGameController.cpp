@@ -449,6 +449,7 @@ void OfflineGameController::CheckNextStep() {
     }
     const int seat = board.nextPlayer;
     if (IsComputer(seat)) {
+        if (!table.ComputerCardReady(seat)) return;
         PlayComputerCard(seat);
     } else {
         serverState = State::WaitingForCard;

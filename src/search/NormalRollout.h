@@ -31,6 +31,9 @@ public:
     // players would have played on the deal's hands.
     int AgreeingCards(const SearchState& deal, unsigned modelled);
 
+    // The rule-based players' card for the seat to move on the deal's hands.
+    std::optional<CardId> RuleBasedCard(const SearchState& deal);
+
 private:
     const SeatKnowledge& knowledge_;
     std::array<CardMask, 4> playedBy_{};

@@ -128,6 +128,10 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
         if (!replayed) continue;
         for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += values[__builtin_ctzll(m)];
     }
+    if (rollout && options.ruleBasedBonus != 0 && !deals.empty()) {
+        if (const auto own = rollout->RuleBasedCard(deals.front()); own && (tried & Bit(*own)))
+            total[*own] += static_cast<long long>(options.ruleBasedBonus) * static_cast<long long>(deals.size());
+    }
     CardId best = static_cast<CardId>(__builtin_ctzll(tried));
     for (CardMask m = tried; m; m &= m - 1) {
         const auto card = static_cast<CardId>(__builtin_ctzll(m));

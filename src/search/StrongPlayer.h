@@ -28,6 +28,9 @@ struct StrongOptions {
     // Once cards are played: deals drawn per deal kept, the kept ones being those on which the
     // opponents' rule-based choices match what they played.
     int modelCandidates = 8;
+    // Points per deal added to the rule-based players' own card, so noise alone does not
+    // overrule it.
+    int ruleBasedBonus = 0;
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
     bool searchTrumpf = false;

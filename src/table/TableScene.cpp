@@ -1,6 +1,12 @@
 // One table wired together: score board, deck, four seats, client, authority and display parts.
 #include "table/TableScene.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/Debug.h"
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
@@ -180,9 +186,13 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     }
     client->Start(cards->CardFactory(board->cardType), cards->SeatFactory(), options.seed);
     if (options.computerSeat0) client->Seat(0).playerType = PlayerController::offlineAI;
+    if (options.strongInBackground) searchPoll = loop.OnFrame([this](float) { PollStrongSearch(); });
 }
 
 TableScene::~TableScene() {
+    searchPoll.Reset();
+    // The search holds only copies; its end is awaited so no thread outlives the table.
+    if (pendingSearch.valid()) pendingSearch.wait();
     if (client) client->Stop();
     // The timers go before the client they act on.
     hintTimer.reset();
@@ -249,17 +259,76 @@ int TableScene::ChooseComputerCard(int seat) {
     return 0;
 }
 
-int TableScene::StrongCardIndex(int seat) {
-    const Spiel& spiel = *board->CurrentSpiel();
-    SeatKnowledge k = SeatKnowledge::FromSpiel(spiel, board->gameType, seat, seat);
+bool TableScene::IsStrongSeat(int seat) const {
+    return preferences.Get(Keys::COMPUTER_LEVELS[seat & 3]) == "strong";
+}
+
+std::optional<SeatKnowledge> TableScene::KnowledgeOf(int seat) {
+    const Spiel* spiel = board->CurrentSpiel();
+    if (!spiel || !spiel->CurrentStich() || client->Seat(seat).cardStack.empty()) return std::nullopt;
+    SeatKnowledge k = SeatKnowledge::FromSpiel(*spiel, board->gameType, seat, seat);
     AITable& view = client->GetAITable();
     for (int s = 0; s < 4; ++s) k.ansage[s] = view.SpielAnsagePoints(s);
     k.colorFactors.assign(view.ColorFactors().begin(), view.ColorFactors().end());
     k.weisSetting = view.WeisSetting();
-    std::string error;
-    const auto card = StrongPlayer::ChooseCard(k, StrongOptions{}, &error);
-    if (!card) Debug::LogError("TableScene: the strong level found no card: " + error);
+    return k;
+}
+
+int TableScene::StrongCardIndex(int seat) {
+    const auto k = KnowledgeOf(seat);
+    if (!k) return -1;
+    std::optional<CardId> card;
+    if (lastSearch && lastSearch->first == *k) {
+        card = lastSearch->second;
+    } else {
+        std::string error;
+        card = StrongPlayer::ChooseCard(*k, StrongOptions{}, &error);
+        if (!card) Debug::LogError("TableScene: the strong level found no card: " + error);
+    }
     return card ? client->Seat(seat).IndexOf(*card) : -1;
+}
+
+bool TableScene::ComputerCardReady(int seat) {
+    if (!options.strongInBackground || !IsStrongSeat(seat)) return true;
+    const auto k = KnowledgeOf(seat);
+    if (!k || (lastSearch && lastSearch->first == *k)) return true;
+    seatAwaitingSearch = seat;
+    // A search of an earlier position (undone meanwhile) ends first; the poll starts this one.
+    if (!pendingSearch.valid()) StartStrongSearch(*k);
+    return false;
+}
+
+void TableScene::StartStrongSearch(const SeatKnowledge& knowledge) {
+    searchedPosition = knowledge;
+    pendingSearch = std::async(std::launch::async, [knowledge] {
+#ifdef __linux__
+        // Below the frame thread, so a busy core goes to drawing first.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+        std::string error;
+        const auto card = StrongPlayer::ChooseCard(knowledge, StrongOptions{}, &error);
+        if (!card) Debug::LogError("TableScene: the strong level found no card: " + error);
+        return card;
+    });
+}
+
+void TableScene::PollStrongSearch() {
+    if (!pendingSearch.valid() || pendingSearch.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    lastSearch.emplace(searchedPosition, pendingSearch.get());
+    const int seat = seatAwaitingSearch;
+    if (seat < 0) return;
+    const auto k = board->nextPlayer == seat ? KnowledgeOf(seat) : std::nullopt;
+    if (!k) {
+        seatAwaitingSearch = -1;
+        return;
+    }
+    if (!(*k == lastSearch->first)) {
+        StartStrongSearch(*k);
+        return;
+    }
+    seatAwaitingSearch = -1;
+    if (authority) authority->CheckNextStep();
 }
 
 std::string TableScene::ChooseComputerTrumpf(int seat, AITable& view) {

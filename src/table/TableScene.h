@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "authority/OfflineGameController.h"
 #include "authority/OfflineGameTable.h"
+#include "platform/FrameLoop.h"
 #include "platform/Scene.h"
+#include "search/SeatKnowledge.h"
 #include "table/AutoContinueTimer.h"
 #include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
@@ -35,6 +38,9 @@ struct TableSceneOptions {
     std::optional<std::uint64_t> seed;
     // Seat 0 is played by the computer as well (simulations).
     bool computerSeat0 = false;
+    // A strong seat thinks on a worker thread while the frames go on (windows); else its card
+    // is chosen when asked, as simulations need.
+    bool strongInBackground = false;
     float screenWidth = 17.8f;
     float screenHeight = 10.0f;
 };
@@ -106,6 +112,7 @@ public:
     // The computer's trump for a seat among the modes the board offers now (the own seat's hint).
     std::string ComputerTrumpf(int seat);
     int ComputerAnsage(int seat) override;
+    bool ComputerCardReady(int seat) override;
     void HideSpielDialog() override;
 
     // The computer's card for a seat: a position in its hand, always a playable one.
@@ -116,6 +123,11 @@ private:
     int ChooseComputerCard(int seat);
     // The card of a seat whose stored level is "strong".
     int StrongCardIndex(int seat);
+    bool IsStrongSeat(int seat) const;
+    // What a seat knows now, when a round is being played.
+    std::optional<SeatKnowledge> KnowledgeOf(int seat);
+    void StartStrongSearch(const SeatKnowledge& knowledge);
+    void PollStrongSearch();
     std::string ChooseComputerTrumpf(int seat, AITable& view);
     int ChooseComputerAnsage(int seat);
 
@@ -142,6 +154,14 @@ private:
     MessageSink* authorityOutlet = nullptr;
     class ClientInputRelay;
     std::unique_ptr<MessageSink> clientInput;
+
+    // The strong level's search in the background: the position asked, its pending answer,
+    // the last answer with its position, and the seat the authority waits for (-1: none).
+    SeatKnowledge searchedPosition;
+    std::future<std::optional<CardId>> pendingSearch;
+    std::optional<std::pair<SeatKnowledge, std::optional<CardId>>> lastSearch;
+    int seatAwaitingSearch = -1;
+    Subscription searchPoll;
 };
 
 }  // namespace varnok

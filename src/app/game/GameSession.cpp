@@ -88,6 +88,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     tableOptions.sceneName = TableScene::IsTableScene(options.sceneName) ? options.sceneName : "SchieberScene";
     tableOptions.seed = options.seed;
     tableOptions.computerSeat0 = options.watch;
+    tableOptions.strongInBackground = options.strongInBackground;
     tableOptions.screenWidth = WORLD_WIDTH;
     tableOptions.screenHeight = WORLD_HEIGHT;
     table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);

@@ -37,6 +37,8 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
+    // A strong computer seat thinks on a worker thread while the frames go on.
+    bool strongInBackground = false;
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs

@@ -113,6 +113,8 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     sessionOptions.watch = options.watch || bench;
     sessionOptions.dialogs = !sessionOptions.watch;
     if (!sessionOptions.watch) sessionOptions.lan = options.lan;
+    // Screenshot frames depend on the seed alone, so there a strong seat's card is taken at once.
+    sessionOptions.strongInBackground = !options.frames.has_value();
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
-    "[--iterations I] [--jobs J] [--strong-trumpf]   (LEVEL: random, normal, strong)";
+    "[--iterations I] [--candidates C] [--exact-tricks T] [--jobs J] [--strong-trumpf]   (LEVEL: random, normal, strong)";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -57,6 +57,20 @@ int RunDuel(int argc, char** argv) {
             if (!hasValue || !ParseNumber(text, options.strong.iterations) || options.strong.iterations < 1 ||
                 options.strong.iterations > MAX_ITERATIONS)
                 return Refuse("--iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
+            ++i;
+        } else if (arg == "--candidates") {
+            if (!hasValue || !ParseNumber(text, options.strong.modelCandidates) || options.strong.modelCandidates < 1 ||
+                options.strong.modelCandidates > 256)
+                return Refuse("--candidates needs a whole number from 1 to 256");
+            ++i;
+        } else if (arg == "--bonus") {
+            if (!hasValue || !ParseNumber(text, options.strong.ruleBasedBonus) || options.strong.ruleBasedBonus > 100)
+                return Refuse("--bonus needs a whole number from 0 to 100");
+            ++i;
+        } else if (arg == "--exact-tricks") {
+            if (!hasValue || !ParseNumber(text, options.strong.exactTricks) || options.strong.exactTricks < 1 ||
+                options.strong.exactTricks > 9)
+                return Refuse("--exact-tricks needs a whole number from 1 to 9");
             ++i;
         } else if (arg == "--strong-trumpf") {
             options.strong.searchTrumpf = true;
