@@ -168,7 +168,7 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
     };
     Xoshiro256 rng;
     rng.Seed(options.seed * 0x9E3779B97F4A7C15ull ^ hand ^ (std::uint64_t(seat) << 40) ^ (mayPass ? 1ull << 50 : 0));
-    const int samples = std::max(1, options.iterations / 2);
+    const int samples = std::max(1, options.trumpfIterations > 0 ? options.trumpfIterations : options.iterations / 2);
     const int horizon = std::max(0, options.exactTricks - 1);
     const int partner = PartnerOf(seat);
     const int sign = TeamIndexOf(seat) == 0 ? 1 : -1;

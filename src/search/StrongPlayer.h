@@ -34,6 +34,8 @@ struct StrongOptions {
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
     bool searchTrumpf = false;
+    // Deals the trump choice plays out (0: half of `iterations`).
+    int trumpfIterations = 0;
 };
 
 class StrongPlayer {

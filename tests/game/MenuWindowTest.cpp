@@ -2,6 +2,7 @@
 // statistics, all by SDL mouse and key events on a real window.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <unistd.h>
 
@@ -305,6 +306,34 @@ TEST_F(SettingsTest, ARefusedValueIsNotStoredAndItsReasonStandsNextToTheField) {
         EXPECT_EQ(preferences.Get(Keys::TARGET_ROUNDS), 4);
         EXPECT_EQ(preferences.Get(Keys::TARGET_GAMES), 16);
         if (std::string(c.field) == "points" && std::string(c.typed) == "99") menu->Shot("settings-refused-" + texts.Code());
+    }
+}
+
+TEST_F(SettingsTest, TheStrongSwitchSetsTheThreeComputerSeatsAndLeavesLevelsSetOneByOneAlone) {
+    struct Case {
+        std::array<const char*, 3> stored;  // seats 1..3
+        bool shownOn;
+        bool moveSwitch;
+        std::array<const char*, 3> saved;
+    };
+    const Case cases[] = {
+        {{"normal", "normal", "normal"}, false, true, {"strong", "strong", "strong"}},
+        {{"strong", "strong", "strong"}, true, true, {"normal", "normal", "normal"}},
+        {{"normal", "strong", "normal"}, false, false, {"normal", "strong", "normal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored[0]) + " " + c.stored[1] + " " + c.stored[2]);
+        preferences.DeleteAll();
+        for (int seat = 1; seat < 4; ++seat) preferences.Set(Keys::COMPUTER_LEVELS[seat], c.stored[seat - 1]);
+        SettingsDialog& settings = OpenSettings();
+        ChooseTab(settings, 2);
+        UiToggle& strong = *settings.Toggle("StrongComputer");
+        EXPECT_EQ(strong.IsOn(), c.shownOn);
+        if (c.moveSwitch) menu->Click(strong);
+        menu->Click(settings.SaveButton());
+        menu->Settle();
+        EXPECT_EQ(preferences.Get(Keys::COMPUTER_LEVELS[0]), "normal") << "the own seat keeps its level";
+        for (int seat = 1; seat < 4; ++seat) EXPECT_EQ(preferences.Get(Keys::COMPUTER_LEVELS[seat]), c.saved[seat - 1]);
     }
 }
 

@@ -67,6 +67,11 @@ int RunDuel(int argc, char** argv) {
             if (!hasValue || !ParseNumber(text, options.strong.ruleBasedBonus) || options.strong.ruleBasedBonus > 100)
                 return Refuse("--bonus needs a whole number from 0 to 100");
             ++i;
+        } else if (arg == "--trumpf-iterations") {
+            if (!hasValue || !ParseNumber(text, options.strong.trumpfIterations) || options.strong.trumpfIterations < 1 ||
+                options.strong.trumpfIterations > MAX_ITERATIONS)
+                return Refuse("--trumpf-iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
+            ++i;
         } else if (arg == "--exact-tricks") {
             if (!hasValue || !ParseNumber(text, options.strong.exactTricks) || options.strong.exactTricks < 1 ||
                 options.strong.exactTricks > 9)
