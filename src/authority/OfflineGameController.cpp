@@ -398,6 +398,7 @@ void OfflineGameController::CheckNextStep() {
         return;
     }
     if (spiel->trumpfPlayer < 0) {
+        if (!table.ComputerTrumpfReady(board.nextPlayer)) return;
         InitTrumpf(board.nextPlayer);
         return;
     }

@@ -75,10 +75,41 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             drawn.push_back(sampler.Sample(rng));
             const int agreeing = rollout->AgreeingCards(drawn.back(), opponents);
             const int choice = rollout->ChoiceAgrees(drawn.back()) ? 1 : 0;
-            ranked.emplace_back(-(agreeing * 2 + choice), i);
+            ranked.emplace_back(-(agreeing * 2 + choice * options.choiceWeight), i);
         }
         std::sort(ranked.begin(), ranked.end());
-        for (int i = 0; i < iterations; ++i) deals.push_back(drawn[ranked[i].second]);
+        const int full = rollout->PlayedCards(opponents) * 2 + options.choiceWeight;
+        std::array<int, 3> others{};
+        for (int s = 0, n = 0; s < 4; ++s)
+            if (s != k.seat) others[n++] = s;
+        auto pick = [&](CardMask m) {
+            int n = static_cast<int>(rng() % __builtin_popcountll(m));
+            for (; n > 0; --n) m &= m - 1;
+            return static_cast<CardId>(__builtin_ctzll(m));
+        };
+        for (int i = 0; i < iterations; ++i) {
+            SearchState deal = drawn[ranked[i].second];
+            int score = -ranked[i].first;
+            for (int t = 0; t < options.modelSwaps && score < full; ++t) {
+                const int a = others[rng() % 3];
+                int b = others[rng() % 3];
+                if (a == b) b = others[(std::find(others.begin(), others.end(), a) - others.begin() + 1) % 3];
+                const CardMask fromA = deal.hands[a] & round->unseen & ~round->cannotHold[b];
+                const CardMask fromB = deal.hands[b] & round->unseen & ~round->cannotHold[a];
+                if (!fromA || !fromB) continue;
+                const CardId ca = pick(fromA), cb = pick(fromB);
+                SearchState next = deal;
+                next.hands[a] ^= Bit(ca) | Bit(cb);
+                next.hands[b] ^= Bit(ca) | Bit(cb);
+                const int agreeing = rollout->AgreeingCards(next, opponents);
+                const int nextScore = agreeing * 2 + (rollout->ChoiceAgrees(next) ? 1 : 0) * options.choiceWeight;
+                if (agreeing >= 0 && nextScore >= score) {
+                    deal = next;
+                    score = nextScore;
+                }
+            }
+            deals.push_back(deal);
+        }
     } else {
         for (int i = 0; i < iterations; ++i) {
             SearchState deal = sampler.Sample(rng);
@@ -88,6 +119,7 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             deals.push_back(deal);
         }
     }
+    if (options.peekHands) for (SearchState& d : deals) for (int s = 0; s < 4; ++s) if (s != k.seat) d.hands[s] = (*options.peekHands)[s];
     for (const SearchState& deal : deals) {
         solver.NewDeal();
         const bool differenzler = IsDifferenzler(k.gameType);

@@ -30,12 +30,19 @@ struct StrongOptions {
     int modelCandidates = 8;
     // Points per deal added to the rule-based players' own card, so noise alone does not
     // overrule it.
-    int ruleBasedBonus = 0;
+    int ruleBasedBonus = 3;
+    // How much an agreeing trump choice counts against one agreeing card (in halves).
+    int choiceWeight = 1;
+    // Swaps of two unseen cards between other seats tried per kept deal, each kept when the
+    // deal agrees no less with what the opponents did.
+    int modelSwaps = 20;
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
-    bool searchTrumpf = false;
+    bool searchTrumpf = true;
     // Deals the trump choice plays out (0: half of `iterations`).
-    int trumpfIterations = 0;
+    int trumpfIterations = 200;
+    std::optional<std::array<CardMask, 4>> peekHands;
+    bool peek = false;
 };
 
 class StrongPlayer {

@@ -113,6 +113,7 @@ public:
     std::string ComputerTrumpf(int seat);
     int ComputerAnsage(int seat) override;
     bool ComputerCardReady(int seat) override;
+    bool ComputerTrumpfReady(int seat) override;
     void HideSpielDialog() override;
 
     // The computer's card for a seat: a position in its hand, always a playable one.
@@ -128,6 +129,21 @@ private:
     std::optional<SeatKnowledge> KnowledgeOf(int seat);
     void StartStrongSearch(const SeatKnowledge& knowledge);
     void PollStrongSearch();
+    // A strong seat's Schieber trump choice and what it is asked on.
+    struct TrumpfQuestion {
+        CardMask hand = 0;
+        int seat = 0;
+        int leader = 0;
+        std::vector<int> colorFactors;
+        int weisSetting = 0;
+        bool mayPass = false;
+        bool operator==(const TrumpfQuestion&) const = default;
+    };
+    using TrumpfAnswers = std::vector<std::pair<TrumpfQuestion, std::string>>;
+    bool StrongTrumpfSeat(int seat) const;
+    TrumpfQuestion TrumpfQuestionOf(int seat, std::span<const int> colorFactors, bool mayPass);
+    const std::string* TrumpfAnswerTo(const TrumpfQuestion& question);
+    std::string StrongTrumpf(const TrumpfQuestion& question);
     std::string ChooseComputerTrumpf(int seat, AITable& view);
     int ChooseComputerAnsage(int seat);
 
@@ -161,6 +177,10 @@ private:
     std::future<std::optional<CardId>> pendingSearch;
     std::optional<std::pair<SeatKnowledge, std::optional<CardId>>> lastSearch;
     int seatAwaitingSearch = -1;
+    // The trump choices thought out in the background, and those still being thought out.
+    TrumpfAnswers trumpfAnswers;
+    std::future<TrumpfAnswers> pendingTrumpf;
+    bool trumpfAwaited = false;
     Subscription searchPoll;
 };
 

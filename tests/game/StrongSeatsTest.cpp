@@ -2,7 +2,9 @@
 // go on plays the same cards as deciding at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameTestSupport.h"
@@ -28,8 +30,10 @@ std::vector<std::string> FirstRoundCards(bool background, long* framesTaken) {
         if (number == 1) cards.push_back(payload);
     };
     const std::uint64_t start = loop.FrameCount();
-    // A search takes real time while the virtual frames run on: the limit is generous.
-    EXPECT_TRUE(loop.AdvanceUntil([&] { return cards.size() >= 36; }, 1e6)) << cards.size() << " cards";
+    // A search takes real time while the virtual frames run on: each frame lasts a little, as
+    // a window's would, and the limit is generous.
+    Subscription pace = loop.OnFrame([](float) { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+    EXPECT_TRUE(loop.AdvanceUntil([&] { return cards.size() >= 36; }, 4000.0)) << cards.size() << " cards";
     *framesTaken = static_cast<long>(loop.FrameCount() - start);
     return cards;
 }

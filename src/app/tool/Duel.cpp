@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
-    "[--iterations I] [--candidates C] [--exact-tricks T] [--jobs J] [--strong-trumpf]   (LEVEL: random, normal, strong)";
+    "[--iterations I] [--candidates C] [--exact-tricks T] [--jobs J] [--rule-trumpf]   (LEVEL: random, normal, strong)";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -77,8 +77,18 @@ int RunDuel(int argc, char** argv) {
                 options.strong.exactTricks > 9)
                 return Refuse("--exact-tricks needs a whole number from 1 to 9");
             ++i;
-        } else if (arg == "--strong-trumpf") {
-            options.strong.searchTrumpf = true;
+        } else if (arg == "--choice-weight") {
+            if (!hasValue || !ParseNumber(text, options.strong.choiceWeight) || options.strong.choiceWeight > 1000)
+                return Refuse("--choice-weight needs a whole number from 0 to 1000");
+            ++i;
+        } else if (arg == "--swaps") {
+            if (!hasValue || !ParseNumber(text, options.strong.modelSwaps) || options.strong.modelSwaps > 10000)
+                return Refuse("--swaps needs a whole number from 0 to 10000");
+            ++i;
+        } else if (arg == "--peek") {
+            options.strong.peek = true;
+        } else if (arg == "--rule-trumpf") {
+            options.strong.searchTrumpf = false;
         } else if (arg == "--jobs") {
             if (!hasValue || !ParseNumber(text, options.jobs) || options.jobs < 1 || options.jobs > 256)
                 return Refuse("--jobs needs a whole number from 1 to 256");
