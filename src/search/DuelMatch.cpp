@@ -118,7 +118,11 @@ private:
                 k.weisSetting = sit.board.weisSetting;
                 std::string error;
                 StrongOptions o = options_.strong;
-                if (o.peek) { std::array<CardMask, 4> h; for (int s = 0; s < 4; ++s) h[s] = sit.table.seats[s]->handMask; o.peekHands = h; }
+                if (o.openHands) {
+                    std::array<CardMask, 4> hands{};
+                    for (int s = 0; s < 4; ++s) hands[s] = sit.table.seats[s]->handMask;
+                    o.trueHands = hands;
+                }
                 const auto card = StrongPlayer::ChooseCard(k, o, &error);
                 if (!card) std::fprintf(stderr, "duel: the strong level found no card: %s\n", error.c_str());
                 return card ? *card : -1;

@@ -119,7 +119,10 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             deals.push_back(deal);
         }
     }
-    if (options.peekHands) for (SearchState& d : deals) for (int s = 0; s < 4; ++s) if (s != k.seat) d.hands[s] = (*options.peekHands)[s];
+    if (options.trueHands)
+        for (SearchState& d : deals)
+            for (int s = 0; s < 4; ++s)
+                if (s != k.seat) d.hands[s] = (*options.trueHands)[s];
     for (const SearchState& deal : deals) {
         solver.NewDeal();
         const bool differenzler = IsDifferenzler(k.gameType);

@@ -41,8 +41,10 @@ struct StrongOptions {
     bool searchTrumpf = true;
     // Deals the trump choice plays out (0: half of `iterations`).
     int trumpfIterations = 200;
-    std::optional<std::array<CardMask, 4>> peekHands;
-    bool peek = false;
+    // Measuring only (duel --open-hands): every deal is the true one, what the search would
+    // score if it knew the other hands. Never set at a table.
+    bool openHands = false;
+    std::optional<std::array<CardMask, 4>> trueHands;
 };
 
 class StrongPlayer {

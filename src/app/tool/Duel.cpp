@@ -14,7 +14,9 @@ namespace {
 
 constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
-    "[--iterations I] [--candidates C] [--exact-tricks T] [--jobs J] [--rule-trumpf]   (LEVEL: random, normal, strong)";
+    "[--iterations I] [--jobs J]   (LEVEL: random, normal, strong)\n"
+    "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
+    "  [--trumpf-iterations I] [--rule-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -85,8 +87,8 @@ int RunDuel(int argc, char** argv) {
             if (!hasValue || !ParseNumber(text, options.strong.modelSwaps) || options.strong.modelSwaps > 10000)
                 return Refuse("--swaps needs a whole number from 0 to 10000");
             ++i;
-        } else if (arg == "--peek") {
-            options.strong.peek = true;
+        } else if (arg == "--open-hands") {
+            options.strong.openHands = true;
         } else if (arg == "--rule-trumpf") {
             options.strong.searchTrumpf = false;
         } else if (arg == "--jobs") {
