@@ -212,6 +212,9 @@ void GameController::HideUndoButton() {
 void GameController::HideLogButton() {
     if (links.logButton) links.logButton->Hide();
 }
+bool GameController::LogButtonWanted() const {
+    return preferences.Get(Keys::LOG) && GameMode() == GAME_MODE_OFFLINE;
+}
 void GameController::ClearStichPointsCounter() {
     if (links.carpet) links.carpet->HideStichPointsCounter();
 }
@@ -604,7 +607,7 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
         links.hands->PlaceCardstack(*players[seat], GetRelativePlayer(seat));
     }
     if (links.scoreBoardView) links.scoreBoardView->HideTrumpfColor();
-    AppendLog(hand.Compose());
+    if (links.gameLog) links.gameLog->AppendDeal(hand.Compose());
 }
 
 void GameController::OnCardPlayed(const msg::CardPlayed& played, bool online) {
@@ -714,7 +717,7 @@ void GameController::OnStichPoints(const msg::StichPoints& points) {
     scoreBoard.AddStichPoints(points.winnerPlayer, points.points, 1);
     ShowStateLine(points.winnerPlayer);
     if (spiel->stiche.size() <= 8 && links.undoButton) links.undoButton->Show();
-    if (links.logButton) links.logButton->Show();
+    if (links.logButton && LogButtonWanted()) links.logButton->Show();
     if (links.carpet) links.carpet->ShowStichPointsCounter();
     if (GameMode() == GAME_MODE_ONLINE && IsDifferenzler(scoreBoard.gameType)) SendClientReceipt();
 }
@@ -949,8 +952,37 @@ void GameController::OnRestoreScore(const msg::RestoreScore& restore) {
     scoreBoard.ShowCounter();
 }
 
+void GameController::SetTrustLevel(int seat, std::optional<int> trustLevel) {
+    if (seat < 0 || seat > 3) return;
+    if (trustLevel && (*trustLevel < 0 || *trustLevel > 100)) trustLevel.reset();
+    trustLevels[seat] = trustLevel;
+    if (!links.carpet) return;
+    if (trustLevel) links.carpet->ShowTrustSmiley(seat, GetRelativePlayer(seat), *trustLevel);
+    else links.carpet->RemoveSmiley(seat);
+}
+
+void GameController::SetAvatar(int seat, const std::string& uri) {
+    if (seat < 0 || seat > 3) return;
+    avatarUris[seat] = uri;
+    if (!links.carpet) return;
+    if (uri.empty()) links.carpet->RemoveAvatarPic(GetRelativePlayer(seat));
+    else links.carpet->ShowAvatarPic(GetRelativePlayer(seat), uri);
+}
+
+void GameController::ShowSeatPictures() {
+    if (!links.carpet) return;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (trustLevels[seat]) links.carpet->ShowTrustSmiley(seat, GetRelativePlayer(seat), *trustLevels[seat]);
+        links.carpet->RemoveAvatarPic(GetRelativePlayer(seat));
+    }
+    for (int seat = 0; seat < 4; ++seat)
+        if (!avatarUris[seat].empty()) links.carpet->ShowAvatarPic(GetRelativePlayer(seat), avatarUris[seat]);
+}
+
 void GameController::OnYourSeat(const msg::YourSeat& seat) {
     myPlayerNumber = seat.seat;
+    // What was drawn from seat 0's view now sits elsewhere.
+    ShowSeatPictures();
     const std::string name = preferences.Get(Keys::MY_NAME, texts.Get(Keys::MY_NAME.defaultTextKey));
     SendRequest(msg::MakeMessage(msg::MyName{name}));
 }

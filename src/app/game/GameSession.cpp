@@ -5,6 +5,7 @@
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
 #include "dialogs/GameMessageBoxController.h"
+#include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/WeisPanelController.h"
 #include "platform/Localisation.h"
@@ -91,6 +92,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     tableOptions.strongInBackground = options.strongInBackground;
     tableOptions.screenWidth = WORLD_WIDTH;
     tableOptions.screenHeight = WORLD_HEIGHT;
+    tableOptions.gameLog = options.gameLog;
     table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
     preferences.Restore(Keys::GAME_MODE.name, storedMode);
 
@@ -109,6 +111,11 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     input = std::make_unique<TablePointerInput>(*table);
     hands = std::make_unique<WindowHandDisplay>(table->Cards());
     labels->SetTweens(&loop.GetTweens());
+    pictures = std::make_unique<PictureFetcher>();
+    labels->SetPictureFetcher(pictures.get());
+    picturesFrame = loop.OnFrame([this](float) {
+        if (pictures->Pending()) pictures->Poll();
+    });
     {
         // The arrow in the carpet's corner under the score board moves out from under it.
         const SceneObject& board = table->BoardView().Root();
@@ -136,6 +143,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     if (options.dialogs && !options.watch) {
         ui = std::make_unique<UiLayer>(scene, loop);
         dialogs = std::make_unique<TableDialogs>(*ui, *table, preferences, texts);
+        if (options.gameLog) dialogs->SendLog().SetLogFile(options.gameLogFile);
         keys = std::make_unique<TableKeys>(*table);
         keysFrame = loop.OnFrame([this](float) { keys->Update(); });
         parts.newGameDialog.onShow = nullptr;
@@ -176,6 +184,7 @@ GameSession::~GameSession() {
     newGame.Cancel();
     frame.Reset();
     keysFrame.Reset();
+    picturesFrame.Reset();
     if (table) {
         GameController::Links links = table->Client().GetLinks();
         links.hands = &table->Cards();

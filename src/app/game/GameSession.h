@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@
 
 #include "app/game/CarpetLabels.h"
 #include "app/game/LanTable.h"
+#include "app/game/PictureFetcher.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
 #include "platform/FrameLoop.h"
@@ -37,8 +39,15 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
+<<<<<<< HEAD
     // A strong computer seat thinks on a worker thread while the frames go on.
     bool strongInBackground = false;
+=======
+    // The game log's file ("Log.txt" in the data folder); unset, every table keeps its log in
+    // memory. The window's scenes write it through one `GameLogFile` (gameLog).
+    std::optional<std::filesystem::path> gameLogFile;
+    GameLog* gameLog = nullptr;
+>>>>>>> main
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs
@@ -90,6 +99,7 @@ public:
     GameController& Client() { return table->Client(); }
     TablePointerInput& Input() { return *input; }
     CarpetLabels& Labels() { return *labels; }
+    PictureFetcher& Pictures() { return *pictures; }
     // Present with dialogs.
     UiLayer* Ui() { return ui.get(); }
     TableDialogs* Dialogs() { return dialogs.get(); }
@@ -111,6 +121,9 @@ private:
     GameSessionOptions options;
     std::unique_ptr<TableScene> table;
     std::unique_ptr<CarpetLabels> labels;
+    // Avatars arrive through it; polled each frame while one is on its way.
+    std::unique_ptr<PictureFetcher> pictures;
+    Subscription picturesFrame;
     std::unique_ptr<LoopTimer> autoContinue;
     std::unique_ptr<TablePointerInput> input;
     std::unique_ptr<WindowHandDisplay> hands;

@@ -115,6 +115,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     if (!sessionOptions.watch) sessionOptions.lan = options.lan;
     // Screenshot frames depend on the seed alone, so there a strong seat's card is taken at once.
     sessionOptions.strongInBackground = !options.frames.has_value();
+    sessionOptions.gameLogFile = options.gameLogFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));
