@@ -39,15 +39,12 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
-<<<<<<< HEAD
     // A strong computer seat thinks on a worker thread while the frames go on.
     bool strongInBackground = false;
-=======
     // The game log's file ("Log.txt" in the data folder); unset, every table keeps its log in
     // memory. The window's scenes write it through one `GameLogFile` (gameLog).
     std::optional<std::filesystem::path> gameLogFile;
     GameLog* gameLog = nullptr;
->>>>>>> main
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs
