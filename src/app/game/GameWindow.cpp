@@ -115,6 +115,10 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     if (!sessionOptions.watch) sessionOptions.lan = options.lan;
     // Screenshot frames depend on the seed alone, so there a strong seat's card is taken at once.
     sessionOptions.strongInBackground = !options.frames.has_value();
+    if (options.discoveryPort) {
+        sessionOptions.menuLan.discoveryPort = *options.discoveryPort;
+        if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
+    }
     sessionOptions.gameLogFile = options.gameLogFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
