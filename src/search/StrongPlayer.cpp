@@ -248,6 +248,15 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
             passed += playOut(knowledge(chosen >= 0 && colorFactors[chosen] > 0 ? chosen : open.front(), partner), deal);
         }
     }
+    if (options.trumpfBonus != 0) {
+        SearchState deal;
+        deal.hands[seat] = hand;
+        NormalRollout asker(knowledge(open.front(), seat));
+        const std::string rule = asker.RuleBasedTrumpf(deal, seat, mayPass ? -1 : partner);
+        const long long bonus = static_cast<long long>(options.trumpfBonus) * samples;
+        if (rule == AI_PASS && mayPass) passed += bonus;
+        else if (const int mode = modeIndex(rule); mode >= 0 && colorFactors[mode] > 0) own[mode] += bonus * colorFactors[mode];
+    }
     int best = open.front();
     for (int mode : open)
         if (own[mode] > own[best]) best = mode;

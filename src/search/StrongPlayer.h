@@ -41,6 +41,8 @@ struct StrongOptions {
     bool searchTrumpf = true;
     // Deals the trump choice plays out (0: half of `iterations`).
     int trumpfIterations = 200;
+    // Points per deal added to the rule-based players' own trump choice (or pass).
+    int trumpfBonus = 0;
     // Measuring only (duel --open-hands): every deal is the true one, what the search would
     // score if it knew the other hands. Never set at a table.
     bool openHands = false;

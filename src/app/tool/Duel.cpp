@@ -87,6 +87,10 @@ int RunDuel(int argc, char** argv) {
             if (!hasValue || !ParseNumber(text, options.strong.modelSwaps) || options.strong.modelSwaps > 10000)
                 return Refuse("--swaps needs a whole number from 0 to 10000");
             ++i;
+        } else if (arg == "--trumpf-bonus") {
+            if (!hasValue || !ParseNumber(text, options.strong.trumpfBonus) || options.strong.trumpfBonus > 1000)
+                return Refuse("--trumpf-bonus needs a whole number from 0 to 1000");
+            ++i;
         } else if (arg == "--open-hands") {
             options.strong.openHands = true;
         } else if (arg == "--rule-trumpf") {
