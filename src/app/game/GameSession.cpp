@@ -94,6 +94,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     tableOptions.gameLog = options.gameLog;
     table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
     preferences.Restore(Keys::GAME_MODE.name, storedMode);
+    table->AutoPlay().SetTimeLimit(options.autoPlayTimeLimit);
 
     HeadlessParts& parts = table->Parts();
     // Melds are shown beside the carpet, where they cover neither the trick nor the prompt.

@@ -45,6 +45,8 @@ struct GameSessionOptions {
     // memory. The window's scenes write it through one `GameLogFile` (gameLog).
     std::optional<std::filesystem::path> gameLogFile;
     GameLog* gameLog = nullptr;
+    // The auto-play timer's allowance in seconds (the remote "timelimit").
+    int autoPlayTimeLimit = AutoPlayTimer::DEFAULT_TIME_LIMIT;
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs

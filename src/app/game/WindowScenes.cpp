@@ -50,6 +50,7 @@ void WindowScenes::Build(const std::string& name) {
     if (TableScene::IsTableScene(name)) {
         GameSessionOptions options = tableOptions;
         options.sceneName = name;
+        options.autoPlayTimeLimit = adController.GetProperties().timelimit;
         // The menu's local-network entry stored whether this device hosts or joins.
         const int mode = preferences.Get(Keys::GAME_MODE);
         if (!options.lan && (mode == GAME_MODE_HOST || mode == GAME_MODE_CLIENT)) {
