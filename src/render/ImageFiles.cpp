@@ -26,8 +26,25 @@ bool SavePng(const RgbaImage& image, const std::filesystem::path& file, std::str
     return ok;
 }
 
+namespace {
+std::optional<RgbaImage> ToRgba(SDL_Surface* loaded, std::string* error);
+}  // namespace
+
 std::optional<RgbaImage> LoadImageFile(const std::filesystem::path& file, std::string* error) {
-    SDL_Surface* loaded = IMG_Load(file.c_str());
+    return ToRgba(IMG_Load(file.c_str()), error);
+}
+
+std::optional<RgbaImage> LoadImageBytes(const std::string& bytes, std::string* error) {
+    SDL_RWops* from = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (from == nullptr) {
+        if (error) *error = SDL_GetError();
+        return std::nullopt;
+    }
+    return ToRgba(IMG_Load_RW(from, 1), error);
+}
+
+namespace {
+std::optional<RgbaImage> ToRgba(SDL_Surface* loaded, std::string* error) {
     if (loaded == nullptr) {
         if (error) *error = IMG_GetError();
         return std::nullopt;
@@ -48,5 +65,6 @@ std::optional<RgbaImage> LoadImageFile(const std::filesystem::path& file, std::s
     SDL_FreeSurface(rgba);
     return image;
 }
+}  // namespace
 
 }  // namespace varnok

@@ -949,8 +949,37 @@ void GameController::OnRestoreScore(const msg::RestoreScore& restore) {
     scoreBoard.ShowCounter();
 }
 
+void GameController::SetTrustLevel(int seat, std::optional<int> trustLevel) {
+    if (seat < 0 || seat > 3) return;
+    if (trustLevel && (*trustLevel < 0 || *trustLevel > 100)) trustLevel.reset();
+    trustLevels[seat] = trustLevel;
+    if (!links.carpet) return;
+    if (trustLevel) links.carpet->ShowTrustSmiley(seat, GetRelativePlayer(seat), *trustLevel);
+    else links.carpet->RemoveSmiley(seat);
+}
+
+void GameController::SetAvatar(int seat, const std::string& uri) {
+    if (seat < 0 || seat > 3) return;
+    avatarUris[seat] = uri;
+    if (!links.carpet) return;
+    if (uri.empty()) links.carpet->RemoveAvatarPic(GetRelativePlayer(seat));
+    else links.carpet->ShowAvatarPic(GetRelativePlayer(seat), uri);
+}
+
+void GameController::ShowSeatPictures() {
+    if (!links.carpet) return;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (trustLevels[seat]) links.carpet->ShowTrustSmiley(seat, GetRelativePlayer(seat), *trustLevels[seat]);
+        links.carpet->RemoveAvatarPic(GetRelativePlayer(seat));
+    }
+    for (int seat = 0; seat < 4; ++seat)
+        if (!avatarUris[seat].empty()) links.carpet->ShowAvatarPic(GetRelativePlayer(seat), avatarUris[seat]);
+}
+
 void GameController::OnYourSeat(const msg::YourSeat& seat) {
     myPlayerNumber = seat.seat;
+    // What was drawn from seat 0's view now sits elsewhere.
+    ShowSeatPictures();
     const std::string name = preferences.Get(Keys::MY_NAME, texts.Get(Keys::MY_NAME.defaultTextKey));
     SendRequest(msg::MakeMessage(msg::MyName{name}));
 }

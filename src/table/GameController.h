@@ -128,6 +128,14 @@ public:
     // The Coiffeur row (7 or 8) the own seat has chosen before its mode, 0 for none.
     int PendingCoiffeurRow() const { return pendingCoiffeurRow; }
 
+    // ---- Online players' trust levels and avatar addresses, by seat (the game-server connection
+    // fills them; offline there are none). The carpet draws what is known, from the own seat.
+    // A level outside 0 to 100 or no level removes the symbol; an empty address the avatar.
+    void SetTrustLevel(int seat, std::optional<int> trustLevel);
+    void SetAvatar(int seat, const std::string& uri);
+    std::optional<int> TrustLevel(int seat) const { return trustLevels[seat & 3]; }
+    const std::string& AvatarUri(int seat) const { return avatarUris[seat & 3]; }
+
     // ---- Queries
     int GetRelativePlayer(int player) const override;
     int MyPlayerNumber() const override { return myPlayerNumber; }
@@ -232,6 +240,8 @@ private:
     void OnRestoreScoreCoiffeur(const msg::RestoreScoreCoiffeur& restore);
     void OnRestoreScoreDifferenzler(const msg::RestoreScoreDifferenzler& restore);
     void OnYourSeat(const msg::YourSeat& seat);
+    // Draws every seat's known trust symbol and avatar where its screen position now is.
+    void ShowSeatPictures();
 
     std::string sceneName;
     ScoreBoardModel& scoreBoard;
@@ -249,6 +259,8 @@ private:
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
     bool spielResultShown = false;  // the round's result (15) came before the next touch
     int pendingCoiffeurRow = 0;     // the own row choice until its request is sent
+    std::array<std::optional<int>, 4> trustLevels{};
+    std::array<std::string, 4> avatarUris{};
 };
 
 }  // namespace varnok

@@ -47,6 +47,21 @@ void HeadlessCarpet::HideStichPointsCounter() {
     if (record.enabled) record.Add("Carpet.HideStichPointsCounter");
 }
 
+void HeadlessCarpet::ShowTrustSmiley(int seat, int screenPosition, int trustLevel) {
+    if (record.enabled)
+        record.Add("Carpet.ShowTrustSmiley " + std::to_string(seat) + " " + std::to_string(screenPosition) + " " +
+                   std::to_string(trustLevel));
+}
+void HeadlessCarpet::RemoveSmiley(int seat) {
+    if (record.enabled) record.Add("Carpet.RemoveSmiley " + std::to_string(seat));
+}
+void HeadlessCarpet::ShowAvatarPic(int screenPosition, const std::string& uri) {
+    if (record.enabled) record.Add("Carpet.ShowAvatarPic " + std::to_string(screenPosition) + " " + uri);
+}
+void HeadlessCarpet::RemoveAvatarPic(int screenPosition) {
+    if (record.enabled) record.Add("Carpet.RemoveAvatarPic " + std::to_string(screenPosition));
+}
+
 void HeadlessTrumpfDialog::Show() {
     showing = true;
     ++shownCount;

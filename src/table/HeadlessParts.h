@@ -38,6 +38,10 @@ public:
     void ShowCoiffeurAnsagePlayer(int screenPosition) override;
     void ShowStichPointsCounter() override;
     void HideStichPointsCounter() override;
+    void ShowTrustSmiley(int seat, int screenPosition, int trustLevel) override;
+    void RemoveSmiley(int seat) override;
+    void ShowAvatarPic(int screenPosition, const std::string& uri) override;
+    void RemoveAvatarPic(int screenPosition) override;
 
     std::array<std::string, 4> playerNames;
     int arrowPosition = -1;

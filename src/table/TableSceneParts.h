@@ -45,6 +45,13 @@ public:
     virtual void ShowCoiffeurAnsagePlayer(int screenPosition) = 0;
     virtual void ShowStichPointsCounter() = 0;
     virtual void HideStichPointsCounter() = 0;
+    // Online players' trust symbols and avatars; a seat is absolute, its screen position given
+    // beside it. Offline the client has none, so a carpet without them may ignore these.
+    virtual void ShowTrustSmiley(int /*seat*/, int /*screenPosition*/, int /*trustLevel*/) {}
+    virtual void RemoveSmiley(int /*seat*/) {}
+    // An address that cannot be read changes nothing.
+    virtual void ShowAvatarPic(int /*screenPosition*/, const std::string& /*uri*/) {}
+    virtual void RemoveAvatarPic(int /*screenPosition*/) {}
 };
 
 // The trump dialog; in Differenzler it asks for the announcement. The choice comes back

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/TrumpfDialogController.h"
+#include "authority/MessageTable.h"
 #include "scoring/ScoreBoardModel.h"
 #include "ui/UiLayer.h"
 
@@ -30,6 +32,9 @@ struct GameRecord {
     int newGames = 0;   // message 25
     int dealsAfterNewGame = 0;
     std::vector<std::string> trumpfHeaders;
+    // Every message and request number in the order they passed the table.
+    std::vector<int> messages;
+    std::vector<int> requests;
 };
 
 class WindowPlayer {
@@ -40,8 +45,11 @@ public:
         table.onRequest = [this](int number, const std::string& payload) {
             if (number == 53) record.trumpfRequests.push_back(payload);
             if (number == 57) record.ansageRequests.push_back(payload);
+            record.requests.push_back(number);
+            record.messages.push_back(-number);
         };
         table.onMessage = [this](int number, const std::string&) {
+            record.messages.push_back(number);
             if (number == 15) ++record.rounds;
             if (number == 25) ++record.newGames;
             if (number == 0 && record.newGames > 0) ++record.dealsAfterNewGame;
@@ -119,7 +127,11 @@ public:
             } else if (dialogs.End().Popup().IsSettledOpen()) {
                 if (!endSeen) ++record.endDialogsSeen;
                 endSeen = true;
-                if (dialogs.End().HasLeftButton()) Click(PixelOf(*dialogs.End().LeftButton()));
+                UiButton* right = dialogs.End().RightButton();
+                if (playOnAfterTarget && right && right->IsShown()) {
+                    Click(PixelOf(*right));
+                    ++playedOn;
+                } else if (dialogs.End().HasLeftButton()) Click(PixelOf(*dialogs.End().LeftButton()));
                 else if (state == State::WaitingForTouch) Click(PixelOf(dialogs.End().Popup()));
             } else if (dialogs.Spiel().Popup().IsSettledOpen()) {
                 if (!spielSeen) ++record.spielDialogsSeen;
@@ -143,6 +155,9 @@ public:
     test::HeadlessGame& game;
     WindowEvents events;
     GameRecord record;
+    // The end dialog's right button is clicked where it is offered.
+    bool playOnAfterTarget = false;
+    int playedOn = 0;
 };
 
 class DialogPlayTest : public testing::Test {
@@ -210,6 +225,44 @@ TEST_F(DialogPlayTest, SchieberWithAPassTheRoundDialogsAndANewGameFromTheEndDial
     EXPECT_EQ(record.endDialogsSeen, 1);
     EXPECT_EQ(record.newGames, 1);
     EXPECT_GT(record.dealsAfterNewGame, 0);
+}
+
+TEST_F(DialogPlayTest, TheEndDialogsRightButtonPlaysTheRoundToItsEndThenANewGameFollows) {
+    // 100 points are reached in the middle of the first round.
+    auto game = Game("SchieberScene", 4, {{"TargetPoints", 100}});
+    WindowPlayer player(*window, *game);
+    player.playOnAfterTarget = true;
+    const bool played = player.PlayOneGame(
+        [](TrumpfDialogController& dialog) {
+            for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i)
+                if (dialog.Sign(i).IsShown()) return i;
+            return TrumpfDialogController::PASS_POSITION;
+        },
+        0, 3000.0);
+    ASSERT_TRUE(played) << StateName(game->Client().CurrentState());
+    ASSERT_EQ(player.playedOn, 1);
+    const std::vector<int>& m = player.record.messages;
+    const auto at = [&](int number, std::size_t from) { return std::find(m.begin() + from, m.end(), number) - m.begin(); };
+    // The game's result, the person's play-on request, the authority's 17, then the rest of the
+    // round: its tricks up to nine, its result and, on the touch, a new game, not a new round.
+    const std::size_t end = at(18, 0), playOn = at(-static_cast<int>(MessageType::PlayOn), end);
+    ASSERT_LT(end, m.size());
+    ASSERT_LT(playOn, m.size());
+    const std::size_t seventeen = at(17, playOn), result = at(15, playOn), next = at(25, playOn);
+    ASSERT_LT(seventeen, m.size());
+    ASSERT_LT(result, m.size());
+    ASSERT_LT(next, m.size());
+    EXPECT_LT(result, next);
+    EXPECT_EQ(at(16, playOn), m.size()) << "no next round";
+    int tricksBefore = 0, tricksAfter = 0;
+    for (std::size_t i = 0; i < result; ++i) (i < end ? tricksBefore : tricksAfter) += m[i] == 8;
+    EXPECT_GT(tricksBefore, 0);
+    EXPECT_LT(tricksBefore, 9);
+    EXPECT_EQ(tricksBefore + tricksAfter, 9);
+    EXPECT_EQ(std::count(m.begin(), m.end(), 18), 1) << "the game's result was shown once";
+    EXPECT_EQ(player.record.rounds, 1);
+    EXPECT_EQ(player.record.spielDialogsSeen, 1);
+    EXPECT_GT(player.record.dealsAfterNewGame, 0);
 }
 
 TEST_F(DialogPlayTest, CoiffeurChoosesAFreeRowThenItsModeAndPlaysAllSixteenRounds) {

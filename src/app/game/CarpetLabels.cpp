@@ -1,11 +1,14 @@
 // The carpet's name labels, pass arrow and trick points, and the state line, as scene texts.
 #include "app/game/CarpetLabels.h"
 
-#include "platform/Tween.h"
+#include <algorithm>
 
+#include "app/game/PictureFetcher.h"
+#include "app/game/TablePictures.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "platform/Scene.h"
+#include "platform/Tween.h"
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/HeadlessParts.h"
@@ -57,6 +60,18 @@ CarpetLabels::CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize,
     arrow->SetPointerTarget(false);
     arrow->SetSortingOrder(LABEL_ORDER);
     arrow->SetActive(false);
+    for (int i = 0; i < 4; ++i) {
+        smileys[i] = &scene.Create("Smiley" + std::to_string(i));
+        smileys[i]->SetPicture("smileys", 1);
+        smileys[i]->SetPictureSize({SMILEY_SIZE, SMILEY_SIZE});
+        smileys[i]->SetPointerTarget(false);
+        smileys[i]->SetSortingOrder(LABEL_ORDER);
+        smileys[i]->SetActive(false);
+        avatars[i] = &scene.Create("Avatar" + std::to_string(i));
+        avatars[i]->SetPointerTarget(false);
+        avatars[i]->SetSortingOrder(LABEL_ORDER);
+        avatars[i]->SetActive(false);
+    }
 }
 
 void CarpetLabels::SetPlayerName(const std::string& playerName, int screenPosition) {
@@ -113,6 +128,65 @@ void CarpetLabels::ShowStichPointsCounter() {
 void CarpetLabels::HideStichPointsCounter() {
     headlessCarpet.HideStichPointsCounter();
     counter->SetText("");
+}
+
+void CarpetLabels::ShowTrustSmiley(int seat, int screenPosition, int trustLevel) {
+    headlessCarpet.ShowTrustSmiley(seat, screenPosition, trustLevel);
+    if (seat < 0 || seat > 3 || screenPosition < 0 || screenPosition > 3) return;
+    SceneObject& smiley = *smileys[seat];
+    smiley.SetPicture("smileys", SmileyPicture(trustLevel));
+    // Beside its name, before the name as it is read from that side of the table.
+    const TextElement& name = *names[screenPosition];
+    const float w = name.GetWidth(), s = SMILEY_SIZE;
+    const Vec3 at = name.Position();
+    static constexpr float TURN[4] = {0.0f, -90.0f, 0.0f, 90.0f};
+    const Vec2 along[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+    const Vec2 d = along[screenPosition];
+    smiley.SetPosition({at.x + d.x * (w / 2 + s), at.y + d.y * (w / 2 + s), at.z});
+    smiley.SetLocalTurn(TURN[screenPosition]);
+    smiley.SetActive(true);
+}
+
+void CarpetLabels::RemoveSmiley(int seat) {
+    headlessCarpet.RemoveSmiley(seat);
+    if (seat >= 0 && seat < 4) smileys[seat]->SetActive(false);
+}
+
+void CarpetLabels::ShowAvatarPic(int screenPosition, const std::string& uri) {
+    headlessCarpet.ShowAvatarPic(screenPosition, uri);
+    if (screenPosition < 0 || screenPosition > 3 || !pictureFetcher) return;
+    const int request = ++avatarRequests[screenPosition];
+    pictureFetcher->Fetch(uri, [this, screenPosition, request](std::optional<RgbaImage> image) {
+        // A failed fetch changes nothing; a later request or a removal has the last word.
+        if (!image || request != avatarRequests[screenPosition]) return;
+        const float width = static_cast<float>(image->width), height = static_cast<float>(image->height);
+        TablePictures::Avatars()->Replace(screenPosition, std::move(*image));
+        SceneObject& avatar = *avatars[screenPosition];
+        avatar.SetPicture("avatars", screenPosition);
+        // The whole image at 100 pixels per unit, then scaled so every avatar is one unit square.
+        avatar.SetPictureSize({width / 100.0f, height / 100.0f});
+        avatar.SetLocalScale(100.0f / width, 100.0f / height);
+        // On the carpet after its name, as read from that side.
+        const TextElement& name = *names[screenPosition];
+        const float w = name.GetWidth();
+        const Vec3 at = name.Position();
+        const float along = w / 2 + AVATAR_GAP + 0.5f;
+        const Vec2 direction[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        const Vec2 inward[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+        const float in = screenPosition % 2 == 0 ? 0.5f - EDGE_INSET : 0.5f - SIDE_EDGE_INSET;
+        const Vec2 d = direction[screenPosition], n = inward[screenPosition];
+        avatar.SetPosition({at.x + d.x * along + n.x * std::max(in, 0.0f), at.y + d.y * along + n.y * std::max(in, 0.0f),
+                            at.z});
+        avatar.SetTint(Colors::WHITE);
+        avatar.SetActive(true);
+    });
+}
+
+void CarpetLabels::RemoveAvatarPic(int screenPosition) {
+    headlessCarpet.RemoveAvatarPic(screenPosition);
+    if (screenPosition < 0 || screenPosition > 3) return;
+    ++avatarRequests[screenPosition];
+    avatars[screenPosition]->SetActive(false);
 }
 
 std::string CarpetLabels::Text(const char* key, const char* english) const {

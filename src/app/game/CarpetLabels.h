@@ -1,4 +1,5 @@
-// The carpet's name labels, pass arrow and trick points, and the state line, as scene texts.
+// The carpet's name labels, pass arrow, trick points, trust symbols and avatars, and the state
+// line.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@ namespace varnok {
 class HeadlessCarpet;
 class HeadlessStateLine;
 class Localisation;
+class PictureFetcher;
 class Preferences;
 class Scene;
 class SceneObject;
@@ -47,6 +49,10 @@ public:
     void ShowCoiffeurAnsagePlayer(int screenPosition) override;
     void ShowStichPointsCounter() override;
     void HideStichPointsCounter() override;
+    void ShowTrustSmiley(int seat, int screenPosition, int trustLevel) override;
+    void RemoveSmiley(int seat) override;
+    void ShowAvatarPic(int screenPosition, const std::string& uri) override;
+    void RemoveAvatarPic(int screenPosition) override;
 
     // ---- StateLine
     void ShowMessage(int playerNumber) override;
@@ -57,11 +63,22 @@ public:
     void KeepArrowClearOf(Rect world) { keepClear = world; }
     // With the preference "Animation" on, the arrow is punched when it shows.
     void SetTweens(Tweens* arrowTweens) { tweens = arrowTweens; }
+    // Where avatar pictures come from; without one an avatar is never shown.
+    void SetPictureFetcher(PictureFetcher* fetcher) { pictureFetcher = fetcher; }
+
+    static constexpr float SMILEY_SIZE = 0.36f;
+    static constexpr float AVATAR_GAP = 0.15f;  // between a name and its avatar
+    // The picture of a trust level: 0 good (80 and more), 1 middle, 2 bad (below 50).
+    static int SmileyPicture(int trustLevel) { return trustLevel >= 80 ? 0 : trustLevel >= 50 ? 1 : 2; }
 
     TextElement& NameLabel(int screenPosition) const { return *names[screenPosition & 3]; }
     TextElement& StateText() const { return *stateText; }
     TextElement& StichPointsCounter() const { return *counter; }
     SceneObject& Arrow() const { return *arrow; }
+    // By absolute seat.
+    SceneObject& Smiley(int seat) const { return *smileys[seat & 3]; }
+    // By screen position.
+    SceneObject& Avatar(int screenPosition) const { return *avatars[screenPosition & 3]; }
 
     // A text of the current language; the English given here while the tables lack the key.
     std::string Text(const char* key, const char* english) const;
@@ -82,6 +99,10 @@ private:
     TextElement* stateText = nullptr;
     TextElement* counter = nullptr;
     SceneObject* arrow = nullptr;
+    std::array<SceneObject*, 4> smileys{};
+    std::array<SceneObject*, 4> avatars{};
+    std::array<int, 4> avatarRequests{};  // a newer request or a removal drops an older answer
+    PictureFetcher* pictureFetcher = nullptr;
     std::optional<Rect> keepClear;
     Tweens* tweens = nullptr;
 };

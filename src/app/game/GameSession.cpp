@@ -109,6 +109,11 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     input = std::make_unique<TablePointerInput>(*table);
     hands = std::make_unique<WindowHandDisplay>(table->Cards());
     labels->SetTweens(&loop.GetTweens());
+    pictures = std::make_unique<PictureFetcher>();
+    labels->SetPictureFetcher(pictures.get());
+    picturesFrame = loop.OnFrame([this](float) {
+        if (pictures->Pending()) pictures->Poll();
+    });
     {
         // The arrow in the carpet's corner under the score board moves out from under it.
         const SceneObject& board = table->BoardView().Root();
@@ -187,6 +192,7 @@ GameSession::~GameSession() {
     newGame.Cancel();
     frame.Reset();
     keysFrame.Reset();
+    picturesFrame.Reset();
     if (table) {
         GameController::Links links = table->Client().GetLinks();
         links.hands = &table->Cards();

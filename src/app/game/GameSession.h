@@ -10,6 +10,7 @@
 
 #include "app/game/CarpetLabels.h"
 #include "app/game/LanTable.h"
+#include "app/game/PictureFetcher.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
 #include "menu/SavedGame.h"
@@ -93,6 +94,7 @@ public:
     GameController& Client() { return table->Client(); }
     TablePointerInput& Input() { return *input; }
     CarpetLabels& Labels() { return *labels; }
+    PictureFetcher& Pictures() { return *pictures; }
     // Present with dialogs.
     UiLayer* Ui() { return ui.get(); }
     TableDialogs* Dialogs() { return dialogs.get(); }
@@ -116,6 +118,9 @@ private:
     GameSessionOptions options;
     std::unique_ptr<TableScene> table;
     std::unique_ptr<CarpetLabels> labels;
+    // Avatars arrive through it; polled each frame while one is on its way.
+    std::unique_ptr<PictureFetcher> pictures;
+    Subscription picturesFrame;
     std::unique_ptr<LoopTimer> autoContinue;
     std::unique_ptr<TablePointerInput> input;
     std::unique_ptr<WindowHandDisplay> hands;

@@ -164,6 +164,40 @@ RgbaImage TablePictures::Arrow(int size) {
     return canvas.ToRgba();
 }
 
+std::vector<RgbaImage> TablePictures::Smileys(int size) {
+    std::vector<RgbaImage> faces;
+    // Green and smiling, yellow and level, red and frowning.
+    const double colours[3][3] = {{0.25, 0.75, 0.3}, {0.95, 0.8, 0.2}, {0.85, 0.25, 0.2}};
+    const double mouthBend[3] = {0.12, 0.0, -0.12};
+    for (int k = 0; k < 3; ++k) {
+        CairoCanvas canvas(size, size);
+        cairo_t* cr = canvas.Context();
+        const double c = size / 2.0, r = size * 0.46;
+        cairo_arc(cr, c, c, r, 0, 2 * PI);
+        cairo_set_source_rgb(cr, colours[k][0], colours[k][1], colours[k][2]);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_set_line_width(cr, size * 0.05);
+        cairo_stroke(cr);
+        for (double side : {-1.0, 1.0}) {
+            cairo_arc(cr, c + side * size * 0.16, c - size * 0.12, size * 0.06, 0, 2 * PI);
+            cairo_fill(cr);
+        }
+        const double y = c + size * 0.18 - mouthBend[k] / 2 * size;
+        cairo_move_to(cr, c - size * 0.2, y);
+        cairo_curve_to(cr, c - size * 0.07, y + mouthBend[k] * size, c + size * 0.07, y + mouthBend[k] * size,
+                       c + size * 0.2, y);
+        cairo_stroke(cr);
+        faces.push_back(canvas.ToRgba());
+    }
+    return faces;
+}
+
+std::shared_ptr<ImagePictureSource> TablePictures::Avatars() {
+    static const auto avatars = std::make_shared<ImagePictureSource>(std::vector<RgbaImage>(4));
+    return avatars;
+}
+
 void TablePictures::Install(SceneRenderer& renderer) {
     renderer.SetClearColor(BACKGROUND);
     auto single = [](RgbaImage image) {
@@ -174,6 +208,8 @@ void TablePictures::Install(SceneRenderer& renderer) {
     renderer.SetPictureSource("scoreboard", std::make_shared<ImagePictureSource>(std::vector<RgbaImage>{
                                                 ScoreBoard(440, 400), ScoreBoard(440, 580), ScoreBoard(440, 440)}));
     renderer.SetPictureSource("arrow", single(Arrow(64)));
+    renderer.SetPictureSource("smileys", std::make_shared<ImagePictureSource>(Smileys(64)));
+    renderer.SetPictureSource("avatars", Avatars());
     for (int type = 0; type < 2; ++type)
         renderer.SetPictureSource("trumpfcolors_" + std::to_string(type),
                                   std::make_shared<ImagePictureSource>(TrumpfSigns(type, 64)));

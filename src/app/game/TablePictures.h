@@ -1,7 +1,12 @@
-// The table's own pictures, drawn by code: the felt carpet, the score board, trump signs, arrow.
+// The table's own pictures, drawn by code: the felt carpet, the score board, trump signs, arrow,
+// trust symbols; and the slots the avatars are loaded into.
 #pragma once
 
 #include "platform/Color.h"
+#include <memory>
+#include <vector>
+
+#include "render/PictureSource.h"
 #include "render/RgbaImage.h"
 
 namespace varnok {
@@ -19,9 +24,13 @@ struct TablePictures {
     // The eleven trump signs of a card type, in the board's order: a b c d u o us os 7 8 s.
     static std::vector<RgbaImage> TrumpfSigns(int cardType, int size);
     static RgbaImage Arrow(int size);
+    // The trust symbols: 0 good, 1 middle, 2 bad.
+    static std::vector<RgbaImage> Smileys(int size);
+    // The four avatar pictures by screen position, replaced as they arrive ("avatars").
+    static std::shared_ptr<ImagePictureSource> Avatars();
 
-    // Registers "carpet", "scoreboard", "trumpfcolors_0", "trumpfcolors_1", "arrow" and sets
-    // the background colour.
+    // Registers "carpet", "scoreboard", "trumpfcolors_0", "trumpfcolors_1", "arrow", "smileys"
+    // and "avatars" and sets the background colour.
     static void Install(SceneRenderer& renderer);
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/game/GameOptions.h"
 #include "app/game/GameWindow.h"
+#include "app/game/StartProblems.h"
 #include "platform/DataDir.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
@@ -27,11 +28,7 @@ int main(int argc, char** argv) {
     Localisation& texts = Localisation::Current();
     texts.Load(options.language.value_or(preferences.Get(Keys::LANGUAGE)));
     // A person started from a desktop sees no stderr: what went wrong is shown in the window too.
-    if (const auto problem = TakeStorageProblem())
-        options.problems.push_back(texts.Get("dataDirNotWritable") + "\n" + *problem);
-    if (!preferences.LoadMessage().empty())
-        options.problems.push_back(texts.Get("preferencesUnreadable") + "\n" + preferences.LoadMessage());
-    for (const std::string& problem : texts.Problems()) options.problems.push_back(problem);
+    options.problems = TakeStartProblems(preferences, texts);
     // A table without the menu before it (--watch, --bench-frames) is of the stored game type.
     if (!options.sceneName && !options.StartsInMenu())
         options.sceneName = GameOptions::SceneOfGameType(preferences.GetInt(Keys::GAME_TYPE.name, 0));
