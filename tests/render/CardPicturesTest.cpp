@@ -115,6 +115,25 @@ TEST_P(DeckTest, ScaleChangesThePixelSize) {
     EXPECT_EQ(pictures.Picture(17).width, 216);
 }
 
+// A large deck takes most of a second for all its pictures: each is drawn when first asked for,
+// and again after a change of scale.
+TEST_P(DeckTest, EachPictureIsDrawnWhenFirstAskedFor) {
+    if (!DeckInstalled()) GTEST_SKIP() << "card decks not installed";
+    CardPictures pictures(GetParam());
+    EXPECT_EQ(pictures.RenderedCount(), 0);
+    EXPECT_TRUE(pictures.FromDeck()) << "known before anything is drawn";
+    const std::size_t first = Hash(pictures.Picture(8));
+    EXPECT_EQ(pictures.RenderedCount(), 1);
+    EXPECT_EQ(Hash(pictures.Picture(8)), first);
+    EXPECT_EQ(pictures.RenderedCount(), 1);
+    pictures.Picture(36);
+    EXPECT_EQ(pictures.RenderedCount(), 2);
+    ASSERT_TRUE(pictures.SetScale(0.5f));
+    EXPECT_EQ(pictures.RenderedCount(), 0);
+    EXPECT_EQ(pictures.Picture(8).width, CardPictures::NATIVE_WIDTH / 2);
+    EXPECT_EQ(pictures.RenderedCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDecks, DeckTest, testing::Values("carddesk_0", "carddesk_1"));
 
 // Colour a is spade (leaf), b heart, c club (acorn), d diamond (bell). The tens show the most
