@@ -13,11 +13,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/Debug.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 namespace varnok {
 
@@ -88,11 +86,12 @@ void Preferences::ReportOnce(std::string_view key, const std::string& problem) c
 }
 
 void Preferences::Written(std::string_view key) {
+    keyPlaces_.places.clear();
     if (auto it = reported_.find(key); it != reported_.end()) reported_.erase(it);
 }
 
 int Preferences::Get(const IntKey& key) const {
-    const Value* value = Find(key.name);
+    const Value* value = FindKey(key.name);
     if (!value) return key.defaultValue;
     const std::optional<int> number = AsInt(*value);
     const char* why = !number ? "is not a whole number"
@@ -106,7 +105,7 @@ int Preferences::Get(const IntKey& key) const {
 }
 
 float Preferences::Get(const FloatKey& key) const {
-    const Value* value = Find(key.name);
+    const Value* value = FindKey(key.name);
     if (!value) return key.defaultValue;
     const std::optional<float> number = AsFloat(*value);
     const char* why = !number ? "is not a number"
@@ -120,29 +119,42 @@ float Preferences::Get(const FloatKey& key) const {
 }
 
 bool Preferences::Get(const SwitchKey& key) const {
-    const Value* value = Find(key.name);
+    const Value* value = FindKey(key.name);
     if (!value) return key.defaultOn;
-    const std::string text = AsText(*value);
-    return key.onUnlessOff ? text != "0" : text == "1";
+    // Read on every trick: a stored number is compared as it is, not through its text.
+    bool isOne = false, isZero = false;
+    if (const int* number = std::get_if<int>(value)) {
+        isOne = *number == 1;
+        isZero = *number == 0;
+    } else if (const std::string* text = std::get_if<std::string>(value)) {
+        isOne = *text == "1";
+        isZero = *text == "0";
+    } else {
+        const std::string shown = AsText(*value);
+        isOne = shown == "1";
+        isZero = shown == "0";
+    }
+    return key.onUnlessOff ? !isZero : isOne;
 }
 
 std::string Preferences::Get(const TextKey& key) const { return Get(key, key.defaultValue); }
 
 std::string Preferences::Get(const TextKey& key, std::string_view defaultValue) const {
-    const std::string fallback(CutToCharacters(defaultValue, key.maxLength));
-    const Value* value = Find(key.name);
-    if (!value) return fallback;
+    const auto fallback = [&] { return std::string(CutToCharacters(defaultValue, key.maxLength)); };
+    const Value* value = FindKey(key.name);
+    if (!value) return fallback();
     std::string text = AsText(*value);
-    const std::string name = "stored \"" + std::string(key.name) + "\" ";
+    // The texts of a report are only built when there is one to make.
+    const auto name = [&] { return "stored \"" + std::string(key.name) + "\" "; };
     if (!key.choices.empty() &&
         std::find(key.choices.begin(), key.choices.end(), text) == key.choices.end()) {
-        ReportOnce(key.name, name + Shown(*value) + " is not " + RangeText(&key) + "; the default \"" +
-                                 fallback + "\" is used");
-        return fallback;
+        ReportOnce(key.name, name() + Shown(*value) + " is not " + RangeText(&key) + "; the default \"" +
+                                 fallback() + "\" is used");
+        return fallback();
     }
-    if (text.empty() && !key.mayBeEmpty) return fallback;
+    if (text.empty() && !key.mayBeEmpty) return fallback();
     if (CharacterCount(text) > key.maxLength) {
-        ReportOnce(key.name, name + "is longer than " + std::to_string(key.maxLength) +
+        ReportOnce(key.name, name() + "is longer than " + std::to_string(key.maxLength) +
                                  " characters; it is cut there");
         text.resize(CutToCharacters(text, key.maxLength).size());
     }
@@ -261,6 +273,7 @@ void Preferences::DeleteKey(std::string_view key) {
 }
 
 void Preferences::DeleteAll() {
+    keyPlaces_.places.clear();
     values_.clear();
     reported_.clear();
 }
@@ -275,6 +288,14 @@ std::vector<std::string> Preferences::Keys() const {
 const Preferences::Value* Preferences::Find(std::string_view key) const {
     auto it = values_.find(key);
     return it == values_.end() ? nullptr : &it->second;
+}
+
+const Preferences::Value* Preferences::FindKey(std::string_view tableKeyName) const {
+    for (const auto& [name, value] : keyPlaces_.places)
+        if (name.data() == tableKeyName.data() && name.size() == tableKeyName.size()) return value;
+    const Value* value = Find(tableKeyName);
+    if (keyPlaces_.places.size() < KeyPlaces::MAX) keyPlaces_.places.emplace_back(tableKeyName, value);
+    return value;
 }
 
 std::string Preferences::ToJson() const {
@@ -334,29 +355,6 @@ std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preference
     return result;
 }
 
-namespace {
-
-// A save cut short by a crash or a kill leaves its temporary file; the process that wrote it is
-// gone, so nobody will finish or remove it.
-void RemoveAbandonedTemporaries(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!file.has_parent_path()) return;
-    const std::string prefix = file.filename().string() + ".tmp-";
-    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string pidText = name.substr(prefix.size());
-        int pid = 0;
-        auto [last, parsed] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-        if (parsed != std::errc() || last != pidText.data() + pidText.size() || pid <= 0) continue;
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        std::error_code removeError;
-        std::filesystem::remove(it->path(), removeError);
-    }
-}
-
-}  // namespace
-
 Preferences Preferences::Open(const std::filesystem::path& file) {
     Preferences prefs;
     prefs.file_ = file;
@@ -374,7 +372,7 @@ Preferences Preferences::Open(const std::filesystem::path& file) {
         buffer << in.rdbuf();
         if (in.bad()) reason = "it cannot be read";
         else if (auto parsed = ParseJson(buffer.str(), &reason, &skipped))
-            prefs.values_ = std::move(*parsed);
+            prefs.values_ = std::move(*parsed);  // nothing has been read yet: no places to forget
     }
     if (reason.empty() && skipped.empty()) return prefs;
 
@@ -421,37 +419,8 @@ bool Preferences::Save(std::string* error) const {
         if (error) *error = "Cannot save preferences to " + file_->string() + ": " + why;
         return false;
     };
-    std::error_code ec;
-    if (file_->has_parent_path()) std::filesystem::create_directories(file_->parent_path(), ec);
-    if (ec) return fail(ec.message());
-
-    auto temp = *file_;
-    temp += ".tmp-" + std::to_string(::getpid());
-    const std::string text = ToJson();
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(std::strerror(errno));
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(why);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return fail(why);
-    }
-    std::filesystem::rename(temp, *file_, ec);
-    if (ec) {
-        ::unlink(temp.c_str());
-        return fail(ec.message());
-    }
+    std::string why;
+    if (!WriteFileAtomically(*file_, ToJson(), &why)) return fail(why);
     return true;
 }
 

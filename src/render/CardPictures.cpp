@@ -24,11 +24,13 @@ constexpr std::array<std::string_view, 9> RANK_IDS = {"6", "7", "8", "9", "10", 
 
 // Colour a is spade, b heart, c club, d diamond in both decks, so the hand alternates dark and
 // red marks, and the colours counted double in game types 1 and 3 (a, c) are the dark ones.
+// The French cards are the Dondorf deck: drawn as vectors (crisp at every scale), its faces in
+// Swiss costume, cut to our card's own proportions, with the index in all four corners.
 const std::array<CardDeckSource, 2> SOURCES = {{
-    {"carddesk_0", "svg-xskat-french", {"spade", "heart", "club", "diamond"},
+    {"carddesk_0", std::string(CardPictures::FRENCH_DECK), {"spade", "heart", "club", "diamond"},
      {SuitShape::Spade, SuitShape::Heart, SuitShape::Club, SuitShape::Diamond}, {"", "", "", ""},
      {"6", "7", "8", "9", "10", "B", "D", "K", "A"}},
-    {"carddesk_1", "svg-xskat-german", {"spade", "heart", "club", "diamond"},
+    {"carddesk_1", std::string(CardPictures::GERMAN_DECK), {"spade", "heart", "club", "diamond"},
      {SuitShape::Leaf, SuitShape::Heart, SuitShape::Acorn, SuitShape::Bell},
      {"leaf", "heart", "fancy-acorn", "bell"},
      {"6", "7", "8", "9", "10", "U", "O", "K", "A"}},

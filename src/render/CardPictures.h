@@ -38,6 +38,9 @@ public:
     static constexpr float MAX_SCALE = 4.0f;
 
     static constexpr std::string_view SET_PREFIX = "carddesk_";
+    // The deck folders of card types 0 and 1 under the deck root.
+    static constexpr std::string_view FRENCH_DECK = "svg-dondorf";
+    static constexpr std::string_view GERMAN_DECK = "svg-xskat-german";
     // The card types with a deck: 0 French-suited, 1 German-suited.
     static std::optional<CardDeckSource> SourceForSet(std::string_view setName);
     // VARNOK_CARDDECK_DIR when set, else Debian's /usr/share/carddecks.

@@ -262,9 +262,10 @@ void ScoreBoardController::ShowTrumpfColor() {
         return;
     }
     const auto& colorFactors = model.colorFactors;
+    const std::string mode = spiel->trumpfColor.Text();
     for (std::size_t i = 0; i < trumpfSigns.size(); ++i) {
         SceneObject& sign = *trumpfSigns[i];
-        const bool shown = sign.Name() == spiel->trumpfColor.Text();
+        const bool shown = sign.Name() == mode;
         sign.SetActive(shown);
         if (!shown) continue;
         if (TextElement* factor = SignFactorText(sign))

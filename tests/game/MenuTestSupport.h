@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../render/XvfbDisplay.h"
@@ -33,11 +34,13 @@ namespace varnok::test {
 // The scenes as the game window runs them, with the window's own event wiring.
 class MenuWindow {
 public:
-    MenuWindow(SdlWindow& window, Preferences& preferences, Localisation& texts, std::string startScene = "MenuScene")
+    MenuWindow(SdlWindow& window, Preferences& preferences, Localisation& texts, std::string startScene = "MenuScene",
+               std::optional<std::filesystem::path> savedGameFile = {})
         : window(window), renderer(window.Renderer()) {
         GameSessionOptions options;
         options.seed = 11;
         options.dialogs = true;
+        options.savedGameFile = std::move(savedGameFile);
         scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene);
         scenes->onTextInput = [](bool on) {
             if (on) SDL_StartTextInput();
@@ -151,8 +154,9 @@ protected:
         ASSERT_TRUE(window) << error;
         texts.Load(2);
     }
-    MenuWindow& Open(std::string startScene = "MenuScene") {
-        menu = std::make_unique<MenuWindow>(*window, preferences, texts, std::move(startScene));
+    MenuWindow& Open(std::string startScene = "MenuScene", std::optional<std::filesystem::path> savedGameFile = {}) {
+        menu = std::make_unique<MenuWindow>(*window, preferences, texts, std::move(startScene),
+                                            std::move(savedGameFile));
         menu->Settle();
         return *menu;
     }

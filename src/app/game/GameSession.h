@@ -13,6 +13,7 @@
 #include "app/game/PictureFetcher.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
+#include "menu/SavedGame.h"
 #include "platform/FrameLoop.h"
 #include "table/TableScene.h"
 
@@ -38,6 +39,10 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
+    // Where an offline game is kept at the end of each round (and removed when it ends).
+    std::optional<std::filesystem::path> savedGameFile;
+    // A kept game this table takes up instead of beginning a new one.
+    std::optional<SavedGame> resume;
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs
@@ -102,6 +107,8 @@ private:
     class Leaving;
 
     void AnswerTrumpfDialog();
+    // Keeps the game in `savedGameFile` after each round and forgets it when the game ends.
+    void KeepGameOnDisk(int messageNumber);
     void MaskOutsideTheTable();
     void PlaceMasks();
     void FrameStep();
