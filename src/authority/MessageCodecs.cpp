@@ -69,7 +69,8 @@ Result<T> ReadSeat(std::string_view name, std::string_view payload, std::string_
 }  // namespace
 
 MessageError NonEmptyPayloadError(MessageType type, std::string_view payload) {
-    MessageFields fields("message " + std::to_string(MessageNumber(type)), payload);
+    const std::string name = "message " + std::to_string(MessageNumber(type));
+    MessageFields fields(name, payload);
     fields.ExpectEmpty();
     return fields.Error();
 }

@@ -30,17 +30,20 @@ bool ParseMessageInt(std::string_view text, int& value, bool& outOfRange) {
 
 MessageFields::MessageFields(std::string_view messageName, std::string_view payload)
     : name_(messageName) {
-    count_ = static_cast<std::size_t>(std::count(payload.begin(), payload.end(), ',')) + 1;
-    const bool inlined = count_ <= INLINE_FIELDS;
-    if (!inlined) moreFields_.reserve(count_);
+    // One pass: the fields go inline until there are more than fit, then all of them move.
     std::size_t start = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
-        const std::size_t comma = i + 1 < count_ ? payload.find(',', start) : payload.size();
-        const std::string_view field = payload.substr(start, comma - start);
-        if (inlined)
-            inlineFields_[i] = field;
-        else
+    for (;;) {
+        const std::size_t comma = payload.find(',', start);
+        const std::size_t end = comma == std::string_view::npos ? payload.size() : comma;
+        const std::string_view field = payload.substr(start, end - start);
+        if (count_ < INLINE_FIELDS) {
+            inlineFields_[count_] = field;
+        } else {
+            if (count_ == INLINE_FIELDS) moreFields_.assign(inlineFields_.begin(), inlineFields_.end());
             moreFields_.push_back(field);
+        }
+        ++count_;
+        if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
 }

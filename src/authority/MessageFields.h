@@ -17,7 +17,8 @@ namespace varnok {
 // getters return a harmless default, so a reader can read everything and test Failed() once.
 class MessageFields {
   public:
-    // An empty payload has one empty field, as splitting "" on "," gives.
+    // An empty payload has one empty field, as splitting "" on "," gives. The name is kept as
+    // a view: it must outlive the fields (the codecs pass literals).
     MessageFields(std::string_view messageName, std::string_view payload);
 
     std::size_t Count() const { return count_; }
@@ -51,7 +52,7 @@ class MessageFields {
 
     // Payloads are short: their fields usually fit here and reading needs no allocation.
     static constexpr std::size_t INLINE_FIELDS = 16;
-    std::string name_;
+    std::string_view name_;
     std::size_t count_ = 0;
     std::array<std::string_view, INLINE_FIELDS> inlineFields_;
     std::vector<std::string_view> moreFields_;  // all fields, when they do not fit inline
@@ -74,6 +75,8 @@ class PayloadBuilder {
     }
     template <typename Range>
     PayloadBuilder& Cards(const Range& cards) {
+        // A card and its comma are four characters: one allocation for a whole hand.
+        text_.reserve(text_.size() + 4 * std::size(cards) + 8);
         for (CardId card : cards) Card(card);
         return *this;
     }

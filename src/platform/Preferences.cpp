@@ -86,11 +86,12 @@ void Preferences::ReportOnce(std::string_view key, const std::string& problem) c
 }
 
 void Preferences::Written(std::string_view key) {
+    keyPlaces_.places.clear();
     if (auto it = reported_.find(key); it != reported_.end()) reported_.erase(it);
 }
 
 int Preferences::Get(const IntKey& key) const {
-    const Value* value = Find(key.name);
+    const Value* value = FindKey(key.name);
     if (!value) return key.defaultValue;
     const std::optional<int> number = AsInt(*value);
     const char* why = !number ? "is not a whole number"
@@ -104,7 +105,7 @@ int Preferences::Get(const IntKey& key) const {
 }
 
 float Preferences::Get(const FloatKey& key) const {
-    const Value* value = Find(key.name);
+    const Value* value = FindKey(key.name);
     if (!value) return key.defaultValue;
     const std::optional<float> number = AsFloat(*value);
     const char* why = !number ? "is not a number"
@@ -118,29 +119,42 @@ float Preferences::Get(const FloatKey& key) const {
 }
 
 bool Preferences::Get(const SwitchKey& key) const {
-    const Value* value = Find(key.name);
+    const Value* value = FindKey(key.name);
     if (!value) return key.defaultOn;
-    const std::string text = AsText(*value);
-    return key.onUnlessOff ? text != "0" : text == "1";
+    // Read on every trick: a stored number is compared as it is, not through its text.
+    bool isOne = false, isZero = false;
+    if (const int* number = std::get_if<int>(value)) {
+        isOne = *number == 1;
+        isZero = *number == 0;
+    } else if (const std::string* text = std::get_if<std::string>(value)) {
+        isOne = *text == "1";
+        isZero = *text == "0";
+    } else {
+        const std::string shown = AsText(*value);
+        isOne = shown == "1";
+        isZero = shown == "0";
+    }
+    return key.onUnlessOff ? !isZero : isOne;
 }
 
 std::string Preferences::Get(const TextKey& key) const { return Get(key, key.defaultValue); }
 
 std::string Preferences::Get(const TextKey& key, std::string_view defaultValue) const {
-    const std::string fallback(CutToCharacters(defaultValue, key.maxLength));
-    const Value* value = Find(key.name);
-    if (!value) return fallback;
+    const auto fallback = [&] { return std::string(CutToCharacters(defaultValue, key.maxLength)); };
+    const Value* value = FindKey(key.name);
+    if (!value) return fallback();
     std::string text = AsText(*value);
-    const std::string name = "stored \"" + std::string(key.name) + "\" ";
+    // The texts of a report are only built when there is one to make.
+    const auto name = [&] { return "stored \"" + std::string(key.name) + "\" "; };
     if (!key.choices.empty() &&
         std::find(key.choices.begin(), key.choices.end(), text) == key.choices.end()) {
-        ReportOnce(key.name, name + Shown(*value) + " is not " + RangeText(&key) + "; the default \"" +
-                                 fallback + "\" is used");
-        return fallback;
+        ReportOnce(key.name, name() + Shown(*value) + " is not " + RangeText(&key) + "; the default \"" +
+                                 fallback() + "\" is used");
+        return fallback();
     }
-    if (text.empty() && !key.mayBeEmpty) return fallback;
+    if (text.empty() && !key.mayBeEmpty) return fallback();
     if (CharacterCount(text) > key.maxLength) {
-        ReportOnce(key.name, name + "is longer than " + std::to_string(key.maxLength) +
+        ReportOnce(key.name, name() + "is longer than " + std::to_string(key.maxLength) +
                                  " characters; it is cut there");
         text.resize(CutToCharacters(text, key.maxLength).size());
     }
@@ -259,6 +273,7 @@ void Preferences::DeleteKey(std::string_view key) {
 }
 
 void Preferences::DeleteAll() {
+    keyPlaces_.places.clear();
     values_.clear();
     reported_.clear();
 }
@@ -273,6 +288,14 @@ std::vector<std::string> Preferences::Keys() const {
 const Preferences::Value* Preferences::Find(std::string_view key) const {
     auto it = values_.find(key);
     return it == values_.end() ? nullptr : &it->second;
+}
+
+const Preferences::Value* Preferences::FindKey(std::string_view tableKeyName) const {
+    for (const auto& [name, value] : keyPlaces_.places)
+        if (name.data() == tableKeyName.data() && name.size() == tableKeyName.size()) return value;
+    const Value* value = Find(tableKeyName);
+    if (keyPlaces_.places.size() < KeyPlaces::MAX) keyPlaces_.places.emplace_back(tableKeyName, value);
+    return value;
 }
 
 std::string Preferences::ToJson() const {
@@ -349,7 +372,7 @@ Preferences Preferences::Open(const std::filesystem::path& file) {
         buffer << in.rdbuf();
         if (in.bad()) reason = "it cannot be read";
         else if (auto parsed = ParseJson(buffer.str(), &reason, &skipped))
-            prefs.values_ = std::move(*parsed);
+            prefs.values_ = std::move(*parsed);  // nothing has been read yet: no places to forget
     }
     if (reason.empty() && skipped.empty()) return prefs;
 

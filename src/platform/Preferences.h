@@ -102,11 +102,29 @@ private:
     // Logs a bad stored value once per key until the key is written again.
     void ReportOnce(std::string_view key, const std::string& problem) const;
     void Written(std::string_view key);
+    // Find for the typed reads: the table's keys are read on every trick, so where each one's
+    // value lives (or that it is absent) is remembered until the next write.
+    const Value* FindKey(std::string_view tableKeyName) const;
+
+    // The remembered places, by the key's name as the key table holds it. A copy or a move
+    // starts empty: the places are inside this object's map.
+    class KeyPlaces {
+    public:
+        static constexpr std::size_t MAX = 32;
+        KeyPlaces() = default;
+        KeyPlaces(const KeyPlaces&) {}
+        KeyPlaces& operator=(const KeyPlaces&) {
+            places.clear();
+            return *this;
+        }
+        std::vector<std::pair<std::string_view, const Value*>> places;
+    };
 
     std::map<std::string, Value, std::less<>> values_;
     std::optional<std::filesystem::path> file_;
     std::string loadMessage_;
     mutable std::set<std::string, std::less<>> reported_;
+    mutable KeyPlaces keyPlaces_;
     mutable std::vector<std::string> problems_;
 };
 

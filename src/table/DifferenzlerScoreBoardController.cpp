@@ -56,10 +56,21 @@ DifferenzlerScoreBoardController::DifferenzlerScoreBoardController(
     ansageSlider->SetSortingOrder(SLIDER_SORTING_ORDER);
     sliderPoints = &CreateLabel("SliderPoints", {VALUE_COLUMN, -1.2f, 0.0f}, FONT_SIZE);
     SetSliderValue(sliderValue);
+    // The trump dialog shows its own slider and value, and the round counter at the top says
+    // what the target label would: on the board they only read as stray figures.
+    sliderPoints->SetActive(false);
+    targetPointsLabel->SetActive(false);
 
-    ansagePointsLabel->SetText(Text("ansage"));
-    pointsLabel->SetText(Text("points"));
-    diffPointsLabel->SetText(Text("differenz"));
+    // Captions start with a capital, as the tables' keys do not always.
+    auto caption = [this](const char* key) {
+        std::string text = Text(key);
+        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        return text;
+    };
+    ansagePointsLabel->SetText(caption("ansage"));
+    pointsLabel->SetText(caption("points"));
+    diffPointsLabel->SetText(caption("differenz"));
+    totalPointsLabel->SetText(caption("total"));
 
     SetTeamNames();
     ShowReset();
@@ -89,6 +100,7 @@ void DifferenzlerScoreBoardController::ShowCounter() {
 void DifferenzlerScoreBoardController::ShowTargetPoints() {
     targetPointsLabel->SetText(std::to_string(model.spiele.size()) + " / " +
                                std::to_string(model.targetPoints));
+    gameCounter->SetText(targetPointsLabel->Text());
 }
 
 void DifferenzlerScoreBoardController::ShowReset() {

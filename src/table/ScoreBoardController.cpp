@@ -1,6 +1,8 @@
 // The Schieber score board on the table: team labels, added points, totals, target, trump signs.
 #include "table/ScoreBoardController.h"
 
+#include <algorithm>
+
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
@@ -28,6 +30,7 @@ constexpr float TEXT_CHARACTER_SIZE = 0.1f;
 constexpr Vec2 TRUMPF_SIGN_SIZE{0.6f, 0.6f};
 constexpr Vec3 TRUMPF_SIGN_TEAM1{0.8f, 0.8f, 0.0f};
 constexpr Vec3 TRUMPF_SIGN_TEAM2{0.8f, -1.2f, 0.0f};
+constexpr float ADDED_POINTS_RIGHT = 2.05f;
 
 }  // namespace
 
@@ -49,12 +52,15 @@ ScoreBoardController::ScoreBoardController(Scene& sceneRef, ScoreBoardModel& mod
     root->SetSortingOrder(BOARD_SORTING_ORDER);
     teamName1Label = &CreateLabel("TeamName1", {-2.0f, 1.35f, 0.0f}, NAME_FONT_SIZE);
     totalPoints1Label = &CreateLabel("TotalPoints1", {-2.0f, 0.8f, 0.0f}, POINTS_FONT_SIZE);
-    stichPoints1Label = &CreateLabel("StichPoints1", {1.3f, 1.05f, 0.0f}, SMALL_FONT_SIZE);
-    weisPoints1Label = &CreateLabel("WeisPoints1", {1.3f, 0.6f, 0.0f}, SMALL_FONT_SIZE);
+    stichPoints1Label = &CreateLabel("StichPoints1", {ADDED_POINTS_RIGHT, 1.05f, 0.0f}, SMALL_FONT_SIZE);
+    weisPoints1Label = &CreateLabel("WeisPoints1", {ADDED_POINTS_RIGHT, 0.6f, 0.0f}, SMALL_FONT_SIZE);
     teamName2Label = &CreateLabel("TeamName2", {-2.0f, -0.65f, 0.0f}, NAME_FONT_SIZE);
     totalPoints2Label = &CreateLabel("TotalPoints2", {-2.0f, -1.2f, 0.0f}, POINTS_FONT_SIZE);
-    stichPoints2Label = &CreateLabel("StichPoints2", {1.3f, -0.95f, 0.0f}, SMALL_FONT_SIZE);
-    weisPoints2Label = &CreateLabel("WeisPoints2", {1.3f, -1.4f, 0.0f}, SMALL_FONT_SIZE);
+    stichPoints2Label = &CreateLabel("StichPoints2", {ADDED_POINTS_RIGHT, -0.95f, 0.0f}, SMALL_FONT_SIZE);
+    weisPoints2Label = &CreateLabel("WeisPoints2", {ADDED_POINTS_RIGHT, -1.4f, 0.0f}, SMALL_FONT_SIZE);
+    // Ending at the board's edge they stay clear of the trump sign's factor beside them.
+    for (TextElement* added : {stichPoints1Label, weisPoints1Label, stichPoints2Label, weisPoints2Label})
+        added->SetAlignment(TextAlignment::Right);
     targetPointsLabel = &CreateLabel("TargetPoints", {-2.0f, -1.75f, 0.0f}, SMALL_FONT_SIZE);
     roomNameLabel = &CreateLabel("RoomName", {-2.0f, 1.8f, 0.0f}, SMALL_FONT_SIZE);
     SetPosition();
@@ -190,14 +196,12 @@ float ScoreBoardController::GetWidth(const TextElement& element) { return elemen
 
 void ScoreBoardController::SetTeamNames() {
     auto fill = [](TextElement& label, const std::string& firstSeat, const std::string& secondSeat) {
-        // The longer name leads; on equal length the second seat's name.
-        const bool firstLonger = TextPrefix::Length(firstSeat) > TextPrefix::Length(secondSeat);
-        const std::string& lead = firstLonger ? firstSeat : secondSeat;
-        const std::string& other = firstLonger ? secondSeat : firstSeat;
-        const std::size_t leadLength = TextPrefix::Length(lead);
+        // In seat order, as the dialogs name the team: had the longer name led, renaming the
+        // player would swap the names on the board.
+        const std::size_t longest = std::max(TextPrefix::Length(firstSeat), TextPrefix::Length(secondSeat));
         for (std::size_t n = 1;; ++n) {
-            label.SetText(TextPrefix::Take(lead, n) + "+" + TextPrefix::Take(other, n));
-            if (GetWidth(label) > MAX_TEAM_NAME_WIDTH || n >= leadLength) break;
+            label.SetText(TextPrefix::Take(firstSeat, n) + "+" + TextPrefix::Take(secondSeat, n));
+            if (GetWidth(label) > MAX_TEAM_NAME_WIDTH || n >= longest) break;
         }
     };
     fill(*teamName1Label, model.playerNames[0], model.playerNames[2]);
@@ -258,9 +262,10 @@ void ScoreBoardController::ShowTrumpfColor() {
         return;
     }
     const auto& colorFactors = model.colorFactors;
+    const std::string mode = spiel->trumpfColor.Text();
     for (std::size_t i = 0; i < trumpfSigns.size(); ++i) {
         SceneObject& sign = *trumpfSigns[i];
-        const bool shown = sign.Name() == spiel->trumpfColor.Text();
+        const bool shown = sign.Name() == mode;
         sign.SetActive(shown);
         if (!shown) continue;
         if (TextElement* factor = SignFactorText(sign))

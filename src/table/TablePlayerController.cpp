@@ -38,32 +38,27 @@ void TablePlayerController::ShowCardstack(bool reorder, const Card* exceptCard) 
     dealReportOwed_ = false;
     const int n = static_cast<int>(cardStack.size());
     if (n == 0) return;
-    std::vector<CardController*> cards;
-    std::vector<int> slots;
+    InlineVector<Slot, CARD_COUNT> slots;
     for (int i = 0; i < n; ++i) {
         if (cardStack[i] == exceptCard) continue;
-        if (CardController* card = AsTableCard(cardStack[i])) {
-            cards.push_back(card);
-            slots.push_back(i);
-        }
+        if (CardController* card = AsTableCard(cardStack[i])) slots.push_back({card, i});
     }
-    if (cards.empty()) return;
+    if (slots.empty()) return;
     const bool report = !reorder || owed;
     if (reorder) {
-        for (std::size_t k = 0; k < cards.size(); ++k)
-            LayOut(*cards[k], slots[k], n, report && k + 1 == cards.size());
+        for (std::size_t k = 0; k < slots.size(); ++k)
+            LayOut(*slots[k].card, slots[k].position, n, report && k + 1 == slots.size());
         return;
     }
-    dealCards_ = std::move(cards);
-    dealSlots_ = std::move(slots);
+    dealSlots_ = slots;
     dealCount_ = n;
     dealReportOwed_ = true;
     DealFrom(0);
 }
 
 void TablePlayerController::DealFrom(std::size_t next) {
-    const std::size_t last = dealCards_.size() - 1;
-    LayOut(*dealCards_[next], dealSlots_[next], dealCount_, next == last);
+    const std::size_t last = dealSlots_.size() - 1;
+    LayOut(*dealSlots_[next].card, dealSlots_[next].position, dealCount_, next == last);
     if (next == last) {
         dealReportOwed_ = false;
         return;

@@ -49,8 +49,13 @@ private:
     CardTableHost& host_;
     FrameLoop& loop_;
     Routine dealRoutine_;
-    std::vector<CardController*> dealCards_;
-    std::vector<int> dealSlots_;
+    // The cards still to lay out and their places in the hand; a hand is laid out on every
+    // card played, so these live in the seat rather than on the heap.
+    struct Slot {
+        CardController* card;
+        int position;
+    };
+    InlineVector<Slot, CARD_COUNT> dealSlots_;
     int dealCount_ = 0;
     bool dealReportOwed_ = false;
 };

@@ -57,6 +57,17 @@ TEST(MessageFieldsTest, SplitsKeepingEmptyFields) {
     EXPECT_EQ(fields.Text(3), "b");
     EXPECT_EQ(fields.Text(4), "");
     EXPECT_FALSE(fields.ExpectEmpty());
+
+    // Past the fields kept inline (16) every field is still there, in order, the empty ones too.
+    for (int n : {16, 17, 40}) {
+        std::string payload;
+        for (int i = 0; i < n; ++i) payload += (i ? "," : "") + (i % 5 == 3 ? std::string() : std::to_string(i));
+        MessageFields many("X", payload);
+        ASSERT_EQ(many.Count(), static_cast<std::size_t>(n)) << n;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(many.Text(i), i % 5 == 3 ? "" : std::to_string(i)) << n << " fields, field " << i;
+        EXPECT_EQ(many.Text(n), "");
+    }
 }
 
 TEST(MessageFieldsTest, KeepsTheFirstFaultAndNamesTheField) {

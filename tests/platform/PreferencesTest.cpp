@@ -204,6 +204,39 @@ TEST(Preferences, MemoryOnlyNeverWrites) {
     EXPECT_FALSE(prefs.HasKey("GameType"));
 }
 
+// Typed reads remember where a key's value lives; every way of writing must still be seen, and
+// a copy must not read through the places of the store it was copied from.
+TEST(Preferences, TypedReadsSeeEveryWriteAndCopiesReadTheirOwnValues) {
+    Preferences prefs;
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 1000);  // absent, remembered as absent
+    EXPECT_FALSE(prefs.Get(Keys::SHOW_WINNER_CARD));
+    prefs.SetInt("TargetPoints", 2500);
+    prefs.Set(Keys::SHOW_WINNER_CARD, true);
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 2500);
+    EXPECT_TRUE(prefs.Get(Keys::SHOW_WINNER_CARD));
+
+    Preferences copy = prefs;
+    copy.SetInt("TargetPoints", 3000);
+    EXPECT_EQ(copy.Get(Keys::TARGET_POINTS), 3000);
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 2500);
+    Preferences moved = std::move(copy);
+    EXPECT_EQ(moved.Get(Keys::TARGET_POINTS), 3000);
+
+    prefs.Restore("TargetPoints", std::nullopt);
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 1000);
+    prefs.Restore("TargetPoints", Preferences::Value(700));
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 700);
+    prefs.DeleteKey("ShowWinnerCard");
+    EXPECT_FALSE(prefs.Get(Keys::SHOW_WINNER_CARD));
+    prefs.SetString("ShowWinnerCard", "1");
+    EXPECT_TRUE(prefs.Get(Keys::SHOW_WINNER_CARD));
+    prefs.DeleteAll();
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 1000);
+    EXPECT_FALSE(prefs.Get(Keys::SHOW_WINNER_CARD));
+    copy = moved;
+    EXPECT_EQ(copy.Get(Keys::TARGET_POINTS), 3000);
+}
+
 // What a stored value reads as through the table: plain values of another kind convert, values
 // outside the range or of no plain meaning read as the default.
 struct StoredCase {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScoreBoardViewFixture.h"
 #include "platform/TextMetrics.h"
 #include "rules/CardDesk.h"
@@ -166,9 +168,12 @@ TEST_F(SchieberBoard, TeamNamesAreJoinedAndShown) {
     EXPECT_EQ(b.GetTeamName(1), "Bo+Al");
     EXPECT_EQ(b.GetTeamName(2), "Hans+Ruedi");
     EXPECT_EQ(b.GetTeamName(0), "Hans+Ruedi");
-    // On equal length the second seat's name comes first.
-    EXPECT_EQ(V().teamName1Label->Text(), "Al+Bo");
-    EXPECT_EQ(V().teamName2Label->Text(), "Ruedi+Hans");
+    // The board names each team in seat order, as the dialogs do.
+    EXPECT_EQ(V().teamName1Label->Text(), "Bo+Al");
+    EXPECT_EQ(V().teamName2Label->Text(), "Hans+Ruedi");
+    // Renaming the player does not swap the names.
+    b.SetPlayerName("Alexandra", 0);
+    EXPECT_EQ(V().teamName1Label->Text(), "Alexandra+Al");
 }
 
 // Measures a text as the team labels are set up.
@@ -184,14 +189,14 @@ float WidthAsLabel(Scene& scene, const TextElement& like, const std::string& tex
 
 struct NameCase {
     std::string seat0, seat2;
-    std::string lead, other;  // the longer name leads
+    std::string lead, other;  // in seat order
 };
 
 TEST_F(SchieberBoard, LongTeamNamesAreCutByMeasuredWidth) {
     const std::vector<NameCase> cases = {
         {"Alexander", "Bo", "Alexander", "Bo"},
-        {"Bo", "Alexander", "Alexander", "Bo"},
-        {"Maximilian", "Bartholomew", "Bartholomew", "Maximilian"},
+        {"Bo", "Alexander", "Bo", "Alexander"},
+        {"Maximilian", "Bartholomew", "Maximilian", "Bartholomew"},
         {"Wolfgang-Amadeus", "Konstantinopel", "Wolfgang-Amadeus", "Konstantinopel"},
         {"Jürgen-Müller", "Zoë Öztürk", "Jürgen-Müller", "Zoë Öztürk"},
     };
@@ -209,9 +214,11 @@ TEST_F(SchieberBoard, LongTeamNamesAreCutByMeasuredWidth) {
         EXPECT_EQ(TextMetrics::Shared().Drawable(shown), shown) << "a character was split";
         EXPECT_FLOAT_EQ(ScoreBoardController::GetWidth(*V().teamName1Label),
                         WidthAsLabel(scene, *V().teamName1Label, shown));
-        const std::size_t n = TextPrefix::Length(leadPart);
+        // n characters of each name (the shorter one whole once n passes it).
+        const std::size_t n = std::max(TextPrefix::Length(leadPart), TextPrefix::Length(otherPart));
+        EXPECT_EQ(leadPart, TextPrefix::Take(c.lead, n)) << shown;
         EXPECT_EQ(otherPart, TextPrefix::Take(c.other, n)) << shown;
-        if (n < TextPrefix::Length(c.lead)) {
+        if (n < std::max(TextPrefix::Length(c.lead), TextPrefix::Length(c.other))) {
             // Cut: this text is the first that grew too wide, the one before still fitted.
             EXPECT_GT(V().teamName1Label->GetWidth(), ScoreBoardController::MAX_TEAM_NAME_WIDTH)
                 << shown;
@@ -235,7 +242,7 @@ TEST_F(SchieberBoard, ShortNamesAreShownWhole) {
     EXPECT_EQ(V().teamName1Label->Text(), "Alexander+Bo");
     b.SetPlayerName("Maximilian", 0);
     b.SetPlayerName("Bartholomew", 2);
-    EXPECT_NE(V().teamName1Label->Text(), "Bartholomew+Maximilian");
+    EXPECT_NE(V().teamName1Label->Text(), "Maximilian+Bartholomew");  // too wide: cut
 }
 
 TEST_F(SchieberBoard, EmptyNamesDoNotBreakTheLabel) {

@@ -69,7 +69,7 @@ RgbaImage TablePictures::Carpet(int width, int height) {
     return image;
 }
 
-RgbaImage TablePictures::ScoreBoard(int width, int height) {
+RgbaImage TablePictures::ScoreBoard(int width, int height, double dividerAt) {
     CairoCanvas canvas(width, height);
     cairo_t* cr = canvas.Context();
     const double r = std::min(width, height) * 0.08;
@@ -79,9 +79,9 @@ RgbaImage TablePictures::ScoreBoard(int width, int height) {
     cairo_set_line_width(cr, 3);
     cairo_set_source_rgba(cr, 0.85, 0.75, 0.45, 0.9);
     cairo_stroke(cr);
-    // The line between the two teams.
-    cairo_move_to(cr, width * 0.06, height * 0.5);
-    cairo_line_to(cr, width * 0.94, height * 0.5);
+    // The line between the two teams (Differenzler: between the round and the game).
+    cairo_move_to(cr, width * 0.06, height * dividerAt);
+    cairo_line_to(cr, width * 0.94, height * dividerAt);
     cairo_set_line_width(cr, 1.5);
     cairo_set_source_rgba(cr, 0.85, 0.75, 0.45, 0.5);
     cairo_stroke(cr);
@@ -206,7 +206,7 @@ void TablePictures::Install(SceneRenderer& renderer) {
     renderer.SetPictureSource("carpet", single(Carpet(1000, 600)));
     // One board picture per variant, at each board's size: Schieber, Coiffeur, Differenzler.
     renderer.SetPictureSource("scoreboard", std::make_shared<ImagePictureSource>(std::vector<RgbaImage>{
-                                                ScoreBoard(440, 400), ScoreBoard(440, 580), ScoreBoard(440, 440)}));
+                                                ScoreBoard(440, 400), ScoreBoard(440, 580), ScoreBoard(440, 440, DIFFERENZLER_DIVIDER)}));
     renderer.SetPictureSource("arrow", single(Arrow(64)));
     renderer.SetPictureSource("smileys", std::make_shared<ImagePictureSource>(Smileys(64)));
     renderer.SetPictureSource("avatars", Avatars());

@@ -20,7 +20,10 @@ struct TablePictures {
 
     // A carpet at 100 pixels per world unit of `width` x `height` pixels.
     static RgbaImage Carpet(int width, int height);
-    static RgbaImage ScoreBoard(int width, int height);
+    // `dividerAt`: the divider's height as a fraction from the top.
+    static RgbaImage ScoreBoard(int width, int height, double dividerAt = 0.5);
+    // Between the Differenzler board's round figures (down to y -0.1) and its total (-0.65).
+    static constexpr double DIFFERENZLER_DIVIDER = (2.2 + 0.375) / 4.4;
     // The eleven trump signs of a card type, in the board's order: a b c d u o us os 7 8 s.
     static std::vector<RgbaImage> TrumpfSigns(int cardType, int size);
     static RgbaImage Arrow(int size);
