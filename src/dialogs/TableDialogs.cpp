@@ -7,7 +7,9 @@
 #include "dialogs/DifferenzlerSpielDialogController.h"
 #include "dialogs/EndDialogController.h"
 #include "dialogs/GameMessageBoxController.h"
+#include "dialogs/LogButtonController.h"
 #include "dialogs/QuestionDialogController.h"
+#include "dialogs/SendLogDialogController.h"
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableButtonController.h"
 #include "dialogs/TrumpfDialogController.h"
@@ -18,6 +20,11 @@
 #include "ui/UiLayer.h"
 
 namespace varnok {
+
+namespace {
+// Offline the top right holds the quit button and this one; the slots further in are online's.
+constexpr int LOG_BUTTON_SLOT = 1;
+}  // namespace
 
 TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Preferences& preferences,
                            const Localisation& texts)
@@ -61,8 +68,10 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     weis = std::make_unique<WeisPanelController>(context, table.Weis());
     weis->quitDialog = quit.get();
     chat = std::make_unique<ChatBoxController>(context);
-
     GameController& client = table.Client();
+    sendLog = std::make_unique<SendLogDialogController>(context, *client.GetLinks().gameLog);
+    logButton = std::make_unique<LogButtonController>(layer, *sendLog, Vec2{1, 1}, LOG_BUTTON_SLOT);
+
     GameController::Links links = client.GetLinks();
     links.trumpfDialog = trumpf.get();
     links.spielDialog = spiel.get();
@@ -73,11 +82,13 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     links.inviteButton = inviteButton.get();
     links.messageBox = messageBox.get();
     links.weisPanel = weis.get();
+    links.logButton = logButton.get();
     client.SetLinks(links);
     // The table started before the window's parts existed: hide what the start hides.
     stopButton->Hide();
     playButton->Hide();
     inviteButton->Hide();
+    logButton->Hide();
 }
 
 TableDialogs::~TableDialogs() {
@@ -94,12 +105,13 @@ TableDialogs::~TableDialogs() {
     links.inviteButton = &parts.inviteButton;
     links.messageBox = &parts.messageBox;
     links.weisPanel = &table.Weis();
+    links.logButton = &parts.logButton;
     client.SetLinks(links);
 }
 
 bool TableDialogs::AnyOpen() const {
     return trumpf->IsShowing() || spiel->IsShowing() || end->IsShowing() || newGame->IsShowing() ||
-           quit->IsShowing() || messageBox->IsShowing();
+           quit->IsShowing() || messageBox->IsShowing() || sendLog->IsShowing();
 }
 
 bool TableDialogs::OnPointer(UiPointerPhase phase, int pointer, Vec2 canvas) {
@@ -136,12 +148,13 @@ void TableDialogs::Place() {
     stopButton->Place();
     playButton->Place();
     inviteButton->Place();
+    logButton->Place();
 }
 
 std::vector<DialogLabel> TableDialogs::Labels() const {
     std::vector<DialogLabel> all;
     for (const DialogPanel* panel : std::initializer_list<const DialogPanel*>{
-             trumpf.get(), spiel.get(), end.get(), newGame.get(), quit.get(), messageBox.get()}) {
+             trumpf.get(), spiel.get(), end.get(), newGame.get(), quit.get(), messageBox.get(), sendLog.get()}) {
         const std::vector<DialogLabel> some = panel->Labels();
         all.insert(all.end(), some.begin(), some.end());
     }

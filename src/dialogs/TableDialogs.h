@@ -14,7 +14,9 @@ class ChatBoxController;
 class CoiffeurEndDialogController;
 class EndDialogController;
 class GameMessageBoxController;
+class LogButtonController;
 class QuestionDialogController;
+class SendLogDialogController;
 class SpielDialogController;
 class TableButtonController;
 class TableScene;
@@ -56,6 +58,8 @@ public:
     TableButtonController& StopButton() const { return *stopButton; }
     TableButtonController& PlayButton() const { return *playButton; }
     TableButtonController& InviteButton() const { return *inviteButton; }
+    LogButtonController& LogButton() const { return *logButton; }
+    SendLogDialogController& SendLog() const { return *sendLog; }
     // A dialog of the table is open (the table then takes no key).
     bool AnyOpen() const;
     // Every label of every dialog with its room, for checks that nothing overflows.
@@ -77,6 +81,8 @@ private:
     std::unique_ptr<TableButtonController> stopButton;
     std::unique_ptr<TableButtonController> playButton;
     std::unique_ptr<TableButtonController> inviteButton;
+    std::unique_ptr<SendLogDialogController> sendLog;
+    std::unique_ptr<LogButtonController> logButton;
 };
 
 }  // namespace varnok

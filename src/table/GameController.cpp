@@ -212,6 +212,9 @@ void GameController::HideUndoButton() {
 void GameController::HideLogButton() {
     if (links.logButton) links.logButton->Hide();
 }
+bool GameController::LogButtonWanted() const {
+    return preferences.Get(Keys::LOG) && GameMode() == GAME_MODE_OFFLINE;
+}
 void GameController::ClearStichPointsCounter() {
     if (links.carpet) links.carpet->HideStichPointsCounter();
 }
@@ -604,7 +607,7 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
         links.hands->PlaceCardstack(*players[seat], GetRelativePlayer(seat));
     }
     if (links.scoreBoardView) links.scoreBoardView->HideTrumpfColor();
-    AppendLog(hand.Compose());
+    if (links.gameLog) links.gameLog->AppendDeal(hand.Compose());
 }
 
 void GameController::OnCardPlayed(const msg::CardPlayed& played, bool online) {
@@ -714,7 +717,7 @@ void GameController::OnStichPoints(const msg::StichPoints& points) {
     scoreBoard.AddStichPoints(points.winnerPlayer, points.points, 1);
     ShowStateLine(points.winnerPlayer);
     if (spiel->stiche.size() <= 8 && links.undoButton) links.undoButton->Show();
-    if (links.logButton) links.logButton->Show();
+    if (links.logButton && LogButtonWanted()) links.logButton->Show();
     if (links.carpet) links.carpet->ShowStichPointsCounter();
     if (GameMode() == GAME_MODE_ONLINE && IsDifferenzler(scoreBoard.gameType)) SendClientReceipt();
 }

@@ -176,6 +176,8 @@ public:
     void MoveCardTo(Card& card, Vec3 target, bool sendOnCardPlay) override;
     void HideUndoButton() override;
     void HideLogButton() override;
+    // The log button is offered: "Log" is on and the game is offline.
+    bool LogButtonWanted() const;
     void ClearStichPointsCounter() override;
 
     // ---- Fields

@@ -141,7 +141,7 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     links.messageBox = &parts.messageBox;
     links.advertising = &parts.advertising;
     links.sceneSwitcher = &parts.sceneSwitcher;
-    links.gameLog = &parts.gameLog;
+    links.gameLog = options.gameLog ? options.gameLog : &parts.gameLog;
     links.scoreBoardView = boardView.get();
     // The local-network and game-server carriers are not part of this table yet: requests
     // meant for them are dropped with a diagnostic line.

@@ -37,6 +37,8 @@ struct TableSceneOptions {
     bool computerSeat0 = false;
     float screenWidth = 17.8f;
     float screenHeight = 10.0f;
+    // Where the game log goes (it must outlive the table); unset, the table keeps it in memory.
+    GameLog* gameLog = nullptr;
 };
 
 // How many computer decisions (card, trump, announcement) were taken and the slowest of them.

@@ -154,6 +154,8 @@ public:
     // Starts the log afresh with one line.
     virtual void Start(const std::string& firstLine) = 0;
     virtual void Append(const std::string& line) = 0;
+    // A dealt hand. The first deal of a round marks where a log grown too long may be cut.
+    virtual void AppendDeal(const std::string& line) { Append(line); }
 };
 
 // Where a request goes. The game mode picks the target per request.

@@ -250,6 +250,32 @@ TEST_F(ClientTest, ANewGameStartsTheLogAfresh) {
     EXPECT_EQ(parts.gameLog.lines, fresh);
 }
 
+TEST_F(ClientTest, TheLogButtonFollowsATrickOnlyOfflineWithLogOn) {
+    struct Case {
+        const char* log;
+        int mode;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"1", GAME_MODE_OFFLINE, true},  {"0", GAME_MODE_OFFLINE, false}, {"1", GAME_MODE_HOST, false},
+        {"1", GAME_MODE_CLIENT, false},  {"1", GAME_MODE_ONLINE, false},  {"0", GAME_MODE_ONLINE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Log=") + c.log + " mode " + std::to_string(c.mode));
+        preferences.SetString(Keys::LOG.name, c.log);
+        Open(c.mode);
+        EXPECT_FALSE(parts.logButton.shown) << "hidden when the table starts";
+        Deal();
+        Send(21, "1");
+        Send(8, "1,31");
+        EXPECT_EQ(parts.logButton.shown, c.shown);
+        Send(6, "1");
+        EXPECT_FALSE(parts.logButton.shown) << "hidden with the trick";
+        // The log is written whatever "Log" says.
+        EXPECT_GT(parts.gameLog.lines.size(), 4u);
+    }
+}
+
 TEST_F(ClientTest, BadPayloadsChangeNothingAndAreNotAnswered) {
     Open(GAME_MODE_OFFLINE);
     Deal();

@@ -29,6 +29,9 @@ struct GameOptions {
     // Problems found before the window opened (data folder, preferences, texts), shown in the
     // table's message box.
     std::vector<std::string> problems;
+    // "Log.txt" in the data folder, which the tables write their game log to; unset (a data
+    // folder that cannot be used) keeps the log in memory.
+    std::optional<std::filesystem::path> gameLogFile;
 
     static constexpr long MAX_FRAMES = 100'000'000;
 

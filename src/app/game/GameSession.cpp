@@ -5,6 +5,7 @@
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
 #include "dialogs/GameMessageBoxController.h"
+#include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/WeisPanelController.h"
 #include "platform/DataDir.h"
@@ -91,6 +92,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     tableOptions.computerSeat0 = options.watch;
     tableOptions.screenWidth = WORLD_WIDTH;
     tableOptions.screenHeight = WORLD_HEIGHT;
+    tableOptions.gameLog = options.gameLog;
     table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
     preferences.Restore(Keys::GAME_MODE.name, storedMode);
 
@@ -141,6 +143,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     if (options.dialogs && !options.watch) {
         ui = std::make_unique<UiLayer>(scene, loop);
         dialogs = std::make_unique<TableDialogs>(*ui, *table, preferences, texts);
+        if (options.gameLog) dialogs->SendLog().SetLogFile(options.gameLogFile);
         keys = std::make_unique<TableKeys>(*table);
         keysFrame = loop.OnFrame([this](float) { keys->Update(); });
         parts.newGameDialog.onShow = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,10 @@ struct GameSessionOptions {
     std::optional<std::filesystem::path> savedGameFile;
     // A kept game this table takes up instead of beginning a new one.
     std::optional<SavedGame> resume;
+    // The game log's file ("Log.txt" in the data folder); unset, every table keeps its log in
+    // memory. The window's scenes write it through one `GameLogFile` (gameLog).
+    std::optional<std::filesystem::path> gameLogFile;
+    GameLog* gameLog = nullptr;
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs

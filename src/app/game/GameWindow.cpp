@@ -123,6 +123,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         kept = SavedGame::Read(*sessionOptions.savedGameFile, &why);
         if (!why.empty()) problems.push_back(texts.Get("savedGameUnreadable") + "\n" + why);
     }
+    sessionOptions.gameLogFile = options.gameLogFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));

@@ -3,13 +3,17 @@
 
 #include <algorithm>
 #include <utility>
+#include <iostream>
 
+#include "dialogs/DialogContext.h"
 #include "menu/AdController.h"
+#include "platform/Localisation.h"
 #include "menu/MenuGameController.h"
 #include "menu/MenuScene.h"
 #include "platform/Scene.h"
 #include "render/SdlWindow.h"
 #include "table/TableScene.h"
+#include "table/TableSceneLog.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 
@@ -18,6 +22,10 @@ namespace varnok {
 WindowScenes::WindowScenes(FrameLoop& frameLoop, Preferences& prefs, Localisation& localisation, AdController& ads,
                            GameSessionOptions options, const std::string& startScene)
     : loop(frameLoop), preferences(prefs), texts(localisation), adController(ads), tableOptions(std::move(options)) {
+    if (tableOptions.gameLogFile) {
+        gameLog = std::make_unique<GameLogFile>(*tableOptions.gameLogFile);
+        tableOptions.gameLog = gameLog.get();
+    }
     Build(startScene);
     frame = loop.OnFrame([this](float) { Frame(); });
 }
@@ -95,6 +103,7 @@ void WindowScenes::SetFade(float alpha) {
 void WindowScenes::Frame() {
     // A table that asks to leave goes back to the menu (with dialogs; --watch has none).
     adController.Poll();
+    ShowGameLogProblem();
     if (!pending && !fadingIn && table && table->LeaveRequested())
         ChangeScene(MenuScene::NAME, MenuGameController::TRANSITION_SECONDS);
     const float elapsed = static_cast<float>(loop.Now() - phaseStart);
@@ -154,6 +163,16 @@ bool WindowScenes::OnBack() {
     if (Switching()) return false;
     if (menu) return menu->OnBack();
     return table->OnBack();
+}
+
+void WindowScenes::ShowGameLogProblem() {
+    if (!gameLog || Switching()) return;
+    const std::optional<std::string> problem = gameLog->TakeProblem();
+    if (!problem) return;
+    const std::string text =
+        DialogContext::Fill(texts.Get("gameLogNotWritable"), gameLog->Path().string(), *problem);
+    std::cerr << "varnok: " << text << '\n';
+    ShowProblems(texts.Get("problemTitle"), text);
 }
 
 void WindowScenes::ShowProblems(const std::string& title, const std::string& text) {

@@ -12,6 +12,7 @@
 namespace varnok {
 
 class AdController;
+class GameLogFile;
 class Localisation;
 class MenuScene;
 class Preferences;
@@ -67,12 +68,15 @@ private:
     void Frame();
     void CreateFade(float alpha);
     void SetFade(float alpha);
+    void ShowGameLogProblem();
 
     FrameLoop& loop;
     Preferences& preferences;
     Localisation& texts;
     AdController& adController;
     GameSessionOptions tableOptions;
+    // Every table of the window writes the same file; what cannot be written is said once.
+    std::unique_ptr<GameLogFile> gameLog;
     std::string sceneName;
     std::unique_ptr<MenuScene> menu;
     std::unique_ptr<GameSession> table;

@@ -10,6 +10,7 @@
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
+#include "table/TableSceneLog.h"
 
 int main(int argc, char** argv) {
     using namespace varnok;
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     texts.Load(options.language.value_or(preferences.Get(Keys::LANGUAGE)));
     // A person started from a desktop sees no stderr: what went wrong is shown in the window too.
     options.problems = TakeStartProblems(preferences, texts);
+    // The game log lies beside the preferences; a data folder that cannot hold them keeps it in memory.
+    if (preferences.File()) options.gameLogFile = preferences.File()->parent_path() / GameLogFile::FILE_NAME;
     // A table without the menu before it (--watch, --bench-frames) is of the stored game type.
     if (!options.sceneName && !options.StartsInMenu())
         options.sceneName = GameOptions::SceneOfGameType(preferences.GetInt(Keys::GAME_TYPE.name, 0));
