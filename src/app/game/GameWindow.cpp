@@ -123,6 +123,10 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         kept = SavedGame::Read(*sessionOptions.savedGameFile, &why);
         if (!why.empty()) problems.push_back(texts.Get("savedGameUnreadable") + "\n" + why);
     }
+    if (options.discoveryPort) {
+        sessionOptions.menuLan.discoveryPort = *options.discoveryPort;
+        if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
+    }
     sessionOptions.gameLogFile = options.gameLogFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
