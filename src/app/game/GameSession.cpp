@@ -8,6 +8,7 @@
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/WeisPanelController.h"
+#include "platform/DataDir.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
@@ -172,6 +173,17 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             &texts);
         return;
     }
+    if (options.savedGameFile) {
+        table->afterMessage = [this, earlier = table->afterMessage](int number, const std::string& payload) {
+            if (earlier) earlier(number, payload);
+            KeepGameOnDisk(number);
+        };
+    }
+    // A kept game opens on its score; the touch that follows deals its next round.
+    if (options.resume && table->Authority() && options.resume->ApplyTo(table->Board())) {
+        table->Authority()->ResumeAfterSpiel();
+        return;
+    }
     // The table opens with the first game under way: a touch deals it.
     newGame = loop.Delay(0.0, [this] {
         if (table->Client().CurrentState() != State::ReadyToStart) return;
@@ -291,6 +303,19 @@ void GameSession::ShowProblems(const std::string& title, const std::string& text
     box.SetTitle(title);
     box.SetMessage(text);
     box.Show();
+}
+
+void GameSession::KeepGameOnDisk(int messageNumber) {
+    const ScoreBoardModel& board = table->Board();
+    if (messageNumber == static_cast<int>(MessageType::PartieResult)) {
+        SavedGame::Remove(*options.savedGameFile);
+        return;
+    }
+    // A game played on after it was won is over already.
+    if (messageNumber != static_cast<int>(MessageType::SpielResult) || board.continueGame) return;
+    const std::optional<SavedGame> game = SavedGame::FromBoard(board, table->Options().sceneName);
+    std::string error;
+    if (game && !SavedGame::Write(*options.savedGameFile, *game, &error)) ReportSaveFailure(error);
 }
 
 void GameSession::AnswerTrumpfDialog() {

@@ -14,6 +14,7 @@
 #include "app/game/PictureFetcher.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
+#include "menu/SavedGame.h"
 #include "platform/FrameLoop.h"
 #include "table/TableScene.h"
 
@@ -39,6 +40,10 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
+    // Where an offline game is kept at the end of each round (and removed when it ends).
+    std::optional<std::filesystem::path> savedGameFile;
+    // A kept game this table takes up instead of beginning a new one.
+    std::optional<SavedGame> resume;
     // The ports and addresses of a local-network game that the menu's stored game mode asks for.
     LanOptions menuLan;
     // The game log's file ("Log.txt" in the data folder); unset, every table keeps its log in
@@ -115,6 +120,8 @@ private:
     class Leaving;
 
     void AnswerTrumpfDialog();
+    // Keeps the game in `savedGameFile` after each round and forgets it when the game ends.
+    void KeepGameOnDisk(int messageNumber);
     void MaskOutsideTheTable();
     void PlaceMasks();
     void FrameStep();
