@@ -14,6 +14,7 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
+#include "scoring/ScoreBoardSettings.h"
 #include "table/TableScene.h"
 
 namespace varnok {
@@ -33,14 +34,14 @@ const std::vector<SettingKey> KEYS = {
     {&Keys::TRUMPF_FACTORS[4], S::SchieberFactors},
     {&Keys::TRUMPF_FACTORS[5], S::SchieberFactors},
     {&Keys::TRUMPF_FACTORS[6], S::SchieberFactors},
-    {&Keys::TARGET_TYPE, S::Every},
+    {&Keys::TARGET_TYPE, S::Schieber},
     {&Keys::TARGET_POINTS, S::PointsTarget},
     {&Keys::TARGET_ROUNDS, S::RoundsTarget},
     {&Keys::TARGET_GAMES, S::Differenzler},
     {&Keys::WEISEN, S::Every},
-    {&Keys::BIG_WEIS, S::Every},
-    {&Keys::FOUR678_WEIS, S::Every},
-    {&Keys::ONLY3_COLORS, S::Every},
+    {&Keys::BIG_WEIS, S::Melds},
+    {&Keys::FOUR678_WEIS, S::Melds},
+    {&Keys::ONLY3_COLORS, S::TrumpfChoice},
     {&Keys::MY_NAME, S::Every},
     {&Keys::SHOW_SCHIEBER_SMILEY, S::Schieber},
     {&Keys::SHOW_COIFFEUR_SMILEY, S::Coiffeur},
@@ -66,17 +67,21 @@ const std::vector<SettingKey> KEYS = {
 
 constexpr double MAX_RUN_SECONDS = 1.0e9;
 
-bool IsRead(const SettingKey& key, std::string_view sceneName, const Preferences& preferences) {
+bool IsRead(const SettingKey& key, std::string_view sceneName, const Preferences& preferences,
+            const ScoreBoardSettings& board) {
     const bool points = preferences.Get(Keys::TARGET_TYPE) == 0;
+    const bool schieber = sceneName == "SchieberScene";
     switch (key.scope) {
         case S::Every: return true;
-        case S::PointsTarget: return points;
-        case S::RoundsTarget: return !points;
+        case S::PointsTarget: return schieber && points;
+        case S::RoundsTarget: return schieber && !points;
         case S::SchieberFactors:
             return sceneName == "SchieberScene" && preferences.Get(Keys::GAME_TYPE) == GAME_TYPE_SCHIEBER_MAX;
         case S::Schieber: return sceneName == "SchieberScene";
         case S::Coiffeur: return sceneName == "CoiffeurScene";
         case S::Differenzler: return sceneName == "DifferenzlerScene";
+        case S::TrumpfChoice: return sceneName != "DifferenzlerScene";
+        case S::Melds: return board.weisSetting == 0;
         case S::ChangedLevel:
             for (const TextKey& level : Keys::COMPUTER_LEVELS)
                 if (preferences.Get(level) != level.defaultValue) return true;
@@ -124,11 +129,17 @@ const Localisation& SimulationTexts() {
 
 std::string SettingsLine(std::string_view sceneName, const Preferences& preferences) {
     const Localisation& texts = SimulationTexts();
+    const ScoreBoardSettings board =
+        ScoreBoardSettings::Read(preferences, texts, ScoreBoardSettings::KindOfScene(sceneName));
     std::string line = std::string(Keys::GAME_MODE.name) + "=" + std::to_string(preferences.Get(Keys::GAME_MODE));
     for (const auto& key : KEYS) {
-        if (!IsRead(key, sceneName, preferences)) continue;
-        line += " " + std::string(NameOf(key.key)) + "=" +
-                preferences.ValueText(key.key, texts.Get(Keys::MY_NAME.defaultTextKey));
+        if (!IsRead(key, sceneName, preferences, board)) continue;
+        const std::string_view name = NameOf(key.key);
+        std::string value;
+        if (name == Keys::GAME_TYPE.name) value = std::to_string(board.gameType);
+        else if (name == Keys::WEISEN.name) value = std::to_string(board.weisSetting);
+        else value = preferences.ValueText(key.key, texts.Get(Keys::MY_NAME.defaultTextKey));
+        line += " " + std::string(name) + "=" + value;
     }
     return line;
 }

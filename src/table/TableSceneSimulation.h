@@ -21,12 +21,14 @@ struct GameSummary;
 // Which games read a key.
 enum class SettingScope {
     Every,             // every table
-    PointsTarget,      // "Targettype" 0
-    RoundsTarget,      // "Targettype" other than 0
+    PointsTarget,      // Schieber table with "Targettype" 0
+    RoundsTarget,      // Schieber table with "Targettype" other than 0
     SchieberFactors,   // Schieber table with game type 4
     Schieber,          // Schieber table only
     Coiffeur,          // Coiffeur table only
     Differenzler,      // Differenzler table only
+    TrumpfChoice,      // a table where seats choose the trump (Schieber, Coiffeur)
+    Melds,             // a table that plays melds (Schieber with "Weisen" "0")
     ChangedLevel,      // a computer level: listed only when some seat is not "normal"
 };
 
@@ -43,7 +45,9 @@ const SettingKey* FindTableSettingKey(std::string_view key);
 // Checks "KEY=VALUE" and stores the value; the error text when it is refused (nothing stored).
 std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::string_view assignment);
 
-// "KEY=VALUE KEY=VALUE ...": the keys the scene reads with the values in force.
+// "KEY=VALUE KEY=VALUE ...": the keys the scene reads with the values it plays with; where the
+// variant forces a value whatever is stored (Coiffeur's and Differenzler's game type and melds),
+// the forced one.
 std::string SettingsLine(std::string_view sceneName, const Preferences& preferences);
 
 struct SimulationOptions {

@@ -217,6 +217,40 @@ TEST(SimulateTest, SettingsLineListsTheKeysReadWithTheValuesInForce) {
     EXPECT_EQ(line.find("ShowSchieberSmiley"), std::string::npos);
 }
 
+// Coiffeur and Differenzler force their game type and play without melds whatever is stored; the
+// line shows what the table plays with and leaves out what it does not read.
+TEST(SimulateTest, SettingsLineShowsWhatTheVariantForces) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> present, absent;
+    };
+    const Case cases[] = {
+        {"SchieberScene",
+         {" GameType=2 ", " Weisen=0 ", " BigWeis=0 ", " Four678Weis=1 ", " Only3Colors=1 ", " Targettype=0 ",
+          " TargetPoints=1000 "},
+         {"TargetGames="}},
+        {"CoiffeurScene",
+         {" GameType=5 ", " Weisen=1 ", " Only3Colors=1 "},
+         {"Targettype=", "TargetPoints=", "TargetGames=", "BigWeis=", "Four678Weis="}},
+        {"DifferenzlerScene",
+         {" GameType=6 ", " Weisen=1 ", " TargetGames=16 "},
+         {"Targettype=", "TargetPoints=", "BigWeis=", "Four678Weis=", "Only3Colors="}},
+    };
+    Preferences preferences;
+    for (const char* setting : {"GameType=2", "Weisen=0", "BigWeis=0"})
+        ASSERT_FALSE(ApplyTableSetting(preferences, setting)) << setting;
+    for (const Case& c : cases) {
+        const std::string line = SettingsLine(c.scene, preferences) + " ";
+        for (const char* part : c.present) EXPECT_NE(line.find(part), std::string::npos) << c.scene << ": " << line;
+        for (const char* part : c.absent) EXPECT_EQ(line.find(part), std::string::npos) << c.scene << ": " << line;
+    }
+    // Without melds the meld options change nothing and are not listed.
+    ASSERT_FALSE(ApplyTableSetting(preferences, "Weisen=1"));
+    const std::string schieber = SettingsLine("SchieberScene", preferences);
+    EXPECT_NE(schieber.find(" Weisen=1"), std::string::npos);
+    EXPECT_EQ(schieber.find("BigWeis="), std::string::npos) << schieber;
+}
+
 struct BadSetting {
     const char* assignment;
     const char* mentions;
