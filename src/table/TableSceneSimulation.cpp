@@ -15,6 +15,7 @@
 #include "platform/Preferences.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
 #include "scoring/ScoreBoardSettings.h"
+#include "table/PrettyTranscript.h"
 #include "table/TableScene.h"
 
 namespace varnok {
@@ -170,6 +171,7 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     if (options.firstGame < 1) return "--game must be at least 1";
     if (options.geber && (*options.geber < 0 || *options.geber > 3))
         return "--geber must be a seat from 0 to 3";
+    if (options.log && options.pretty) return "--log and --pretty print the games in two ways: choose one";
     if (options.firstGame > 1 && !options.geber)
         return "--game " + std::to_string(options.firstGame) +
                " needs --geber: a later game's dealer follows the previous game's winner (the "
@@ -228,8 +230,11 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         return text;
     };
     ScoreBoardModel& board = table.Board();
+    std::optional<PrettyTranscript> pretty;
+    if (options.pretty) pretty.emplace(out, board, texts);
     bool dealt = false;
     table.onMessage = [&](int number, const std::string& payload) {
+        if (pretty) pretty->OnMessage(number, payload);
         lastMessageTime = loop.Now();
         if (!dealt && number == MessageNumber(msg::DealtHand::TYPE)) {
             dealt = true;
@@ -240,7 +245,8 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     table.onRequest = [&](int number, const std::string& payload) {
         if (options.log) out << line('<', number, payload) << '\n';
     };
-    table.afterMessage = [&](int number, const std::string&) {
+    table.afterMessage = [&](int number, const std::string& payload) {
+        if (pretty) pretty->AfterMessage(number, payload);
         if (number != MessageNumber(msg::PartieResult::TYPE)) return;
         summary.rounds = static_cast<int>(board.spiele.size());
         summary.winner = table.Parts().endDialog.lastWinner;
@@ -282,6 +288,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
             out << "# game " << game << " seed " << seed << " scene " << sceneName << '\n';
             out << "# settings " << SettingsLine(sceneName, preferences) << '\n';
         }
+        if (pretty) pretty->BeginGame(game, seed, SettingsLine(sceneName, preferences));
         summary = GameSummary{};
         summary.game = game;
         summary.seed = seed;
@@ -308,7 +315,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
                            ") stopped in client state " + StateName(client.CurrentState());
             return result;
         }
-        if (!options.log && options.summaries) out << summary.ToJson() << '\n';
+        if (!options.log && !options.pretty && options.summaries) out << summary.ToJson() << '\n';
         if (options.onGame) options.onGame(summary, board);
         ++result.played;
         if (options.keepSummaries) result.games.push_back(summary);

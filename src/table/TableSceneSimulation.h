@@ -62,6 +62,8 @@ struct SimulationOptions {
     // game's dealer follows the previous game's winner, so replaying it needs its summary's.
     std::optional<int> geber;
     bool log = false;
+    // The games told for a person (PrettyTranscript) instead of the transcript or the JSON lines.
+    bool pretty = false;
     // Longest virtual time without a message before a game counts as stuck.
     double stallSeconds = 600.0;
     // Off: no JSON line per game (the transcript is unaffected).
@@ -103,7 +105,8 @@ std::string SimulationSceneName(std::string_view scene);
 std::optional<std::string> ValidateSimulation(const SimulationOptions& options);
 
 // Plays the games: all four seats computer, touches answered at once, a new game started from
-// the new-game dialog after each game. Writes the transcript (log) or one JSON line per game.
+// the new-game dialog after each game. Writes the transcript (log), the games told for a person
+// (pretty) or one JSON line per game.
 SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& out);
 
 }  // namespace varnok

@@ -345,6 +345,7 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
         {"--scene schieber --scene coiffeur", "--scene is given twice"},
         {"--scene schieber --seed 1 --seed 2", "--seed is given twice"},
         {"--scene schieber --log --log", "--log is given twice"},
+        {"--scene schieber --log --pretty", "choose one"},
         {"--scene schieber --set GameType=1 --set GameType=2", "--set GameType is given twice"},
         {"--scene schieber --seed 18446744073709551615 --games 2", "would need seeds above 18446744073709551615"},
         {"--scene schieber --seed 18446744073709551610 --games 7", "would need seeds above"},
