@@ -44,6 +44,8 @@ public:
     UiSlider* AnsageSlider() const { return slider.get(); }
     UiButton* OkButton() const { return okButton; }
     TextElement* SliderPoints() const { return sliderPoints; }
+    // Coiffeur: says why only the pass sign is offered when the team has no row left.
+    TextElement* NoRowsText() const { return noRows; }
     // The picture a sign shows for a mode-list position in this scene.
     static int PictureOf(const std::string& sceneName, int position);
 
@@ -58,6 +60,7 @@ private:
     bool Choosable(int position) const;
     bool OwnHandLaidOut() const;
     void MakeChoice(int position);
+    TextElement* noRows = nullptr;
 
     DialogContext context;
     bool differenzler;

@@ -104,6 +104,36 @@ TEST(DialogInputTest, ACoiffeurRowPlayedBeforeCannotBeChosenAgain) {
     EXPECT_TRUE(dialog.IsShowing());
 }
 
+TEST(DialogInputTest, ACoiffeurTeamWithNoRowLeftIsToldSoAndCanOnlyPass) {
+    auto game = Game("CoiffeurScene", 23);
+    Requests requests(*game);
+    TrumpfDialogController& dialog = game->session->Dialogs()->Trumpf();
+    ASSERT_NE(dialog.NoRowsText(), nullptr);
+    bool sawSigns = false;
+    // Choose the first open row each time, until a dialog comes with none.
+    for (int asked = 0; asked < 40; ++asked) {
+        ASSERT_TRUE(UntilTrumpfDialog(*game));
+        if (dialog.ActiveTrumpfSigns() == 0) break;
+        EXPECT_FALSE(dialog.NoRowsText()->IsActive());
+        sawSigns = true;
+        for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i)
+            if (dialog.Sign(i).IsShown()) {
+                dialog.Sign(i).Click();
+                break;
+            }
+        game->loop.Advance(1.0);
+    }
+    ASSERT_EQ(dialog.ActiveTrumpfSigns(), 0);
+    EXPECT_TRUE(sawSigns);
+    EXPECT_TRUE(dialog.NoRowsText()->IsActive());
+    EXPECT_EQ(dialog.NoRowsText()->Text(), game->texts.Get("coiffeurNoRowsLeft"));
+    EXPECT_TRUE(dialog.SchiebeArrow().IsShown());
+    for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i) EXPECT_FALSE(dialog.Sign(i).IsShown()) << i;
+    dialog.SchiebeArrow().Click();
+    game->loop.Advance(1.0);
+    EXPECT_EQ(requests.sent.back(), "53 10,-");
+}
+
 TEST(DialogInputTest, AnAnnouncementOutsideTheRangeIsKeptInsideIt) {
     auto game = Game("DifferenzlerScene", 9);
     Requests requests(*game);

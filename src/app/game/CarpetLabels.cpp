@@ -12,6 +12,7 @@
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/HeadlessParts.h"
+#include "table/ScoreBoardController.h"
 
 namespace varnok {
 
@@ -130,6 +131,11 @@ void CarpetLabels::HideStichPointsCounter() {
     counter->SetText("");
 }
 
+float CarpetLabels::GetWidth(int screenPosition) const {
+    if (screenPosition < 0 || screenPosition > 3) return 0.0f;
+    return ScoreBoardController::GetWidth(*names[screenPosition]);
+}
+
 void CarpetLabels::ShowTrustSmiley(int seat, int screenPosition, int trustLevel) {
     headlessCarpet.ShowTrustSmiley(seat, screenPosition, trustLevel);
     if (seat < 0 || seat > 3 || screenPosition < 0 || screenPosition > 3) return;
@@ -137,7 +143,7 @@ void CarpetLabels::ShowTrustSmiley(int seat, int screenPosition, int trustLevel)
     smiley.SetPicture("smileys", SmileyPicture(trustLevel));
     // Beside its name, before the name as it is read from that side of the table.
     const TextElement& name = *names[screenPosition];
-    const float w = name.GetWidth(), s = SMILEY_SIZE;
+    const float w = GetWidth(screenPosition), s = SMILEY_SIZE;
     const Vec3 at = name.Position();
     static constexpr float TURN[4] = {0.0f, -90.0f, 0.0f, 90.0f};
     const Vec2 along[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
@@ -168,7 +174,7 @@ void CarpetLabels::ShowAvatarPic(int screenPosition, const std::string& uri) {
         avatar.SetLocalScale(100.0f / width, 100.0f / height);
         // On the carpet after its name, as read from that side.
         const TextElement& name = *names[screenPosition];
-        const float w = name.GetWidth();
+        const float w = GetWidth(screenPosition);
         const Vec3 at = name.Position();
         const float along = w / 2 + AVATAR_GAP + 0.5f;
         const Vec2 direction[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};

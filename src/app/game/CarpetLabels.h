@@ -72,6 +72,8 @@ public:
     static int SmileyPicture(int trustLevel) { return trustLevel >= 80 ? 0 : trustLevel >= 50 ? 1 : 2; }
 
     TextElement& NameLabel(int screenPosition) const { return *names[screenPosition & 3]; }
+    // The width of a name label's text in world units, as the score board measures.
+    float GetWidth(int screenPosition) const;
     TextElement& StateText() const { return *stateText; }
     TextElement& StichPointsCounter() const { return *counter; }
     SceneObject& Arrow() const { return *arrow; }
