@@ -17,10 +17,11 @@ class TrumpfDialogController : public TrumpfDialog, public DialogPanel {
 public:
     static constexpr int SIGN_COUNT = 11;  // a b c d u o us os 7 8 s
     static constexpr int PASS_POSITION = 10;
-    static constexpr float WIDTH = 760.0f;
+    // Wide enough that four signs a line leave the pass sign in the corner room of its own.
+    static constexpr float WIDTH = 860.0f;
     static constexpr float HEIGHT = 340.0f;
-    // Above the own hand and clear of the score board.
-    static constexpr float CENTRE_X = 60.0f;
+    // Above the own hand, clear of the score board and below the quit button.
+    static constexpr float CENTRE_X = 110.0f;
     static constexpr float CENTRE_Y = 100.0f;
     static constexpr float FIRST_LINE_Y = 40.0f;
     static constexpr float SECOND_LINE_Y = -78.0f;

@@ -98,7 +98,10 @@ void PrettyTranscript::OnMessage(int number, const std::string& payload) {
         case MessageType::DealtHand:
         case MessageType::DealtHandOnline: Deal(payload); break;
         case MessageType::TrumpfSet: Trumpf(payload); break;
-        case MessageType::NewStich: cards.clear(); break;
+        case MessageType::NewStich:
+            cards.clear();
+            replaying = false;
+            break;
         case MessageType::CardPlayed:
         case MessageType::CardPlayedOnline: {
             msg::CardPlayed played;
@@ -106,7 +109,9 @@ void PrettyTranscript::OnMessage(int number, const std::string& payload) {
             break;
         }
         case MessageType::StichPoints: StichDone(payload); break;
-        case MessageType::ShowWeis: Weis(payload); break;
+        case MessageType::ShowWeis:
+            if (!replaying) Weis(payload);
+            break;
         case MessageType::Ansagen: {
             msg::Ansagen told;
             if (!ReadInto(payload, told)) break;
@@ -170,12 +175,24 @@ void PrettyTranscript::Trumpf(const std::string& payload) {
     out << "  " << passes << chooser << " chooses " << mode << " (×" << set.trumpfFactor << ")\n";
 }
 
+void PrettyTranscript::TakeBack(const std::string& note) {
+    std::string told = note;
+    if (!told.empty() && told[0] >= 'a' && told[0] <= 'z') told[0] = static_cast<char>(told[0] - 'a' + 'A');
+    out << "  " << told << ": the cards go back to the hands and the trick is played again\n";
+    replaying = true;
+    stich = 0;
+    seatPoints = {};
+    seatStiche = {};
+    cards.clear();
+}
+
 void PrettyTranscript::StichDone(const std::string& payload) {
     msg::StichPoints points;
     if (!ReadInto(payload, points)) return;
     ++stich;
     seatPoints[points.winnerPlayer] += points.points;
     ++seatStiche[points.winnerPlayer];
+    if (replaying) return;
     out << "  Trick " << stich << ":";
     for (std::size_t i = 0; i < cards.size(); ++i)
         out << (i ? ", " : " ") << Name(cards[i].first) << " " << CardText(cards[i].second);

@@ -27,6 +27,9 @@ public:
     void BeginGame(int game, std::uint64_t seed, const std::string& settings);
     void OnMessage(int number, const std::string& payload);
     void AfterMessage(int number, const std::string& payload);
+    // The last trick is taken back (`note` says which). The authority then replays the earlier
+    // tricks' results, which are counted again but not told twice, and the trick is played anew.
+    void TakeBack(const std::string& note);
 
     // "Hearts Jack", "Acorns Under": the card by its colour's name and its rank's.
     std::string CardText(CardId card) const;
@@ -52,6 +55,7 @@ private:
     const Localisation& texts;
     int round = 0;
     bool dealing = false;
+    bool replaying = false;
     int stich = 0;
     int coiffeurRow = 0;
     int trumpfFactor = 1;

@@ -13,6 +13,7 @@
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/TrumpfDialogController.h"
+#include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
@@ -132,6 +133,35 @@ TEST(DialogInputTest, ACoiffeurTeamWithNoRowLeftIsToldSoAndCanOnlyPass) {
     dialog.SchiebeArrow().Click();
     game->loop.Advance(1.0);
     EXPECT_EQ(requests.sent.back(), "53 10,-");
+}
+
+TEST(DialogInputTest, TheHeaderSaysWhenTheChoiceWasPassedAndThenThePassSignIsGone) {
+    for (const char* scene : {"SchieberScene", "CoiffeurScene"}) {
+        SCOPED_TRACE(scene);
+        const bool coiffeur = std::string(scene) == "CoiffeurScene";
+        auto game = Game(scene, 3);
+        Requests requests(*game);
+        ASSERT_TRUE(UntilTrumpfDialog(*game));
+        TrumpfDialogController& dialog = game->session->Dialogs()->Trumpf();
+        const std::string plain = game->texts.Get("trumpfDialogHeader");
+        Spiel& spiel = *game->session->Table().Board().CurrentSpiel();
+        const int chooser = game->session->Table().Board().nextPlayer & 3;
+        if (spiel.schiebePlayer == -1 && !spiel.coiffeurHasGeschoben[chooser]) {
+            EXPECT_EQ(dialog.Header().Text(), plain);
+            EXPECT_TRUE(dialog.SchiebeArrow().IsShown());
+        }
+        // Passed to this seat (Schieber: by the partner; Coiffeur: this seat passed before).
+        if (coiffeur) spiel.coiffeurHasGeschoben[chooser] = true;
+        else spiel.schiebePlayer = 2;
+        dialog.Show();
+        game->loop.Advance(1.0);
+        EXPECT_EQ(dialog.Header().Text(), game->texts.Get(coiffeur ? "Fass" : "Shoves") + " - " + plain);
+        EXPECT_FALSE(dialog.SchiebeArrow().IsShown());
+        dialog.OnTrumpfSignClicked(dialog.SchiebeArrow());
+        game->loop.Advance(1.0);
+        EXPECT_TRUE(requests.sent.empty()) << "no second pass";
+        EXPECT_TRUE(dialog.IsShowing());
+    }
 }
 
 TEST(DialogInputTest, AnAnnouncementOutsideTheRangeIsKeptInsideIt) {

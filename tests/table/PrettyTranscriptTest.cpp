@@ -47,6 +47,7 @@ struct ToldCase {
     const char* scene;
     std::vector<std::string> settings;
     std::uint64_t seed;
+    int undoEvery = 0;  // seat 0 a human seat whose undo button takes back every K-th trick
 };
 
 class PrettyTranscriptTest : public ::testing::TestWithParam<ToldCase> {};
@@ -58,6 +59,8 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
     options.settings = told.settings;
     options.seed = told.seed;
     options.games = 2;
+    options.human = told.undoEvery > 0;
+    options.undoEvery = told.undoEvery;
     const std::vector<std::string> log = Lines(Told(options, false));
     const std::vector<std::string> pretty = Lines(Told(options, true));
 
@@ -75,8 +78,15 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
     // Rebuild from the transcript what the account must say, in order.
     std::vector<std::string> tricks, trumps, melds;
     std::vector<std::pair<int, CardId>> open;
-    int rounds = 0, games = 0, stich = 0, deals = 0;
+    int rounds = 0, games = 0, stich = 0, deals = 0, undos = 0;
+    bool replaying = false;
     for (const std::string& line : log) {
+        // After an undo the earlier tricks' results come again; they are not told twice.
+        if (line.rfind("# undo ", 0) == 0) {
+            replaying = true;
+            stich = 0;
+            ++undos;
+        }
         if (line.rfind("> ", 0) != 0) continue;
         const std::size_t blank = line.find(' ', 2);
         const int number = std::stoi(line.substr(2, blank - 2));
@@ -84,7 +94,10 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
         // A round's tricks count from its deal (a game may end before its round's ninth trick).
         if (number == 0) stich = 0;
         deals += number == 0;
-        if (number == 21) open.clear();
+        if (number == 21) {
+            open.clear();
+            replaying = false;
+        }
         if (number == 1) {
             const auto played = msg::CardPlayed::Read(payload);
             ASSERT_TRUE(played);
@@ -94,6 +107,7 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
             const auto points = msg::StichPoints::Read(payload);
             ASSERT_TRUE(points);
             ++stich;
+            if (replaying) continue;
             std::string expected = "Trick " + std::to_string(stich) + ":";
             for (std::size_t i = 0; i < open.size(); ++i)
                 expected += (i ? ", " : " ") + board->playerNames[open[i].first] + " " + names.CardText(open[i].second);
@@ -108,7 +122,7 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
             if (set->schiebePlayer >= 0) expected = board->playerNames[set->schiebePlayer] + " passes";
             trumps.push_back(expected);
         }
-        if (number == 13) melds.push_back(payload);
+        if (number == 13 && !replaying) melds.push_back(payload);
         rounds += number == 15;
         games += number == 18;
     }
@@ -143,12 +157,18 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
     EXPECT_EQ(Starting(pretty, "Game over ").size(), static_cast<std::size_t>(games));
     EXPECT_EQ(Starting(pretty, "=== Game ").size(), 2u);
     EXPECT_GT(rounds, 1);
+    std::size_t takenBack = 0;
+    for (const std::string& line : pretty) takenBack += line.find("the trick is played again") != std::string::npos;
+    EXPECT_EQ(takenBack, static_cast<std::size_t>(undos));
+    if (told.undoEvery > 0) EXPECT_GT(undos, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PrettyTranscriptTest,
                          ::testing::Values(ToldCase{"schieber", {"Weisen=0"}, 11}, ToldCase{"schieber", {"GameType=3"}, 5},
                                            ToldCase{"coiffeur", {}, 11},
-                                           ToldCase{"differenzler", {"TargetGames=3"}, 11}),
+                                           ToldCase{"differenzler", {"TargetGames=3"}, 11},
+                                           ToldCase{"schieber", {"UndoLastTick=1"}, 11, 3},
+                                           ToldCase{"differenzler", {"TargetGames=2", "UndoLastTick=1"}, 4, 4}),
                          [](const ::testing::TestParamInfo<ToldCase>& info) {
                              return std::string(info.param.scene) + std::to_string(info.index);
                          });
