@@ -1,14 +1,17 @@
 // The menu: the three variant buttons, the icon buttons, and the dialogs they open.
 #include "menu/MenuGameController.h"
 
+#include "dialogs/ChoiceDialog.h"
 #include "dialogs/MessageBoxController.h"
 #include "menu/AdController.h"
 #include "menu/HelpDialogController.h"
 #include "menu/IconButton.h"
+#include "menu/MPSelector.h"
 #include "menu/MenuButton.h"
 #include "menu/SettingsDialog.h"
 #include "menu/StatisticDialogController.h"
 #include "platform/Localisation.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "platform/Scene.h"
 #include "ui/UiBox.h"
@@ -46,7 +49,7 @@ struct Feature {
 };
 constexpr std::array<Feature, MenuGameController::DISABLED_FEATURES> FEATURES = {{
     {"OnlineButton", "OnlineNotBuilt"},
-    {"LocalNetworkButton", "LocalNetworkNotBuilt"},
+    {"LocalNetworkButton", "LocalNetworkHint"},
     {"SignInButton", "SignInNotBuilt"},
     {"IconButtonGPG", "GamesServiceNotBuilt"},
 }};
@@ -96,7 +99,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
     for (std::size_t i = 0; i < FEATURES.size(); ++i) {
         disabledButtons[i] = std::make_unique<UiButton>(layer, nullptr, FEATURES[i].name, FEATURE_SIZE);
         disabledButtons[i]->SetPosition({FEATURE_X, FEATURE_Y[i]});
-        disabledButtons[i]->SetEnabled(false);
+        disabledButtons[i]->SetEnabled(i == LOCAL_NETWORK_FEATURE);
         disabledReasons[i] = &CanvasText(layer, "DisabledReason", {FEATURE_X, FEATURE_Y[i] - 40.0f}, 15, UiLook::TEXT_DIM);
     }
     for (std::size_t i = 0; i < ICONS.size(); ++i) {
@@ -107,6 +110,12 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
     statisticDialog = std::make_unique<StatisticDialogController>(layer, preferences, texts);
     helpDialog = std::make_unique<HelpDialogController>(layer, texts);
     messageBoxController = std::make_unique<MessageBoxController>(layer, texts.Get("OKButton"));
+    mpSelector = std::make_unique<MPSelector>(layer, preferences, texts);
+    mpSelector->onModeChosen = [this] {
+        SetMenuButtonsText();
+        ShowLocalNetworkMode();
+    };
+    disabledButtons[LOCAL_NETWORK_FEATURE]->onClick = [this](UiButton&) { OnLocalNetworkClick(); };
     iconButtons[0]->onClick = [this](UiButton&) { settingsPanel->Show(); };
     // The local statistics need no network.
     iconButtons[1]->onClick = [this](UiButton&) { statisticDialog->Show(); };
@@ -117,6 +126,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
 }
 
 MenuGameController::~MenuGameController() {
+    mpSelector.reset();
     messageBoxController.reset();
     helpDialog.reset();
     statisticDialog.reset();
@@ -129,6 +139,7 @@ void MenuGameController::Start() {
     statisticDialog->Popup().HideNow();
     helpDialog->Popup().HideNow();
     messageBoxController->Popup().HideNow();
+    mpSelector->Dialog().Popup().HideNow();
     title->SetText(texts.Get("menuTitle"));
     subtitle->SetText(texts.Get("menuSubtitle"));
     for (std::size_t i = 0; i < FEATURES.size(); ++i) {
@@ -137,7 +148,27 @@ void MenuGameController::Start() {
     }
     for (std::size_t i = 0; i < ICONS.size(); ++i) iconButtons[i]->SetLabel(texts.Get(ICONS[i].name));
     SetMenuButtonsText();
+    ShowLocalNetworkMode();
     Place();
+}
+
+void MenuGameController::ShowLocalNetworkMode() {
+    const int mode = preferences.Get(Keys::GAME_MODE);
+    const bool local = mode == GAME_MODE_HOST || mode == GAME_MODE_CLIENT;
+    disabledButtons[LOCAL_NETWORK_FEATURE]->SetChosen(local);
+    disabledReasons[LOCAL_NETWORK_FEATURE]->SetText(
+        texts.Get(local ? std::to_string(mode) + "_gameModeHint" : FEATURES[LOCAL_NETWORK_FEATURE].reasonKey));
+}
+
+void MenuGameController::OnLocalNetworkClick() {
+    // Pressed again while a local mode is on, it switches back to offline play.
+    if (preferences.Get(Keys::GAME_MODE) != GAME_MODE_OFFLINE) {
+        preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
+        SetMenuButtonsText();
+        ShowLocalNetworkMode();
+        return;
+    }
+    mpSelector->Show();
 }
 
 void MenuGameController::SetMenuButtonsText() {

@@ -16,6 +16,7 @@ class IconButton;
 class Localisation;
 class MenuButton;
 class MessageBoxController;
+class MPSelector;
 class Preferences;
 class SettingsDialog;
 class StatisticDialogController;
@@ -24,12 +25,15 @@ class UiBox;
 class UiButton;
 class UiLayer;
 
-// What is not built yet (online play, the local network, sign-in, the games service) is shown
-// as a disabled button with its reason beneath, never as a button that does nothing.
+// What is not built yet (online play, sign-in, the games service) is shown as a disabled button
+// with its reason beneath, never as a button that does nothing. The local-network button of the
+// same column works: it opens the host-or-join chooser, or switches a chosen mode off again.
 class MenuGameController {
 public:
     static constexpr float TRANSITION_SECONDS = 0.6f;
     static constexpr int DISABLED_FEATURES = 4;
+    // The one button of that column that works.
+    static constexpr int LOCAL_NETWORK_FEATURE = 1;
     // The menu's felt behind everything.
     static constexpr Color FELT = Color::FromBytes(24, 86, 48);
 
@@ -61,8 +65,11 @@ public:
     IconButton& SettingsButton() const { return *iconButtons[0]; }
     IconButton& StatisticButton() const { return *iconButtons[1]; }
     IconButton& HelpButton() const { return *iconButtons[2]; }
-    // Online, local network, sign-in, games service: disabled, with the reason beneath.
+    // Online, local network, sign-in, games service: disabled (but the local network), with the
+    // reason (or what the button does) beneath.
     UiButton& DisabledFeature(int index) const { return *disabledButtons.at(index); }
+    UiButton& LocalNetworkButton() const { return *disabledButtons[LOCAL_NETWORK_FEATURE]; }
+    MPSelector& LocalNetworkSelector() const { return *mpSelector; }
     TextElement& DisabledReason(int index) const { return *disabledReasons.at(index); }
     SettingsDialog& Settings() const { return *settingsPanel; }
     StatisticDialogController& Statistics() const { return *statisticDialog; }
@@ -71,6 +78,10 @@ public:
     TextElement& Title() const { return *title; }
 
 private:
+    // The local-network button and the line beneath it follow the stored game mode.
+    void ShowLocalNetworkMode();
+    void OnLocalNetworkClick();
+
     UiLayer& layer;
     Preferences& preferences;
     Localisation& texts;
@@ -87,6 +98,7 @@ private:
     std::unique_ptr<StatisticDialogController> statisticDialog;
     std::unique_ptr<HelpDialogController> helpDialog;
     std::unique_ptr<MessageBoxController> messageBoxController;
+    std::unique_ptr<MPSelector> mpSelector;
 };
 
 }  // namespace varnok

@@ -32,7 +32,7 @@ DiscoveryBroadcaster::DiscoveryBroadcaster(NetworkLoop& loop)
 DiscoveryBroadcaster::~DiscoveryBroadcaster() { Stop(); }
 
 bool DiscoveryBroadcaster::Start(unsigned short broadcastPort, std::string text, std::string* error,
-                                 std::chrono::milliseconds every) {
+                                 std::chrono::milliseconds every, bool onlyLoopback) {
     Stop();
     asio::error_code code;
     socket.open(asio::ip::udp::v4(), code);
@@ -46,6 +46,7 @@ bool DiscoveryBroadcaster::Start(unsigned short broadcastPort, std::string text,
     port = broadcastPort;
     payload = std::move(text);
     interval = every;
+    loopbackOnly = onlyLoopback;
     SendAndWait();
     return true;
 }
@@ -61,6 +62,7 @@ void DiscoveryBroadcaster::SendAndWait() {
     if (!socket.is_open()) return;
     // Devices on the network hear the broadcast; a device on this machine, the loopback.
     for (const auto& address : {asio::ip::address_v4::broadcast(), asio::ip::address_v4::loopback()}) {
+        if (loopbackOnly && !address.is_loopback()) continue;
         asio::error_code code;
         socket.send_to(asio::buffer(payload), asio::ip::udp::endpoint(address, port), 0, code);
         if (code) Debug::LogFormat("Discovery: no broadcast to {}: {}", address.to_string(), code.message());

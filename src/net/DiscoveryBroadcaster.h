@@ -31,10 +31,11 @@ public:
     explicit DiscoveryBroadcaster(NetworkLoop& loop);
     ~DiscoveryBroadcaster();
 
-    // Sends `payload` to the broadcast address and to this machine's loopback on `port`,
-    // now and every `interval`. False with the reason when no socket can be had.
+    // Sends `payload` to the broadcast address and to this machine's loopback on `port` (only to
+    // the loopback with `loopbackOnly`: a host listening there is found nowhere else), now and
+    // every `interval`. False with the reason when no socket can be had.
     bool Start(unsigned short port, std::string payload, std::string* error,
-               std::chrono::milliseconds interval = std::chrono::milliseconds(1000));
+               std::chrono::milliseconds interval = std::chrono::milliseconds(1000), bool loopbackOnly = false);
     void Stop();
     bool IsBroadcasting() const { return socket.is_open(); }
 
@@ -47,6 +48,7 @@ private:
     std::string payload;
     std::chrono::milliseconds interval{1000};
     unsigned generation = 0;
+    bool loopbackOnly = false;
 };
 
 }  // namespace varnok

@@ -41,4 +41,19 @@ std::string LanResult::ToJson() const {
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void MessageDigest::Add(int number, const std::string& payload) {
+    // The set-up before the deal differs per device (each joined at its own moment).
+    if (!started && number != 0) return;
+    started = true;
+    ++count;
+    const auto fold = [this](unsigned char byte) {
+        digest ^= byte;
+        digest *= 1099511628211ull;
+    };
+    for (char c : std::to_string(number)) fold(static_cast<unsigned char>(c));
+    fold(':');
+    for (char c : payload) fold(static_cast<unsigned char>(c));
+    fold('\n');
+}
+
 }  // namespace varnok

@@ -1,6 +1,7 @@
 // The result of a local-network game as every seat reports it: one JSON line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ struct LanResult {
     static LanResult Of(TableScene& table, int seat, const std::string& name);
     // {"seat":…,"name":…,"scene":…,"rounds":…,"winnerTeam"|"winnerSeat":…,"teamPoints"|"seatDifferences":[…]}
     std::string ToJson() const;
+};
+
+// The messages every device of a game receives from its deal on, folded in order (FNV-1a of
+// number and payload): equal counts and digests at the host and a device mean nothing was lost,
+// added, altered or reordered on the way.
+struct MessageDigest {
+    std::uint64_t count = 0;
+    std::uint64_t digest = 14695981039346656037ull;
+    bool started = false;
+
+    void Add(int number, const std::string& payload);
 };
 
 }  // namespace varnok

@@ -108,7 +108,10 @@ bool Server::CreateServer() {
     if (options.broadcast) {
         DiscoveryAnnouncement announcement{static_cast<unsigned short>(port),
                                            table ? table->Options().sceneName : std::string("SchieberScene")};
-        if (!broadcaster.Start(options.discoveryPort, announcement.Compose(), &error))
+        asio::error_code code;
+        const auto bound = asio::ip::make_address(options.bindAddress, code);
+        if (!broadcaster.Start(options.discoveryPort, announcement.Compose(), &error, std::chrono::milliseconds(1000),
+                               !code && bound.is_loopback()))
             Notice("No discovery broadcast: " + error);
     }
     const bool anyInterface = options.bindAddress == "0.0.0.0" || options.bindAddress == "::";
@@ -130,6 +133,8 @@ void Server::OnReceivedBroadcast(const std::string& fromAddress, const std::stri
     if (clientCreated) return;
     auto announcement = DiscoveryAnnouncement::Read(data);
     if (!announcement) return;
+    // A table joins a game of its own variant; another variant's host would send it away.
+    if (table && announcement->sceneName != table->Options().sceneName) return;
     discovery.Stop();
     port = announcement->gamePort;
     CreateClient(fromAddress);
@@ -422,6 +427,9 @@ void Server::ProcessServerRequest(int messageType, const std::string& message) {
     if (messageType == MessageNumber(MessageType::DealtHand) && !gameStarted) {
         gameStarted = true;
         StopBroadcast();
+        // "touchScreenToStart" has been answered.
+        if (table)
+            if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("");
     }
     if (messageType == MessageNumber(MessageType::WaitForTouch)) {
         auto touch = msg::WaitForTouch::Read(message);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../render/XvfbDisplay.h"
@@ -33,11 +34,14 @@ namespace varnok::test {
 // The scenes as the game window runs them, with the window's own event wiring.
 class MenuWindow {
 public:
-    MenuWindow(SdlWindow& window, Preferences& preferences, Localisation& texts, std::string startScene = "MenuScene")
+    MenuWindow(SdlWindow& window, Preferences& preferences, Localisation& texts, std::string startScene = "MenuScene",
+               std::optional<LanOptions> lan = std::nullopt, LanOptions menuLan = {})
         : window(window), renderer(window.Renderer()) {
         GameSessionOptions options;
         options.seed = 11;
         options.dialogs = true;
+        options.lan = std::move(lan);
+        options.menuLan = std::move(menuLan);
         scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene);
         scenes->onTextInput = [](bool on) {
             if (on) SDL_StartTextInput();

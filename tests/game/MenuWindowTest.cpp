@@ -132,13 +132,15 @@ TEST_F(MenuTest, WhatIsNotBuiltIsDisabledWithAReasonAndTheKeysPassItBy) {
     test::MenuWindow& menu = Open();
     MenuGameController& controller = menu.Controller();
     for (int i = 0; i < MenuGameController::DISABLED_FEATURES; ++i) {
+        if (i == MenuGameController::LOCAL_NETWORK_FEATURE) continue;  // built: LanWindowTest
         EXPECT_FALSE(controller.DisabledFeature(i).IsEnabled());
         EXPECT_FALSE(controller.DisabledReason(i).Text().empty());
         menu.Click(controller.DisabledFeature(i));
         EXPECT_FALSE(menu.scenes->Switching());
         EXPECT_EQ(menu.Menu().Ui().TopPopup(), nullptr) << "a disabled button opens nothing";
     }
-    // Tab goes round every button that works: the three variants and the three icons, nothing else.
+    // Tab goes round every button that works: the three variants, the local network and the three
+    // icons, nothing else.
     std::set<std::string> reached;
     for (int i = 0; i < 12; ++i) {
         menu.Key(SDLK_TAB);
@@ -146,7 +148,8 @@ TEST_F(MenuTest, WhatIsNotBuiltIsDisabledWithAReasonAndTheKeysPassItBy) {
         reached.insert(menu.Menu().Ui().Focused()->Name());
     }
     EXPECT_EQ(reached, (std::set<std::string>{"MenuButtonSchieber", "MenuButtonCoiffeur", "MenuButtonDifferenzler",
-                                              "IconButtonSettings", "IconButtonStatistic", "IconButtonHelp"}));
+                                              "LocalNetworkButton", "IconButtonSettings", "IconButtonStatistic",
+                                              "IconButtonHelp"}));
 }
 
 TEST_F(MenuTest, HelpOpensByKeyAndEscapeClosesItThenEscapeQuits) {

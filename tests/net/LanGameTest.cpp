@@ -26,10 +26,10 @@ nlohmann::json SharedPart(nlohmann::json result) {
     return result;
 }
 
-std::optional<nlohmann::json> LastJsonLine(const std::string& text) {
+std::optional<nlohmann::json> LastJsonLine(const std::string& text, const std::string& prefix = "") {
     const auto lines = test::SplitLines(text);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (!it->empty() && it->front() == '{') return nlohmann::json::parse(*it, nullptr, false);
+        if (it->rfind(prefix + "{", 0) == 0) return nlohmann::json::parse(it->substr(prefix.size()), nullptr, false);
     return std::nullopt;
 }
 
@@ -85,13 +85,14 @@ class LanVariantTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LanVariantTest, FourProcessesPlayTheGameToItsEndWithOneScore) {
     const std::string scene = GetParam();
-    LanGame game("variant-" + scene, {"--scene", scene, "--players", "4", "--seed", "3", "--log"});
+    LanGame game("variant-" + scene, {"--scene", scene, "--players", "4", "--seed", "3", "--log", "--stats"});
     ASSERT_FALSE(game.port.empty()) << game.host->Stderr();
     for (int seat = 1; seat <= 3; ++seat) game.Join(seat);
     ASSERT_EQ(game.host->Wait(GAME_TIME), 0) << game.host->Stderr();
     const auto hostResult = LastJsonLine(game.host->Stderr());
     ASSERT_TRUE(hostResult && hostResult->is_object()) << game.host->Stderr();
     EXPECT_EQ((*hostResult)["seat"], 0);
+    const auto hostStats = LastJsonLine(game.host->Stderr(), "stats ");
     std::set<int> seats;
     for (auto& join : game.joins) {
         ASSERT_EQ(join->Wait(GAME_TIME), 0) << join->Stderr() << join->Stdout();
@@ -99,6 +100,12 @@ TEST_P(LanVariantTest, FourProcessesPlayTheGameToItsEndWithOneScore) {
         ASSERT_TRUE(result && result->is_object()) << join->Stdout();
         seats.insert((*result)["seat"].get<int>());
         EXPECT_EQ(SharedPart(*result), SharedPart(*hostResult)) << join->Stdout();
+        // The device got every message the host sent from the deal on, in order.
+        const auto joinStats = LastJsonLine(join->Stderr(), "stats ");
+        ASSERT_TRUE(hostStats && joinStats) << join->Stderr();
+        EXPECT_GT((*hostStats)["messagesSinceDeal"].get<int>(), 100);
+        EXPECT_EQ((*joinStats)["messagesSinceDeal"], (*hostStats)["messagesSinceDeal"]);
+        EXPECT_EQ((*joinStats)["digest"], (*hostStats)["digest"]);
     }
     EXPECT_EQ(seats, (std::set<int>{1, 2, 3}));
     const std::string sceneName = (*hostResult)["scene"];

@@ -1,5 +1,6 @@
 // Many local-network games at once on this machine, some with devices that flood their host
-// with requests it must refuse: every game ends alike on all its devices. The figures (messages
+// with requests it must refuse: every game ends alike on all its devices, each of which got
+// every message of the host in order. The figures (messages
 // per second, time from a card request to its relay) are printed; VARNOK_LAN_LOAD_GAMES sets
 // the number of games (3 by default, 50 for the full run of scripts/lan-load.sh).
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ TEST(LanLoadTest, ManyGamesAtOnceEndAlikeAndFloodedHostsKeepRelaying) {
         }
     }
     std::uint64_t messages = 0;
+    std::uint64_t checkedMessages = 0;
     std::vector<double> p99s;
     std::vector<double> roundTripP99s;
     int refused = 0;
@@ -82,6 +84,10 @@ TEST(LanLoadTest, ManyGamesAtOnceEndAlikeAndFloodedHostsKeepRelaying) {
             const auto joinStats = LastJson(join->Stderr(), "stats ");
             ASSERT_TRUE(joinStats) << join->Stderr();
             EXPECT_GT((*joinStats)["cards"].get<int>(), 0);
+            // Every message since the deal arrived, once, unaltered and in the host's order.
+            EXPECT_EQ((*joinStats)["messagesSinceDeal"], (*stats)["messagesSinceDeal"]) << "game " << g;
+            EXPECT_EQ((*joinStats)["digest"], (*stats)["digest"]) << "game " << g;
+            checkedMessages += (*joinStats)["messagesSinceDeal"].get<std::uint64_t>();
             roundTripP99s.push_back((*joinStats)["cardRoundTripP99Micros"].get<double>());
             auto mine = *LastJson(join->Stdout());
             mine.erase("seat");
@@ -98,6 +104,7 @@ TEST(LanLoadTest, ManyGamesAtOnceEndAlikeAndFloodedHostsKeepRelaying) {
     figures["messagesSent"] = messages;
     figures["messagesPerSecond"] = messages / seconds;
     figures["refusedRequests"] = refused;
+    figures["messagesCheckedInOrder"] = checkedMessages;
     figures["relayP99MicrosMedianOfHosts"] = p99s[p99s.size() / 2];
     figures["relayP99MicrosWorstHost"] = p99s.back();
     // From a device sending its card to the host's relay of it arriving back.

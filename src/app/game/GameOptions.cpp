@@ -23,8 +23,8 @@ const char* GameOptions::Usage() {
            "       varnok --watch [--variant V] [--seed S]\n"
            "       varnok --frames N [--screenshot FILE.png] [--variant V] [--seed S] [--watch]\n"
            "       varnok --bench-frames N [--variant V] [--seed S]\n"
-           "       varnok --host [--players N] [--port P] [--variant V]\n"
-           "       varnok --join [ADDRESS] [--port P] [--seat K] [--variant V]\n"
+           "       varnok --host [--players N] [--port P] [--variant V] [--discovery-port P]\n"
+           "       varnok --join [ADDRESS] [--port P] [--seat K] [--variant V] [--discovery-port P]\n"
            "\n"
            "Opens the menu: choose Schieber, Coiffeur or Differenzler, change the settings, see the\n"
            "statistics and the help. At a table you play the bottom seat against three computer\n"
@@ -43,11 +43,14 @@ const char* GameOptions::Usage() {
            "  --properties-url URL fetches the remote properties (http or https) in the background\n"
            "                       instead of the stored \"PropertiesUrl\"; any failure keeps the\n"
            "                       shipped ones\n"
-           "  --host               hosts a local-network game: waits for N players (2 to 4,\n"
-           "                       default 4) including you; seats nobody takes are the computer's\n"
-           "  --join [ADDRESS]     joins the host at ADDRESS, or the first one heard on the network,\n"
-           "                       asking for seat K (1 to 3, default 1; the next one if taken)\n"
+           "  --host               hosts a local-network game: waits for N players (2 to 4; without\n"
+           "                       --players a dialog asks) including you; seats nobody takes are\n"
+           "                       the computer's (the menu's \"Local network\" does the same)\n"
+           "  --join [ADDRESS]     joins the host at ADDRESS, or the first one of the variant heard\n"
+           "                       on the network, asking for seat K (1 to 3; without --seat a\n"
+           "                       dialog asks; the next one if taken)\n"
            "  --port P             the game port of --host and --join (default 9999)\n"
+           "  --discovery-port P   the UDP port hosts announce their games on (default 47999)\n"
            "  --help               this text\n"
            "Escape closes a dialog, asks at a table whether to leave, and quits from the menu;\n"
            "closing the window quits.\n";
@@ -99,6 +102,11 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
             auto n = Number<int>(text, low, high);
             if (!n) return arg + ": \"" + text + "\" is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
             (arg == "--players" ? options.lan->players : arg == "--port" ? options.lan->port : options.lan->seat) = *n;
+        } else if (arg == "--discovery-port") {
+            if (!value(text)) return arg + " needs a number";
+            auto n = Number<int>(text, 1, 65535);
+            if (!n) return arg + ": \"" + text + "\" is not a whole number from 1 to 65535";
+            options.discoveryPort = static_cast<unsigned short>(*n);
         } else if (arg == "--lang") {
             if (!value(text)) return "--lang needs de, en or fr";
             if (text == "de") options.language = 1;

@@ -43,6 +43,8 @@ struct GameOptions {
     bool StartsInMenu() const { return !sceneName && !watch && !benchFrames && !lan; }
     // --host or --join: a local-network game at once.
     std::optional<LanOptions> lan;
+    // --discovery-port: for --host, --join and the games the menu starts.
+    std::optional<unsigned short> discoveryPort;
     // The table scene of a stored game type: 5 Coiffeur, 6 Differenzler, else Schieber.
     static std::string SceneOfGameType(int gameType);
 };

@@ -165,9 +165,10 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     if (options.watch) frame = loop.OnFrame([this](float) { FrameStep(); });
     if (options.lan) {
         // The host starts when its players are there, by a touch; a device waits for the host.
-        lan = std::make_unique<LanTable>(*table, loop, *options.lan, [this, &texts](const std::string& text) {
-            ShowProblems(texts.Get("problemTitle"), text);
-        });
+        lan = std::make_unique<LanTable>(
+            *table, loop, *options.lan,
+            [this, &texts](const std::string& text) { ShowProblems(texts.Get("problemTitle"), text); }, ui.get(),
+            &texts);
         return;
     }
     // The table opens with the first game under way: a touch deals it.

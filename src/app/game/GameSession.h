@@ -39,6 +39,8 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
+    // The ports and addresses of a local-network game that the menu's stored game mode asks for.
+    LanOptions menuLan;
     // The game log's file ("Log.txt" in the data folder); unset, every table keeps its log in
     // memory. The window's scenes write it through one `GameLogFile` (gameLog).
     std::optional<std::filesystem::path> gameLogFile;
@@ -99,6 +101,10 @@ public:
     UiLayer* Ui() { return ui.get(); }
     TableDialogs* Dialogs() { return dialogs.get(); }
     TableKeys* Keys() { return keys.get(); }
+    // Present in a local-network game.
+    LanTable* Lan() { return lan.get(); }
+    // What the menu should tell the person once this table has left (a network game that broke).
+    std::string LeaveNotice() const { return lan ? lan->LeaveNotice() : std::string(); }
     int GamesStarted() const { return gamesStarted; }
     int GamesFinished() const { return gamesFinished; }
 

@@ -113,6 +113,10 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     sessionOptions.watch = options.watch || bench;
     sessionOptions.dialogs = !sessionOptions.watch;
     if (!sessionOptions.watch) sessionOptions.lan = options.lan;
+    if (options.discoveryPort) {
+        sessionOptions.menuLan.discoveryPort = *options.discoveryPort;
+        if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
+    }
     sessionOptions.gameLogFile = options.gameLogFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);

@@ -1,60 +1,106 @@
 // A window's table in a local-network game: the host's transport or a joined device's, polled
-// every frame, with the seat and player-count choices made from the command line.
+// every frame, with the player-count and seat choosers.
 #include "app/game/LanTable.h"
 
 #include "authority/MessageTable.h"
+#include "dialogs/ChoiceDialog.h"
+#include "dialogs/QuestionDialogController.h"
 #include "net/NetworkLoop.h"
 #include "net/Server.h"
+#include "platform/Localisation.h"
 #include "table/TableScene.h"
 
 namespace varnok {
 
-// The seat selector (message 63): asks for the seat of the command line, then the next ones.
+namespace {
+constexpr int SEATS_TO_CHOOSE = 3;
+constexpr int COUNTS_TO_CHOOSE = 3;  // 2, 3 or 4 players
+}  // namespace
+
+// The seat chooser (message 63): the dialog, or the seat of the options and then the next ones.
 class LanTable::SeatChoice : public TableWidget {
 public:
-    SeatChoice(LanTable& owner) : owner(owner) {}
+    explicit SeatChoice(LanTable& owner) : owner(owner) {}
     void Show() override {
-        Client* client = owner.server->OwnClient();
-        if (!client) return;
-        const int seat = 1 + (owner.options.seat - 1 + tried++) % 3;
-        owner.table.Client().myPlayerNumber = seat;
-        client->SendMessage(MessageNumber(MessageType::TakeSeat), "");
+        if (owner.seatDialog && owner.options.seat == 0) {
+            owner.seatDialog->Show();
+            return;
+        }
+        const int first = owner.options.seat == 0 ? 1 : owner.options.seat;
+        owner.TakeSeat(1 + (first - 1 + tried++) % SEATS_TO_CHOOSE);
     }
-    void Hide() override {}
+    void Hide() override {
+        if (owner.seatDialog) owner.seatDialog->Hide();
+    }
 
 private:
     LanTable& owner;
     int tried = 0;
 };
 
-// The player-count selector: the number of the command line.
+// The player-count chooser, shown when the host's own client has connected.
 class LanTable::PlayerCountChoice : public TableWidget {
 public:
-    PlayerCountChoice(LanTable& owner) : owner(owner) {}
-    void Show() override { owner.server->OnPlayerCountChosen(owner.options.players); }
-    void Hide() override {}
+    explicit PlayerCountChoice(LanTable& owner) : owner(owner) {}
+    void Show() override {
+        if (owner.countDialog && owner.options.players == 0) {
+            owner.countDialog->Show();
+            return;
+        }
+        owner.server->OnPlayerCountChosen(owner.options.players == 0 ? 4 : owner.options.players);
+    }
+    void Hide() override {
+        if (owner.countDialog) owner.countDialog->Hide();
+    }
 
 private:
     LanTable& owner;
 };
 
-LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& lanOptions, ErrorHandler onError)
-    : table(tableScene), options(lanOptions), network(std::make_unique<NetworkLoop>()) {
+LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& lanOptions, ErrorHandler onError,
+                   UiLayer* layer, const Localisation* localisation)
+    : table(tableScene), options(lanOptions), texts(localisation), network(std::make_unique<NetworkLoop>()) {
     ServerOptions serverOptions;
     serverOptions.port = options.port;
+    serverOptions.bindAddress = options.bindAddress;
+    serverOptions.discoveryPort = options.discoveryPort;
     server = std::make_unique<Server>(*network, &table, serverOptions);
-    if (onError) {
-        server->onClientCreated = [onError](Client& client) { client.onError = onError; };
-        server->onNotice = [onError](const std::string& text) {
-            if (text.rfind("Network Error: ", 0) == 0 || text.rfind("No server created", 0) == 0) onError(text);
-        };
+    const auto report = [this, onError](const std::string& text) {
+        lastError = text;
+        if (onError) onError(text);
+    };
+    server->onClientCreated = [this, report](Client& client) {
+        client.onError = report;
+        client.onDisconnected = [this](const std::string&) { connectionLost = true; };
+    };
+    server->onNotice = [report](const std::string& text) {
+        if (text.rfind("Network Error: ", 0) == 0 || text.rfind("No server created", 0) == 0) report(text);
+    };
+    GameController& client = table.Client();
+    if (layer && texts) {
+        const Localisation* texts = this->texts;
+        const auto upper = [texts](const char* key) { return QuestionDialogController::Upper(texts->Get(key)); };
+        const auto openChanged = [&client](bool open) { client.isDialogActive = open; };
+        const std::string player = upper("player");
+        countDialog = std::make_unique<ChoiceDialog>(*layer, "PlayerCountSelector", COUNTS_TO_CHOOSE);
+        countDialog->SetTexts(upper("PlayerCountSelectorHeader"), {"2 " + player, "3 " + player, "4 " + player},
+                              upper("closeButton"));
+        countDialog->onOpenChanged = openChanged;
+        countDialog->onChoice = [this](int index) { server->OnPlayerCountChosen(index + 2); };
+        countDialog->onClose = [&client] { client.BackToMenuScene(); };
+        seatDialog = std::make_unique<ChoiceDialog>(*layer, "RoleSelector", SEATS_TO_CHOOSE);
+        seatDialog->SetTexts(upper("RoleSelectorHeader"), {player + " 2", player + " 3", player + " 4"},
+                             upper("closeButton"));
+        seatDialog->onOpenChanged = openChanged;
+        seatDialog->onChoice = [this](int index) { TakeSeat(index + 1); };
+        seatDialog->onClose = [&client] { client.BackToMenuScene(); };
     }
     seatChoice = std::make_unique<SeatChoice>(*this);
     countChoice = std::make_unique<PlayerCountChoice>(*this);
-    GameController::Links links = table.Client().GetLinks();
+    GameController::Links links = client.GetLinks();
     links.roleSelector = seatChoice.get();
     links.playerCountSelector = countChoice.get();
-    table.Client().SetLinks(links);
+    client.SetLinks(links);
     poll = loop.OnFrame([this](float) { network->Poll(); });
     if (options.host) {
         server->StartHost();
@@ -67,8 +113,25 @@ LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& la
 
 LanTable::~LanTable() {
     poll.Reset();
+    GameController::Links links = table.Client().GetLinks();
+    links.roleSelector = nullptr;
+    links.playerCountSelector = nullptr;
+    table.Client().SetLinks(links);
     server->Shutdown();
     network->Poll();
+}
+
+std::string LanTable::LeaveNotice() const {
+    if (!lastError.empty()) return lastError;
+    if (connectionLost && !options.host && texts) return texts->Get("hostLeft");
+    return {};
+}
+
+void LanTable::TakeSeat(int seat) {
+    Client* client = server->OwnClient();
+    if (!client) return;
+    table.Client().myPlayerNumber = seat;
+    client->SendMessage(MessageNumber(MessageType::TakeSeat), "");
 }
 
 }  // namespace varnok

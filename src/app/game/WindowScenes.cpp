@@ -9,6 +9,9 @@
 #include "platform/Localisation.h"
 #include "menu/MenuGameController.h"
 #include "menu/MenuScene.h"
+#include "platform/Localisation.h"
+#include "platform/PreferenceKeys.h"
+#include "platform/Preferences.h"
 #include "platform/Scene.h"
 #include "render/SdlWindow.h"
 #include "table/TableScene.h"
@@ -47,6 +50,12 @@ void WindowScenes::Build(const std::string& name) {
     if (TableScene::IsTableScene(name)) {
         GameSessionOptions options = tableOptions;
         options.sceneName = name;
+        // The menu's local-network entry stored whether this device hosts or joins.
+        const int mode = preferences.Get(Keys::GAME_MODE);
+        if (!options.lan && (mode == GAME_MODE_HOST || mode == GAME_MODE_CLIENT)) {
+            options.lan = options.menuLan;
+            options.lan->host = mode == GAME_MODE_HOST;
+        }
         table = std::make_unique<GameSession>(loop, preferences, texts, options);
         table->SetPixelSize(pixelWidth, pixelHeight);
         // The network game of the command line is the first table's only.
@@ -101,7 +110,10 @@ void WindowScenes::Frame() {
         const std::string next = *pending;
         pending.reset();
         pointerOnTable = false;
+        // A network game that broke says why in the menu; its table's message box goes with it.
+        const std::string notice = table ? table->LeaveNotice() : std::string();
         Build(next);
+        if (menu && !notice.empty()) menu->Controller().ShowMessage(texts.Get("problemTitle"), notice);
         fadingIn = true;
         phaseStart = loop.Now();
         CreateFade(1.0f);

@@ -154,8 +154,10 @@ int RunHost(int argc, char** argv) {
     server.maxPlayers = players - 1;
     server.onNotice = [](const std::string& text) { std::cerr << "varnok-tool host: " << text << "\n"; };
     bool dealt = false;
+    MessageDigest sent;
     server.onMessage = [&](int number, const std::string& payload) {
         if (log) std::cout << Line('>', number, payload) << '\n';
+        sent.Add(number, payload);
         if (number == MessageNumber(MessageType::DealtHand) && dieOn == "deal" && dealt) std::raise(SIGKILL);
         if (number == MessageNumber(MessageType::NewSpiel) && dieOn == "round") std::raise(SIGKILL);
         if (number == MessageNumber(MessageType::DealtHand)) dealt = true;
@@ -214,6 +216,8 @@ int RunHost(int argc, char** argv) {
         out["relays"] = relay.size();
         out["relayMedianMicros"] = at(0.5);
         out["relayP99Micros"] = at(0.99);
+        out["messagesSinceDeal"] = sent.count;
+        out["digest"] = sent.digest;
         std::cerr << "stats " << out.dump() << "\n";
     }
     if (log) std::cerr << result.ToJson() << "\n";

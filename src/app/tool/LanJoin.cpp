@@ -61,6 +61,7 @@ public:
     void Attach(Client& transport) { client = &transport; }
 
     void ProcessServerRequest(int messageType, const std::string& message) override {
+        received.Add(messageType, message);
         if (table) {
             table->ClientInput().ProcessServerRequest(messageType, message);
             return;
@@ -178,6 +179,7 @@ public:
     std::unique_ptr<ComputerSeat> seat;
     std::optional<LanResult> result;
     bool gameOver = false;
+    MessageDigest received;
     bool backToMenu = false;
     std::string failure;
 };
@@ -308,6 +310,8 @@ int RunJoin(int argc, char** argv) {
         stats["cards"] = trips.size();
         stats["cardRoundTripMedianMicros"] = at(0.5);
         stats["cardRoundTripP99Micros"] = at(0.99);
+        stats["messagesSinceDeal"] = session.received.count;
+        stats["digest"] = session.received.digest;
         std::cerr << "stats " << stats.dump() << "\n";
     }
     if (session.result) std::cout << session.result->ToJson() << std::endl;
