@@ -3,29 +3,34 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 namespace varnok {
 
 bool ParseMessageInt(std::string_view text, int& value, bool& outOfRange) {
     outOfRange = false;
-    std::size_t digits = text.size();
-    std::size_t start = 0;
-    if (!text.empty() && text[0] == '-') {
-        start = 1;
-        --digits;
-    }
-    if (digits == 0) return false;
-    for (std::size_t i = start; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty()) return false;
     // Only the shortest form is a number, so that reading and writing give the same text back.
-    if (text[start] == '0' && (digits > 1 || start == 1)) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc::result_out_of_range) {
+    if (digits[0] == '0' && (digits.size() > 1 || negative)) return false;
+    // Summed towards the sign's side, so INT_MIN reads too.
+    std::int64_t number = 0;
+    bool tooLarge = false;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+        if (tooLarge) continue;  // the rest is still checked for digits
+        number = number * 10 + (c - '0');
+        tooLarge = number > std::int64_t{INT_MAX} + 1;
+    }
+    if (negative) number = -number;
+    if (tooLarge || number > INT_MAX || number < INT_MIN) {
         outOfRange = true;
         return false;
     }
-    return error == std::errc{} && end == text.data() + text.size();
+    value = static_cast<int>(number);
+    return true;
 }
 
 MessageFields::MessageFields(std::string_view messageName, std::string_view payload)

@@ -489,6 +489,12 @@ void OfflineGameController::InitStich() {
     Send(msg::MakeMessage(msg::NewStich{Board().nextPlayer}));
 }
 
+void OfflineGameController::RestartStich(int vorhandPlayer) {
+    serverState = State::Running;
+    Board().nextPlayer = vorhandPlayer & 3;
+    InitStich();
+}
+
 void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel) {
     ScoreBoardModel& board = Board();
     const int points = currentStich.points;

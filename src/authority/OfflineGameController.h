@@ -83,6 +83,9 @@ public:
     void SetTrumpfData();
     void SetAnsagePoints();
     void InitStich();
+    // The only trick of the round was taken back (the undo): it starts again, led by the same
+    // seat, and the next receipt asks for its first card.
+    void RestartStich(int vorhandPlayer);
     void EndOfStich(Stich& currentStich, Spiel& currentSpiel);
     void SetEndOfGame(int winnerTeam);
     void WriteStatistic(int currentScore, int targetRounds);

@@ -8,6 +8,7 @@ namespace varnok {
 class CoiffeurEndDialogController : public EndDialogController {
 public:
     static constexpr float HEIGHT = 150.0f;
+    static constexpr float RAISE = 70.0f;
 
     explicit CoiffeurEndDialogController(const DialogContext& context);
     void Show(int winnerTeam) override;

@@ -62,6 +62,9 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     playButton = std::make_unique<PlayButtonController>(layer, "PlayButton", "\xE2\x96\xB6", Vec2{1, 1}, 1);
     playButton->onClick = [this] { table.Client().OnPlayButton(); };
     inviteButton = std::make_unique<InviteButtonController>(layer, "InviteButton", "+", Vec2{1, 1}, 2);
+    // The undo button is offline only, so it takes the invite button's place beside the log button.
+    undoButton = std::make_unique<TableButtonController>(layer, "HintButton", "\xE2\x86\xB6", Vec2{1, 1}, 2);
+    undoButton->onClick = [this] { table.HintButton().OnClick(); };
     // Invitations come with online play; until then the button has nothing to open.
     inviteButton->onClick = [] { Debug::Log("InviteButton: no invitations offline"); };
     messageBox = std::make_unique<GameMessageBoxController>(layer, texts.Get("OKButton"));
@@ -84,6 +87,7 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     links.weisPanel = weis.get();
     links.logButton = logButton.get();
     client.SetLinks(links);
+    table.HintButton().SetView(undoButton.get());
     // The table started before the window's parts existed: hide what the start hides.
     stopButton->Hide();
     playButton->Hide();
@@ -107,6 +111,7 @@ TableDialogs::~TableDialogs() {
     links.weisPanel = &table.Weis();
     links.logButton = &parts.logButton;
     client.SetLinks(links);
+    table.HintButton().SetView(&parts.undoButton);
 }
 
 bool TableDialogs::AnyOpen() const {
@@ -148,6 +153,7 @@ void TableDialogs::Place() {
     stopButton->Place();
     playButton->Place();
     inviteButton->Place();
+    undoButton->Place();
     logButton->Place();
 }
 

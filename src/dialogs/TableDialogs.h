@@ -58,6 +58,8 @@ public:
     TableButtonController& StopButton() const { return *stopButton; }
     TableButtonController& PlayButton() const { return *playButton; }
     TableButtonController& InviteButton() const { return *inviteButton; }
+    // The undo of the last trick ("HintButton").
+    TableButtonController& UndoButton() const { return *undoButton; }
     LogButtonController& LogButton() const { return *logButton; }
     SendLogDialogController& SendLog() const { return *sendLog; }
     // A dialog of the table is open (the table then takes no key).
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<TableButtonController> stopButton;
     std::unique_ptr<TableButtonController> playButton;
     std::unique_ptr<TableButtonController> inviteButton;
+    std::unique_ptr<TableButtonController> undoButton;
     std::unique_ptr<SendLogDialogController> sendLog;
     std::unique_ptr<LogButtonController> logButton;
 };

@@ -63,6 +63,12 @@ TrumpfDialogController::TrumpfDialogController(const DialogContext& dialogContex
         pass.SetPicture(set, PictureOf(context.client.SceneName(), PASS_POSITION), {54.0f, 54.0f});
         pass.SetPosition({WIDTH / 2 - UiLook::PADDING - PASS_SIZE / 2, -HEIGHT / 2 + UiLook::PADDING + PASS_SIZE / 2});
         pass.SetText("");
+        if (coiffeur) {
+            noRows = &AddLabel("NoRows", {0.0f, (FIRST_LINE_Y + SECOND_LINE_Y) / 2}, WIDTH - 2 * UiLook::PADDING,
+                               UiLook::BODY_FONT);
+            noRows->SetText(context.Text("coiffeurNoRowsLeft"));
+            noRows->SetActive(false);
+        }
     }
     popup->HideNow();
 }
@@ -91,6 +97,7 @@ void TrumpfDialogController::Show() {
                 pass.PictureObject().SetLocalTurn(270.0f);
                 pass.Show();
             }
+            noRows->SetActive(activeTrumpfSigns == 0);
         } else if (!spiel || spiel->schiebePlayer == -1) {
             pass.Show();
         } else {

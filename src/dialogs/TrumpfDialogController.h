@@ -17,10 +17,11 @@ class TrumpfDialogController : public TrumpfDialog, public DialogPanel {
 public:
     static constexpr int SIGN_COUNT = 11;  // a b c d u o us os 7 8 s
     static constexpr int PASS_POSITION = 10;
-    static constexpr float WIDTH = 760.0f;
+    // Wide enough that four signs a line leave the pass sign in the corner room of its own.
+    static constexpr float WIDTH = 860.0f;
     static constexpr float HEIGHT = 340.0f;
-    // Above the own hand and clear of the score board.
-    static constexpr float CENTRE_X = 60.0f;
+    // Above the own hand, clear of the score board and below the quit button.
+    static constexpr float CENTRE_X = 110.0f;
     static constexpr float CENTRE_Y = 100.0f;
     static constexpr float FIRST_LINE_Y = 40.0f;
     static constexpr float SECOND_LINE_Y = -78.0f;
@@ -44,6 +45,8 @@ public:
     UiSlider* AnsageSlider() const { return slider.get(); }
     UiButton* OkButton() const { return okButton; }
     TextElement* SliderPoints() const { return sliderPoints; }
+    // Coiffeur: says why only the pass sign is offered when the team has no row left.
+    TextElement* NoRowsText() const { return noRows; }
     // The picture a sign shows for a mode-list position in this scene.
     static int PictureOf(const std::string& sceneName, int position);
 
@@ -58,6 +61,7 @@ private:
     bool Choosable(int position) const;
     bool OwnHandLaidOut() const;
     void MakeChoice(int position);
+    TextElement* noRows = nullptr;
 
     DialogContext context;
     bool differenzler;

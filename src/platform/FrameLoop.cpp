@@ -163,14 +163,12 @@ void FrameLoop::RunFrame(std::int64_t ticks) {
         while (fixedTimeTicks_ + fixedTicks_ <= nowTicks_) {
             fixedTimeTicks_ += fixedTicks_;
             ++fixedCount_;
-            readTicks_ = fixedTimeTicks_;
-            readDeltaTicks_ = fixedTicks_;
+            SetReadTime(fixedTimeTicks_, fixedTicks_);
             RunCallbacks(fixedCallbacks_, DeltaTime(), fixedDepth_, fixedDirty_, spareCallbacks_);
         }
         inFixedStep_ = false;
     }
-    readTicks_ = nowTicks_;
-    readDeltaTicks_ = ticks;
+    SetReadTime(nowTicks_, ticks);
 
     // 2. Frame callbacks.
     if (!frameCallbacks_.empty())

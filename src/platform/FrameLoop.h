@@ -97,11 +97,9 @@ class FrameLoop {
 
     // ---- Clock
     // Game seconds since the start; inside a fixed-step callback, that step's time.
-    double Now() const { return static_cast<double>(readTicks_) / TICKS_PER_SECOND; }
+    double Now() const { return readSeconds_; }
     // Seconds of the current frame, or FixedStep() inside a fixed-step callback.
-    float DeltaTime() const {
-        return static_cast<float>(static_cast<double>(readDeltaTicks_) / TICKS_PER_SECOND);
-    }
+    float DeltaTime() const { return readDeltaSeconds_; }
     std::uint64_t FrameCount() const { return frameCount_; }
     std::uint64_t FixedStepCount() const { return fixedCount_; }
     bool InFixedStep() const { return inFixedStep_; }
@@ -175,6 +173,15 @@ class FrameLoop {
 
     std::int64_t nowTicks_ = 0;
     std::int64_t readTicks_ = 0;  // what Now() reports (fixed-step time inside fixed steps)
+    // Now() and DeltaTime() in seconds, converted once per step: every moving card reads them.
+    double readSeconds_ = 0.0;
+    float readDeltaSeconds_ = 0.0f;
+    void SetReadTime(std::int64_t ticks, std::int64_t deltaTicks) {
+        readTicks_ = ticks;
+        readSeconds_ = static_cast<double>(ticks) / TICKS_PER_SECOND;
+        readDeltaTicks_ = deltaTicks;
+        readDeltaSeconds_ = static_cast<float>(static_cast<double>(deltaTicks) / TICKS_PER_SECOND);
+    }
     std::int64_t readDeltaTicks_ = 0;
     std::int64_t fixedTimeTicks_ = 0;
     std::int64_t fixedTicks_;

@@ -9,26 +9,24 @@ namespace varnok {
 void SceneCamera::SetDesignSize(float width, float height) {
     if (width > 0.0f) designWidth_ = width;
     if (height > 0.0f) designHeight_ = height;
+    UpdateVisibleSize();
 }
 
 void SceneCamera::SetPixelSize(int width, int height) {
     pixelWidth_ = std::max(width, 1);
     pixelHeight_ = std::max(height, 1);
+    UpdateVisibleSize();
+}
+
+void SceneCamera::UpdateVisibleSize() {
+    const float aspect = static_cast<float>(pixelWidth_) / static_cast<float>(pixelHeight_);
+    visibleHeight_ = std::max(designHeight_, designWidth_ / aspect);
+    visibleWidth_ = visibleHeight_ * aspect;
 }
 
 Rect SceneCamera::SafeArea() const {
     if (hasSafeArea_) return safeArea_;
     return {0.0f, 0.0f, static_cast<float>(pixelWidth_), static_cast<float>(pixelHeight_)};
-}
-
-float SceneCamera::VisibleHeight() const {
-    const float aspect = static_cast<float>(pixelWidth_) / static_cast<float>(pixelHeight_);
-    return std::max(designHeight_, designWidth_ / aspect);
-}
-
-float SceneCamera::VisibleWidth() const {
-    const float aspect = static_cast<float>(pixelWidth_) / static_cast<float>(pixelHeight_);
-    return VisibleHeight() * aspect;
 }
 
 Rect SceneCamera::VisibleRect() const {

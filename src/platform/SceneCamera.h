@@ -9,6 +9,7 @@ namespace varnok {
 // turns SDL's top-left y into PixelHeight() - y once, at the edge).
 class SceneCamera {
   public:
+    SceneCamera() { UpdateVisibleSize(); }
     // The world area that must always be visible; the window's aspect widens one side.
     void SetDesignSize(float width, float height);
     float DesignWidth() const { return designWidth_; }
@@ -28,8 +29,8 @@ class SceneCamera {
     Rect SafeArea() const;
 
     // Size of the visible world area, and its rectangle.
-    float VisibleWidth() const;
-    float VisibleHeight() const;
+    float VisibleWidth() const { return visibleWidth_; }
+    float VisibleHeight() const { return visibleHeight_; }
     Rect VisibleRect() const;
     float PixelsPerUnit() const;
 
@@ -37,11 +38,16 @@ class SceneCamera {
     Vec2 WorldToScreen(Vec2 world) const;
 
   private:
+    // The table asks for the visible size on every card it lays out: kept, not recomputed.
+    void UpdateVisibleSize();
+
     float designWidth_ = 16.0f;
     float designHeight_ = 9.0f;
     Vec2 center_{};
     int pixelWidth_ = 1280;
     int pixelHeight_ = 720;
+    float visibleWidth_ = 16.0f;
+    float visibleHeight_ = 9.0f;
     Rect safeArea_{};
     bool hasSafeArea_ = false;
 };

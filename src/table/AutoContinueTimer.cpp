@@ -4,6 +4,7 @@
 namespace varnok {
 
 SecondsCounter::SecondsCounter(FrameLoop& loop, SecondsTimer* echoTo) : echo(echoTo) {
+    loop.SetTimeScale(1.0);
     // Created paused, so the step due at the start itself would do nothing; the later steps
     // keep that phase.
     routine = loop.Repeat(loop.GetDurations().timerTick, [this] { Step(); });

@@ -5,6 +5,7 @@
 #include "rules/Card.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardModel.h"
+#include "table/CardController.h"
 #include "table/GameController.h"
 
 namespace varnok {
@@ -29,6 +30,7 @@ void AutoPlayTimer::SetTimeLimit(int seconds) {
 
 void AutoPlayTimer::StartTimer() {
     routine.Cancel();
+    loop.SetTimeScale(1.0);
     timer = timeLimit;
     Step();
     routine = loop.Repeat(loop.GetDurations().timerTick, [this] { Step(); });
@@ -59,10 +61,21 @@ void AutoPlayTimer::Step() {
         --timer;
         return;
     }
-    // The pause comes after the action: with no time left it shortens the next allowance.
     timer = 0;
-    Act();
+    // A hand still being dealt waits for its last card: that card's arrival would otherwise
+    // be taken for the arrival of whatever the answer sets off.
+    if (!OwnHandAtRest()) return;
+    // Paused before it acts (with no time left, so the next allowance is shorter): an
+    // authority on this device may ask the player again before the act returns, and that
+    // question must find the timer ready to count afresh.
     Pause();
+    Act();
+}
+
+bool AutoPlayTimer::OwnHandAtRest() {
+    for (Card* card : client.Seat(client.myPlayerNumber).cardStack)
+        if (const CardController* table = CardController::FromCard(card); table && table->isMoving) return false;
+    return true;
 }
 
 void AutoPlayTimer::Act() {
@@ -79,6 +92,8 @@ void AutoPlayTimer::Act() {
             return;
         }
         case State::NewPartie:
+            // As its confirm button: the dialog closes and the new game starts.
+            if (NewGameDialog* dialog = client.GetLinks().newGameDialog) dialog->Hide();
             client.StartNewGame();
             return;
         case State::PlayingHumanCard: {
@@ -88,7 +103,7 @@ void AutoPlayTimer::Act() {
                 Debug::LogError("AutoPlayTimer: no card to play for the own seat");
                 return;
             }
-            client.PlayOwnCard(*own.cardStack[index]);
+            client.PlayOwnCard(*own.cardStack[index], true);
             return;
         }
         default:

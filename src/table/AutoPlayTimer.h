@@ -25,7 +25,8 @@ public:
 
     // The allowance the table starts with (the remote time limit); values below 1 are refused.
     void SetTimeLimit(int seconds);
-    // The allowance starts afresh and the per-second routine runs (first step at once).
+    // The allowance starts afresh and the per-second routine runs (first step at once); the
+    // game runs at normal speed.
     void StartTimer();
     void StopTimer();
     bool Running() const { return routine.IsPending(); }
@@ -44,6 +45,7 @@ public:
 
 private:
     void Act();
+    bool OwnHandAtRest();
 
     FrameLoop& loop;
     GameController& client;

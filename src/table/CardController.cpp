@@ -208,6 +208,16 @@ void CardController::MoveToStich(int screenPosition, int orderInStich) {
     MoveTo(*place, true, false);
 }
 
+void CardController::Land() {
+    sendOnCardPlay = false;
+    if (isMoving)
+        MoveTo(targetPosition.x - xRotationDiff, targetPosition.y - yRotationDiff, targetPosition.z, false, true);
+    if (isPlaying) {
+        isPlayed = true;
+        isPlaying = false;
+    }
+}
+
 // ---- Tints ---------------------------------------------------------------------------------
 
 void CardController::SetPlayableColor(bool playable) {

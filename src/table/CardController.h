@@ -92,6 +92,8 @@ public:
     bool Play();
     // The move part of Play, for a card the client has already put into the trick.
     void MoveToStich(int screenPosition, int orderInStich);
+    // Ends the move under way at its target at once, without reporting the arrival.
+    void Land();
 
     // ---- Tints
     void SetPlayableColor(bool playable);

@@ -287,9 +287,9 @@ void GameController::ScreenTouched() {
     }
 }
 
-bool GameController::PlayOwnCard(Card& card) {
+bool GameController::PlayOwnCard(Card& card, bool byTimer) {
     PlayerController& own = *players[myPlayerNumber];
-    if (currentState != State::PlayingHumanCard || isDialogActive || !own.HasCard(card.id) ||
+    if (currentState != State::PlayingHumanCard || (isDialogActive && !byTimer) || !own.HasCard(card.id) ||
         !own.IsCardPlayable(card.id))
         return false;
     SetState(State::HumanCardPlayed);
@@ -357,6 +357,10 @@ void GameController::OnCardPlay(Card& card) {
 }
 
 void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
+    if (currentState != State::WaitingForTrumpf) {
+        Debug::Log("GameController: trump choice \"" + trumpfColor + "\" while none is asked; ignored");
+        return;
+    }
     int position = 0;
     bool outOfRange = false;
     if (!ParseMessageInt(trumpfColor, position, outOfRange) || position < 0 ||
@@ -394,6 +398,10 @@ void GameController::OnTrumpfChoose(const std::string& trumpfColor) {
 }
 
 void GameController::OnAnsagePointsChoose(int ansagePoints) {
+    if (currentState != State::WaitingForTrumpf) {
+        Debug::Log("GameController: announcement " + std::to_string(ansagePoints) + " while none is asked; ignored");
+        return;
+    }
     if (links.autoPlayTimer) links.autoPlayTimer->Pause();
     if (links.scoreBoardView) links.scoreBoardView->SetAnsagePoints(ansagePoints);
     SetState(State::WaitingForServer);
@@ -460,7 +468,13 @@ void GameController::StartGameLog() {
 }
 
 void GameController::StartNewGame() {
+    if (currentState != State::NewPartie) {
+        Debug::Log("GameController: a new game is already on its way; ignored");
+        return;
+    }
     SetState(State::WaitingForServer);
+    // The player has answered in time: his next allowance is the full one.
+    if (links.autoPlayTimer) links.autoPlayTimer->Pause();
     // The log holds the game being played; the one just finished is dropped with it.
     StartGameLog();
     // The board was reset when the new game was announced; the winner of the game just
@@ -475,7 +489,8 @@ void GameController::BackToMenuScene() {
 }
 
 void GameController::AutoPlay() {
-    if (GameMode() == GAME_MODE_ONLINE && links.autoPlayTimer) links.autoPlayTimer->Resume();
+    if ((GameMode() == GAME_MODE_ONLINE || autoPlayEveryMode) && links.autoPlayTimer)
+        links.autoPlayTimer->Resume();
 }
 
 void GameController::Hint(float time) {
@@ -821,6 +836,8 @@ void GameController::OnPartieResult(const msg::PartieResult& result) {
 
 void GameController::PartieResultShown(int winner) {
     lastPartieWinner = winner;
+    // The game is over: its last trick is no longer taken back.
+    HideUndoButton();
     if (links.endDialog) links.endDialog->Show(winner);
     ShowStateLine(0);
     if (GameMode() == GAME_MODE_ONLINE) SendClientReceipt();

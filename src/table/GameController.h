@@ -100,13 +100,15 @@ public:
     // A card's move that asked for the callback has ended.
     void OnCardPlay(Card& card);
     // The own card chosen by tap, drag or the auto-play timer: it leaves the hand for the table.
-    bool PlayOwnCard(Card& card);
-    // The trump dialog's sign position ("0".."10", "10" passes).
+    // An open dialog holds back the player's touches, not the timer's.
+    bool PlayOwnCard(Card& card, bool byTimer = false);
+    // The trump dialog's sign position ("0".."10", "10" passes). Only while a choice is asked:
+    // a dialog closing after the timer has chosen must not choose twice.
     void OnTrumpfChoose(const std::string& trumpfColor);
     void OnAnsagePointsChoose(int ansagePoints);
     // The end dialog's right button: finish the round although the target was reached.
     void ContinueAfterTarget();
-    // The new-game dialog's confirm button.
+    // The new-game dialog's confirm button (or the auto-play timer); once per new game.
     void StartNewGame();
     // The stop and play buttons of a password-protected online room.
     void OnStopButton();
@@ -188,6 +190,8 @@ public:
     bool dragAndDrop = true;
     float screenHeight = 10.0f;
     float screenWidth = 17.8f;
+    // A simulated human seat: the auto-play timer answers for it offline too.
+    bool autoPlayEveryMode = false;
 
 private:
     void SetState(State state) { currentState = state; }

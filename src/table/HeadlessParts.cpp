@@ -105,8 +105,14 @@ void HeadlessStateLine::ShowTimerMessage(int timer) {
 }
 
 void HeadlessNewGameDialog::Show() {
+    showing = true;
     if (record.enabled) record.Add("NewGameDialog.Show");
     if (onShow) onShow();
+}
+
+void HeadlessNewGameDialog::Hide() {
+    showing = false;
+    if (record.enabled) record.Add("NewGameDialog.Hide");
 }
 
 void HeadlessWidget::Show() {

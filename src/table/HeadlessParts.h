@@ -111,6 +111,8 @@ class HeadlessNewGameDialog : public NewGameDialog {
 public:
     explicit HeadlessNewGameDialog(HeadlessRecord& record) : record(record) {}
     void Show() override;
+    void Hide() override;
+    bool showing = false;
     std::function<void()> onShow;
 
 private:

@@ -241,6 +241,8 @@ void ScoreBoardController::ShowReset() {
     stichPoints2Label->SetText("");
     weisPoints1Label->SetText("");
     weisPoints2Label->SetText("");
+    // A new game has no trump yet: the last round's sign beside the zeros read as if it had.
+    HideTrumpfColor();
 }
 
 void ScoreBoardController::ShowCounter() {

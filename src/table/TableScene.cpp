@@ -131,7 +131,8 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     links.weisPanel = weisPanel.get();
     links.stateLine = &parts.stateLine;
     links.newGameDialog = &parts.newGameDialog;
-    links.undoButton = &parts.undoButton;
+    hintButton = std::make_unique<HintButtonController>(*this, &parts.undoButton);
+    links.undoButton = hintButton.get();
     links.logButton = &parts.logButton;
     links.stopButton = &parts.stopButton;
     links.playButton = &parts.playButton;

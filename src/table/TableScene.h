@@ -15,6 +15,7 @@
 #include "table/AutoContinueTimer.h"
 #include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
+#include "table/HintButtonController.h"
 #include "table/HintTimer.h"
 #include "table/CardController.h"
 #include "table/HeadlessParts.h"
@@ -91,6 +92,9 @@ public:
     AutoPlayTimer& AutoPlay() { return *autoPlayTimer; }
     AutoContinueTimer& AutoContinue() { return *autoContinueTimer; }
     HintTimer& Hint() { return *hintTimer; }
+    // The undo button (the client's undo link); it shows and hides the parts' widget until a
+    // window gives it its own.
+    HintButtonController& HintButton() { return *hintButton; }
     TableCardDisplay& Cards() { return *cards; }
     TableWeisPanel& Weis() { return *weisPanel; }
     // The deck's card of that id with its scene object.
@@ -138,6 +142,7 @@ private:
     std::unique_ptr<AutoPlayTimer> autoPlayTimer;
     std::unique_ptr<AutoContinueTimer> autoContinueTimer;
     std::unique_ptr<HintTimer> hintTimer;
+    std::unique_ptr<HintButtonController> hintButton;
     std::unique_ptr<MessageRelay> messageRelay;
     std::unique_ptr<RequestRelay> requestRelay;
     std::unique_ptr<OfflineGameController> authority;

@@ -105,6 +105,8 @@ class NewGameDialog {
 public:
     virtual ~NewGameDialog() = default;
     virtual void Show() = 0;
+    // Closes it unanswered (the auto-play timer has answered for the player).
+    virtual void Hide() = 0;
 };
 
 // A button or panel that is only shown or hidden (undo, log, stop, play, invite, selectors).

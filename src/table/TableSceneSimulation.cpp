@@ -14,6 +14,7 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
+#include "table/SimulatedHuman.h"
 #include "table/TableScene.h"
 
 namespace varnok {
@@ -168,6 +169,11 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     Preferences scratch;
     for (const auto& setting : options.settings)
         if (auto error = ApplyTableSetting(scratch, setting)) return error;
+    if (options.undoEvery < 0) return "--undo-every must be at least 1";
+    if (options.undoEvery > 0 && !options.human)
+        return "--undo-every needs --human: the undo button is the human seat's";
+    if (options.undoEvery > 0 && !scratch.Get(Keys::UNDO_LAST_TICK))
+        return "--undo-every needs --set UndoLastTick=1: the undo button is offered only then";
     if (SimulationSceneName(options.scene) == "SchieberScene" &&
         scratch.Get(Keys::GAME_TYPE) == GAME_TYPE_SCHIEBER_MAX) {
         bool scores = false;
@@ -199,7 +205,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     tableOptions.sceneName = sceneName;
     const auto seedOf = [&](int game) { return options.seed + static_cast<std::uint64_t>(game - 1); };
     tableOptions.seed = seedOf(options.firstGame);
-    tableOptions.computerSeat0 = true;
+    tableOptions.computerSeat0 = !options.human;
     TableScene table(loop, preferences, texts, tableOptions);
     // The first deal moves the dealer on by one seat.
     if (options.geber) table.Board().SetGeberPlayer((*options.geber + 3) % 4);
@@ -245,8 +251,19 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         }
     };
 
-    // The trump dialog is answered by the computer's choice for the own seat, in the next frame.
-    table.Parts().trumpfDialog.onShow = [&] {
+    std::unique_ptr<SimulatedHuman> human;
+    if (options.human) {
+        human = std::make_unique<SimulatedHuman>(table, options.undoEvery, [&](const std::string& note) {
+            if (options.log) out << "# " << note << '\n';
+        });
+        table.afterMessage = [&, summarise = table.afterMessage](int number, const std::string& payload) {
+            summarise(number, payload);
+            human->AfterMessage(number);
+        };
+    }
+    // The trump dialog is answered by the computer's choice for the own seat, in the next frame
+    // (a human seat's by its auto-play timer).
+    if (!human) table.Parts().trumpfDialog.onShow = [&] {
         loop.Delay(0.0, [&] {
             if (client.CurrentState() != State::WaitingForTrumpf) return;
             table.Parts().trumpfDialog.Hide();
@@ -261,7 +278,8 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     table.Parts().newGameDialog.onShow = [&] { gameOver = true; };
     // Touches are answered at once.
     Subscription touches = loop.OnFrame([&](float) {
-        if (client.CurrentState() == State::WaitingForTouch) client.ScreenTouched();
+        if (client.CurrentState() == State::WaitingForTouch && !(human && human->HoldsTouch()))
+            client.ScreenTouched();
     });
 
     const int lastGame = options.firstGame + options.games - 1;

@@ -58,6 +58,10 @@ struct SimulationOptions {
     // game's dealer follows the previous game's winner, so replaying it needs its summary's.
     std::optional<int> geber;
     bool log = false;
+    // Seat 0 is a human seat whose every decision the auto-play timer takes (SimulatedHuman).
+    bool human = false;
+    // With `human`: the undo button takes back every K-th trick of the run (0: never).
+    int undoEvery = 0;
     // Longest virtual time without a message before a game counts as stuck.
     double stallSeconds = 600.0;
     // Off: no JSON line per game (the transcript is unaffected).

@@ -71,7 +71,7 @@ TEST(CarpetSeatPicturesTest, TrustLevelsPickTheSymbolAndItStandsBesideItsSeatsNa
             const TextElement& name = labels.NameLabel(r);
             // Beside the name, clear of its text, on the carpet, turned as the name is.
             const Vec2 d = smiley.Position().XY() - name.Position().XY();
-            const float gap = name.GetWidth() / 2 + CarpetLabels::SMILEY_SIZE;
+            const float gap = labels.GetWidth(r) / 2 + CarpetLabels::SMILEY_SIZE;
             EXPECT_NEAR(std::abs(r % 2 == 0 ? d.x : d.y), gap, 1e-3f) << "seat " << seat << " at " << r;
             EXPECT_NEAR(r % 2 == 0 ? d.y : d.x, 0.0f, 1e-3f);
             EXPECT_TRUE(Inside(WorldRect(smiley), Carpet(game))) << "seat " << seat;

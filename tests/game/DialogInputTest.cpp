@@ -13,6 +13,7 @@
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/TrumpfDialogController.h"
+#include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
@@ -102,6 +103,65 @@ TEST(DialogInputTest, ACoiffeurRowPlayedBeforeCannotBeChosenAgain) {
     game->loop.Advance(1.0);
     EXPECT_EQ(requests.sent.size(), before);
     EXPECT_TRUE(dialog.IsShowing());
+}
+
+TEST(DialogInputTest, ACoiffeurTeamWithNoRowLeftIsToldSoAndCanOnlyPass) {
+    auto game = Game("CoiffeurScene", 23);
+    Requests requests(*game);
+    TrumpfDialogController& dialog = game->session->Dialogs()->Trumpf();
+    ASSERT_NE(dialog.NoRowsText(), nullptr);
+    bool sawSigns = false;
+    // Choose the first open row each time, until a dialog comes with none.
+    for (int asked = 0; asked < 40; ++asked) {
+        ASSERT_TRUE(UntilTrumpfDialog(*game));
+        if (dialog.ActiveTrumpfSigns() == 0) break;
+        EXPECT_FALSE(dialog.NoRowsText()->IsActive());
+        sawSigns = true;
+        for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i)
+            if (dialog.Sign(i).IsShown()) {
+                dialog.Sign(i).Click();
+                break;
+            }
+        game->loop.Advance(1.0);
+    }
+    ASSERT_EQ(dialog.ActiveTrumpfSigns(), 0);
+    EXPECT_TRUE(sawSigns);
+    EXPECT_TRUE(dialog.NoRowsText()->IsActive());
+    EXPECT_EQ(dialog.NoRowsText()->Text(), game->texts.Get("coiffeurNoRowsLeft"));
+    EXPECT_TRUE(dialog.SchiebeArrow().IsShown());
+    for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i) EXPECT_FALSE(dialog.Sign(i).IsShown()) << i;
+    dialog.SchiebeArrow().Click();
+    game->loop.Advance(1.0);
+    EXPECT_EQ(requests.sent.back(), "53 10,-");
+}
+
+TEST(DialogInputTest, TheHeaderSaysWhenTheChoiceWasPassedAndThenThePassSignIsGone) {
+    for (const char* scene : {"SchieberScene", "CoiffeurScene"}) {
+        SCOPED_TRACE(scene);
+        const bool coiffeur = std::string(scene) == "CoiffeurScene";
+        auto game = Game(scene, 3);
+        Requests requests(*game);
+        ASSERT_TRUE(UntilTrumpfDialog(*game));
+        TrumpfDialogController& dialog = game->session->Dialogs()->Trumpf();
+        const std::string plain = game->texts.Get("trumpfDialogHeader");
+        Spiel& spiel = *game->session->Table().Board().CurrentSpiel();
+        const int chooser = game->session->Table().Board().nextPlayer & 3;
+        if (spiel.schiebePlayer == -1 && !spiel.coiffeurHasGeschoben[chooser]) {
+            EXPECT_EQ(dialog.Header().Text(), plain);
+            EXPECT_TRUE(dialog.SchiebeArrow().IsShown());
+        }
+        // Passed to this seat (Schieber: by the partner; Coiffeur: this seat passed before).
+        if (coiffeur) spiel.coiffeurHasGeschoben[chooser] = true;
+        else spiel.schiebePlayer = 2;
+        dialog.Show();
+        game->loop.Advance(1.0);
+        EXPECT_EQ(dialog.Header().Text(), game->texts.Get(coiffeur ? "Fass" : "Shoves") + " - " + plain);
+        EXPECT_FALSE(dialog.SchiebeArrow().IsShown());
+        dialog.OnTrumpfSignClicked(dialog.SchiebeArrow());
+        game->loop.Advance(1.0);
+        EXPECT_TRUE(requests.sent.empty()) << "no second pass";
+        EXPECT_TRUE(dialog.IsShowing());
+    }
 }
 
 TEST(DialogInputTest, AnAnnouncementOutsideTheRangeIsKeptInsideIt) {

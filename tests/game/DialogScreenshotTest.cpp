@@ -73,8 +73,19 @@ protected:
         const Vec2 centre = panel.Popup().Object().Position().XY();
         const Vec2 half{panel.Popup().Size().x / 2 + UiLook::EDGE_WIDTH / 2, panel.Popup().Size().y / 2 + UiLook::EDGE_WIDTH / 2};
         const Vec2 sides[] = {{centre.x - half.x, centre.y}, {centre.x + half.x, centre.y}, {centre.x, centre.y - half.y}, {centre.x, centre.y + half.y}};
+        // Within two pixels: at small windows the edge is two pixels wide and may fall between.
+        auto edgeNear = [&](Vec2 pixel) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int x = static_cast<int>(std::floor(pixel.x)) + dx, y = static_cast<int>(std::floor(pixel.y)) + dy;
+                    if (x >= 0 && y >= 0 && x < image.width && y < image.height &&
+                        Near(image.At(x, y), UiLook::PANEL_EDGE, 40))
+                        return true;
+                }
+            return false;
+        };
         for (const Vec2& side : sides)
-            EXPECT_TRUE(Near(At(image, Pixel(game, side)), UiLook::PANEL_EDGE, 40)) << what << " edge at " << side.x << "," << side.y;
+            EXPECT_TRUE(edgeNear(Pixel(game, side))) << what << " edge at " << side.x << "," << side.y;
         for (const DialogLabel& label : panel.Labels()) {
             const TextElement& text = *label.text;
             if (!text.IsActive() || text.Text().empty()) continue;
@@ -86,7 +97,8 @@ protected:
             for (int y = static_cast<int>(std::min(p.y, q.y)); y < static_cast<int>(std::max(p.y, q.y)); ++y)
                 for (int x = static_cast<int>(p.x); x < static_cast<int>(q.x); ++x) {
                     const RgbaPixel px = image.At(x, y);
-                    if (px.r + px.g + px.b > 3 * 150) ++light;
+                    // Small glyphs are antialiased to greys that stay well above the panel's.
+                    if (px.r + px.g + px.b > 3 * 110) ++light;
                 }
             EXPECT_GT(light, 0) << what << ": \"" << text.Text() << "\" is not drawn where it was laid out";
         }
@@ -114,6 +126,41 @@ TEST_P(DialogScreenshotTest, EveryDialogIsDrawnInsideTheWindowWithItsTexts) {
             ++drawn;
         });
         EXPECT_GE(drawn, 3) << scene;
+    }
+}
+
+TEST_P(DialogScreenshotTest, AtTheSmallestWindowAndUprightEveryDialogIsDrawnInsideWithItsTexts) {
+    const int language = GetParam();
+    for (const auto& [width, height] : {std::pair{800, 450}, std::pair{450, 800}}) {
+        WindowOptions small;
+        small.vsync = false;
+        small.software = true;
+        small.hidden = true;
+        small.width = width;
+        small.height = height;
+        renderer.reset();
+        window = SdlWindow::Open(small);
+        ASSERT_TRUE(window);
+        renderer = std::make_unique<SceneRenderer>(window->Renderer());
+        TablePictures::Install(*renderer);
+        UiPictures::Install(*renderer);
+        renderer->SetImmediateCardScaling(true);
+        for (const char* scene : {"SchieberScene", "DifferenzlerScene"}) {
+            GameSessionOptions options;
+            options.seed = 29;
+            options.sceneName = scene;
+            options.dialogs = true;
+            test::HeadlessGame game(options, {{"TargetPoints", 300}, {"TargetGames", 4}}, language);
+            game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
+            int drawn = 0;
+            test::PlayThrough(game, [&](const DialogPanel& panel, const char* what) {
+                const std::string name = std::string(scene) + "-" + std::to_string(width) + "x" + std::to_string(height) +
+                                         "-" + game.texts.Code() + "-" + what;
+                ExpectDrawn(game, panel, Draw(game, name), name);
+                ++drawn;
+            });
+            EXPECT_GE(drawn, 3) << scene;
+        }
     }
 }
 

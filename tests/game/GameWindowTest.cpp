@@ -13,6 +13,7 @@
 
 #include "../render/XvfbDisplay.h"
 #include "dialogs/TableDialogs.h"
+#include "dialogs/MessageBoxController.h"
 #include "dialogs/TrumpfDialogController.h"
 #include "ui/UiLook.h"
 #include "GameTestSupport.h"
@@ -402,6 +403,44 @@ TEST(GameProgramScreenshotTest, WhenTheBottomSeatMustChooseTrumpTheDialogIsInThe
     }
     EXPECT_EQ(signs, 4);
     fs::remove_all(dir);
+}
+
+// A person started from a desktop sees no stderr: a corrupt preferences file is told in the
+// window's message box, in the menu and at a table.
+TEST(GameProgramScreenshotTest, ACorruptPreferencesFileIsToldInTheWindowsMessageBox) {
+    test::XvfbDisplay xvfb;
+    if (!xvfb.Running()) GTEST_SKIP() << "Xvfb is not available";
+    // The message box's gold edge, left and right of its centre, at the design size.
+    const auto edgeShown = [](const RgbaImage& image) {
+        const Color edge = UiLook::PANEL_EDGE;
+        int sides = 0;
+        for (float side : {-1.0f, 1.0f}) {
+            const float x = test::PIXEL_WIDTH / 2.0f + side * (MessageBoxController::WIDTH / 2 + UiLook::EDGE_WIDTH / 2);
+            const float y = test::PIXEL_HEIGHT / 2.0f - 40.0f;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = Near(image.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy), Byte(edge.r), Byte(edge.g),
+                                 Byte(edge.b), 40);
+            sides += found;
+        }
+        return sides == 2;
+    };
+    for (const char* start : {"", "--variant schieber "}) {
+        for (const bool corrupt : {true, false}) {
+            SCOPED_TRACE(std::string(start) + (corrupt ? "corrupt" : "sound"));
+            const fs::path dir = FreshDir("corrupt");
+            if (corrupt) std::ofstream(dir / "data" / Preferences::FILE_NAME) << "{\"version\":1,\"values\":{\"Lang";
+            const fs::path shot = dir / "shot.png";
+            const ProgramRun run = RunVarnok(dir, std::string(start) + "--frames 40 --seed 2 --screenshot " + Quote(shot.string()));
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err.find("could not be read") != std::string::npos, corrupt) << run.err;
+            const auto image = LoadImageFile(shot);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(edgeShown(*image), corrupt);
+            fs::remove_all(dir);
+        }
+    }
 }
 
 }  // namespace

@@ -293,3 +293,112 @@ TEST(HintTimerTest, WithShowHintOffNothingIsPointedAt) {
 
 }  // namespace
 }  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// ---- Answers that come late, twice or too early.
+
+// The timer answers the new-game question as the dialog's confirm button would: the dialog
+// closes and the next game starts once, and the player's own confirm after it starts nothing.
+TEST(AutoPlayTimerTest, TheNewGameQuestionIsAnsweredOnceAndTheDialogCloses) {
+    FrameLoop loop;
+    Preferences preferences;
+    preferences.Set(Keys::TARGET_TYPE, 1);
+    preferences.Set(Keys::TARGET_ROUNDS, 4);
+    Localisation texts;
+    TableSceneOptions options;
+    options.seed = 2;
+    options.computerSeat0 = true;
+    TableScene table(loop, preferences, texts, options);
+    GameController& client = table.Client();
+    client.autoPlayEveryMode = true;
+    table.Parts().trumpfDialog.onShow = [&] {
+        loop.Delay(0.0, [&] { client.OnTrumpfChoose(client.ComputerTrumpfChoice()); });
+    };
+    int receipts = 0;
+    table.onRequest = [&](int number, const std::string&) { receipts += number == 55; };
+    Subscription touches = loop.OnFrame([&](float) {
+        if (client.CurrentState() == State::WaitingForTouch) client.ScreenTouched();
+    });
+    table.AutoPlay().SetTimeLimit(2);
+    table.AutoPlay().StartTimer();
+    client.ScreenTouched();
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return client.CurrentState() == State::NewPartie; }, 5000.0));
+    EXPECT_TRUE(table.Parts().newGameDialog.showing);
+    const int before = receipts;
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return receipts > before; }, 10.0));
+    EXPECT_FALSE(table.Parts().newGameDialog.showing);
+    EXPECT_NE(client.CurrentState(), State::NewPartie);
+    const int started = receipts;
+    client.StartNewGame();  // the dialog's own confirm, too late
+    EXPECT_EQ(receipts, started);
+    EXPECT_EQ(table.Board().spiele.size(), 1u) << "the next game has dealt its first round once";
+}
+
+// A trump choice or announcement that arrives after the timer has answered (the dialog was
+// closing when the time ran out) sends nothing.
+TEST(AutoPlayTimerTest, AnAnswerAfterTheTimersIsIgnored) {
+    const struct {
+        const char* scene;
+        int request;
+    } cases[] = {{"SchieberScene", 53}, {"CoiffeurScene", 53}, {"DifferenzlerScene", 57}};
+    for (const auto& c : cases) {
+        bool tried = false;
+        for (std::uint64_t seed = 1; seed <= 8 && !tried; ++seed) {
+            PlayerTable t(c.scene, seed);
+            t.answerTrumpf = false;
+            if (!t.PlayUntil(State::WaitingForTrumpf) || !t.table->Parts().trumpfDialog.showing) continue;
+            AutoPlayTimer& timer = t.table->AutoPlay();
+            t.Client().autoPlayEveryMode = true;
+            timer.SetTimeLimit(1);
+            timer.StartTimer();
+            timer.Resume();
+            const int before = t.RequestsOf(c.request);
+            ASSERT_TRUE(t.loop.AdvanceUntil([&] { return t.RequestsOf(c.request) > before; }, 10.0)) << c.scene;
+            if (t.Client().CurrentState() == State::WaitingForTrumpf) continue;  // asked again: another case
+            if (c.request == 57) t.Client().OnAnsagePointsChoose(40);
+            else t.Client().OnTrumpfChoose("0");
+            EXPECT_EQ(t.RequestsOf(c.request), before + 1) << c.scene;
+            tried = true;
+        }
+        EXPECT_TRUE(tried) << c.scene;
+    }
+}
+
+// With the shortest allowance the Differenzler announcement would fall into the deal: the timer
+// waits until the own hand has been laid out, so the last card's arrival is not taken for the
+// arrival of another card.
+TEST(AutoPlayTimerTest, TheAnswerWaitsForTheOwnHandToBeLaidOut) {
+    PlayerTable t("DifferenzlerScene", 3);
+    t.answerTrumpf = false;
+    GameController& client = t.Client();
+    client.autoPlayEveryMode = true;
+    AutoPlayTimer& timer = t.table->AutoPlay();
+    timer.SetTimeLimit(1);
+    timer.StartTimer();
+    int announcements = 0;
+    bool handMoving = false;
+    t.table->onRequest = [&](int number, const std::string&) {
+        if (number != 57) return;
+        ++announcements;
+        for (Card* card : client.Seat(0).cardStack) handMoving |= CardController::FromCard(card)->isMoving;
+    };
+    // The announcement is asked for while the hand is still fanning out.
+    ASSERT_TRUE(t.PlayUntil(State::WaitingForTrumpf));
+    bool dealing = false;
+    for (Card* card : client.Seat(0).cardStack) dealing |= CardController::FromCard(card)->isMoving;
+    ASSERT_TRUE(dealing);
+    // The time runs out now: the step waits, and a later one answers once the hand lies still.
+    timer.Resume();
+    timer.timer = 0;
+    timer.Step();
+    EXPECT_EQ(announcements, 0);
+    EXPECT_FALSE(timer.paused);
+    ASSERT_TRUE(t.loop.AdvanceUntil([&] { return announcements > 0; }, 10.0));
+    EXPECT_FALSE(handMoving);
+    EXPECT_TRUE(t.loop.AdvanceUntil([&] { return client.CurrentState() == State::PlayingHumanCard; }, 60.0));
+}
+
+}  // namespace
+}  // namespace varnok

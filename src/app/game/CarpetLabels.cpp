@@ -12,6 +12,7 @@
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/HeadlessParts.h"
+#include "table/ScoreBoardController.h"
 
 namespace varnok {
 
@@ -130,6 +131,11 @@ void CarpetLabels::HideStichPointsCounter() {
     counter->SetText("");
 }
 
+float CarpetLabels::GetWidth(int screenPosition) const {
+    if (screenPosition < 0 || screenPosition > 3) return 0.0f;
+    return ScoreBoardController::GetWidth(*names[screenPosition]);
+}
+
 void CarpetLabels::ShowTrustSmiley(int seat, int screenPosition, int trustLevel) {
     headlessCarpet.ShowTrustSmiley(seat, screenPosition, trustLevel);
     if (seat < 0 || seat > 3 || screenPosition < 0 || screenPosition > 3) return;
@@ -137,7 +143,7 @@ void CarpetLabels::ShowTrustSmiley(int seat, int screenPosition, int trustLevel)
     smiley.SetPicture("smileys", SmileyPicture(trustLevel));
     // Beside its name, before the name as it is read from that side of the table.
     const TextElement& name = *names[screenPosition];
-    const float w = name.GetWidth(), s = SMILEY_SIZE;
+    const float w = GetWidth(screenPosition), s = SMILEY_SIZE;
     const Vec3 at = name.Position();
     static constexpr float TURN[4] = {0.0f, -90.0f, 0.0f, 90.0f};
     const Vec2 along[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
@@ -166,17 +172,19 @@ void CarpetLabels::ShowAvatarPic(int screenPosition, const std::string& uri) {
         // The whole image at 100 pixels per unit, then scaled so every avatar is one unit square.
         avatar.SetPictureSize({width / 100.0f, height / 100.0f});
         avatar.SetLocalScale(100.0f / width, 100.0f / height);
-        // On the carpet after its name, as read from that side.
+        // After its name as read from that side, on the name's line: at the bottom it straddles
+        // the carpet's edge, at the top it stays under the window's edge, and along the bottom
+        // and top edges it keeps clear of the state line between them.
         const TextElement& name = *names[screenPosition];
-        const float w = name.GetWidth();
+        const float w = GetWidth(screenPosition);
         const Vec3 at = name.Position();
-        const float along = w / 2 + AVATAR_GAP + 0.5f;
+        const float along = screenPosition % 2 == 0 ? std::max(w / 2 + AVATAR_GAP + 0.5f, AVATAR_CLEAR_OF_MIDDLE)
+                                                    : w / 2 + AVATAR_GAP + 0.5f;
         const Vec2 direction[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-        const Vec2 inward[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
-        const float in = screenPosition % 2 == 0 ? 0.5f - EDGE_INSET : 0.5f - SIDE_EDGE_INSET;
-        const Vec2 d = direction[screenPosition], n = inward[screenPosition];
-        avatar.SetPosition({at.x + d.x * along + n.x * std::max(in, 0.0f), at.y + d.y * along + n.y * std::max(in, 0.0f),
-                            at.z});
+        const Vec2 d = direction[screenPosition];
+        Vec3 place{at.x + d.x * along, at.y + d.y * along, at.z};
+        if (screenPosition == 2) place.y = std::min(place.y, center.y + half.y - 0.5f);
+        avatar.SetPosition(place);
         avatar.SetTint(Colors::WHITE);
         avatar.SetActive(true);
     });

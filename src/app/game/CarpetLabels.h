@@ -68,10 +68,15 @@ public:
 
     static constexpr float SMILEY_SIZE = 0.36f;
     static constexpr float AVATAR_GAP = 0.15f;  // between a name and its avatar
+    // The top and bottom avatars' centres at least this far from the carpet's middle line,
+    // clear of the state line and of the trick's prompt.
+    static constexpr float AVATAR_CLEAR_OF_MIDDLE = 2.7f;
     // The picture of a trust level: 0 good (80 and more), 1 middle, 2 bad (below 50).
     static int SmileyPicture(int trustLevel) { return trustLevel >= 80 ? 0 : trustLevel >= 50 ? 1 : 2; }
 
     TextElement& NameLabel(int screenPosition) const { return *names[screenPosition & 3]; }
+    // The width of a name label's text in world units, as the score board measures.
+    float GetWidth(int screenPosition) const;
     TextElement& StateText() const { return *stateText; }
     TextElement& StichPointsCounter() const { return *counter; }
     SceneObject& Arrow() const { return *arrow; }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* USAGE =
     "simulate --scene schieber|coiffeur|differenzler [--set KEY=VALUE]... [--seed S] "
-    "[--games N] [--game G [--geber D]] [--log]";
+    "[--games N] [--game G [--geber D]] [--log] [--human [--undo-every K]]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool simulate: " << message << "\n";
@@ -37,6 +37,11 @@ int RunSimulate(int argc, char** argv) {
         std::string_view text;
         if (arg == "--log") {
             options.log = true;
+        } else if (arg == "--human") {
+            options.human = true;
+        } else if (arg == "--undo-every") {
+            if (!value(text) || !ParseNumber(text, options.undoEvery) || options.undoEvery < 1)
+                return Refuse("--undo-every needs a whole number of at least 1");
         } else if (arg == "--scene") {
             if (!value(text)) return Refuse("--scene needs a value");
             options.scene = text;

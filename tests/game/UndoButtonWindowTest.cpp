@@ -1,0 +1,119 @@
+// The undo button in a real window: offered after a trick with "UndoLastTick" on, taken by a
+// press on it, never offered with the switch off. With VARNOK_SHOT_DIR set, the frame is saved.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../render/XvfbDisplay.h"
+#include "GameTestSupport.h"
+#include "dialogs/TableButtonController.h"
+#include "dialogs/TableDialogs.h"
+#include "dialogs/TrumpfDialogController.h"
+#include "render/ImageFiles.h"
+#include "render/SceneRenderer.h"
+#include "render/UiPictures.h"
+#include "app/game/TablePictures.h"
+
+namespace varnok {
+namespace {
+
+class UndoButtonWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
+    static void TearDownTestSuite() {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+    void SetUp() override {
+        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        WindowOptions options;
+        options.vsync = false;
+        options.software = true;
+        std::string error;
+        window = SdlWindow::Open(options, &error);
+        ASSERT_TRUE(window) << error;
+        renderer = std::make_unique<SceneRenderer>(window->Renderer());
+        TablePictures::Install(*renderer);
+        UiPictures::Install(*renderer);
+    }
+    // Plays the own seat and answers the dialogs until `done` holds.
+    static bool PlayUntil(test::HeadlessGame& game, const std::function<bool()>& done) {
+        TableDialogs& dialogs = *game.session->Dialogs();
+        return game.loop.AdvanceUntil(
+            [&] {
+                if (done()) return true;
+                TrumpfDialogController& trumpf = dialogs.Trumpf();
+                if (trumpf.Popup().IsSettledOpen()) {
+                    if (trumpf.AnsageSlider()) trumpf.OkButton()->Click();
+                    else
+                        for (int i = TrumpfDialogController::PASS_POSITION; i >= 0; --i)
+                            if (trumpf.Sign(i).IsShown()) trumpf.Sign(i).Click();
+                } else if (game.Client().CurrentState() == State::PlayingHumanCard && !game.PressableCards().empty()) {
+                    game.DragCard(game.PressableCards().front(), 80.0f);
+                } else if (game.Client().CurrentState() == State::WaitingForTouch ||
+                           game.Client().CurrentState() == State::ReadyToStart) {
+                    if (game.session->Table().HintButton().CardsAtRest()) game.Client().ScreenTouched();
+                }
+                return false;
+            },
+            600.0);
+    }
+    static bool TrickEnded(test::HeadlessGame& game, std::size_t tricks) {
+        const Spiel* spiel = game.session->Table().Board().CurrentSpiel();
+        return game.Client().CurrentState() == State::WaitingForTouch && spiel && spiel->stiche.size() == tricks &&
+               spiel->stiche.back().IsComplete() && game.session->Table().HintButton().CardsAtRest();
+    }
+
+    static inline test::XvfbDisplay* xvfb_ = nullptr;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<SceneRenderer> renderer;
+};
+
+TEST_F(UndoButtonWindowTest, APressOnTheOfferedButtonTakesTheTrickBack) {
+    GameSessionOptions options;
+    options.seed = 7;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {{"AutoResume", 0}});
+    game.preferences.Set(Keys::UNDO_LAST_TICK, true);
+    game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
+    TableDialogs& dialogs = *game.session->Dialogs();
+    TableButtonController& undo = dialogs.UndoButton();
+    EXPECT_FALSE(undo.IsShown());
+    ASSERT_TRUE(PlayUntil(game, [&] { return TrickEnded(game, 2); }));
+    EXPECT_TRUE(undo.IsShown());
+    renderer->Draw(game.GetScene());
+    const RgbaImage image = window->ReadPixels();
+    if (const char* dir = std::getenv("VARNOK_SHOT_DIR"); dir && *dir)
+        SavePng(image, std::filesystem::path(dir) / "undo-offered.png", nullptr);
+    // The press goes where the window would send it: through the dialogs' layer.
+    const Vec2 at = undo.Button().Position();
+    EXPECT_TRUE(dialogs.OnPointer(UiPointerPhase::Press, 0, at));
+    dialogs.OnPointer(UiPointerPhase::Release, 0, at);
+    game.Frames(2);
+    const Spiel* spiel = game.session->Table().Board().CurrentSpiel();
+    EXPECT_EQ(spiel->stiche.size(), 1u) << "the second trick has been taken back";
+    EXPECT_EQ(game.Client().CurrentState(), State::WaitingForTouch);
+    // The cards of the trick taken back are on their way home; the first trick lies on the table.
+    ASSERT_TRUE(game.loop.AdvanceUntil([&] { return game.session->Table().HintButton().CardsAtRest(); }, 10.0));
+    renderer->Draw(game.GetScene());
+    if (const char* dir = std::getenv("VARNOK_SHOT_DIR"); dir && *dir)
+        SavePng(window->ReadPixels(), std::filesystem::path(dir) / "undo-done.png", nullptr);
+    EXPECT_EQ(game.Own().cardStack.size(), 8u);
+}
+
+TEST_F(UndoButtonWindowTest, WithTheSwitchOffTheButtonIsNeverOffered) {
+    GameSessionOptions options;
+    options.seed = 7;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {{"AutoResume", 0}});
+    game.preferences.Set(Keys::UNDO_LAST_TICK, false);
+    TableDialogs& dialogs = *game.session->Dialogs();
+    bool everShown = false;
+    Subscription watch = game.loop.OnFrame([&](float) { everShown |= dialogs.UndoButton().IsShown(); });
+    ASSERT_TRUE(PlayUntil(game, [&] { return TrickEnded(game, 4); }));
+    EXPECT_FALSE(everShown);
+}
+
+}  // namespace
+}  // namespace varnok
