@@ -377,6 +377,13 @@ TEST_F(SettingsTest, ALanguageChosenAndSavedRelabelsTheMenuAtOnce) {
         menu->Shot(std::string("menu-after-language-") + c.code);
         menu->Click(menu->Controller().SettingsButton());
         menu->Settle();
+        // Every label keeps to its room whole: none runs under the switch beside it, none is cut.
+        for (const DialogLabel& label : menu->Controller().Settings().Labels()) {
+            EXPECT_LE(label.text->GetWidth(), label.room + 0.5f) << c.code << ": " << label.text->Text();
+            const std::string& shown = label.text->Text();
+            EXPECT_FALSE(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\xE2\x80\xA6") == 0)
+                << c.code << ": cut to \"" << shown << "\"";
+        }
         menu->Shot(std::string("settings-player-") + c.code);
         ChooseTab(menu->Controller().Settings(), 1);
         menu->Shot(std::string("settings-game-") + c.code);

@@ -173,7 +173,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             &texts);
         return;
     }
-    if (options.savedGameFile) {
+    // Only an offline game can be taken up again: a network game needs its players back.
+    if (options.savedGameFile && !options.lan) {
         table->afterMessage = [this, earlier = table->afterMessage](int number, const std::string& payload) {
             if (earlier) earlier(number, payload);
             KeepGameOnDisk(number);
