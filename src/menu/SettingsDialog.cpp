@@ -291,6 +291,8 @@ void SettingsDialog::LoadLabels() {
     loginButton->SetText(texts.Get("ContinueWithFacebook"));
     saveButton->SetText(QuestionDialogController::Upper(texts.Get("saveButton")));
     cancelButton->SetText(QuestionDialogController::Upper(texts.Get("cancelButton")));
+    // A long translation gets a smaller font rather than running under the switch beside it.
+    FitLabels();
 }
 
 void SettingsDialog::FillControls() {
@@ -392,7 +394,10 @@ void SettingsDialog::OnWeisToggleChange() {
     four678WeisToggle->SetEnabled(melds);
 }
 
-void SettingsDialog::ShowError(const UiTextField& field, const std::string& reason) { errors.at(&field)->SetText(reason); }
+void SettingsDialog::ShowError(const UiTextField& field, const std::string& reason) {
+    errors.at(&field)->SetText(reason);
+    FitLabels();
+}
 
 void SettingsDialog::ClearErrors() {
     for (auto& [field, text] : errors) text->SetText("");

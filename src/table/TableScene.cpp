@@ -47,6 +47,7 @@ public:
         }
         if (table.onMessage) table.onMessage(messageType, message);
         table.client->ProcessServerRequest(messageType, message);
+        if (messageType == MessageNumber(msg::NewStich::TYPE)) table.hintButton->RecordRoundStart();
         if (table.afterMessage) table.afterMessage(messageType, message);
     }
 
