@@ -61,6 +61,11 @@ OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, Messag
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
 void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
+void OfflineGameController::ResumeAfterSpiel() {
+    serverState = State::EndOfSpiel;
+    Send(msg::MakeMessage(msg::WaitForTouch{0}));
+}
+
 ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
 PlayerController& OfflineGameController::Seat(int seat) const { return table.Player(seat); }
 Spiel* OfflineGameController::CurrentSpiel() const { return Board().CurrentSpiel(); }
@@ -398,6 +403,7 @@ void OfflineGameController::CheckNextStep() {
         return;
     }
     if (spiel->trumpfPlayer < 0) {
+        if (!table.ComputerTrumpfReady(board.nextPlayer)) return;
         InitTrumpf(board.nextPlayer);
         return;
     }
@@ -449,6 +455,7 @@ void OfflineGameController::CheckNextStep() {
     }
     const int seat = board.nextPlayer;
     if (IsComputer(seat)) {
+        if (!table.ComputerCardReady(seat)) return;
         PlayComputerCard(seat);
     } else {
         serverState = State::WaitingForCard;

@@ -34,6 +34,12 @@ public:
     // A computer seat's Differenzler announcement. The default asks the computer players.
     virtual int ComputerAnsage(int seat);
 
+    // False while a computer seat's card is still being thought out elsewhere; the table then
+    // steps the authority on itself once the card is there.
+    virtual bool ComputerCardReady(int /*seat*/) { return true; }
+    // The same for the trump choice that begins with `seat`.
+    virtual bool ComputerTrumpfReady(int /*seat*/) { return true; }
+
     // The local table's round dialog, hidden when a played-on game starts anew.
     virtual void HideSpielDialog() {}
     // An analytics event with one integer parameter.

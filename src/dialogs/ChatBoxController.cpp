@@ -5,6 +5,9 @@
 #include "authority/GameLink.h"
 #include "authority/MessageTable.h"
 #include "platform/Debug.h"
+#include "platform/PreferenceKeys.h"
+#include "platform/Preferences.h"
+#include "platform/Scene.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "ui/UiLayer.h"
@@ -48,9 +51,21 @@ ChatBoxController::ChatBoxController(const DialogContext& dialogContext) : conte
 ChatBoxController::~ChatBoxController() = default;
 
 void ChatBoxController::AddMessageItem(const std::string& userName, const std::string& message, int playerId) {
-    (void)playerId;  // avatars come with online play
-    const std::string line = userName.empty() ? message : userName + ": " + message;
-    lines->AddLine(line, UiLook::TEXT);
+    const std::string text = userName.empty() ? message : userName + ": " + message;
+    const bool withAvatar = playerId >= 0 && context.preferences.Get(Keys::SHOW_AVATAR);
+    TextElement& line = lines->AddLine(text, UiLook::TEXT, withAvatar ? LINE_HEIGHT : 0.0f);
+    if (withAvatar) {
+        // The carpet's avatar of the sender's place at the table: room player p sits at seat p - 1.
+        const int position = ((playerId - 1 - context.client.myPlayerNumber) % 4 + 4) % 4;
+        SceneObject& avatar = context.layer.GetScene().Create("ChatAvatar", &line);
+        avatar.SetPicture(AVATAR_PICTURES, position);
+        avatar.SetPictureSize({LINE_HEIGHT - 4.0f, LINE_HEIGHT - 4.0f});
+        avatar.SetLocalPosition({-LINE_HEIGHT / 2, 0.0f, 0.0f});
+        avatar.SetTint(Colors::WHITE);
+        avatar.SetSortingLayer(line.SortingLayer());
+        avatar.SetSortingOrder(line.SortingOrder());
+        avatar.SetPointerTarget(false);
+    }
     lines->ScrollToEnd();
 }
 

@@ -6,17 +6,15 @@
 namespace varnok {
 
 namespace {
-float WidthFor(int choices) {
-    return choices * ChoiceDialog::CHOICE_WIDTH + (choices + 1) * UiLook::PADDING;
-}
+float WidthFor(int choices, float choiceWidth) { return choices * choiceWidth + (choices + 1) * UiLook::PADDING; }
 }  // namespace
 
-ChoiceDialog::ChoiceDialog(UiLayer& uiLayer, const char* name, int choices)
-    : DialogPanel(uiLayer, name, {WidthFor(choices), HEIGHT}, {0.0f, 40.0f}, true) {
-    const float width = WidthFor(choices);
+ChoiceDialog::ChoiceDialog(UiLayer& uiLayer, const char* name, int choices, float choiceWidth)
+    : DialogPanel(uiLayer, name, {WidthFor(choices, choiceWidth), HEIGHT}, {0.0f, 40.0f}, true) {
+    const float width = WidthFor(choices, choiceWidth);
     for (int i = 0; i < choices; ++i) {
-        const float x = -width / 2 + UiLook::PADDING + CHOICE_WIDTH / 2 + i * (CHOICE_WIDTH + UiLook::PADDING);
-        UiButton& button = AddButton("ChoiceButton", {x, 12.0f}, {CHOICE_WIDTH, UiLook::BUTTON_HEIGHT + 14.0f});
+        const float x = -width / 2 + UiLook::PADDING + choiceWidth / 2 + i * (choiceWidth + UiLook::PADDING);
+        UiButton& button = AddButton("ChoiceButton", {x, 12.0f}, {choiceWidth, UiLook::BUTTON_HEIGHT + 14.0f});
         button.onClick = [this, i](UiButton&) {
             Answer([this, i] {
                 if (onChoice) onChoice(i);

@@ -17,7 +17,7 @@ public:
     static constexpr float CHOICE_WIDTH = 220.0f;
 
     // One button per choice, in a row; the texts are set by SetTexts before Show.
-    ChoiceDialog(UiLayer& layer, const char* name, int choices);
+    ChoiceDialog(UiLayer& layer, const char* name, int choices, float choiceWidth = CHOICE_WIDTH);
 
     void SetTexts(const std::string& header, const std::vector<std::string>& choices, const std::string& close);
     void Show() override;

@@ -15,7 +15,7 @@ ConfirmDialog::ConfirmDialog(UiLayer& uiLayer, const char* name)
     noButton = &AddButton("NoButton", {WIDTH / 4 - 10, y}, {240.0f, UiLook::BUTTON_HEIGHT});
     yesButton->onClick = [this](UiButton&) { Answer(onYes); };
     noButton->onClick = [this](UiButton&) { Answer(onNo); };
-    popup->onCancel = [this] { Answer(onNo); };
+    popup->onCancel = [this] { Answer(onCancel ? onCancel : onNo); };
     popup->HideNow();
 }
 

@@ -15,7 +15,7 @@ public:
 
     ConfirmDialog(UiLayer& layer, const char* name);
 
-    // Texts as shown; the title in capitals. Escape answers no.
+    // Texts as shown; the title in capitals.
     void Show(const std::string& title, const std::string& message, const std::string& yes, const std::string& no);
     void Hide();
     UiButton& YesButton() const { return *yesButton; }
@@ -24,6 +24,8 @@ public:
 
     std::function<void()> onYes;
     std::function<void()> onNo;
+    // Escape: closes with this when set, else answers no.
+    std::function<void()> onCancel;
 
 private:
     void Answer(const std::function<void()>& action);

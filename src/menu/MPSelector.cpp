@@ -10,7 +10,7 @@
 namespace varnok {
 
 MPSelector::MPSelector(UiLayer& layer, Preferences& prefs, const Localisation& localisation)
-    : preferences(prefs), texts(localisation), dialog(std::make_unique<ChoiceDialog>(layer, "MPSelector", 2)) {
+    : preferences(prefs), texts(localisation), dialog(std::make_unique<ChoiceDialog>(layer, "MPSelector", 2, CHOICE_WIDTH)) {
     dialog->onChoice = [this](int index) {
         if (index == HOST) OnHostClick();
         else OnClientClick();

@@ -16,6 +16,8 @@ class MPSelector {
 public:
     static constexpr int HOST = 0;
     static constexpr int CLIENT = 1;
+    // Room for "LOKAL ALS GASTGEBER".
+    static constexpr float CHOICE_WIDTH = 320.0f;
 
     MPSelector(UiLayer& layer, Preferences& preferences, const Localisation& texts);
     ~MPSelector();

@@ -3,7 +3,10 @@
 
 #include "dialogs/ChoiceDialog.h"
 #include "dialogs/MessageBoxController.h"
+#include "dialogs/DialogContext.h"
 #include "menu/AdController.h"
+#include "menu/ConfirmDialog.h"
+#include "menu/SavedGame.h"
 #include "menu/HelpDialogController.h"
 #include "menu/IconButton.h"
 #include "menu/MPSelector.h"
@@ -110,6 +113,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
     statisticDialog = std::make_unique<StatisticDialogController>(layer, preferences, texts);
     helpDialog = std::make_unique<HelpDialogController>(layer, texts);
     messageBoxController = std::make_unique<MessageBoxController>(layer, texts.Get("OKButton"));
+    resumeQuestion = std::make_unique<ConfirmDialog>(layer, "ResumeGameDialog");
     mpSelector = std::make_unique<MPSelector>(layer, preferences, texts);
     mpSelector->onModeChosen = [this] {
         SetMenuButtonsText();
@@ -126,6 +130,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
 }
 
 MenuGameController::~MenuGameController() {
+    resumeQuestion.reset();
     mpSelector.reset();
     messageBoxController.reset();
     helpDialog.reset();
@@ -139,6 +144,7 @@ void MenuGameController::Start() {
     statisticDialog->Popup().HideNow();
     helpDialog->Popup().HideNow();
     messageBoxController->Popup().HideNow();
+    resumeQuestion->Popup().HideNow();
     mpSelector->Dialog().Popup().HideNow();
     title->SetText(texts.Get("menuTitle"));
     subtitle->SetText(texts.Get("menuSubtitle"));
@@ -198,5 +204,34 @@ void MenuGameController::ShowMessage(const std::string& heading, const std::stri
 }
 
 bool MenuGameController::AnyOpen() const { return layer.TopPopup() != nullptr; }
+
+std::string MenuGameController::ResumeText(const Localisation& texts, const SavedGame& game) {
+    const int variant = game.sceneName == "CoiffeurScene" ? 1 : game.sceneName == "DifferenzlerScene" ? 2 : 0;
+    std::string score;
+    if (variant == 2) {
+        score = DialogContext::Fill(texts.Get("savedGameDifferenz"), std::to_string(game.partieDifferenzPoints[0]));
+    } else {
+        const auto team = [&](int a, int b) {
+            return game.partieStichPoints[a] + game.partieWeisPoints[a] + game.partieStichPoints[b] +
+                   game.partieWeisPoints[b];
+        };
+        score = std::to_string(team(0, 2)) + " : " + std::to_string(team(1, 3));
+    }
+    return DialogContext::Fill(texts.Get("resumeGameMessage"), texts.Get(std::to_string(variant) + "_gameType"),
+                               std::to_string(game.rounds), score);
+}
+
+void MenuGameController::OfferResume(const SavedGame& game) {
+    resumeQuestion->onYes = [this, game] {
+        if (resumeGame) resumeGame(game);
+    };
+    resumeQuestion->onNo = [this] {
+        if (const auto file = SavedGame::FileFor(preferences)) SavedGame::Remove(*file);
+    };
+    // Escape only closes the question: the game is offered again at the next start.
+    resumeQuestion->onCancel = [] {};
+    resumeQuestion->Show(texts.Get("resumeGameTitle"), ResumeText(texts, game), texts.Get("resumeButton"),
+                         texts.Get("newGameButton"));
+}
 
 }  // namespace varnok

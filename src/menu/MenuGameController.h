@@ -11,6 +11,8 @@
 namespace varnok {
 
 class AdController;
+class ConfirmDialog;
+struct SavedGame;
 class HelpDialogController;
 class IconButton;
 class Localisation;
@@ -54,9 +56,15 @@ public:
     void ShowMessage(const std::string& title, const std::string& text);
     // A dialog of the menu is open.
     bool AnyOpen() const;
+    // Asks whether to take up the game left at the last start; "new game" forgets it.
+    void OfferResume(const SavedGame& game);
+    // The text of the question for a kept game.
+    static std::string ResumeText(const Localisation& texts, const SavedGame& game);
 
     // Asked to show another scene: a table scene's name, or "MenuScene" to reload the menu.
     std::function<void(const std::string& sceneName, float transitionSeconds)> changeScene;
+    // Asked to open the table of a kept game.
+    std::function<void(const SavedGame& game)> resumeGame;
 
     MenuButton& SchieberMenuButton() const { return *menuButtons[0]; }
     MenuButton& CoiffeurMenuButton() const { return *menuButtons[1]; }
@@ -75,6 +83,7 @@ public:
     StatisticDialogController& Statistics() const { return *statisticDialog; }
     HelpDialogController& Help() const { return *helpDialog; }
     MessageBoxController& MessageBox() const { return *messageBoxController; }
+    ConfirmDialog& ResumeQuestion() const { return *resumeQuestion; }
     TextElement& Title() const { return *title; }
 
 private:
@@ -98,6 +107,7 @@ private:
     std::unique_ptr<StatisticDialogController> statisticDialog;
     std::unique_ptr<HelpDialogController> helpDialog;
     std::unique_ptr<MessageBoxController> messageBoxController;
+    std::unique_ptr<ConfirmDialog> resumeQuestion;
     std::unique_ptr<MPSelector> mpSelector;
 };
 

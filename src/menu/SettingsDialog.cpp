@@ -238,6 +238,7 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
                                  &Keys::LOG};
     for (int i = 0; i < 5; ++i)
         AddToggle(2, tableB[i]->name.data(), tableB[i], {LABEL_B_X, Row(i + 1)}, TOGGLE_B_X, roomB);
+    strongComputerToggle = &AddToggle(2, "StrongComputer", nullptr, {LABEL_B_X, Row(6)}, TOGGLE_B_X, roomB);
 
     const float y = -HEIGHT / 2 + UiLook::PADDING + UiLook::BUTTON_HEIGHT / 2;
     cancelButton = &AddButton("CancelButton", {-200.0f, y}, {300.0f, UiLook::BUTTON_HEIGHT});
@@ -258,6 +259,7 @@ SettingsDialog::~SettingsDialog() {
 
 UiToggle* SettingsDialog::Toggle(std::string_view key) const {
     if (key == Keys::WEISEN.name) return weisenToggle;
+    if (key == "StrongComputer") return strongComputerToggle;
     for (const ToggleRow& row : toggles)
         if (row.key && row.key->name == key) return row.toggle;
     return nullptr;
@@ -289,6 +291,8 @@ void SettingsDialog::LoadLabels() {
     loginButton->SetText(texts.Get("ContinueWithFacebook"));
     saveButton->SetText(QuestionDialogController::Upper(texts.Get("saveButton")));
     cancelButton->SetText(QuestionDialogController::Upper(texts.Get("cancelButton")));
+    // A long translation gets a smaller font rather than running under the switch beside it.
+    FitLabels();
 }
 
 void SettingsDialog::FillControls() {
@@ -298,6 +302,10 @@ void SettingsDialog::FillControls() {
     for (const ToggleRow& row : toggles)
         if (row.key) row.toggle->SetOn(preferences.Get(*row.key));
     weisenToggle->SetOn(preferences.Get(Keys::WEISEN) == "0");
+    strongComputerShown = true;
+    for (int seat = 1; seat < 4; ++seat)
+        strongComputerShown = strongComputerShown && preferences.Get(Keys::COMPUTER_LEVELS[seat]) == "strong";
+    strongComputerToggle->SetOn(strongComputerShown);
     OnWeisToggleChange();
     cardSpeed->SetValue(preferences.Get(Keys::CARD_SPEED));
     cardSpeedValue->SetText(std::to_string(static_cast<int>(cardSpeed->Value())));
@@ -386,7 +394,10 @@ void SettingsDialog::OnWeisToggleChange() {
     four678WeisToggle->SetEnabled(melds);
 }
 
-void SettingsDialog::ShowError(const UiTextField& field, const std::string& reason) { errors.at(&field)->SetText(reason); }
+void SettingsDialog::ShowError(const UiTextField& field, const std::string& reason) {
+    errors.at(&field)->SetText(reason);
+    FitLabels();
+}
 
 void SettingsDialog::ClearErrors() {
     for (auto& [field, text] : errors) text->SetText("");
@@ -449,6 +460,10 @@ bool SettingsDialog::OnSaveButtonClicked() {
     if (auto reason = CheckNumber(*targetGames, Keys::TARGET_GAMES, "invalidTargetGames"))
         refused.push_back({targetGames, *reason});
     preferences.Set(Keys::WEISEN, weisenToggle->IsOn() ? "0" : "1");
+    // One switch for the three computer seats; levels set one by one stay unless it is moved.
+    if (strongComputerToggle->IsOn() != strongComputerShown)
+        for (int seat = 1; seat < 4; ++seat)
+            preferences.Set(Keys::COMPUTER_LEVELS[seat], strongComputerToggle->IsOn() ? "strong" : "normal");
     for (int i = 0; i < TRUMPF_FACTORS; ++i) preferences.Set(Keys::TRUMPF_FACTORS[i], trumpfFactorDropdowns[i]->Chosen());
     write();
     if (refused.empty()) {

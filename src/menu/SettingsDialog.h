@@ -67,7 +67,8 @@ public:
     UiChoiceList& TargetTypeDropdown() const { return *targetTypeDropdown; }
     UiChoiceList& TrumpfFactorDropdown(int index) const { return *trumpfFactorDropdowns.at(index); }
     UiSlider& CardSpeed() const { return *cardSpeed; }
-    // The switch of a stored key ("Sound", "Weisen", ...); null for another name.
+    // The switch of a stored key ("Sound", "Weisen", ..., "StrongComputer" for the computer seats'
+    // level); null for another name.
     UiToggle* Toggle(std::string_view key) const;
     UiButton& SaveButton() const { return *saveButton; }
     UiButton& CancelButton() const { return *cancelButton; }
@@ -131,6 +132,8 @@ private:
     UiToggle* bigWeisToggle = nullptr;
     UiToggle* four678WeisToggle = nullptr;
     UiToggle* showAvatarToggle = nullptr;
+    UiToggle* strongComputerToggle = nullptr;
+    bool strongComputerShown = false;
     std::array<TextElement*, 3> smileys{};
     TextElement* userId = nullptr;
     UiButton* loginButton = nullptr;

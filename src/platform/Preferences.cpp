@@ -13,11 +13,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/Debug.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 namespace varnok {
 
@@ -357,29 +355,6 @@ std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preference
     return result;
 }
 
-namespace {
-
-// A save cut short by a crash or a kill leaves its temporary file; the process that wrote it is
-// gone, so nobody will finish or remove it.
-void RemoveAbandonedTemporaries(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!file.has_parent_path()) return;
-    const std::string prefix = file.filename().string() + ".tmp-";
-    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::string pidText = name.substr(prefix.size());
-        int pid = 0;
-        auto [last, parsed] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-        if (parsed != std::errc() || last != pidText.data() + pidText.size() || pid <= 0) continue;
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        std::error_code removeError;
-        std::filesystem::remove(it->path(), removeError);
-    }
-}
-
-}  // namespace
-
 Preferences Preferences::Open(const std::filesystem::path& file) {
     Preferences prefs;
     prefs.file_ = file;
@@ -444,37 +419,8 @@ bool Preferences::Save(std::string* error) const {
         if (error) *error = "Cannot save preferences to " + file_->string() + ": " + why;
         return false;
     };
-    std::error_code ec;
-    if (file_->has_parent_path()) std::filesystem::create_directories(file_->parent_path(), ec);
-    if (ec) return fail(ec.message());
-
-    auto temp = *file_;
-    temp += ".tmp-" + std::to_string(::getpid());
-    const std::string text = ToJson();
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(std::strerror(errno));
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(why);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return fail(why);
-    }
-    std::filesystem::rename(temp, *file_, ec);
-    if (ec) {
-        ::unlink(temp.c_str());
-        return fail(ec.message());
-    }
+    std::string why;
+    if (!WriteFileAtomically(*file_, ToJson(), &why)) return fail(why);
     return true;
 }
 

@@ -24,11 +24,13 @@ constexpr std::array<std::string_view, 9> RANK_IDS = {"6", "7", "8", "9", "10", 
 
 // Colour a is spade, b heart, c club, d diamond in both decks, so the hand alternates dark and
 // red marks, and the colours counted double in game types 1 and 3 (a, c) are the dark ones.
+// The French cards are the Dondorf deck: drawn as vectors (crisp at every scale), its faces in
+// Swiss costume, cut to our card's own proportions, with the index in all four corners.
 const std::array<CardDeckSource, 2> SOURCES = {{
-    {"carddesk_0", "svg-xskat-french", {"spade", "heart", "club", "diamond"},
+    {"carddesk_0", std::string(CardPictures::FRENCH_DECK), {"spade", "heart", "club", "diamond"},
      {SuitShape::Spade, SuitShape::Heart, SuitShape::Club, SuitShape::Diamond}, {"", "", "", ""},
      {"6", "7", "8", "9", "10", "B", "D", "K", "A"}},
-    {"carddesk_1", "svg-xskat-german", {"spade", "heart", "club", "diamond"},
+    {"carddesk_1", std::string(CardPictures::GERMAN_DECK), {"spade", "heart", "club", "diamond"},
      {SuitShape::Leaf, SuitShape::Heart, SuitShape::Acorn, SuitShape::Bell},
      {"leaf", "heart", "fancy-acorn", "bell"},
      {"6", "7", "8", "9", "10", "U", "O", "K", "A"}},
@@ -307,18 +309,10 @@ void CardPictures::Render() {
     pixelWidth_ = std::max(1, static_cast<int>(std::lround(NATIVE_WIDTH * scale_)));
     pixelHeight_ = std::max(1, static_cast<int>(std::lround(NATIVE_HEIGHT * scale_)));
     drawnCount_ = 0;
-    for (int i = 0; i < PICTURE_COUNT; ++i) {
-        bool done = false;
-        if (deck_ && deck_->pieces[i].found) {
-            CairoCanvas canvas(pixelWidth_, pixelHeight_);
-            done = deck_->Draw(ElementId(*source_, i), deck_->pieces[i], canvas.Context(), pixelWidth_, pixelHeight_);
-            if (done) pictures_[i] = canvas.ToRgba();
-        }
-        if (!done) {
-            pictures_[i] = RenderDrawn(i);
-            ++drawnCount_;
-        }
-    }
+    for (int i = 0; i < PICTURE_COUNT; ++i)
+        if (!deck_ || !deck_->pieces[i].found) ++drawnCount_;
+    pictures_.assign(PICTURE_COUNT, RgbaImage{});
+    rendered_.assign(PICTURE_COUNT, false);
     const int signSize = std::max(1, static_cast<int>(std::lround(NATIVE_SIGN_SIZE * scale_)));
     const auto& source = source_ ? *source_ : SOURCES[0];
     for (int c = 0; c < 4; ++c) {
@@ -338,10 +332,29 @@ void CardPictures::Render() {
     ++generation_;
 }
 
+void CardPictures::RenderPicture(int index) const {
+    rendered_[index] = true;
+    if (deck_ && deck_->pieces[index].found) {
+        CairoCanvas canvas(pixelWidth_, pixelHeight_);
+        if (deck_->Draw(ElementId(*source_, index), deck_->pieces[index], canvas.Context(), pixelWidth_,
+                        pixelHeight_)) {
+            pictures_[index] = canvas.ToRgba();
+            return;
+        }
+        ++drawnCount_;
+    }
+    pictures_[index] = RenderDrawn(index);
+}
+
 const RgbaImage& CardPictures::Picture(int index) const {
     static const RgbaImage empty;
     if (index < 0 || index >= PICTURE_COUNT) return empty;
+    if (!rendered_[index]) RenderPicture(index);
     return pictures_[index];
+}
+
+int CardPictures::RenderedCount() const {
+    return static_cast<int>(std::count(rendered_.begin(), rendered_.end(), true));
 }
 
 const RgbaImage& CardPictures::SuitSign(int colour) const {

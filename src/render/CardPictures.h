@@ -38,6 +38,9 @@ public:
     static constexpr float MAX_SCALE = 4.0f;
 
     static constexpr std::string_view SET_PREFIX = "carddesk_";
+    // The deck folders of card types 0 and 1 under the deck root.
+    static constexpr std::string_view FRENCH_DECK = "svg-dondorf";
+    static constexpr std::string_view GERMAN_DECK = "svg-xskat-german";
     // The card types with a deck: 0 French-suited, 1 German-suited.
     static std::optional<CardDeckSource> SourceForSet(std::string_view setName);
     // VARNOK_CARDDECK_DIR when set, else Debian's /usr/share/carddecks.
@@ -45,8 +48,9 @@ public:
     // The deck's element id of picture `index` (0..35 in creation order, 36 the back).
     static std::string ElementId(const CardDeckSource& source, int index);
 
-    // Loads the set's deck and renders every picture at `scale`. A set without a deck, or a deck
-    // that is missing or unreadable, is reported once on stderr and drawn with plain faces.
+    // Loads the set's deck; each picture is rendered at `scale` when it is first asked for (a
+    // large deck takes most of a second for all 37). A set without a deck, or a deck that is
+    // missing or unreadable, is reported once on stderr and drawn with plain faces.
     explicit CardPictures(std::string_view setName, std::filesystem::path deckRoot = DefaultDeckRoot(),
                           float scale = 1.0f);
     ~CardPictures();
@@ -54,11 +58,13 @@ public:
     CardPictures& operator=(const CardPictures&) = delete;
 
     const std::string& SetName() const { return setName_; }
-    // True when every picture came from the deck; false when some or all are drawn.
+    // True when every picture comes from the deck; false when some or all are drawn.
     bool FromDeck() const { return drawnCount_ == 0; }
     int DrawnCount() const { return drawnCount_; }
-    // Renders everything again when the pixel size changes; true when it did. A scale outside
-    // (0, MAX_SCALE] changes nothing.
+    // How many pictures have been rendered at the current scale.
+    int RenderedCount() const;
+    // Forgets the pictures when the pixel size changes (each is rendered again when next asked
+    // for); true when it did. A scale outside (0, MAX_SCALE] changes nothing.
     bool SetScale(float scale);
     float Scale() const { return scale_; }
     int PixelWidth() const { return pixelWidth_; }
@@ -75,6 +81,7 @@ private:
     struct Deck;
     std::unique_ptr<Deck> OpenDeck(const std::filesystem::path& file, std::string* problem) const;
     void Render();
+    void RenderPicture(int index) const;
     RgbaImage RenderDrawn(int index) const;
 
     std::string setName_;
@@ -83,9 +90,11 @@ private:
     float scale_ = 1.0f;
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
-    int drawnCount_ = 0;
+    // Pictures the deck lacks or failed to draw; known for a lacking one before it is drawn.
+    mutable int drawnCount_ = 0;
     int generation_ = 0;
-    std::vector<RgbaImage> pictures_;
+    mutable std::vector<RgbaImage> pictures_;
+    mutable std::vector<bool> rendered_;
     std::array<RgbaImage, 4> signs_;
 };
 

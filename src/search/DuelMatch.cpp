@@ -117,7 +117,13 @@ private:
                 k.colorFactors = sit.board.colorFactors;
                 k.weisSetting = sit.board.weisSetting;
                 std::string error;
-                const auto card = StrongPlayer::ChooseCard(k, options_.strong, &error);
+                StrongOptions o = options_.strong;
+                if (o.openHands) {
+                    std::array<CardMask, 4> hands{};
+                    for (int s = 0; s < 4; ++s) hands[s] = sit.table.seats[s]->handMask;
+                    o.trueHands = hands;
+                }
+                const auto card = StrongPlayer::ChooseCard(k, o, &error);
                 if (!card) std::fprintf(stderr, "duel: the strong level found no card: %s\n", error.c_str());
                 return card ? *card : -1;
             }

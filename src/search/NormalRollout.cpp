@@ -26,8 +26,10 @@ NormalRollout::NormalRollout(const SeatKnowledge& k)
 bool NormalRollout::ChoiceAgrees(const SearchState& deal) {
     const SeatKnowledge& k = knowledge_;
     if (!IsSchieber(k.gameType) || k.trumpfPlayer < 0) return true;
-    const bool askPasser = k.schiebePlayer >= 0 && k.schiebePlayer != k.seat;
-    const bool askChooser = k.trumpfPlayer != k.seat;
+    // Only the opponents are taken to choose as the rule-based players do; the partner may be a
+    // person or the strong level.
+    const bool askPasser = k.schiebePlayer >= 0 && TeamIndexOf(k.schiebePlayer) != TeamIndexOf(k.seat);
+    const bool askChooser = TeamIndexOf(k.trumpfPlayer) != TeamIndexOf(k.seat);
     if (!askPasser && !askChooser) return true;
     std::array<CardMask, 4> hands;
     for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
@@ -78,6 +80,35 @@ int NormalRollout::AgreeingCards(const SearchState& deal, unsigned modelled) {
         if (sit.Play(c)) return -1;
     }
     return agreeing;
+}
+
+std::optional<CardId> NormalRollout::RuleBasedCard(const SearchState& deal) {
+    const SeatKnowledge& k = knowledge_;
+    std::array<CardMask, 4> hands;
+    for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
+    AISituation& sit = *sit_;
+    sit.board.weisSetting = k.weisSetting;
+    sit.NewRound(hands, (k.firstLeader + 3) & 3);
+    sit.spiel().schiebePlayer = k.schiebePlayer;
+    const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
+    sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
+    sit.board.nextPlayer = k.firstLeader & 3;
+    sit.board.spielAnsagePoints = k.ansage;
+    sit.board.weisSetting = 1;
+    AI ai;
+    AIDifferenzler differenzler;
+    auto choose = [&](int seat) {
+        return IsDifferenzler(k.gameType) ? differenzler.ChooseCardIndex(sit.board, seat) : ai.ChooseCardIndex(sit.board, seat);
+    };
+    for (CardId c : k.played) {
+        choose(sit.SeatToMove());
+        if (sit.Play(c)) return std::nullopt;
+    }
+    const int seat = sit.SeatToMove();
+    const int index = choose(seat);
+    const auto& stack = sit.table.seats[seat]->cardStack;
+    if (index < 0 || index >= static_cast<int>(stack.size())) return std::nullopt;
+    return stack[index]->id;
 }
 
 std::string NormalRollout::RuleBasedTrumpf(const SearchState& deal, int seat, int schiebePlayer) {

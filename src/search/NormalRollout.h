@@ -30,6 +30,16 @@ public:
     // How many of the played cards of the seats in `modelled` (a bit per seat) the rule-based
     // players would have played on the deal's hands.
     int AgreeingCards(const SearchState& deal, unsigned modelled);
+    // The played cards of the seats in `modelled`.
+    int PlayedCards(unsigned modelled) const {
+        int n = 0;
+        for (int seat = 0; seat < 4; ++seat)
+            if (modelled & (1u << seat)) n += __builtin_popcountll(playedBy_[seat]);
+        return n;
+    }
+
+    // The rule-based players' card for the seat to move on the deal's hands.
+    std::optional<CardId> RuleBasedCard(const SearchState& deal);
 
 private:
     const SeatKnowledge& knowledge_;

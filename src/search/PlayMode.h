@@ -30,6 +30,8 @@ struct PlayMode {
     bool BottomUp(int trick) const { return code.IsSlalom() ? code.bottomUp != ((trick & 1) != 0) : code.bottomUp; }
     const std::array<std::uint8_t, CARD_COUNT>& ForceIn(int trick) const { return force[BottomUp(trick) ? 1 : 0]; }
     CardMask TrumpMask() const { return trumpColor >= 0 ? ColorMask(trumpColor) : 0; }
+
+    bool operator==(const PlayMode&) const = default;
 };
 
 }  // namespace varnok

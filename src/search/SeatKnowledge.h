@@ -34,6 +34,8 @@ struct SeatKnowledge {
     // The view of `seat` on a round of the rules core (the seat to move leads when nothing is
     // played yet). Reads only what the seat may know.
     static SeatKnowledge FromSpiel(const Spiel& spiel, int gameType, int seat, int leader);
+
+    bool operator==(const SeatKnowledge&) const = default;
 };
 
 // The public course of the round replayed: the trick on the table, the points taken, and for

@@ -75,10 +75,41 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             drawn.push_back(sampler.Sample(rng));
             const int agreeing = rollout->AgreeingCards(drawn.back(), opponents);
             const int choice = rollout->ChoiceAgrees(drawn.back()) ? 1 : 0;
-            ranked.emplace_back(-(agreeing * 2 + choice), i);
+            ranked.emplace_back(-(agreeing * 2 + choice * options.choiceWeight), i);
         }
         std::sort(ranked.begin(), ranked.end());
-        for (int i = 0; i < iterations; ++i) deals.push_back(drawn[ranked[i].second]);
+        const int full = rollout->PlayedCards(opponents) * 2 + options.choiceWeight;
+        std::array<int, 3> others{};
+        for (int s = 0, n = 0; s < 4; ++s)
+            if (s != k.seat) others[n++] = s;
+        auto pick = [&](CardMask m) {
+            int n = static_cast<int>(rng() % __builtin_popcountll(m));
+            for (; n > 0; --n) m &= m - 1;
+            return static_cast<CardId>(__builtin_ctzll(m));
+        };
+        for (int i = 0; i < iterations; ++i) {
+            SearchState deal = drawn[ranked[i].second];
+            int score = -ranked[i].first;
+            for (int t = 0; t < options.modelSwaps && score < full; ++t) {
+                const int a = others[rng() % 3];
+                int b = others[rng() % 3];
+                if (a == b) b = others[(std::find(others.begin(), others.end(), a) - others.begin() + 1) % 3];
+                const CardMask fromA = deal.hands[a] & round->unseen & ~round->cannotHold[b];
+                const CardMask fromB = deal.hands[b] & round->unseen & ~round->cannotHold[a];
+                if (!fromA || !fromB) continue;
+                const CardId ca = pick(fromA), cb = pick(fromB);
+                SearchState next = deal;
+                next.hands[a] ^= Bit(ca) | Bit(cb);
+                next.hands[b] ^= Bit(ca) | Bit(cb);
+                const int agreeing = rollout->AgreeingCards(next, opponents);
+                const int nextScore = agreeing * 2 + (rollout->ChoiceAgrees(next) ? 1 : 0) * options.choiceWeight;
+                if (agreeing >= 0 && nextScore >= score) {
+                    deal = next;
+                    score = nextScore;
+                }
+            }
+            deals.push_back(deal);
+        }
     } else {
         for (int i = 0; i < iterations; ++i) {
             SearchState deal = sampler.Sample(rng);
@@ -88,6 +119,10 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             deals.push_back(deal);
         }
     }
+    if (options.trueHands)
+        for (SearchState& d : deals)
+            for (int s = 0; s < 4; ++s)
+                if (s != k.seat) d.hands[s] = (*options.trueHands)[s];
     for (const SearchState& deal : deals) {
         solver.NewDeal();
         const bool differenzler = IsDifferenzler(k.gameType);
@@ -128,6 +163,10 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
         if (!replayed) continue;
         for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += values[__builtin_ctzll(m)];
     }
+    if (rollout && options.ruleBasedBonus != 0 && !deals.empty()) {
+        if (const auto own = rollout->RuleBasedCard(deals.front()); own && (tried & Bit(*own)))
+            total[*own] += static_cast<long long>(options.ruleBasedBonus) * static_cast<long long>(deals.size());
+    }
     CardId best = static_cast<CardId>(__builtin_ctzll(tried));
     for (CardMask m = tried; m; m &= m - 1) {
         const auto card = static_cast<CardId>(__builtin_ctzll(m));
@@ -164,7 +203,7 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
     };
     Xoshiro256 rng;
     rng.Seed(options.seed * 0x9E3779B97F4A7C15ull ^ hand ^ (std::uint64_t(seat) << 40) ^ (mayPass ? 1ull << 50 : 0));
-    const int samples = std::max(1, options.iterations / 2);
+    const int samples = std::max(1, options.trumpfIterations > 0 ? options.trumpfIterations : options.iterations / 2);
     const int horizon = std::max(0, options.exactTricks - 1);
     const int partner = PartnerOf(seat);
     const int sign = TeamIndexOf(seat) == 0 ? 1 : -1;
@@ -208,6 +247,15 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
             const int chosen = modeIndex(asker.RuleBasedTrumpf(deal, partner, seat));
             passed += playOut(knowledge(chosen >= 0 && colorFactors[chosen] > 0 ? chosen : open.front(), partner), deal);
         }
+    }
+    if (options.trumpfBonus != 0) {
+        SearchState deal;
+        deal.hands[seat] = hand;
+        NormalRollout asker(knowledge(open.front(), seat));
+        const std::string rule = asker.RuleBasedTrumpf(deal, seat, mayPass ? -1 : partner);
+        const long long bonus = static_cast<long long>(options.trumpfBonus) * samples;
+        if (rule == AI_PASS && mayPass) passed += bonus;
+        else if (const int mode = modeIndex(rule); mode >= 0 && colorFactors[mode] > 0) own[mode] += bonus * colorFactors[mode];
     }
     int best = open.front();
     for (int mode : open)

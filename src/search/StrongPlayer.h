@@ -28,9 +28,25 @@ struct StrongOptions {
     // Once cards are played: deals drawn per deal kept, the kept ones being those on which the
     // opponents' rule-based choices match what they played.
     int modelCandidates = 8;
+    // Points per deal added to the rule-based players' own card, so noise alone does not
+    // overrule it.
+    int ruleBasedBonus = 3;
+    // How much an agreeing trump choice counts against one agreeing card (in halves).
+    int choiceWeight = 1;
+    // Swaps of two unseen cards between other seats tried per kept deal, each kept when the
+    // deal agrees no less with what the opponents did.
+    int modelSwaps = 20;
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
-    bool searchTrumpf = false;
+    bool searchTrumpf = true;
+    // Deals the trump choice plays out (0: half of `iterations`).
+    int trumpfIterations = 200;
+    // Points per deal added to the rule-based players' own trump choice (or pass).
+    int trumpfBonus = 0;
+    // Measuring only (duel --open-hands): every deal is the true one, what the search would
+    // score if it knew the other hands. Never set at a table.
+    bool openHands = false;
+    std::optional<std::array<CardMask, 4>> trueHands;
 };
 
 class StrongPlayer {

@@ -6,6 +6,7 @@
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
+#include "players/AI.h"
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/CardController.h"
@@ -52,11 +53,28 @@ void HintButtonController::Show() {
     // A trick has just ended (or its melds have been shown): what the players know now is
     // what an undo of the next trick returns to.
     if (replaying) return;
-    if (const Spiel* spiel = table.Board().CurrentSpiel()) {
-        const int n = static_cast<int>(spiel->stiche.size());
-        pulledAtEnd.erase(pulledAtEnd.lower_bound(n), pulledAtEnd.end());
-        pulledAtEnd[n] = spiel->playerHasAngezogen;
-    }
+    if (const Spiel* spiel = table.Board().CurrentSpiel()) Record(static_cast<int>(spiel->stiche.size()));
+}
+
+HintButtonController::PlayersMemory HintButtonController::Remember() const {
+    PlayersMemory memory;
+    GameController& client = table.Client();
+    if (const Spiel* spiel = table.Board().CurrentSpiel()) memory.pulled = spiel->playerHasAngezogen;
+    for (int seat = 0; seat < 4; ++seat) memory.lastAction[seat] = client.Seat(seat).lastAction;
+    memory.trumpfCount = AI::Shared().trumpfCount;
+    return memory;
+}
+
+void HintButtonController::Record(int stiche) {
+    memoryAt.erase(memoryAt.lower_bound(stiche), memoryAt.end());
+    memoryAt[stiche] = Remember();
+}
+
+void HintButtonController::RecordRoundStart() {
+    const Spiel* spiel = table.Board().CurrentSpiel();
+    if (replaying || !spiel || spiel->stiche.size() != 1 || !spiel->stiche[0].cards.empty()) return;
+    if (!table.Client().GetPreferences().Get(Keys::UNDO_LAST_TICK) || table.Board().gameMode != GAME_MODE_OFFLINE) return;
+    Record(0);
 }
 
 void HintButtonController::Hide() {
@@ -207,13 +225,17 @@ void HintButtonController::ReplayGame() {
         card->isPlayed = false;
         card->isBock = false;
     }
+    // The players' own memory comes back as it was when the earlier trick ended (a player
+    // crosses off his partner's pulled colour once he has answered it, which the replay of the
+    // tricks cannot know).
+    if (const auto at = memoryAt.find(static_cast<int>(copied.size())); at != memoryAt.end()) {
+        spiel.playerHasAngezogen = at->second.pulled;
+        for (int seat = 0; seat < 4; ++seat) client.Seat(seat).lastAction = at->second.lastAction[seat];
+        AI::Shared().trumpfCount = at->second.trumpfCount;
+    }
     // 7.
     if (links.carpet) links.carpet->HideStichPointsCounter();
     if (!copied.empty()) {
-        // A player crosses off his partner's pulled colour once he has answered it, which the
-        // replay of the tricks cannot know: the lists come back as they were.
-        if (const auto at = pulledAtEnd.find(static_cast<int>(copied.size())); at != pulledAtEnd.end())
-            spiel.playerHasAngezogen = at->second;
         client.currentState = State::WaitingForTouch;
         return;
     }

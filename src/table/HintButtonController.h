@@ -38,6 +38,8 @@ public:
     void ReplayGame();
     // No card is moving or owes the report of its arrival, and no hand is being dealt.
     bool CardsAtRest() const;
+    // A round's first trick has begun: what an undo of that trick returns to.
+    void RecordRoundStart();
 
     // The trick being taken back.
     Stich lastStich;
@@ -52,8 +54,18 @@ private:
     bool shown = false;
     bool refusalShown = false;  // the refusal is told once until the button is offered again
     bool replaying = false;
-    // The round's pulled colours per seat when its n-th trick ended, by n.
-    std::map<int, std::array<ColorLetters, 4>> pulledAtEnd;
+    // What the computer players keep from one decision to the next besides the round's
+    // knowledge a replay rebuilds: the pulled colours they cross off once answered, each seat's
+    // last tactic and the trumps counted out in Obenabe and Undenufe.
+    struct PlayersMemory {
+        std::array<ColorLetters, 4> pulled;
+        std::array<int, 4> lastAction{};
+        int trumpfCount = 0;
+    };
+    PlayersMemory Remember() const;
+    void Record(int stiche);
+    // By the number of tricks the round had completed (0: its start).
+    std::map<int, PlayersMemory> memoryAt;
 };
 
 }  // namespace varnok

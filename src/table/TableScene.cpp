@@ -1,6 +1,12 @@
 // One table wired together: score board, deck, four seats, client, authority and display parts.
 #include "table/TableScene.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/Debug.h"
 #include "platform/FrameLoop.h"
 #include "platform/Localisation.h"
@@ -41,6 +47,7 @@ public:
         }
         if (table.onMessage) table.onMessage(messageType, message);
         table.client->ProcessServerRequest(messageType, message);
+        if (messageType == MessageNumber(msg::NewStich::TYPE)) table.hintButton->RecordRoundStart();
         if (table.afterMessage) table.afterMessage(messageType, message);
     }
 
@@ -181,9 +188,14 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     }
     client->Start(cards->CardFactory(board->cardType), cards->SeatFactory(), options.seed);
     if (options.computerSeat0) client->Seat(0).playerType = PlayerController::offlineAI;
+    if (options.strongInBackground) searchPoll = loop.OnFrame([this](float) { PollStrongSearch(); });
 }
 
 TableScene::~TableScene() {
+    searchPoll.Reset();
+    // The search holds only copies; its end is awaited so no thread outlives the table.
+    if (pendingSearch.valid()) pendingSearch.wait();
+    if (pendingTrumpf.valid()) pendingTrumpf.wait();
     if (client) client->Stop();
     // The timers go before the client they act on.
     hintTimer.reset();
@@ -250,21 +262,174 @@ int TableScene::ChooseComputerCard(int seat) {
     return 0;
 }
 
-int TableScene::StrongCardIndex(int seat) {
-    const Spiel& spiel = *board->CurrentSpiel();
-    SeatKnowledge k = SeatKnowledge::FromSpiel(spiel, board->gameType, seat, seat);
+bool TableScene::IsStrongSeat(int seat) const {
+    return preferences.Get(Keys::COMPUTER_LEVELS[seat & 3]) == "strong";
+}
+
+std::optional<SeatKnowledge> TableScene::KnowledgeOf(int seat) {
+    const Spiel* spiel = board->CurrentSpiel();
+    if (!spiel || !spiel->CurrentStich() || client->Seat(seat).cardStack.empty()) return std::nullopt;
+    SeatKnowledge k = SeatKnowledge::FromSpiel(*spiel, board->gameType, seat, seat);
     AITable& view = client->GetAITable();
     for (int s = 0; s < 4; ++s) k.ansage[s] = view.SpielAnsagePoints(s);
     k.colorFactors.assign(view.ColorFactors().begin(), view.ColorFactors().end());
     k.weisSetting = view.WeisSetting();
-    std::string error;
-    const auto card = StrongPlayer::ChooseCard(k, StrongOptions{}, &error);
-    if (!card) Debug::LogError("TableScene: the strong level found no card: " + error);
+    return k;
+}
+
+int TableScene::StrongCardIndex(int seat) {
+    const auto k = KnowledgeOf(seat);
+    if (!k) return -1;
+    std::optional<CardId> card;
+    if (lastSearch && lastSearch->first == *k) {
+        card = lastSearch->second;
+    } else {
+        std::string error;
+        card = StrongPlayer::ChooseCard(*k, StrongOptions{}, &error);
+        if (!card) Debug::LogError("TableScene: the strong level found no card: " + error);
+    }
     return card ? client->Seat(seat).IndexOf(*card) : -1;
 }
 
+bool TableScene::ComputerCardReady(int seat) {
+    if (!options.strongInBackground || !IsStrongSeat(seat)) return true;
+    const auto k = KnowledgeOf(seat);
+    if (!k || (lastSearch && lastSearch->first == *k)) return true;
+    seatAwaitingSearch = seat;
+    // A search of an earlier position (undone meanwhile) ends first; the poll starts this one.
+    if (!pendingSearch.valid()) StartStrongSearch(*k);
+    return false;
+}
+
+void TableScene::StartStrongSearch(const SeatKnowledge& knowledge) {
+    searchedPosition = knowledge;
+    pendingSearch = std::async(std::launch::async, [knowledge] {
+#ifdef __linux__
+        // Below the frame thread, so a busy core goes to drawing first.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+        std::string error;
+        const auto card = StrongPlayer::ChooseCard(knowledge, StrongOptions{}, &error);
+        if (!card) Debug::LogError("TableScene: the strong level found no card: " + error);
+        return card;
+    });
+}
+
+void TableScene::PollStrongSearch() {
+    if (trumpfAwaited && pendingTrumpf.valid() &&
+        pendingTrumpf.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        trumpfAwaited = false;
+        if (authority && board->CurrentSpiel() && board->CurrentSpiel()->trumpfPlayer < 0) authority->CheckNextStep();
+    }
+    if (!pendingSearch.valid() || pendingSearch.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    lastSearch.emplace(searchedPosition, pendingSearch.get());
+    const int seat = seatAwaitingSearch;
+    if (seat < 0) return;
+    const auto k = board->nextPlayer == seat ? KnowledgeOf(seat) : std::nullopt;
+    if (!k) {
+        seatAwaitingSearch = -1;
+        return;
+    }
+    if (!(*k == lastSearch->first)) {
+        StartStrongSearch(*k);
+        return;
+    }
+    seatAwaitingSearch = -1;
+    if (authority) authority->CheckNextStep();
+}
+
 std::string TableScene::ChooseComputerTrumpf(int seat, AITable& view) {
+    if (StrongTrumpfSeat(seat)) {
+        const Spiel* spiel = board->CurrentSpiel();
+        return StrongTrumpf(TrumpfQuestionOf(seat, view.ColorFactors(), spiel && spiel->schiebePlayer < 0));
+    }
     return AITrumpf::SetTrumpfColor(client->Seat(seat), view);
+}
+
+bool TableScene::StrongTrumpfSeat(int seat) const {
+    return IsStrongSeat(seat) && IsSchieber(board->gameType) && StrongOptions{}.searchTrumpf;
+}
+
+TableScene::TrumpfQuestion TableScene::TrumpfQuestionOf(int seat, std::span<const int> colorFactors, bool mayPass) {
+    TrumpfQuestion q;
+    q.hand = client->Seat(seat).handMask;
+    q.seat = seat;
+    q.leader = NextSeat(board->geberPlayer);
+    q.colorFactors.assign(colorFactors.begin(), colorFactors.end());
+    q.weisSetting = client->GetAITable().WeisSetting();
+    q.mayPass = mayPass;
+    return q;
+}
+
+namespace {
+std::string AnswerTrumpfQuestion(CardMask hand, int seat, int leader, const std::vector<int>& factors, int weisSetting,
+                                 bool mayPass) {
+    return StrongPlayer::ChooseTrumpf(hand, seat, leader, factors, weisSetting, mayPass, StrongOptions{});
+}
+}  // namespace
+
+const std::string* TableScene::TrumpfAnswerTo(const TrumpfQuestion& question) {
+    if (pendingTrumpf.valid() && pendingTrumpf.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        for (auto& answer : pendingTrumpf.get()) trumpfAnswers.push_back(std::move(answer));
+    for (const auto& [q, answer] : trumpfAnswers)
+        if (q == question) return &answer;
+    return nullptr;
+}
+
+std::string TableScene::StrongTrumpf(const TrumpfQuestion& q) {
+    if (const std::string* answer = TrumpfAnswerTo(q)) return *answer;
+    if (pendingTrumpf.valid()) {
+        // Asked while still being thought out (the person passed quickly): the rest is awaited.
+        pendingTrumpf.wait();
+        if (const std::string* answer = TrumpfAnswerTo(q)) return *answer;
+    }
+    std::string answer = AnswerTrumpfQuestion(q.hand, q.seat, q.leader, q.colorFactors, q.weisSetting, q.mayPass);
+    // Only the last rounds' choices can be asked again.
+    if (trumpfAnswers.size() > 16) trumpfAnswers.erase(trumpfAnswers.begin(), trumpfAnswers.begin() + 8);
+    trumpfAnswers.emplace_back(q, answer);
+    return answer;
+}
+
+bool TableScene::ComputerTrumpfReady(int seat) {
+    if (!options.strongInBackground || !IsSchieber(board->gameType) || !board->CurrentSpiel() ||
+        board->CurrentSpiel()->schiebePlayer >= 0)
+        return true;
+    const int partner = PartnerOf(seat);
+    auto computer = [&](int s) { return client->Seat(s).playerType == PlayerController::offlineAI; };
+    const bool own = computer(seat) && StrongTrumpfSeat(seat);
+    const bool partnerToo = computer(partner) && StrongTrumpfSeat(partner);
+    if (!own && !partnerToo) return true;
+    std::optional<TrumpfQuestion> first, second;
+    if (own) first = TrumpfQuestionOf(seat, board->colorFactors, true);
+    if (partnerToo) second = TrumpfQuestionOf(partner, board->colorFactors, false);
+    const std::string* firstAnswer = first ? TrumpfAnswerTo(*first) : nullptr;
+    if (first && !firstAnswer) {
+    } else if (second && (!first || *firstAnswer == AI_PASS) && !TrumpfAnswerTo(*second)) {
+        first.reset();
+    } else {
+        return true;
+    }
+    if (!pendingTrumpf.valid()) {
+        // The partner's choice is thought out only when the first seat passes to it.
+        pendingTrumpf = std::async(std::launch::async, [first, second] {
+#ifdef __linux__
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+            TrumpfAnswers answers;
+            if (first)
+                answers.emplace_back(*first, AnswerTrumpfQuestion(first->hand, first->seat, first->leader,
+                                                                  first->colorFactors, first->weisSetting, true));
+            if (second && (!first || answers.back().second == AI_PASS))
+                answers.emplace_back(*second, AnswerTrumpfQuestion(second->hand, second->seat, second->leader,
+                                                                   second->colorFactors, second->weisSetting, false));
+            return answers;
+        });
+    }
+    // A person choosing first decides meanwhile; a computer seat waits for the answer.
+    if (!computer(seat)) return true;
+    trumpfAwaited = true;
+    return false;
 }
 
 int TableScene::ChooseComputerAnsage(int seat) {

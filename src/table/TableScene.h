@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "authority/OfflineGameController.h"
 #include "authority/OfflineGameTable.h"
+#include "platform/FrameLoop.h"
 #include "platform/Scene.h"
+#include "search/SeatKnowledge.h"
 #include "table/AutoContinueTimer.h"
 #include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
@@ -36,6 +39,9 @@ struct TableSceneOptions {
     std::optional<std::uint64_t> seed;
     // Seat 0 is played by the computer as well (simulations).
     bool computerSeat0 = false;
+    // A strong seat thinks on a worker thread while the frames go on (windows); else its card
+    // is chosen when asked, as simulations need.
+    bool strongInBackground = false;
     float screenWidth = 17.8f;
     float screenHeight = 10.0f;
     // Where the game log goes (it must outlive the table); unset, the table keeps it in memory.
@@ -112,6 +118,8 @@ public:
     // The computer's trump for a seat among the modes the board offers now (the own seat's hint).
     std::string ComputerTrumpf(int seat);
     int ComputerAnsage(int seat) override;
+    bool ComputerCardReady(int seat) override;
+    bool ComputerTrumpfReady(int seat) override;
     void HideSpielDialog() override;
 
     // The computer's card for a seat: a position in its hand, always a playable one.
@@ -122,6 +130,26 @@ private:
     int ChooseComputerCard(int seat);
     // The card of a seat whose stored level is "strong".
     int StrongCardIndex(int seat);
+    bool IsStrongSeat(int seat) const;
+    // What a seat knows now, when a round is being played.
+    std::optional<SeatKnowledge> KnowledgeOf(int seat);
+    void StartStrongSearch(const SeatKnowledge& knowledge);
+    void PollStrongSearch();
+    // A strong seat's Schieber trump choice and what it is asked on.
+    struct TrumpfQuestion {
+        CardMask hand = 0;
+        int seat = 0;
+        int leader = 0;
+        std::vector<int> colorFactors;
+        int weisSetting = 0;
+        bool mayPass = false;
+        bool operator==(const TrumpfQuestion&) const = default;
+    };
+    using TrumpfAnswers = std::vector<std::pair<TrumpfQuestion, std::string>>;
+    bool StrongTrumpfSeat(int seat) const;
+    TrumpfQuestion TrumpfQuestionOf(int seat, std::span<const int> colorFactors, bool mayPass);
+    const std::string* TrumpfAnswerTo(const TrumpfQuestion& question);
+    std::string StrongTrumpf(const TrumpfQuestion& question);
     std::string ChooseComputerTrumpf(int seat, AITable& view);
     int ChooseComputerAnsage(int seat);
 
@@ -149,6 +177,18 @@ private:
     MessageSink* authorityOutlet = nullptr;
     class ClientInputRelay;
     std::unique_ptr<MessageSink> clientInput;
+
+    // The strong level's search in the background: the position asked, its pending answer,
+    // the last answer with its position, and the seat the authority waits for (-1: none).
+    SeatKnowledge searchedPosition;
+    std::future<std::optional<CardId>> pendingSearch;
+    std::optional<std::pair<SeatKnowledge, std::optional<CardId>>> lastSearch;
+    int seatAwaitingSearch = -1;
+    // The trump choices thought out in the background, and those still being thought out.
+    TrumpfAnswers trumpfAnswers;
+    std::future<TrumpfAnswers> pendingTrumpf;
+    bool trumpfAwaited = false;
+    Subscription searchPoll;
 };
 
 }  // namespace varnok

@@ -14,6 +14,8 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
+#include "scoring/ScoreBoardSettings.h"
+#include "table/PrettyTranscript.h"
 #include "table/SimulatedHuman.h"
 #include "table/TableScene.h"
 
@@ -34,14 +36,14 @@ const std::vector<SettingKey> KEYS = {
     {&Keys::TRUMPF_FACTORS[4], S::SchieberFactors},
     {&Keys::TRUMPF_FACTORS[5], S::SchieberFactors},
     {&Keys::TRUMPF_FACTORS[6], S::SchieberFactors},
-    {&Keys::TARGET_TYPE, S::Every},
+    {&Keys::TARGET_TYPE, S::Schieber},
     {&Keys::TARGET_POINTS, S::PointsTarget},
     {&Keys::TARGET_ROUNDS, S::RoundsTarget},
     {&Keys::TARGET_GAMES, S::Differenzler},
     {&Keys::WEISEN, S::Every},
-    {&Keys::BIG_WEIS, S::Every},
-    {&Keys::FOUR678_WEIS, S::Every},
-    {&Keys::ONLY3_COLORS, S::Every},
+    {&Keys::BIG_WEIS, S::Melds},
+    {&Keys::FOUR678_WEIS, S::Melds},
+    {&Keys::ONLY3_COLORS, S::TrumpfChoice},
     {&Keys::MY_NAME, S::Every},
     {&Keys::SHOW_SCHIEBER_SMILEY, S::Schieber},
     {&Keys::SHOW_COIFFEUR_SMILEY, S::Coiffeur},
@@ -67,17 +69,21 @@ const std::vector<SettingKey> KEYS = {
 
 constexpr double MAX_RUN_SECONDS = 1.0e9;
 
-bool IsRead(const SettingKey& key, std::string_view sceneName, const Preferences& preferences) {
+bool IsRead(const SettingKey& key, std::string_view sceneName, const Preferences& preferences,
+            const ScoreBoardSettings& board) {
     const bool points = preferences.Get(Keys::TARGET_TYPE) == 0;
+    const bool schieber = sceneName == "SchieberScene";
     switch (key.scope) {
         case S::Every: return true;
-        case S::PointsTarget: return points;
-        case S::RoundsTarget: return !points;
+        case S::PointsTarget: return schieber && points;
+        case S::RoundsTarget: return schieber && !points;
         case S::SchieberFactors:
             return sceneName == "SchieberScene" && preferences.Get(Keys::GAME_TYPE) == GAME_TYPE_SCHIEBER_MAX;
         case S::Schieber: return sceneName == "SchieberScene";
         case S::Coiffeur: return sceneName == "CoiffeurScene";
         case S::Differenzler: return sceneName == "DifferenzlerScene";
+        case S::TrumpfChoice: return sceneName != "DifferenzlerScene";
+        case S::Melds: return board.weisSetting == 0;
         case S::ChangedLevel:
             for (const TextKey& level : Keys::COMPUTER_LEVELS)
                 if (preferences.Get(level) != level.defaultValue) return true;
@@ -125,11 +131,17 @@ const Localisation& SimulationTexts() {
 
 std::string SettingsLine(std::string_view sceneName, const Preferences& preferences) {
     const Localisation& texts = SimulationTexts();
+    const ScoreBoardSettings board =
+        ScoreBoardSettings::Read(preferences, texts, ScoreBoardSettings::KindOfScene(sceneName));
     std::string line = std::string(Keys::GAME_MODE.name) + "=" + std::to_string(preferences.Get(Keys::GAME_MODE));
     for (const auto& key : KEYS) {
-        if (!IsRead(key, sceneName, preferences)) continue;
-        line += " " + std::string(NameOf(key.key)) + "=" +
-                preferences.ValueText(key.key, texts.Get(Keys::MY_NAME.defaultTextKey));
+        if (!IsRead(key, sceneName, preferences, board)) continue;
+        const std::string_view name = NameOf(key.key);
+        std::string value;
+        if (name == Keys::GAME_TYPE.name) value = std::to_string(board.gameType);
+        else if (name == Keys::WEISEN.name) value = std::to_string(board.weisSetting);
+        else value = preferences.ValueText(key.key, texts.Get(Keys::MY_NAME.defaultTextKey));
+        line += " " + std::string(name) + "=" + value;
     }
     return line;
 }
@@ -160,6 +172,7 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     if (options.firstGame < 1) return "--game must be at least 1";
     if (options.geber && (*options.geber < 0 || *options.geber > 3))
         return "--geber must be a seat from 0 to 3";
+    if (options.log && options.pretty) return "--log and --pretty print the games in two ways: choose one";
     if (options.firstGame > 1 && !options.geber)
         return "--game " + std::to_string(options.firstGame) +
                " needs --geber: a later game's dealer follows the previous game's winner (the "
@@ -223,8 +236,11 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
         return text;
     };
     ScoreBoardModel& board = table.Board();
+    std::optional<PrettyTranscript> pretty;
+    if (options.pretty) pretty.emplace(out, board, texts);
     bool dealt = false;
     table.onMessage = [&](int number, const std::string& payload) {
+        if (pretty) pretty->OnMessage(number, payload);
         lastMessageTime = loop.Now();
         if (!dealt && number == MessageNumber(msg::DealtHand::TYPE)) {
             dealt = true;
@@ -235,7 +251,8 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     table.onRequest = [&](int number, const std::string& payload) {
         if (options.log) out << line('<', number, payload) << '\n';
     };
-    table.afterMessage = [&](int number, const std::string&) {
+    table.afterMessage = [&](int number, const std::string& payload) {
+        if (pretty) pretty->AfterMessage(number, payload);
         if (number != MessageNumber(msg::PartieResult::TYPE)) return;
         summary.rounds = static_cast<int>(board.spiele.size());
         summary.winner = table.Parts().endDialog.lastWinner;
@@ -255,6 +272,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     if (options.human) {
         human = std::make_unique<SimulatedHuman>(table, options.undoEvery, [&](const std::string& note) {
             if (options.log) out << "# " << note << '\n';
+            if (pretty) pretty->TakeBack(note);
         });
         table.afterMessage = [&, summarise = table.afterMessage](int number, const std::string& payload) {
             summarise(number, payload);
@@ -289,6 +307,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
             out << "# game " << game << " seed " << seed << " scene " << sceneName << '\n';
             out << "# settings " << SettingsLine(sceneName, preferences) << '\n';
         }
+        if (pretty) pretty->BeginGame(game, seed, SettingsLine(sceneName, preferences));
         summary = GameSummary{};
         summary.game = game;
         summary.seed = seed;
@@ -315,7 +334,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
                            ") stopped in client state " + StateName(client.CurrentState());
             return result;
         }
-        if (!options.log && options.summaries) out << summary.ToJson() << '\n';
+        if (!options.log && !options.pretty && options.summaries) out << summary.ToJson() << '\n';
         if (options.onGame) options.onGame(summary, board);
         ++result.played;
         if (options.keepSummaries) result.games.push_back(summary);

@@ -21,12 +21,14 @@ struct GameSummary;
 // Which games read a key.
 enum class SettingScope {
     Every,             // every table
-    PointsTarget,      // "Targettype" 0
-    RoundsTarget,      // "Targettype" other than 0
+    PointsTarget,      // Schieber table with "Targettype" 0
+    RoundsTarget,      // Schieber table with "Targettype" other than 0
     SchieberFactors,   // Schieber table with game type 4
     Schieber,          // Schieber table only
     Coiffeur,          // Coiffeur table only
     Differenzler,      // Differenzler table only
+    TrumpfChoice,      // a table where seats choose the trump (Schieber, Coiffeur)
+    Melds,             // a table that plays melds (Schieber with "Weisen" "0")
     ChangedLevel,      // a computer level: listed only when some seat is not "normal"
 };
 
@@ -43,7 +45,9 @@ const SettingKey* FindTableSettingKey(std::string_view key);
 // Checks "KEY=VALUE" and stores the value; the error text when it is refused (nothing stored).
 std::optional<std::string> ApplyTableSetting(Preferences& preferences, std::string_view assignment);
 
-// "KEY=VALUE KEY=VALUE ...": the keys the scene reads with the values in force.
+// "KEY=VALUE KEY=VALUE ...": the keys the scene reads with the values it plays with; where the
+// variant forces a value whatever is stored (Coiffeur's and Differenzler's game type and melds),
+// the forced one.
 std::string SettingsLine(std::string_view sceneName, const Preferences& preferences);
 
 struct SimulationOptions {
@@ -58,6 +62,8 @@ struct SimulationOptions {
     // game's dealer follows the previous game's winner, so replaying it needs its summary's.
     std::optional<int> geber;
     bool log = false;
+    // The games told for a person (PrettyTranscript) instead of the transcript or the JSON lines.
+    bool pretty = false;
     // Seat 0 is a human seat whose every decision the auto-play timer takes (SimulatedHuman).
     bool human = false;
     // With `human`: the undo button takes back every K-th trick of the run (0: never).
@@ -103,7 +109,8 @@ std::string SimulationSceneName(std::string_view scene);
 std::optional<std::string> ValidateSimulation(const SimulationOptions& options);
 
 // Plays the games: all four seats computer, touches answered at once, a new game started from
-// the new-game dialog after each game. Writes the transcript (log) or one JSON line per game.
+// the new-game dialog after each game. Writes the transcript (log), the games told for a person
+// (pretty) or one JSON line per game.
 SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& out);
 
 }  // namespace varnok

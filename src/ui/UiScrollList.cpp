@@ -22,12 +22,13 @@ UiScrollList::UiScrollList(UiLayer& uiLayer, SceneObject* parent, std::string li
 
 int UiScrollList::VisibleLines() const { return std::max(1, static_cast<int>(size.y / lineHeight)); }
 
-TextElement& UiScrollList::AddLine(std::string text, Color color) {
+TextElement& UiScrollList::AddLine(std::string text, Color color, float indent) {
     TextElement& line = CreateText("Line", root, fontSize);
     line.SetAlignment(TextAlignment::Left);
     line.SetText(std::move(text));
     line.SetColor(color);
     lines.push_back(&line);
+    indents.push_back(indent);
     Layout();
     return line;
 }
@@ -35,6 +36,7 @@ TextElement& UiScrollList::AddLine(std::string text, Color color) {
 void UiScrollList::Clear() {
     for (TextElement* line : lines) GetScene().Destroy(*line);
     lines.clear();
+    indents.clear();
     first = 0;
     Layout();
 }
@@ -77,7 +79,7 @@ void UiScrollList::Layout() {
         const int row = i - first;
         TextElement& line = *lines[i];
         line.SetActive(row >= 0 && row < visible);
-        line.SetLocalPosition({-size.x / 2 + UiLook::TEXT_MARGIN, top - row * lineHeight, 0.0f});
+        line.SetLocalPosition({-size.x / 2 + UiLook::TEXT_MARGIN + indents[i], top - row * lineHeight, 0.0f});
     }
 }
 

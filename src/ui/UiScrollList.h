@@ -19,7 +19,8 @@ public:
     UiScrollList(UiLayer& layer, SceneObject* parent, std::string name, Vec2 size, float lineHeight,
                  int fontSize);
 
-    TextElement& AddLine(std::string text, Color color);
+    // `indent`: room in front of the text (a picture the caller puts there).
+    TextElement& AddLine(std::string text, Color color, float indent = 0.0f);
     void Clear();
     int LineCount() const { return static_cast<int>(lines.size()); }
     TextElement& Line(int index) const { return *lines.at(index); }
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<UiBox> ring;
     std::unique_ptr<UiBox> box;
     std::vector<TextElement*> lines;
+    std::vector<float> indents;  // one per line
     float lineHeight;
     int fontSize;
     int first = 0;

@@ -306,5 +306,28 @@ TEST(DialogInputTest, TheChatStaysClosedOfflineAndSendsTypedLinesToTheServerOnly
     EXPECT_TRUE(chat.OpenButton().IsShown());
 }
 
+TEST(DialogInputTest, AChatLineShowsItsSendersAvatarOnlyWithShowAvatarAndForAPlayer) {
+    for (const bool show : {true, false}) {
+        GameSessionOptions options;
+        options.seed = 11;
+        options.dialogs = true;
+        test::HeadlessGame game(options, {{"ShowAvatar", show ? 1 : 0}});
+        ChatBoxController& chat = game.session->Dialogs()->Chat();
+        game.Client().myPlayerNumber = 3;
+        chat.AddMessageItem("Anna", "hoi", 2);       // room player 2 sits at seat 1
+        chat.AddMessageItem("", "Anna joined", -1);  // a system line
+        const TextElement& line = chat.Lines().Line(0);
+        ASSERT_EQ(line.ChildCount(), show ? 1u : 0u);
+        EXPECT_EQ(chat.Lines().Line(1).ChildCount(), 0u) << "no avatar for a system line";
+        if (!show) continue;
+        const SceneObject& avatar = line.Child(0);
+        EXPECT_EQ(avatar.GetPicture().set, ChatBoxController::AVATAR_PICTURES);
+        EXPECT_EQ(avatar.GetPicture().index, 2);  // seat 1 seen from seat 3 sits at the top
+        // In front of the text, which is moved on by the avatar's room.
+        EXPECT_LT(avatar.Position().x, line.Position().x);
+        EXPECT_GT(line.Position().x, chat.Lines().Line(1).Position().x);
+    }
+}
+
 }  // namespace
 }  // namespace varnok

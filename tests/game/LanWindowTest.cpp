@@ -78,7 +78,11 @@ protected:
 };
 
 TEST_F(LanWindowTest, TheLocalNetworkEntrySwitchesBetweenItsModesAndOffline) {
-    test::MenuWindow& window = OpenWith("MenuScene", std::nullopt);
+    LanOptions menuLan;
+    menuLan.port = 0;
+    menuLan.bindAddress = "127.0.0.1";
+    menuLan.discoveryPort = DiscoveryPort(3);
+    test::MenuWindow& window = OpenWith("MenuScene", std::nullopt, menuLan);
     MenuGameController& controller = window.Controller();
     // Closing the chooser keeps offline play.
     window.Click(controller.LocalNetworkButton());
@@ -95,6 +99,18 @@ TEST_F(LanWindowTest, TheLocalNetworkEntrySwitchesBetweenItsModesAndOffline) {
     EXPECT_EQ(window.Menu().Ui().TopPopup(), nullptr);
     EXPECT_EQ(controller.DisabledReason(MenuGameController::LOCAL_NETWORK_FEATURE).Text(), texts.Get("LocalNetworkHint"));
     EXPECT_NE(controller.SchieberMenuButton().Text().find(texts.Get("0_gameMode")), std::string::npos);
+
+    // Closing the host's player-count chooser goes back to the menu, which is offline again.
+    ChooseLocalMode(window, /*host=*/true);
+    window.Click(controller.CoiffeurMenuButton());
+    window.Settle();
+    ASSERT_NE(window.scenes->Table(), nullptr);
+    ChoiceDialog* count = Table().Lan()->PlayerCountSelector();
+    ASSERT_TRUE(FramesUntil([&] { return Settled(count); })) << StateLine();
+    window.Click(count->CloseButton());
+    ASSERT_TRUE(FramesUntil([&] { return window.scenes->SceneName() == "MenuScene" && !window.scenes->Switching(); }));
+    EXPECT_EQ(preferences.Get(Keys::GAME_MODE), GAME_MODE_OFFLINE);
+    EXPECT_EQ(window.Menu().Ui().TopPopup(), nullptr) << "nothing went wrong, so the menu says nothing";
 }
 
 TEST_F(LanWindowTest, AHostFromTheMenuChoosesTwoPlayersWaitsForOneDeviceAndStarts) {

@@ -35,11 +35,13 @@ namespace varnok::test {
 class MenuWindow {
 public:
     MenuWindow(SdlWindow& window, Preferences& preferences, Localisation& texts, std::string startScene = "MenuScene",
-               std::optional<LanOptions> lan = std::nullopt, LanOptions menuLan = {})
+               std::optional<LanOptions> lan = std::nullopt, LanOptions menuLan = {},
+               std::optional<std::filesystem::path> savedGameFile = {})
         : window(window), renderer(window.Renderer()) {
         GameSessionOptions options;
         options.seed = 11;
         options.dialogs = true;
+        options.savedGameFile = std::move(savedGameFile);
         options.lan = std::move(lan);
         options.menuLan = std::move(menuLan);
         scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene);
@@ -155,8 +157,9 @@ protected:
         ASSERT_TRUE(window) << error;
         texts.Load(2);
     }
-    MenuWindow& Open(std::string startScene = "MenuScene") {
-        menu = std::make_unique<MenuWindow>(*window, preferences, texts, std::move(startScene));
+    MenuWindow& Open(std::string startScene = "MenuScene", std::optional<std::filesystem::path> savedGameFile = {}) {
+        menu = std::make_unique<MenuWindow>(*window, preferences, texts, std::move(startScene), std::nullopt,
+                                            LanOptions{}, std::move(savedGameFile));
         menu->Settle();
         return *menu;
     }

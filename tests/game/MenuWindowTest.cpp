@@ -2,6 +2,8 @@
 // statistics, all by SDL mouse and key events on a real window.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "menu/HelpDialogController.h"
 #include "menu/IconButton.h"
 #include "menu/MenuButton.h"
+#include "menu/SavedGame.h"
 #include "menu/SettingsDialog.h"
 #include "menu/StatisticDialogController.h"
 #include "table/GameController.h"
@@ -311,6 +314,34 @@ TEST_F(SettingsTest, ARefusedValueIsNotStoredAndItsReasonStandsNextToTheField) {
     }
 }
 
+TEST_F(SettingsTest, TheStrongSwitchSetsTheThreeComputerSeatsAndLeavesLevelsSetOneByOneAlone) {
+    struct Case {
+        std::array<const char*, 3> stored;  // seats 1..3
+        bool shownOn;
+        bool moveSwitch;
+        std::array<const char*, 3> saved;
+    };
+    const Case cases[] = {
+        {{"normal", "normal", "normal"}, false, true, {"strong", "strong", "strong"}},
+        {{"strong", "strong", "strong"}, true, true, {"normal", "normal", "normal"}},
+        {{"normal", "strong", "normal"}, false, false, {"normal", "strong", "normal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored[0]) + " " + c.stored[1] + " " + c.stored[2]);
+        preferences.DeleteAll();
+        for (int seat = 1; seat < 4; ++seat) preferences.Set(Keys::COMPUTER_LEVELS[seat], c.stored[seat - 1]);
+        SettingsDialog& settings = OpenSettings();
+        ChooseTab(settings, 2);
+        UiToggle& strong = *settings.Toggle("StrongComputer");
+        EXPECT_EQ(strong.IsOn(), c.shownOn);
+        if (c.moveSwitch) menu->Click(strong);
+        menu->Click(settings.SaveButton());
+        menu->Settle();
+        EXPECT_EQ(preferences.Get(Keys::COMPUTER_LEVELS[0]), "normal") << "the own seat keeps its level";
+        for (int seat = 1; seat < 4; ++seat) EXPECT_EQ(preferences.Get(Keys::COMPUTER_LEVELS[seat]), c.saved[seat - 1]);
+    }
+}
+
 TEST_F(SettingsTest, AllFactorsOffTurnTheFourSuitsBackOn) {
     preferences.Set(Keys::GAME_TYPE, 4);
     SettingsDialog& settings = OpenSettings();
@@ -375,6 +406,13 @@ TEST_F(SettingsTest, ALanguageChosenAndSavedRelabelsTheMenuAtOnce) {
         menu->Shot(std::string("menu-after-language-") + c.code);
         menu->Click(menu->Controller().SettingsButton());
         menu->Settle();
+        // Every label keeps to its room whole: none runs under the switch beside it, none is cut.
+        for (const DialogLabel& label : menu->Controller().Settings().Labels()) {
+            EXPECT_LE(label.text->GetWidth(), label.room + 0.5f) << c.code << ": " << label.text->Text();
+            const std::string& shown = label.text->Text();
+            EXPECT_FALSE(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\xE2\x80\xA6") == 0)
+                << c.code << ": cut to \"" << shown << "\"";
+        }
         menu->Shot(std::string("settings-player-") + c.code);
         ChooseTab(menu->Controller().Settings(), 1);
         menu->Shot(std::string("settings-game-") + c.code);
@@ -454,6 +492,91 @@ TEST_F(MenuTest, TheStatisticsShowTheCountersAndTheResetAsksFirst) {
     EXPECT_EQ(statistics.Row(0)[1]->Text(), "0");
     EXPECT_EQ(statistics.BestScores()[0].second->Text(), "\xE2\x80\x93");
     EXPECT_TRUE(statistics.IsShowing());
+}
+
+// A Schieber game kept after three rounds, 340 : 250.
+SavedGame KeptSchieberGame() {
+    SavedGame game;
+    game.sceneName = "SchieberScene";
+    game.rounds = 3;
+    game.targetPoints = 1000;
+    game.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
+    game.geberPlayer = 2;
+    game.nextPlayer = 3;
+    game.partieStichPoints = {150, 120, 170, 80};
+    game.partieWeisPoints = {20, 0, 0, 50};
+    game.partieStiche = {5, 6, 8, 8};
+    game.coiffeurTeamFactors = {{{1, 2, 3, 4, 5, 6, 7, 8, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0}}};
+    return game;
+}
+
+class KeptGameTest : public test::MenuWindowSuite {
+protected:
+    void SetUp() override {
+        test::MenuWindowSuite::SetUp();
+        dir = fs::temp_directory_path() / ("varnok-kept-" + std::to_string(::getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        preferences = Preferences::Open(dir / Preferences::FILE_NAME);
+        file = *SavedGame::FileFor(preferences);
+        ASSERT_TRUE(SavedGame::Write(file, KeptSchieberGame(), nullptr));
+    }
+    void TearDown() override {
+        test::MenuWindowSuite::TearDown();
+        fs::remove_all(dir);
+    }
+    // The start as the window makes it: the menu, and the question about the kept game.
+    ConfirmDialog& StartWithQuestion() {
+        test::MenuWindow& menu = Open("MenuScene", file);
+        const std::optional<SavedGame> kept = SavedGame::Read(file, nullptr);
+        EXPECT_TRUE(kept);
+        if (kept) menu.scenes->OfferResume(*kept);
+        menu.Settle();
+        return menu.Controller().ResumeQuestion();
+    }
+    fs::path dir;
+    fs::path file;
+};
+
+TEST_F(KeptGameTest, ResumeOpensTheTableOnItsScoreAndATouchDealsTheNextRound) {
+    ConfirmDialog& question = StartWithQuestion();
+    test::MenuWindow& menu = *this->menu;
+    ASSERT_TRUE(question.Popup().IsSettledOpen());
+    std::string text = question.Message().Text();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_EQ(text, "Your Schieber game waits after 3 rounds (340 : 250). Take it up again?");
+    menu.Shot("resume-question-" + texts.Code());
+    // Escape only closes the question: the game stays for the next start.
+    menu.Key(SDLK_ESCAPE);
+    menu.Settle();
+    EXPECT_FALSE(question.IsShowing());
+    EXPECT_TRUE(fs::exists(file));
+    menu.scenes->OfferResume(*SavedGame::Read(file, nullptr));
+    menu.Settle();
+    menu.Click(question.YesButton());
+    menu.Settle();
+    ASSERT_EQ(menu.scenes->SceneName(), "SchieberScene");
+    ScoreBoardModel& board = menu.scenes->Table()->Table().Board();
+    EXPECT_EQ(board.GetTeamPartieTotalPoints(1), 340);
+    EXPECT_EQ(board.GetTeamPartieTotalPoints(2), 250);
+    EXPECT_EQ(board.spiele.size(), 3u);
+    EXPECT_EQ(menu.scenes->Table()->Client().CurrentState(), State::WaitingForTouch);
+    menu.Shot("resumed-table-" + texts.Code());
+    menu.Key(SDLK_RETURN);
+    for (int i = 0; i < 100 && board.spiele.size() < 4; ++i) menu.Frames(1);
+    EXPECT_EQ(board.spiele.size(), 4u);
+    EXPECT_EQ(board.geberPlayer, 3);
+    EXPECT_EQ(board.GetTeamPartieTotalPoints(1), 340) << "the score stays until the new round counts";
+}
+
+TEST_F(KeptGameTest, NewGameForgetsTheKeptGame) {
+    ConfirmDialog& question = StartWithQuestion();
+    ASSERT_TRUE(question.Popup().IsSettledOpen());
+    menu->Click(question.NoButton());
+    menu->Settle();
+    EXPECT_FALSE(question.IsShowing());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(menu->scenes->SceneName(), "MenuScene");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::string Frame(int type, const std::string& text, int seat) {
 TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
     const auto folder = test::TestFolder("bad-input");
     ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--no-broadcast", "--players", "4",
-                      "--frame-timeout", "300", "--timeout", "60"},
+                      "--frame-timeout", "300", "--timeout", "60", "--seed", "1"},
                      folder, "host");
     const auto portText = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
     ASSERT_TRUE(portText) << host.Stderr();
@@ -98,42 +98,63 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
     EXPECT_TRUE(seat3.Send(64, "", 1));                      // a second seat
     EXPECT_TRUE(seat3.Send(54, "", 3));                      // a touch nobody awaits
     EXPECT_TRUE(seat3.Send(27, "", 3));                      // the start is the host's
-    const bool holdsA06 = std::find(hand.begin(), hand.end(), "a06") != hand.end();
-    EXPECT_TRUE(seat3.Send(52, std::string(holdsA06 ? "z99" : "a06") + ",3", 3));  // not held or no card
+    std::string notHeld;
+    for (const char* card : {"a06", "b06", "c06", "d06", "a07", "b07", "c07", "d07", "a08", "b08"})
+        if (notHeld.empty() && std::find(hand.begin(), hand.end(), card) == hand.end()) notHeld = card;
+    EXPECT_TRUE(seat3.Send(52, "z99,3", 3));  // no card at all
 
-    // Its turn: one card, then at once another, out of turn.
-    ASSERT_TRUE(seat3.Await(19, 20s, "3"));
-    // Bad streams meanwhile, each on a connection of its own, while the game waits for seat 3.
-    {
-        RawPeer garbage(port);
-        garbage.SendBytes("GET / HTTP/1.0\r\n\r\n");
-        EXPECT_TRUE(garbage.AwaitClosed(3s)) << "garbage";
-        RawPeer tooLong(port);
-        tooLong.SendBytes(std::string("\x40\x9c\xe8\x03", 4));  // 40000 bytes announced, none sent
-        EXPECT_TRUE(tooLong.AwaitClosed(3s)) << "too long";
-        RawPeer malformed(port);
-        malformed.SendBytes(std::string("\x04\x00\xe8\x03\x34\x09\x00x", 8));  // a text cut short
-        EXPECT_TRUE(malformed.AwaitClosed(3s)) << "malformed";
-        RawPeer half(port);
-        half.SendBytes(Frame(52, "a06,3", 3).substr(0, 5));
-        EXPECT_TRUE(half.AwaitClosed(5s)) << "half a frame";
-        RawPeer seatless(port);
-        ASSERT_TRUE(seatless.Await(63, 5s));
-        seatless.Close();
-    }
-    // A card of its own that the rules allow: the host asks again with 19 until it gets one,
-    // so try the hand in order; the first accepted card comes back as message 1.
-    std::string played;
-    for (const std::string& card : hand) {
-        ASSERT_TRUE(seat3.Send(52, card + ",3", 3));
-        if (seat3.Await(1, 300ms, card + ",3")) {
-            played = card;
-            break;
+    // Seat 3 plays its first round by hand: it chooses trump and touches when asked, and on each
+    // turn tries its cards in hand order, so the host refuses the ones the rules forbid until one
+    // is allowed; after its first card it sends another at once, out of turn. Bad streams arrive
+    // meanwhile, each on a connection of its own, while the game waits for seat 3.
+    bool streamsSent = false;
+    int cardsPlayed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 40s;
+    while (cardsPlayed < 9 && std::chrono::steady_clock::now() < deadline) {
+        const auto next = seat3.Next(10s);
+        ASSERT_TRUE(next) << "the game stopped with " << cardsPlayed << " cards of seat 3 played";
+        const auto fields = Fields(next->message);
+        if (next->messageType == 20 && fields.size() >= 2 && fields[1] == "3") {
+            ASSERT_TRUE(seat3.Send(53, "0,-", 3));
+        } else if (next->messageType == 24 && next->message == "3") {
+            ASSERT_TRUE(seat3.Send(54, "", 3));
+        } else if (next->messageType == 1 && fields.size() == 2 && fields[1] == "3") {
+            // The host's relay of a card of ours (an answer to a try below that came late).
+            hand.erase(std::remove(hand.begin(), hand.end(), fields[0]), hand.end());
+        } else if (next->messageType == 19 && next->message == "3") {
+            if (!streamsSent) {
+                streamsSent = true;
+                RawPeer garbage(port);
+                garbage.SendBytes("GET / HTTP/1.0\r\n\r\n");
+                EXPECT_TRUE(garbage.AwaitClosed(3s)) << "garbage";
+                RawPeer tooLong(port);
+                tooLong.SendBytes(std::string("\x40\x9c\xe8\x03", 4));  // 40000 bytes announced, none sent
+                EXPECT_TRUE(tooLong.AwaitClosed(3s)) << "too long";
+                RawPeer malformed(port);
+                malformed.SendBytes(std::string("\x04\x00\xe8\x03\x34\x09\x00x", 8));  // a text cut short
+                EXPECT_TRUE(malformed.AwaitClosed(3s)) << "malformed";
+                RawPeer half(port);
+                half.SendBytes(Frame(52, "a06,3", 3).substr(0, 5));
+                EXPECT_TRUE(half.AwaitClosed(5s)) << "half a frame";
+                RawPeer seatless(port);
+                ASSERT_TRUE(seatless.Await(63, 5s));
+                seatless.Close();
+            }
+            if (cardsPlayed == 0) ASSERT_TRUE(seat3.Send(52, notHeld + ",3", 3));  // a card another seat holds
+            std::string played;
+            for (const std::string& card : hand) {
+                ASSERT_TRUE(seat3.Send(52, card + ",3", 3));
+                if (seat3.Await(1, 300ms, card + ",3")) {
+                    played = card;
+                    break;
+                }
+            }
+            if (played.empty()) continue;  // a turn already served: its card came back late
+            hand.erase(std::remove(hand.begin(), hand.end(), played), hand.end());
+            if (cardsPlayed++ == 0 && !hand.empty()) seat3.Send(52, hand.front() + ",3", 3);  // out of turn
         }
     }
-    ASSERT_FALSE(played.empty()) << "no card of seat 3 was accepted";
-    for (const std::string& card : hand)
-        if (card != played) seat3.Send(52, card + ",3", 3);  // out of turn
+    EXPECT_EQ(cardsPlayed, 9) << "seat 3 played its whole round";
     seat3.Close();  // the computer plays seat 3 from here on
 
     ASSERT_EQ(host.Wait(60s), 0) << host.Stderr();
@@ -146,7 +167,9 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
           "Refused request 64 of connection \\d+: the connection holds a seat already",
           "Refused request 54 of connection \\d+: no touch is awaited from seat 3",
           "Refused request 27 of connection \\d+: not a request a device may send",
-          "Refused request 52 of connection \\d+: .*(is not to play|no card is awaited|does not hold)",
+          "Refused request 52 of connection \\d+: .*(is not to play|no card is awaited)",
+          "Refused request 52 of connection \\d+: .*does not hold",
+          "Refused request 52 of connection \\d+: .* may not be played by seat 3 now",
           "closed: refused: frame with message id",
           "closed: refused: frame of 40000 bytes",
           "closed: refused: malformed message",

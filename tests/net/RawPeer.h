@@ -60,6 +60,17 @@ public:
             if (left.count() <= 0 || !ReadSome(left)) return std::nullopt;
         }
     }
+    // The oldest message not yet taken, waiting up to `timeout` for one.
+    std::optional<MyNetworkMessage> Next(std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (inbox.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !ReadSome(left)) return std::nullopt;
+        }
+        MyNetworkMessage found = inbox.front();
+        inbox.pop_front();
+        return found;
+    }
     // Whether the other end closes the connection within `timeout`.
     bool AwaitClosed(std::chrono::milliseconds timeout) {
         const auto end = std::chrono::steady_clock::now() + timeout;

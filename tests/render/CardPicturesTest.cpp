@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool DeckInstalled() {
-    return fs::exists(CardPictures::DefaultDeckRoot() / "svg-xskat-french") &&
-           fs::exists(CardPictures::DefaultDeckRoot() / "svg-xskat-german");
+    return fs::exists(CardPictures::DefaultDeckRoot() / CardPictures::FRENCH_DECK) &&
+           fs::exists(CardPictures::DefaultDeckRoot() / CardPictures::GERMAN_DECK);
 }
 
 // Counts opaque pixels whose ink is clearly of one hue.
@@ -115,6 +115,25 @@ TEST_P(DeckTest, ScaleChangesThePixelSize) {
     EXPECT_EQ(pictures.Picture(17).width, 216);
 }
 
+// A large deck takes most of a second for all its pictures: each is drawn when first asked for,
+// and again after a change of scale.
+TEST_P(DeckTest, EachPictureIsDrawnWhenFirstAskedFor) {
+    if (!DeckInstalled()) GTEST_SKIP() << "card decks not installed";
+    CardPictures pictures(GetParam());
+    EXPECT_EQ(pictures.RenderedCount(), 0);
+    EXPECT_TRUE(pictures.FromDeck()) << "known before anything is drawn";
+    const std::size_t first = Hash(pictures.Picture(8));
+    EXPECT_EQ(pictures.RenderedCount(), 1);
+    EXPECT_EQ(Hash(pictures.Picture(8)), first);
+    EXPECT_EQ(pictures.RenderedCount(), 1);
+    pictures.Picture(36);
+    EXPECT_EQ(pictures.RenderedCount(), 2);
+    ASSERT_TRUE(pictures.SetScale(0.5f));
+    EXPECT_EQ(pictures.RenderedCount(), 0);
+    EXPECT_EQ(pictures.Picture(8).width, CardPictures::NATIVE_WIDTH / 2);
+    EXPECT_EQ(pictures.RenderedCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDecks, DeckTest, testing::Values("carddesk_0", "carddesk_1"));
 
 // Colour a is spade (leaf), b heart, c club (acorn), d diamond (bell). The tens show the most
@@ -180,8 +199,8 @@ TEST(CardPicturesTest, UnknownSetDrawsPlainFaces) {
 
 TEST(CardPicturesTest, CorruptDeckFileFallsBack) {
     const fs::path root = FreshDir("corrupt");
-    fs::create_directories(root / "svg-xskat-french");
-    std::ofstream(root / "svg-xskat-french" / "french.svgz") << "\x1f\x8b this is not gzip at all";
+    fs::create_directories(root / CardPictures::FRENCH_DECK);
+    std::ofstream(root / CardPictures::FRENCH_DECK / "french.svgz") << "\x1f\x8b this is not gzip at all";
     testing::internal::CaptureStderr();
     CardPictures pictures("carddesk_0", root);
     const std::string said = testing::internal::GetCapturedStderr();
@@ -194,9 +213,9 @@ TEST(CardPicturesTest, CorruptDeckFileFallsBack) {
 // hanging below its frame, the rest missing. Each picture must be exactly its card's frame.
 TEST(CardPicturesTest, PartialDeckUsesWhatItHasAndFramesEachCard) {
     const fs::path root = FreshDir("partial");
-    fs::create_directories(root / "svg-xskat-french");
-    std::ofstream(root / "svg-xskat-french" / "index.desktop") << "[KDE Backdeck]\nSVG=cards.svg\n";
-    std::ofstream(root / "svg-xskat-french" / "cards.svg")
+    fs::create_directories(root / CardPictures::FRENCH_DECK);
+    std::ofstream(root / CardPictures::FRENCH_DECK / "index.desktop") << "[KDE Backdeck]\nSVG=cards.svg\n";
+    std::ofstream(root / CardPictures::FRENCH_DECK / "cards.svg")
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">)"
         << R"(<defs><g id="7_spade"><rect width="72" height="112" fill="#0000ff"/>)"
         << R"(<circle cx="36" cy="150" r="20" fill="#00ff00"/></g>)"

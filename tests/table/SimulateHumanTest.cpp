@@ -67,13 +67,21 @@ TEST(SimulateHumanTest, TheTimerAnswersEveryQuestionOfTheOwnSeatToTheEndOfTheGam
 // Taking back every K-th trick changes no game's outcome; the transcript names each undo and
 // shows what the authority sends for it.
 TEST(SimulateHumanTest, UndoingEveryKthTrickLeavesEveryGameAsItWas) {
-    for (const char* scene : SCENES) {
+    // Seed 40 with dealer 1: a seat's last tactic steers its next lead, so it must come back too.
+    const struct {
+        const char* scene;
+        std::uint64_t seed;
+        int geber;
+    } runs[] = {{"schieber", 8, 0}, {"schieber", 40, 1}, {"coiffeur", 8, 0}, {"differenzler", 8, 0}};
+    for (const auto& run : runs) {
+        const char* scene = run.scene;
         for (int every : {1, 4}) {
-            SCOPED_TRACE(std::string(scene) + " every " + std::to_string(every));
+            SCOPED_TRACE(std::string(scene) + " seed " + std::to_string(run.seed) + " every " + std::to_string(every));
             SimulationOptions options;
             options.scene = scene;
             options.human = true;
-            options.seed = 8;
+            options.seed = run.seed;
+            options.geber = run.geber;
             options.log = true;
             std::string plainLog;
             const SimulationResult plain = Simulate(options, &plainLog);

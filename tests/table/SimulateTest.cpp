@@ -217,6 +217,40 @@ TEST(SimulateTest, SettingsLineListsTheKeysReadWithTheValuesInForce) {
     EXPECT_EQ(line.find("ShowSchieberSmiley"), std::string::npos);
 }
 
+// Coiffeur and Differenzler force their game type and play without melds whatever is stored; the
+// line shows what the table plays with and leaves out what it does not read.
+TEST(SimulateTest, SettingsLineShowsWhatTheVariantForces) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> present, absent;
+    };
+    const Case cases[] = {
+        {"SchieberScene",
+         {" GameType=2 ", " Weisen=0 ", " BigWeis=0 ", " Four678Weis=1 ", " Only3Colors=1 ", " Targettype=0 ",
+          " TargetPoints=1000 "},
+         {"TargetGames="}},
+        {"CoiffeurScene",
+         {" GameType=5 ", " Weisen=1 ", " Only3Colors=1 "},
+         {"Targettype=", "TargetPoints=", "TargetGames=", "BigWeis=", "Four678Weis="}},
+        {"DifferenzlerScene",
+         {" GameType=6 ", " Weisen=1 ", " TargetGames=16 "},
+         {"Targettype=", "TargetPoints=", "BigWeis=", "Four678Weis=", "Only3Colors="}},
+    };
+    Preferences preferences;
+    for (const char* setting : {"GameType=2", "Weisen=0", "BigWeis=0"})
+        ASSERT_FALSE(ApplyTableSetting(preferences, setting)) << setting;
+    for (const Case& c : cases) {
+        const std::string line = SettingsLine(c.scene, preferences) + " ";
+        for (const char* part : c.present) EXPECT_NE(line.find(part), std::string::npos) << c.scene << ": " << line;
+        for (const char* part : c.absent) EXPECT_EQ(line.find(part), std::string::npos) << c.scene << ": " << line;
+    }
+    // Without melds the meld options change nothing and are not listed.
+    ASSERT_FALSE(ApplyTableSetting(preferences, "Weisen=1"));
+    const std::string schieber = SettingsLine("SchieberScene", preferences);
+    EXPECT_NE(schieber.find(" Weisen=1"), std::string::npos);
+    EXPECT_EQ(schieber.find("BigWeis="), std::string::npos) << schieber;
+}
+
 struct BadSetting {
     const char* assignment;
     const char* mentions;
@@ -311,6 +345,7 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
         {"--scene schieber --scene coiffeur", "--scene is given twice"},
         {"--scene schieber --seed 1 --seed 2", "--seed is given twice"},
         {"--scene schieber --log --log", "--log is given twice"},
+        {"--scene schieber --log --pretty", "choose one"},
         {"--scene schieber --set GameType=1 --set GameType=2", "--set GameType is given twice"},
         {"--scene schieber --seed 18446744073709551615 --games 2", "would need seeds above 18446744073709551615"},
         {"--scene schieber --seed 18446744073709551610 --games 7", "would need seeds above"},

@@ -29,6 +29,7 @@ struct RoundState {
     std::array<CardMask, 4> hands{};
     std::vector<std::vector<int>> tricks;
     std::array<bool, 4> playerHasTrumpf{};
+    std::array<bool, 4> geschoben{};
     std::array<ColorLetters, 4> verworfen, nichtAngegeben, angezogen;
     std::vector<int> playedCards;
     CardMask playedMask = 0;
@@ -57,6 +58,7 @@ struct RoundState {
             s.tricks.push_back(cards);
         }
         s.playerHasTrumpf = spiel.playerHasTrumpf;
+        s.geschoben = spiel.coiffeurHasGeschoben;
         s.verworfen = spiel.playerHasVerworfen;
         s.nichtAngegeben = spiel.playerHasNichtAngegeben;
         s.angezogen = spiel.playerHasAngezogen;
@@ -74,6 +76,7 @@ struct RoundState {
     // Everything but what the melds shown meanwhile may have changed.
     bool SameKnowledgeAndScore(const RoundState& o) const {
         return scores == o.scores && hands == o.hands && tricks == o.tricks && playerHasTrumpf == o.playerHasTrumpf &&
+               geschoben == o.geschoben &&
                verworfen == o.verworfen && nichtAngegeben == o.nichtAngegeben && angezogen == o.angezogen &&
                playedCards == o.playedCards && playedMask == o.playedMask && playedFlags == o.playedFlags &&
                weiterZiehen == o.weiterZiehen && spielPoints == o.spielPoints && trumpfColor == o.trumpfColor &&
@@ -88,7 +91,7 @@ struct RoundState {
 // unless `beforeTouch` takes the frame (it returns true).
 struct UndoTable {
     explicit UndoTable(const char* scene, std::uint64_t seed, bool undoOn = true, int mode = GAME_MODE_OFFLINE,
-                       int rounds = 0) {
+                       int rounds = 0, const std::function<void(Preferences&)>& configure = {}) {
         preferences.Set(Keys::UNDO_LAST_TICK, undoOn);
         preferences.Set(Keys::AUTO_RESUME, false);
         preferences.Set(Keys::GAME_MODE, mode);
@@ -97,6 +100,7 @@ struct UndoTable {
             preferences.Set(Keys::TARGET_ROUNDS, rounds);
             preferences.Set(Keys::TARGET_GAMES, rounds);
         }
+        if (configure) configure(preferences);
         TableSceneOptions options;
         options.sceneName = scene;
         options.seed = seed;
@@ -199,6 +203,37 @@ TEST(UndoLastStichTest, EveryTrickOfARoundTakenBackReplaysToTheSameState) {
     }
 }
 
+// Slalom turns its direction with every trick; a replayed round turns it as often as it was
+// turned, whichever trick is taken back.
+TEST(UndoLastStichTest, ASlalomRoundKeepsItsDirection) {
+    const auto slalomOnly = [](Preferences& p) {
+        p.Set(Keys::GAME_TYPE, GAME_TYPE_SCHIEBER_MAX);
+        for (int i = 0; i < 6; ++i) p.Set(Keys::TRUMPF_FACTORS[i], 0);
+        p.Set(Keys::TRUMPF_FACTORS[6], 1);
+    };
+    UndoTable reference("SchieberScene", 9, true, GAME_MODE_OFFLINE, 0, slalomOnly);
+    ASSERT_TRUE(reference.RoundOver());
+    ASSERT_TRUE(reference.table->Board().CurrentSpiel() && reference.atRoundEnd);
+    for (int k = 2; k <= 8; ++k) {
+        SCOPED_TRACE("trick " + std::to_string(k));
+        UndoTable t("SchieberScene", 9, true, GAME_MODE_OFFLINE, 0, slalomOnly);
+        bool undone = false;
+        t.beforeTouch = [&] {
+            const Spiel* spiel = t.table->Board().CurrentSpiel();
+            if (undone || !spiel || static_cast<int>(spiel->stiche.size()) != k) return false;
+            if (!t.table->HintButton().CardsAtRest()) return true;
+            EXPECT_TRUE(spiel->originalTrumpfColor.IsSlalom());
+            EXPECT_TRUE(t.table->HintButton().OnClick());
+            undone = true;
+            return true;
+        };
+        ASSERT_TRUE(t.RoundOver());
+        ASSERT_TRUE(undone);
+        EXPECT_TRUE(*t.atRoundEnd == *reference.atRoundEnd);
+        EXPECT_EQ(t.roundResults, reference.roundResults);
+    }
+}
+
 // A whole game with every trick taken back once where it is offered ends as the game without.
 TEST(UndoLastStichTest, AGameWithEveryTrickTakenBackOnceEndsAsWithout) {
     for (const char* scene : SCENES) {
@@ -235,6 +270,74 @@ TEST(UndoLastStichTest, AGameWithEveryTrickTakenBackOnceEndsAsWithout) {
         EXPECT_EQ(with.second, without.second);
         EXPECT_FALSE(without.second.empty());
     }
+}
+
+// The first trick taken back once its melds have been shown (the button comes back when the
+// meld panel closes): the melds count once and the round ends as without the undo.
+TEST(UndoLastStichTest, AfterTheMeldsHaveBeenShownTheyCountOnce) {
+    int tried = 0;
+    for (std::uint64_t seed = 1; seed <= 12 && tried < 2; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        UndoTable reference("SchieberScene", seed);
+        ASSERT_TRUE(reference.RoundOver());
+        UndoTable t("SchieberScene", seed);
+        bool undone = false;
+        t.beforeTouch = [&] {
+            const Spiel* spiel = t.table->Board().CurrentSpiel();
+            if (undone || !spiel || spiel->stiche.size() != 1) return false;
+            if (t.table->Authority()->ServerState() != State::RemovingWeis || !t.table->HintButton().CardsAtRest())
+                return false;
+            EXPECT_TRUE(t.table->HintButton().IsShown());
+            EXPECT_TRUE(t.table->HintButton().OnClick()) << t.table->HintButton().WhyNot().value_or("");
+            undone = true;
+            return true;
+        };
+        ASSERT_TRUE(t.RoundOver());
+        if (!undone) continue;  // no meld after this deal's first trick
+        ++tried;
+        EXPECT_TRUE(*t.atRoundEnd == *reference.atRoundEnd);
+        EXPECT_EQ(t.roundResults, reference.roundResults);
+    }
+    EXPECT_EQ(tried, 2);
+}
+
+// A trick holding a Stoecke card taken back: the Stoecke still count once, when the second
+// card is played again.
+TEST(UndoLastStichTest, AStoeckeCardTakenBackCountsOnce) {
+    int tried = 0;
+    for (std::uint64_t seed = 1; seed <= 40 && tried < 4; ++seed) {
+        UndoTable reference("SchieberScene", seed);
+        std::vector<int> stoeckeTricks;
+        reference.onTrickEnd = [&](int k) {
+            const Spiel& spiel = *reference.table->Board().CurrentSpiel();
+            if (spiel.stoeckePlayer < 0 || !spiel.trumpfColor.IsColor() || k > 8) return;
+            const int trump = spiel.trumpfColor.color;
+            for (const Card* card : spiel.stiche.back().cards)
+                if (card->id == MakeCard(trump, RANK_QUEEN) || card->id == MakeCard(trump, RANK_KING))
+                    if (spiel.stiche.back().GetPlayerFromCard(card->id) == spiel.stoeckePlayer) stoeckeTricks.push_back(k);
+        };
+        ASSERT_TRUE(reference.RoundOver());
+        for (int k : stoeckeTricks) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " trick " + std::to_string(k));
+            UndoTable t("SchieberScene", seed);
+            bool undone = false;
+            t.beforeTouch = [&] {
+                const Spiel* spiel = t.table->Board().CurrentSpiel();
+                if (undone || !spiel || static_cast<int>(spiel->stiche.size()) != k) return false;
+                if (!t.table->HintButton().CardsAtRest()) return true;
+                EXPECT_TRUE(t.table->HintButton().OnClick());
+                undone = true;
+                return true;
+            };
+            ASSERT_TRUE(t.RoundOver());
+            ASSERT_TRUE(undone);
+            EXPECT_TRUE(*t.atRoundEnd == *reference.atRoundEnd);
+            EXPECT_EQ(t.atRoundEnd->meldScores, reference.atRoundEnd->meldScores);
+            EXPECT_EQ(t.roundResults, reference.roundResults);
+            ++tried;
+        }
+    }
+    EXPECT_GE(tried, 2);
 }
 
 TEST(UndoLastStichTest, TakingBackTheFirstTrickLetsItsLeaderLeadAgain) {

@@ -92,6 +92,48 @@ TEST(ToolStrongLevel, TheCardDoesNotDependOnTheUnseenCards) {
     }
 }
 
+// The trump choice (Schieber with and without the partner's pass, Coiffeur) and the Differenzler
+// announcement of seat 1 with its nine cards, the other 27 dealt anew each time.
+TEST(ToolStrongLevel, TrumpfAndAnsageDoNotDependOnTheUnseenCards) {
+    const std::vector<std::string> own = {"a06", "a20", "a40", "b10", "b30", "c07", "c50", "d09", "d40"};
+    std::vector<std::string> rest;
+    for (int id = 0; id < 36; ++id)
+        if (std::find(own.begin(), own.end(), Name(id)) == own.end()) rest.push_back(Name(id));
+    auto hands = [&](std::mt19937& rng) {
+        std::shuffle(rest.begin(), rest.end(), rng);
+        json h = json::array({json::array(), own, json::array(), json::array()});
+        for (int i = 0; i < 27; ++i) h[i / 9 == 0 ? 0 : i / 9 + 1].push_back(rest[i]);
+        return h;
+    };
+    struct Case {
+        const char* what;
+        json request;
+        const char* answer;  // the field that must be the same
+    };
+    const std::vector<Case> cases = {
+        {"Schieber", {{"cmd", "trumpf"}, {"gameType", 0}, {"geber", 0}}, "trumpf"},
+        {"Schieber after a pass", {{"cmd", "trumpf"}, {"gameType", 0}, {"geber", 2}, {"schiebePlayer", 3}}, "trumpf"},
+        {"Coiffeur", {{"cmd", "trumpf"}, {"gameType", 5}, {"geber", 0}}, "trumpf"},
+        {"Differenzler", {{"cmd", "ansage"}, {"trumpf", "c"}, {"seat", 1}}, "ansage"},
+    };
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (int deal = 0; deal < 4; ++deal) {
+            json request = c.request;
+            request.update({{"level", "strong"}, {"iterations", 8}, {"seed", 5}, {"hands", hands(rng)}});
+            if (request["cmd"] == "trumpf") request["seat"] = 1;
+            lines.push_back(request.dump());
+        }
+        const auto answers = Ask(lines);
+        ASSERT_EQ(answers.size(), lines.size()) << c.what;
+        for (const json& a : answers) {
+            ASSERT_TRUE(a.contains(c.answer)) << c.what << ": " << a;
+            EXPECT_EQ(a[c.answer], answers[0][c.answer]) << c.what;
+        }
+    }
+}
+
 TEST(ToolStrongLevel, LevelFieldsAreChecked) {
     std::vector<int> rest;
     for (int id = 0; id < 36; ++id) {

@@ -8,6 +8,7 @@
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/WeisPanelController.h"
+#include "platform/DataDir.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
@@ -89,11 +90,13 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     tableOptions.sceneName = TableScene::IsTableScene(options.sceneName) ? options.sceneName : "SchieberScene";
     tableOptions.seed = options.seed;
     tableOptions.computerSeat0 = options.watch;
+    tableOptions.strongInBackground = options.strongInBackground;
     tableOptions.screenWidth = WORLD_WIDTH;
     tableOptions.screenHeight = WORLD_HEIGHT;
     tableOptions.gameLog = options.gameLog;
     table = std::make_unique<TableScene>(loop, preferences, texts, tableOptions);
     preferences.Restore(Keys::GAME_MODE.name, storedMode);
+    table->AutoPlay().SetTimeLimit(options.autoPlayTimeLimit);
 
     HeadlessParts& parts = table->Parts();
     // Melds are shown beside the carpet, where they cover neither the trick nor the prompt.
@@ -169,6 +172,18 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             *table, loop, *options.lan,
             [this, &texts](const std::string& text) { ShowProblems(texts.Get("problemTitle"), text); }, ui.get(),
             &texts);
+        return;
+    }
+    // Only an offline game can be taken up again: a network game needs its players back.
+    if (options.savedGameFile && !options.lan) {
+        table->afterMessage = [this, earlier = table->afterMessage](int number, const std::string& payload) {
+            if (earlier) earlier(number, payload);
+            KeepGameOnDisk(number);
+        };
+    }
+    // A kept game opens on its score; the touch that follows deals its next round.
+    if (options.resume && table->Authority() && options.resume->ApplyTo(table->Board())) {
+        table->Authority()->ResumeAfterSpiel();
         return;
     }
     // The table opens with the first game under way: a touch deals it.
@@ -290,6 +305,19 @@ void GameSession::ShowProblems(const std::string& title, const std::string& text
     box.SetTitle(title);
     box.SetMessage(text);
     box.Show();
+}
+
+void GameSession::KeepGameOnDisk(int messageNumber) {
+    const ScoreBoardModel& board = table->Board();
+    if (messageNumber == static_cast<int>(MessageType::PartieResult)) {
+        SavedGame::Remove(*options.savedGameFile);
+        return;
+    }
+    // A game played on after it was won is over already.
+    if (messageNumber != static_cast<int>(MessageType::SpielResult) || board.continueGame) return;
+    const std::optional<SavedGame> game = SavedGame::FromBoard(board, table->Options().sceneName);
+    std::string error;
+    if (game && !SavedGame::Write(*options.savedGameFile, *game, &error)) ReportSaveFailure(error);
 }
 
 void GameSession::AnswerTrumpfDialog() {

@@ -14,6 +14,7 @@
 #include "app/game/PictureFetcher.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
+#include "menu/SavedGame.h"
 #include "platform/FrameLoop.h"
 #include "table/TableScene.h"
 
@@ -39,12 +40,20 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
+    // A strong computer seat thinks on a worker thread while the frames go on.
+    bool strongInBackground = false;
+    // Where an offline game is kept at the end of each round (and removed when it ends).
+    std::optional<std::filesystem::path> savedGameFile;
+    // A kept game this table takes up instead of beginning a new one.
+    std::optional<SavedGame> resume;
     // The ports and addresses of a local-network game that the menu's stored game mode asks for.
     LanOptions menuLan;
     // The game log's file ("Log.txt" in the data folder); unset, every table keeps its log in
     // memory. The window's scenes write it through one `GameLogFile` (gameLog).
     std::optional<std::filesystem::path> gameLogFile;
     GameLog* gameLog = nullptr;
+    // The auto-play timer's allowance in seconds (the remote "timelimit").
+    int autoPlayTimeLimit = AutoPlayTimer::DEFAULT_TIME_LIMIT;
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs
@@ -113,6 +122,8 @@ private:
     class Leaving;
 
     void AnswerTrumpfDialog();
+    // Keeps the game in `savedGameFile` after each round and forgets it when the game ends.
+    void KeepGameOnDisk(int messageNumber);
     void MaskOutsideTheTable();
     void PlaceMasks();
     void FrameStep();

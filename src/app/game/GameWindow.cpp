@@ -19,6 +19,7 @@
 #include "app/game/TablePictures.h"
 #include "app/game/WindowScenes.h"
 #include "menu/AdController.h"
+#include "menu/SavedGame.h"
 #include "platform/DataDir.h"
 #include "platform/Preferences.h"
 #include "platform/Debug.h"
@@ -113,6 +114,17 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     sessionOptions.watch = options.watch || bench;
     sessionOptions.dialogs = !sessionOptions.watch;
     if (!sessionOptions.watch) sessionOptions.lan = options.lan;
+    // Screenshot frames depend on the seed alone, so there a strong seat's card is taken at once.
+    sessionOptions.strongInBackground = !options.frames.has_value();
+    // Memory-only settings keep no game either.
+    if (!sessionOptions.watch) sessionOptions.savedGameFile = SavedGame::FileFor(preferences);
+    std::vector<std::string> problems = options.problems;
+    std::optional<SavedGame> kept;
+    if (sessionOptions.savedGameFile && options.StartsInMenu()) {
+        std::string why;
+        kept = SavedGame::Read(*sessionOptions.savedGameFile, &why);
+        if (!why.empty()) problems.push_back(texts.Get("savedGameUnreadable") + "\n" + why);
+    }
     if (options.discoveryPort) {
         sessionOptions.menuLan.discoveryPort = *options.discoveryPort;
         if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
@@ -129,9 +141,11 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         else SDL_StopTextInput();
     };
     scenes.SetPixelSize(window->PixelWidth(), window->PixelHeight());
-    if (!options.problems.empty()) {
+    // The question comes first, so the problems stand above it and are read before it.
+    if (kept) scenes.OfferResume(*kept);
+    if (!problems.empty()) {
         std::string text;
-        for (const std::string& problem : options.problems) text += (text.empty() ? "" : "\n") + problem;
+        for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
         scenes.ShowProblems(texts.Get("problemTitle"), text);
     }
 

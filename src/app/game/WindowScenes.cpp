@@ -2,6 +2,7 @@
 #include "app/game/WindowScenes.h"
 
 #include <algorithm>
+#include <utility>
 #include <iostream>
 
 #include "dialogs/DialogContext.h"
@@ -50,6 +51,8 @@ void WindowScenes::Build(const std::string& name) {
     if (TableScene::IsTableScene(name)) {
         GameSessionOptions options = tableOptions;
         options.sceneName = name;
+        options.autoPlayTimeLimit = adController.GetProperties().timelimit;
+        options.resume = std::exchange(resumeNext, std::nullopt);
         // The menu's local-network entry stored whether this device hosts or joins.
         const int mode = preferences.Get(Keys::GAME_MODE);
         if (!options.lan && (mode == GAME_MODE_HOST || mode == GAME_MODE_CLIENT)) {
@@ -64,6 +67,7 @@ void WindowScenes::Build(const std::string& name) {
         sceneName = MenuScene::NAME;
         menu = std::make_unique<MenuScene>(loop, preferences, texts, adController);
         menu->Controller().changeScene = [this](const std::string& next, float seconds) { ChangeScene(next, seconds); };
+        menu->Controller().resumeGame = [this](const SavedGame& game) { ResumeGame(game); };
         menu->SetPixelSize(pixelWidth, pixelHeight);
     }
     if (UiLayer* ui = Ui()) ui->onTextInput = [this](bool on) {
@@ -80,6 +84,16 @@ void WindowScenes::ChangeScene(const std::string& name, float transitionSeconds)
     phaseStart = loop.Now();
     // The fade lies above everything of the old scene and takes no pointer.
     CreateFade(0.0f);
+}
+
+void WindowScenes::OfferResume(const SavedGame& game) {
+    if (menu) menu->Controller().OfferResume(game);
+}
+
+void WindowScenes::ResumeGame(const SavedGame& game) {
+    if (pending) return;
+    resumeNext = game;
+    ChangeScene(game.sceneName, MenuGameController::TRANSITION_SECONDS);
 }
 
 void WindowScenes::CreateFade(float alpha) {

@@ -55,6 +55,10 @@ public:
     void ShowProblems(const std::string& title, const std::string& text);
     // Starts the change of scene ("MenuScene" reloads the menu).
     void ChangeScene(const std::string& name, float transitionSeconds);
+    // The menu's question whether to take up the game kept at the last start (menu only).
+    void OfferResume(const SavedGame& game);
+    // Opens the table of a kept game on its score.
+    void ResumeGame(const SavedGame& game);
 
     // Told whenever typed text should start (true) or stop, for every scene's widgets.
     std::function<void(bool)> onTextInput;
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<GameSession> table;
     SceneObject* fade = nullptr;
     std::optional<std::string> pending;
+    std::optional<SavedGame> resumeNext;
     bool fadingIn = false;
     double phaseStart = 0.0;
     float halfSeconds = 0.0f;

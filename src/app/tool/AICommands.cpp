@@ -196,8 +196,7 @@ json CardCommand(const json& request) {
 json TrumpfCommand(const json& request) {
     const int gameType = OptionalInt(request, "gameType", 0, 0, GAME_TYPE_DIFFERENZLER);
     if (IsDifferenzler(gameType)) throw ToolError("Differenzler has no trump choice by a seat (its trump is dealt)");
-    // The strong level chooses the trump as the rule-based players do.
-    ReadLevel(request);
+    const auto strong = ReadLevel(request);
     AISituation sit(gameType, 0);
     ReadSettings(request, sit);
     const int geber = OptionalInt(request, "geber", 0, 0, 3);
@@ -212,6 +211,10 @@ json TrumpfCommand(const json& request) {
         if (cards.size() != 9) throw ToolError("hand must hold nine cards");
         hands[seat] = MaskOf(cards);
     }
+    // The strong level sees the deciding seat's cards only.
+    if (strong)
+        for (int s = 0; s < 4; ++s)
+            if (s != seat) hands[s] = 0;
     sit.NewRound(hands, geber);
     Spiel& spiel = sit.spiel();
     const int schiebePlayer = OptionalInt(request, "schiebePlayer", -1, -1, 3);
@@ -227,7 +230,14 @@ json TrumpfCommand(const json& request) {
     }
     sit.board.nextPlayer = seat;
     if (CheckingOnly()) return json::object();
-    const std::string choice = AITrumpf::SetTrumpfColor(*sit.table.seats[seat], sit.board);
+    std::string choice;
+    if (strong && IsSchieber(gameType) && strong->searchTrumpf) {
+        choice = StrongPlayer::ChooseTrumpf(hands[seat], seat, NextSeat(geber), sit.board.colorFactors,
+                                            sit.board.weisSetting, schiebePlayer < 0, *strong);
+        if (choice == AI_PASS) spiel.schiebePlayer = seat;
+    } else {
+        choice = AITrumpf::SetTrumpfColor(*sit.table.seats[seat], sit.board);
+    }
     json geschoben = json::array();
     for (bool b : spiel.coiffeurHasGeschoben) geschoben.push_back(b);
     json answer = {{"seat", seat}, {"trumpf", choice}, {"pass", choice == AI_PASS}};

@@ -14,7 +14,9 @@ namespace {
 
 constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
-    "[--iterations I] [--jobs J] [--strong-trumpf]   (LEVEL: random, normal, strong)";
+    "[--iterations I] [--jobs J]   (LEVEL: random, normal, strong)\n"
+    "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
+    "  [--trumpf-iterations I] [--rule-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -58,8 +60,41 @@ int RunDuel(int argc, char** argv) {
                 options.strong.iterations > MAX_ITERATIONS)
                 return Refuse("--iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
             ++i;
-        } else if (arg == "--strong-trumpf") {
-            options.strong.searchTrumpf = true;
+        } else if (arg == "--candidates") {
+            if (!hasValue || !ParseNumber(text, options.strong.modelCandidates) || options.strong.modelCandidates < 1 ||
+                options.strong.modelCandidates > 256)
+                return Refuse("--candidates needs a whole number from 1 to 256");
+            ++i;
+        } else if (arg == "--bonus") {
+            if (!hasValue || !ParseNumber(text, options.strong.ruleBasedBonus) || options.strong.ruleBasedBonus > 100)
+                return Refuse("--bonus needs a whole number from 0 to 100");
+            ++i;
+        } else if (arg == "--trumpf-iterations") {
+            if (!hasValue || !ParseNumber(text, options.strong.trumpfIterations) || options.strong.trumpfIterations < 1 ||
+                options.strong.trumpfIterations > MAX_ITERATIONS)
+                return Refuse("--trumpf-iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
+            ++i;
+        } else if (arg == "--exact-tricks") {
+            if (!hasValue || !ParseNumber(text, options.strong.exactTricks) || options.strong.exactTricks < 1 ||
+                options.strong.exactTricks > 9)
+                return Refuse("--exact-tricks needs a whole number from 1 to 9");
+            ++i;
+        } else if (arg == "--choice-weight") {
+            if (!hasValue || !ParseNumber(text, options.strong.choiceWeight) || options.strong.choiceWeight > 1000)
+                return Refuse("--choice-weight needs a whole number from 0 to 1000");
+            ++i;
+        } else if (arg == "--swaps") {
+            if (!hasValue || !ParseNumber(text, options.strong.modelSwaps) || options.strong.modelSwaps > 10000)
+                return Refuse("--swaps needs a whole number from 0 to 10000");
+            ++i;
+        } else if (arg == "--trumpf-bonus") {
+            if (!hasValue || !ParseNumber(text, options.strong.trumpfBonus) || options.strong.trumpfBonus > 1000)
+                return Refuse("--trumpf-bonus needs a whole number from 0 to 1000");
+            ++i;
+        } else if (arg == "--open-hands") {
+            options.strong.openHands = true;
+        } else if (arg == "--rule-trumpf") {
+            options.strong.searchTrumpf = false;
         } else if (arg == "--jobs") {
             if (!hasValue || !ParseNumber(text, options.jobs) || options.jobs < 1 || options.jobs > 256)
                 return Refuse("--jobs needs a whole number from 1 to 256");

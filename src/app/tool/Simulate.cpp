@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* USAGE =
     "simulate --scene schieber|coiffeur|differenzler [--set KEY=VALUE]... [--seed S] "
-    "[--games N] [--game G [--geber D]] [--log] [--human [--undo-every K]]";
+    "[--games N] [--game G [--geber D]] [--log | --pretty] [--human [--undo-every K]]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool simulate: " << message << "\n";
@@ -37,6 +37,8 @@ int RunSimulate(int argc, char** argv) {
         std::string_view text;
         if (arg == "--log") {
             options.log = true;
+        } else if (arg == "--pretty") {
+            options.pretty = true;
         } else if (arg == "--human") {
             options.human = true;
         } else if (arg == "--undo-every") {

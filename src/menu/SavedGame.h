@@ -1,0 +1,66 @@
+// A game in progress kept on disk at the end of each round, so closing the window loses no game.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnok {
+
+class Preferences;
+class ScoreBoardModel;
+
+// The score of a game after its last finished round, with the settings it was begun with. A
+// round under way when the game was left is dealt anew when it is taken up again.
+struct SavedGame {
+    static constexpr const char* FILE_NAME = "savedgame.json";
+    static constexpr int FILE_VERSION = 1;
+    // More rounds than any game lasts (a Schieber game to 100000 points is far shorter).
+    static constexpr int MAX_ROUNDS = 10000;
+
+    std::string sceneName;  // "SchieberScene", "CoiffeurScene", "DifferenzlerScene"
+    int rounds = 0;         // finished rounds, at least 1
+    int gameType = 0;
+    int targetType = 0;
+    int targetPoints = 0;
+    int weisSetting = 0;
+    bool bigWeis = true;
+    bool four678Weis = true;
+    bool only3Colors = true;
+    std::vector<int> colorFactors;
+    int geberPlayer = 0;
+    int nextPlayer = 0;
+    int lastTrumpfPlayer = 0;
+    std::array<int, 4> partieStichPoints{};
+    std::array<int, 4> partieWeisPoints{};
+    std::array<int, 4> partieStiche{};
+    std::array<int, 4> partieDifferenzPoints{};
+    std::array<std::array<int, 10>, 2> coiffeurTeamFactors{};
+    std::array<std::array<int, 8>, 4> coiffeurRowPoints{};
+    bool operator==(const SavedGame&) const = default;
+
+    // The board after a round's result was applied. Nothing while no round is finished.
+    static std::optional<SavedGame> FromBoard(const ScoreBoardModel& board, std::string_view sceneName);
+    // Puts the score, the settings and the finished rounds back on a fresh board of the same
+    // variant and tells its displays. False (and nothing changed) for a board of another variant.
+    bool ApplyTo(ScoreBoardModel& board) const;
+
+    std::string ToJson() const;
+    // Nothing when the text is not a saved game of this build's understanding; *error says why.
+    static std::optional<SavedGame> FromJson(std::string_view text, std::string* error);
+
+    // The saved game's file in the folder of the stored preferences; nothing when they are kept
+    // in memory only.
+    static std::optional<std::filesystem::path> FileFor(const Preferences& preferences);
+    // Replaces the file whole (a kill in the middle leaves the previous save).
+    static bool Write(const std::filesystem::path& file, const SavedGame& game, std::string* error);
+    // Nothing when there is no file (*error empty) or it cannot be read (*error says why, and
+    // the file is moved aside so that it is said once).
+    static std::optional<SavedGame> Read(const std::filesystem::path& file, std::string* error);
+    static void Remove(const std::filesystem::path& file);
+};
+
+}  // namespace varnok
