@@ -256,3 +256,43 @@ TEST(LanSeatTest, TheHostHoldsTenConnectionsAtMost) {
 
 }  // namespace
 }  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// The names the host gives out: every device starts with the same default name, so a name
+// another seat has already gets the seat's player number; one of blanks alone gets the default.
+TEST(LanSeatTest, ANameAnotherSeatHasGetsItsPlayerNumber) {
+    const auto folder = test::TestFolder("names");
+    ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--no-broadcast", "--players", "4", "--name",
+                      "Anna", "--timeout", "60"},
+                     folder, "host");
+    const auto port = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
+    ASSERT_TRUE(port) << host.Stderr();
+    struct NameCase {
+        int seat;
+        std::string sent;
+        std::string given;
+    };
+    const NameCase cases[] = {
+        {1, "Anna", "Anna (2)"},          // the host's name
+        {2, "Anna (2)", "Anna (2) (3)"},  // the name just given out
+        {3, " \t ", "Player"},            // blanks alone: the default name
+    };
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (const NameCase& c : cases) {
+        peers.push_back(std::make_unique<RawPeer>(std::stoi(*port)));
+        RawPeer& peer = *peers.back();
+        ASSERT_TRUE(peer.Await(63, 5s));
+        ASSERT_TRUE(peer.Send(64, "", c.seat));
+        ASSERT_TRUE(peer.Await(999, 5s));
+        ASSERT_TRUE(peer.Send(58, c.sent, c.seat));
+        const auto names = peer.Await(59, 5s);
+        ASSERT_TRUE(names) << c.sent;
+        EXPECT_EQ(Fields(names->message)[c.seat], c.given) << "sent \"" << c.sent << "\"";
+        EXPECT_EQ(Fields(names->message)[0], "Anna");
+    }
+}
+
+}  // namespace
+}  // namespace varnok
