@@ -37,6 +37,7 @@ constexpr Vec2 TOGGLE_SIZE{72.0f, 34.0f};
 constexpr float CONTROL_HEIGHT = 36.0f;
 constexpr int LABEL_FONT = 20;
 constexpr int ERROR_FONT = 15;
+constexpr int CHOICE_FONT = 18;
 constexpr Color ERROR_COLOR = Color::FromBytes(255, 120, 100);
 constexpr Color SMILEY_COLORS[3] = {Color::FromBytes(120, 210, 110), Color::FromBytes(240, 200, 60),
                                     Color::FromBytes(230, 90, 70)};
@@ -130,7 +131,7 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
         UiChoiceList& list = Add<UiChoiceList>(&TabPanel(tab), name, Vec2{width, CONTROL_HEIGHT},
                                                std::vector<std::string>(static_cast<std::size_t>(options)), 0);
         list.SetPosition({x, Row(row)});
-        for (int i = 0; i < options; ++i) list.OptionLabel(i).SetFontSize(18);
+        for (int i = 0; i < options; ++i) list.OptionLabel(i).SetFontSize(CHOICE_FONT);
         return list;
     };
 
@@ -165,12 +166,15 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     AddTabLabel(0, "VersionLabel", {LABEL_B_X, Row(6)}, 440.0f, 16).SetColor(UiLook::TEXT_DIM);
 
     // ---- Tab 1: the game
-    AddTabLabel(1, "GameType", {LABEL_A_X, Row(0)}, 200.0f);
-    gameTypeDropdown = &choice(1, "GameTypeDropdown", 0, 20.0f, 860.0f, 5);
+    // The five game types reach to the right column's switches; the label has what is left of them.
+    constexpr float gameTypesLeft = -380.0f, gameTypesRight = TOGGLE_B_X + TOGGLE_SIZE.x / 2;
+    AddTabLabel(1, "GameType", {LABEL_A_X, Row(0)}, gameTypesLeft - LABEL_A_X - UiLook::SPACING);
+    gameTypeDropdown = &choice(1, "GameTypeDropdown", 0, (gameTypesLeft + gameTypesRight) / 2,
+                               gameTypesRight - gameTypesLeft, 5);
     gameTypeDropdown->onChange = [this](int) { OnGameTypeChanged(); };
-    gameTypeInfo = &AddLabel("GameTypeInfo", {-410.0f, Row(0) - 32.0f}, 860.0f, 17, TextAlignment::Left);
+    gameTypeInfo = &AddLabel("GameTypeInfo", {gameTypesLeft, Row(0) - 32.0f}, 860.0f, 17, TextAlignment::Left);
     gameTypeInfo->SetParent(&TabPanel(1));
-    gameTypeInfo->SetLocalPosition({-410.0f, Row(0) - 32.0f, 0.0f});
+    gameTypeInfo->SetLocalPosition({gameTypesLeft, Row(0) - 32.0f, 0.0f});
     gameTypeInfo->SetColor(UiLook::TEXT_DIM);
     AddTabLabel(1, "Targettype", {LABEL_A_X, Row(1) - 20}, 250.0f);
     targetTypeDropdown = &Add<UiChoiceList>(&TabPanel(1), "TargetTypeDropdown", Vec2{260.0f, CONTROL_HEIGHT},
@@ -288,6 +292,7 @@ void SettingsDialog::LoadLabels() {
     for (int i = 0; i < 4; ++i) languageDropdown->OptionLabel(i).SetText(texts.Get(LANGUAGE_LABELS[i]));
     targetTypeDropdown->OptionLabel(0).SetText(texts.Get("points"));
     targetTypeDropdown->OptionLabel(1).SetText(texts.Get("rounds"));
+    FitChoices();
     loginButton->SetText(texts.Get("ContinueWithFacebook"));
     saveButton->SetText(QuestionDialogController::Upper(texts.Get("saveButton")));
     cancelButton->SetText(QuestionDialogController::Upper(texts.Get("cancelButton")));
@@ -363,8 +368,16 @@ void SettingsDialog::OnCardTypeChanged() {
     LoadLabels();
     for (int i = 0; i < gameTypeDropdown->OptionCount(); ++i)
         gameTypeDropdown->OptionLabel(i).SetText(texts.Get(std::to_string(i) + "_gameTypeShort"));
+    FitChoices();
     if (!popup->IsShown()) gameTypeDropdown->SetChosen(preferences.Get(Keys::GAME_TYPE));
     OnGameTypeChanged();
+}
+
+void SettingsDialog::FitChoices() {
+    // A long option gets a smaller font rather than touching its neighbours.
+    for (const UiChoiceList* list : {cardTypeDropdown, languageDropdown, gameTypeDropdown, targetTypeDropdown})
+        for (int i = 0; i < list->OptionCount(); ++i)
+            Fit(list->OptionLabel(i), list->OptionRoom(), list == targetTypeDropdown ? UiLook::BODY_FONT : CHOICE_FONT);
 }
 
 void SettingsDialog::OnGameTypeChanged() {

@@ -37,7 +37,7 @@ const std::array<std::string, 9> CardDesk::COIFFEUR_CARD_COLORS = {"a", "b", "c"
 
 CardDesk::CardDesk(int cardTypeValue, std::string_view sceneName, CardFactory factory,
                    std::optional<std::uint64_t> seed)
-    : cardType(cardTypeValue) {
+    : cardType(cardTypeValue), drawnCards_(static_cast<bool>(factory)) {
     if (seed) rng_.Seed(*seed);
     else rng_.SeedFromEntropy();
     spriteNames = "carddesk_" + std::to_string(cardType);
@@ -69,12 +69,13 @@ void CardDesk::Reset() {
         card->points = 0;
         card->isBock = false;
         card->isPlayed = false;
-        card->OnReset();
+        // Plain cards draw nothing: every round of a rules-only table spares 36 indirect calls.
+        if (drawnCards_) card->OnReset();
     }
     Shuffle();
 }
 
-std::uint32_t CardDesk::Draw(std::uint32_t n) {
+[[gnu::always_inline]] inline std::uint32_t CardDesk::Draw(std::uint32_t n) {
     // Lemire's multiply-shift with rejection: uniform and the same on every platform.
     std::uint64_t x = rng_() >> 32;
     std::uint64_t m = x * n;

@@ -77,6 +77,7 @@ public:
     int cardType = 0;
 
 private:
+    bool drawnCards_ = false;  // the factory's cards (a table's) show their reset
     // An unbiased draw from 0..n-1.
     std::uint32_t Draw(std::uint32_t n);
 

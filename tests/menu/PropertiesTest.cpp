@@ -2,12 +2,6 @@
 // falls back to the defaults on any failure.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +11,7 @@
 #include "menu/AdController.h"
 #include "menu/Properties.h"
 #include "platform/DataDir.h"
+#include "../platform/LoopbackHttpServer.h"
 
 namespace varnok {
 namespace {
@@ -92,56 +87,10 @@ TEST(PropertiesTest, AMissingOrBrokenFileKeepsTheDefaults) {
     fs::remove_all(dir);
 }
 
-// One HTTP answer per connection on a port of the loopback; `answer` empty: never answers.
-class TinyServer {
-public:
-    explicit TinyServer(std::string answer) : answer(std::move(answer)) {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        listen(listener, 4);
-        thread = std::thread([this] { Serve(); });
-    }
-    ~TinyServer() {
-        stop = true;
-        shutdown(listener, SHUT_RDWR);
-        close(listener);
-        thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/properties.json"; }
-
-private:
-    void Serve() {
-        while (!stop) {
-            const int client = accept(listener, nullptr, nullptr);
-            if (client < 0) return;
-            char buffer[4096];
-            (void)!read(client, buffer, sizeof buffer);
-            if (answer.empty()) {
-                // Holds the connection open without a word until the server stops.
-                while (!stop) std::this_thread::sleep_for(10ms);
-            } else {
-                (void)!write(client, answer.data(), answer.size());
-            }
-            close(client);
-        }
-    }
-
-    std::string answer;
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
+using TinyServer = test::LoopbackHttpServer;
 
 std::string Http(const std::string& status, const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return TinyServer::Answer(status, body);
 }
 
 // Polls as the menu's frames would, at most `limit` long.

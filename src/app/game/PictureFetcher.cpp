@@ -1,14 +1,13 @@
 // Fetches pictures (avatars) without holding up the frame loop.
 #include "app/game/PictureFetcher.h"
 
-#include <curl/curl.h>
-
+#include <algorithm>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "platform/Debug.h"
+#include "platform/HttpGet.h"
 #include "render/ImageFiles.h"
 
 namespace varnok {
@@ -24,23 +23,6 @@ struct PictureFetcher::Request {
     Done done;
 };
 
-namespace {
-
-std::once_flag curlReady;
-
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    const std::size_t n = size * count;
-    // Returning less than given makes curl stop with an error.
-    if (body->size() + n > PictureFetcher::MAX_BYTES) return 0;
-    body->append(data, n);
-    return n;
-}
-
-void Download(const std::shared_ptr<PictureFetcher::Request>& request, std::string url);
-
-}  // namespace
-
 PictureFetcher::~PictureFetcher() = default;
 
 void PictureFetcher::Fetch(const std::string& uri, Done done) {
@@ -49,21 +31,31 @@ void PictureFetcher::Fetch(const std::string& uri, Done done) {
     request->done = std::move(done);
     pending.push_back(request);
     if (uri.rfind("http://", 0) == 0 || uri.rfind("https://", 0) == 0) {
-        std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        std::thread([request, uri] { Download(request, uri); }).detach();
+        std::thread([request, uri] {
+            HttpAnswer answer = HttpGet(uri, TIMEOUT, MAX_BYTES);
+            std::lock_guard lock(request->mutex);
+            request->finished = true;
+            request->ok = answer.ok;
+            request->bytes = std::move(answer.body);
+            request->problem = std::move(answer.problem);
+        }).detach();
         return;
     }
     const std::string path = uri.rfind("file://", 0) == 0 ? uri.substr(7) : uri;
     std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (file) bytes << file.rdbuf();
+    // One byte past the limit tells a picture that is too large without reading all of it.
+    std::string bytes(file ? MAX_BYTES + 1 : 0, '\0');
+    if (file) file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(file ? bytes.size() : static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     std::lock_guard lock(request->mutex);
     request->finished = true;
-    request->ok = file.good() || file.eof();
-    request->bytes = bytes.str();
-    if (!request->ok || request->bytes.size() > MAX_BYTES) {
-        request->ok = false;
+    if (!file && !file.eof()) {
         request->problem = "cannot read " + path;
+    } else if (bytes.size() > MAX_BYTES) {
+        request->problem = path + " is larger than " + std::to_string(MAX_BYTES) + " bytes";
+    } else {
+        request->ok = true;
+        request->bytes = std::move(bytes);
     }
 }
 
@@ -92,42 +84,5 @@ void PictureFetcher::Poll() {
         if (request->done) request->done(std::move(image));
     }
 }
-
-namespace {
-
-void Download(const std::shared_ptr<PictureFetcher::Request>& request, std::string url) {
-    std::string body, problem;
-    bool ok = false;
-    char message[CURL_ERROR_SIZE] = {};
-    if (CURL* curl = curl_easy_init()) {
-        const long timeoutMs = static_cast<long>(PictureFetcher::TIMEOUT.count());
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-        const CURLcode result = curl_easy_perform(curl);
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
-        if (result != CURLE_OK) problem = *message ? message : curl_easy_strerror(result);
-        else if (status >= 400) problem = "status " + std::to_string(status);
-        else ok = true;
-    } else {
-        problem = "curl could not start";
-    }
-    std::lock_guard lock(request->mutex);
-    request->finished = true;
-    request->ok = ok;
-    request->bytes = std::move(body);
-    request->problem = std::move(problem);
-}
-
-}  // namespace
 
 }  // namespace varnok

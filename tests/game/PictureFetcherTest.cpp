@@ -1,0 +1,79 @@
+// Avatar pictures from a server and from files: a picture beyond the size limit is refused
+// whichever way it comes, one inside it is shown.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "../platform/LoopbackHttpServer.h"
+#include "app/game/PictureFetcher.h"
+#include "render/ImageFiles.h"
+
+namespace varnok {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::LoopbackHttpServer;
+
+std::optional<std::optional<RgbaImage>> FetchOne(const std::string& uri) {
+    PictureFetcher fetcher;
+    std::optional<std::optional<RgbaImage>> got;
+    fetcher.Fetch(uri, [&](std::optional<RgbaImage> image) { got = std::move(image); });
+    for (auto end = std::chrono::steady_clock::now() + 10s; !got && std::chrono::steady_clock::now() < end;) {
+        fetcher.Poll();
+        if (!got) std::this_thread::sleep_for(5ms);
+    }
+    return got;
+}
+
+class PictureFetcherTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir);
+        RgbaImage picture(12, 7);
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = i % 4 == 3 ? 255 : 40;
+        ASSERT_TRUE(SavePng(picture, dir / "small.png"));
+        std::ifstream in(dir / "small.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+        // A real picture with trailing bytes past the limit: only its size is wrong.
+        std::ofstream(dir / "large.png", std::ios::binary) << png << std::string(PictureFetcher::MAX_BYTES, '\0');
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    const fs::path dir = fs::path(testing::TempDir()) / ("varnok-pictures-" + std::to_string(::getpid()));
+    std::string png;
+};
+
+TEST_F(PictureFetcherTest, APictureInsideTheLimitIsShownFromAServerAndFromAFile) {
+    LoopbackHttpServer server(LoopbackHttpServer::Answer("200 OK", png, true, "image/png"));
+    for (const std::string uri : {server.Url("/a.png"), "file://" + (dir / "small.png").string(),
+                                  (dir / "small.png").string()}) {
+        const auto got = FetchOne(uri);
+        ASSERT_TRUE(got.has_value()) << uri << ": no answer";
+        ASSERT_TRUE(got->has_value()) << uri;
+        EXPECT_EQ((*got)->width, 12) << uri;
+        EXPECT_EQ((*got)->height, 7) << uri;
+    }
+}
+
+TEST_F(PictureFetcherTest, APictureBeyondTheLimitIsRefusedWhicheverWayItComes) {
+    const std::string large = png + std::string(PictureFetcher::MAX_BYTES, '\0');
+    LoopbackHttpServer declared(LoopbackHttpServer::Answer("200 OK", large, true, "image/png"));
+    LoopbackHttpServer undeclared(LoopbackHttpServer::Answer("200 OK", large, false, "image/png"));
+    LoopbackHttpServer missing(LoopbackHttpServer::Answer("404 Not Found", png, true, "image/png"));
+    for (const std::string uri : {declared.Url("/a.png"), undeclared.Url("/a.png"), missing.Url("/a.png"),
+                                  (dir / "large.png").string()}) {
+        const auto got = FetchOne(uri);
+        ASSERT_TRUE(got.has_value()) << uri << ": no answer";
+        EXPECT_FALSE(got->has_value()) << uri;
+    }
+}
+
+}  // namespace
+}  // namespace varnok
