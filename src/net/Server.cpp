@@ -454,7 +454,9 @@ void Server::ProcessServerRequest(int messageType, const std::string& message) {
     if (messageType == MessageNumber(MessageType::WaitForTouch)) {
         auto touch = msg::WaitForTouch::Read(message);
         pendingTouchSeat = touch ? touch->seat : -1;
-    } else {
+    } else if (messageType != MessageNumber(MessageType::PlayerNames)) {
+        // The game has moved on. A name may arrive at any time and moves nothing: the touch
+        // stays awaited.
         pendingTouchSeat = -1;
     }
     if (onMessage) onMessage(messageType, message);

@@ -112,6 +112,7 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
     // A card while the host waits for seat 3's trump choice or touch is out of turn whatever
     // the other seats do meanwhile.
     bool outOfTurnSent = false;
+    int touches = 0;
     const auto sendOutOfTurn = [&] {
         if (outOfTurnSent || hand.empty()) return;
         outOfTurnSent = true;
@@ -127,7 +128,10 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
             ASSERT_TRUE(seat3.Send(53, "0,-", 3));
         } else if (next->messageType == 24 && next->message == "3") {
             sendOutOfTurn();
+            // A name may come at any time; the touch stays awaited.
+            ASSERT_TRUE(seat3.Send(58, "Raw,\x01Name", 3));
             ASSERT_TRUE(seat3.Send(54, "", 3));
+            ++touches;
         } else if (next->messageType == 1 && fields.size() == 2 && fields[1] == "3") {
             // The host's relay of a card of ours that came after its try below had given up.
             const auto it = std::find(hand.begin(), hand.end(), fields[0]);
@@ -169,6 +173,7 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
         }
     }
     EXPECT_EQ(cardsPlayed, 9) << "seat 3 played its whole round";
+    EXPECT_GT(touches, 0) << "seat 3 took no trick";
     seat3.Close();  // the computer plays seat 3 from here on
 
     ASSERT_EQ(host.Wait(60s), 0) << host.Stderr();

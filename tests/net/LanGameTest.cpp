@@ -66,6 +66,8 @@ void ExpectValidTranscript(const std::string& transcript, const std::string& sce
     for (std::size_t i = 2; i < lines.size(); ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[i], m, message)) << "line " << i << ": " << lines[i];
+        // No trailing blank for an empty payload.
+        if (m[3].matched) EXPECT_FALSE(m[4].str().empty()) << lines[i];
         const MessageDirection direction = m[1] == ">" ? MessageDirection::ToClients : MessageDirection::ToAuthority;
         const GameMessage sent{std::stoi(m[2]), m[4]};
         EXPECT_TRUE(CheckMessage(direction, sent).IsValid()) << DescribeMessage(direction, sent);
