@@ -29,6 +29,9 @@ bool Has(std::string_view colors, char color) {
     return false;
 }
 
+// A seat's colour knowledge answers from its presence bits.
+bool Has(const ColorLetters& colors, char color) { return color != 0 && colors.Has(color); }
+
 std::string Names(CardMask list) {
     std::string text;
     for (CardMask m = list; m; m &= m - 1) {
