@@ -63,6 +63,7 @@ void QuestionDialogController::Hide() {
 
 void QuestionDialogController::Answer(const std::function<void()>& action) {
     if (!popup->IsSettledOpen()) return;
+    if (onAnswer) onAnswer();
     popup->Close([this, action] {
         context.client.isDialogActive = false;
         if (action) action();

@@ -29,6 +29,8 @@ public:
     // Escape answers as the right button does.
     std::function<void()> onLeft;
     std::function<void()> onRight;
+    // At the press itself, before the dialog has closed and the answer's action runs.
+    std::function<void()> onAnswer;
 
     // Capitals of a UTF-8 text, umlauts and accents included.
     static std::string Upper(const std::string& utf8);

@@ -47,6 +47,11 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
                                                          "newGameDialogMessage");
     newGame->onLeft = [this] { table.Client().StartNewGame(); };
     newGame->onRight = [this] { table.Client().BackToMenuScene(); };
+    // The answer is the player's, in time: the auto-play timer must not answer for him while
+    // the dialog closes.
+    newGame->onAnswer = [this] {
+        if (AutoPlayControl* timer = table.Client().GetLinks().autoPlayTimer) timer->Pause();
+    };
     quit = std::make_unique<QuestionDialogController>(context, "QuitGameDialog", "quitGameDialogTitle",
                                                       "quitGameDialogmessage");
     quit->onLeft = [this] { table.Client().BackToMenuScene(); };

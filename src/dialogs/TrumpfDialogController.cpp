@@ -173,6 +173,7 @@ void TrumpfDialogController::OnTrumpfSignClicked(UiButton& sign) {
         return;
     }
     choosing = true;
+    HoldAutoPlay();
     sign.SetChosen(true);
     if (context.Animated()) {
         context.loop.GetTweens()
@@ -181,6 +182,12 @@ void TrumpfDialogController::OnTrumpfSignClicked(UiButton& sign) {
     } else {
         MakeChoice(position);
     }
+}
+
+void TrumpfDialogController::HoldAutoPlay() {
+    // The click is the player's act, in time: were the allowance to run out while the dialog
+    // closes, the timer would hide it and send the computer's choice in place of his.
+    if (AutoPlayControl* timer = context.client.GetLinks().autoPlayTimer) timer->Pause();
 }
 
 void TrumpfDialogController::MakeChoice(int position) {
@@ -194,6 +201,7 @@ void TrumpfDialogController::MakeChoice(int position) {
 void TrumpfDialogController::OnOKButtonClicked() {
     if (!differenzler || !popup->IsSettledOpen() || choosing || !OwnHandLaidOut()) return;
     choosing = true;
+    HoldAutoPlay();
     const int points = static_cast<int>(std::trunc(slider->Value()));
     popup->Close([this, points] {
         choosing = false;

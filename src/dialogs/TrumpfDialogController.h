@@ -61,6 +61,7 @@ private:
     bool Choosable(int position) const;
     bool OwnHandLaidOut() const;
     void MakeChoice(int position);
+    void HoldAutoPlay();
     TextElement* noRows = nullptr;
 
     DialogContext context;

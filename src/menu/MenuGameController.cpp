@@ -4,6 +4,7 @@
 #include "dialogs/ChoiceDialog.h"
 #include "dialogs/MessageBoxController.h"
 #include "dialogs/DialogContext.h"
+#include "dialogs/DialogPanel.h"
 #include "menu/AdController.h"
 #include "menu/ConfirmDialog.h"
 #include "menu/SavedGame.h"
@@ -33,6 +34,7 @@ constexpr std::array<float, 3> VARIANT_Y = {150.0f, 12.0f, -126.0f};
 constexpr float FEATURE_X = 400.0f;
 constexpr Vec2 FEATURE_SIZE{340.0f, 50.0f};
 constexpr std::array<float, 4> FEATURE_Y = {168.0f, 74.0f, -20.0f, -114.0f};
+constexpr int REASON_FONT = 15;
 constexpr Vec2 ICON_SIZE{150.0f, 92.0f};
 constexpr float ICON_Y = -268.0f;
 
@@ -103,7 +105,8 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
         disabledButtons[i] = std::make_unique<UiButton>(layer, nullptr, FEATURES[i].name, FEATURE_SIZE);
         disabledButtons[i]->SetPosition({FEATURE_X, FEATURE_Y[i]});
         disabledButtons[i]->SetEnabled(i == LOCAL_NETWORK_FEATURE);
-        disabledReasons[i] = &CanvasText(layer, "DisabledReason", {FEATURE_X, FEATURE_Y[i] - 40.0f}, 15, UiLook::TEXT_DIM);
+        disabledReasons[i] =
+            &CanvasText(layer, "DisabledReason", {FEATURE_X, FEATURE_Y[i] - 40.0f}, REASON_FONT, UiLook::TEXT_DIM);
     }
     for (std::size_t i = 0; i < ICONS.size(); ++i) {
         iconButtons[i] = std::make_unique<IconButton>(layer, nullptr, ICONS[i].name, ICON_SIZE, ICONS[i].symbol, "");
@@ -150,7 +153,7 @@ void MenuGameController::Start() {
     subtitle->SetText(texts.Get("menuSubtitle"));
     for (std::size_t i = 0; i < FEATURES.size(); ++i) {
         disabledButtons[i]->SetText(texts.Get(FEATURES[i].name));
-        disabledReasons[i]->SetText(texts.Get(FEATURES[i].reasonKey));
+        SetReason(i, texts.Get(FEATURES[i].reasonKey));
     }
     for (std::size_t i = 0; i < ICONS.size(); ++i) iconButtons[i]->SetLabel(texts.Get(ICONS[i].name));
     SetMenuButtonsText();
@@ -162,8 +165,13 @@ void MenuGameController::ShowLocalNetworkMode() {
     const int mode = preferences.Get(Keys::GAME_MODE);
     const bool local = mode == GAME_MODE_HOST || mode == GAME_MODE_CLIENT;
     disabledButtons[LOCAL_NETWORK_FEATURE]->SetChosen(local);
-    disabledReasons[LOCAL_NETWORK_FEATURE]->SetText(
-        texts.Get(local ? std::to_string(mode) + "_gameModeHint" : FEATURES[LOCAL_NETWORK_FEATURE].reasonKey));
+    SetReason(LOCAL_NETWORK_FEATURE,
+              texts.Get(local ? std::to_string(mode) + "_gameModeHint" : FEATURES[LOCAL_NETWORK_FEATURE].reasonKey));
+}
+
+void MenuGameController::SetReason(std::size_t feature, const std::string& text) {
+    disabledReasons[feature]->SetText(text);
+    DialogPanel::Fit(*disabledReasons[feature], REASON_ROOM, REASON_FONT);
 }
 
 void MenuGameController::OnLocalNetworkClick() {
@@ -215,7 +223,8 @@ std::string MenuGameController::ResumeText(const Localisation& texts, const Save
             return game.partieStichPoints[a] + game.partieWeisPoints[a] + game.partieStichPoints[b] +
                    game.partieWeisPoints[b];
         };
-        score = std::to_string(team(0, 2)) + " : " + std::to_string(team(1, 3));
+        // No-break spaces: a wrapped line never parts the two teams' points.
+        score = std::to_string(team(0, 2)) + "\u00A0:\u00A0" + std::to_string(team(1, 3));
     }
     return DialogContext::Fill(texts.Get("resumeGameMessage"), texts.Get(std::to_string(variant) + "_gameType"),
                                std::to_string(game.rounds), score);

@@ -36,6 +36,9 @@ public:
     static constexpr int DISABLED_FEATURES = 4;
     // The one button of that column that works.
     static constexpr int LOCAL_NETWORK_FEATURE = 1;
+    // The line beneath a feature button stays inside its column, clear of the window's edge and
+    // of the dialogs over the menu: a longer one gets a smaller font.
+    static constexpr float REASON_ROOM = 400.0f;
     // The menu's felt behind everything.
     static constexpr Color FELT = Color::FromBytes(24, 86, 48);
 
@@ -90,6 +93,7 @@ private:
     // The local-network button and the line beneath it follow the stored game mode.
     void ShowLocalNetworkMode();
     void OnLocalNetworkClick();
+    void SetReason(std::size_t feature, const std::string& text);
 
     UiLayer& layer;
     Preferences& preferences;

@@ -104,6 +104,7 @@ private:
     void ShowError(const UiTextField& field, const std::string& reason);
     void ClearErrors();
     void FillControls();
+    void FitChoices();
     bool SignedIn() const;
 
     Preferences& preferences;

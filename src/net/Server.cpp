@@ -32,6 +32,23 @@ std::string CleanName(const std::string& name, std::size_t maxCharacters) {
     return clean;
 }
 
+// Every device starts with the same default name, and "Next player: Player" would not say
+// whose turn it is: a name another seat has already gets the seat's player number.
+std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat) {
+    const auto taken = [&](const std::string& candidate) {
+        for (int other = 0; other < 4; ++other)
+            if (other != seat && board.playerNames[other] == candidate) return true;
+        return false;
+    };
+    const std::string suffix = " " + std::to_string(seat + 1);
+    // A name made to collide even with its number on it keeps the collision, after a few tries.
+    for (int tries = 0; tries < 3 && taken(name); ++tries) {
+        name.resize(CutToCharacters(name, Server::MAX_NAME_CHARACTERS - suffix.size()).size());
+        name += suffix;
+    }
+    return name;
+}
+
 }  // namespace
 
 Server::Server(NetworkLoop& networkLoop, TableScene* hostTable, ServerOptions serverOptions)
@@ -353,7 +370,10 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
                                         " over the connection of seat " + std::to_string(seat));
             accepted();
             ScoreBoardModel& board = table->Board();
-            board.SetPlayerName(CleanName(payload, MAX_NAME_CHARACTERS), seat);
+            std::string name = CleanName(payload, MAX_NAME_CHARACTERS);
+            // A name of blanks alone would leave the seat unnamed on every board.
+            if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
+            board.SetPlayerName(UniqueName(board, name, seat), seat);
             ProcessServerRequest(MessageNumber(MessageType::PlayerNames),
                                  msg::PlayerNames{board.playerNames}.Compose());
             return;

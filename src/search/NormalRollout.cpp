@@ -53,6 +53,15 @@ bool NormalRollout::ChoiceAgrees(const SearchState& deal) {
 }
 
 int NormalRollout::AgreeingCards(const SearchState& deal, unsigned modelled) {
+    const Agreement a = Agree(deal);
+    if (!a.cards) return -1;
+    int agreeing = 0;
+    for (int seat = 0; seat < 4; ++seat)
+        if (modelled & (1u << seat)) agreeing += (*a.cards)[seat];
+    return agreeing;
+}
+
+NormalRollout::Agreement NormalRollout::Agree(const SearchState& deal) {
     const SeatKnowledge& k = knowledge_;
     std::array<CardMask, 4> hands;
     for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
@@ -68,18 +77,28 @@ int NormalRollout::AgreeingCards(const SearchState& deal, unsigned modelled) {
     sit.board.weisSetting = 1;
     AI ai;
     AIDifferenzler differenzler;
-    int agreeing = 0;
+    Agreement result;
+    std::array<int, 4> agreeing{};
     for (CardId c : k.played) {
         const int seat = sit.SeatToMove();
         // Every seat decides, so the players' memory of their last tactic runs as at the table.
         const int index = IsDifferenzler(k.gameType) ? differenzler.ChooseCardIndex(sit.board, seat)
                                                      : ai.ChooseCardIndex(sit.board, seat);
         const auto& stack = sit.table.seats[seat]->cardStack;
-        if ((modelled & (1u << seat)) && index >= 0 && index < static_cast<int>(stack.size()) && stack[index]->id == c)
-            ++agreeing;
-        if (sit.Play(c)) return -1;
+        if (index >= 0 && index < static_cast<int>(stack.size()) && stack[index]->id == c) ++agreeing[seat];
+        if (sit.Play(c)) return result;
     }
-    return agreeing;
+    result.cards = agreeing;
+    // A deal on which another seat would show a meld (or the other team's) is not the table's.
+    std::array<CardMask, 4> shown{};
+    for (const Weis& weis : sit.spiel().GetAIWeise()) {
+        if (weis.type == Weis::TYPE_STOECKE || weis.playerNo == k.seat) continue;
+        for (const Card* card : weis.cards)
+            if (!card->isPlayed) shown[weis.playerNo & 3] |= Bit(card->id);
+    }
+    for (int seat = 0; seat < 4; ++seat)
+        if (seat != k.seat && shown[seat] != k.shown[seat]) result.melds = false;
+    return result;
 }
 
 std::optional<CardId> NormalRollout::RuleBasedCard(const SearchState& deal) {

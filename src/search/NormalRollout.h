@@ -15,6 +15,8 @@ namespace varnok {
 class NormalRollout {
 public:
     explicit NormalRollout(const SeatKnowledge& knowledge);
+    // The rollout keeps a reference: a temporary view would dangle.
+    explicit NormalRollout(SeatKnowledge&&) = delete;
 
     // From the deal's current hands: the known cards again, then `card` by the seat to move,
     // then the rule-based players until at most `tricksLeft` tricks remain. Nothing when the
@@ -30,6 +32,14 @@ public:
     // How many of the played cards of the seats in `modelled` (a bit per seat) the rule-based
     // players would have played on the deal's hands.
     int AgreeingCards(const SearchState& deal, unsigned modelled);
+    // The same per seat (`cards`), and whether the melds the table would show on the deal's
+    // hands are the ones the seat saw shown. `cards` is empty when the deal cannot have been
+    // played.
+    struct Agreement {
+        std::optional<std::array<int, 4>> cards;
+        bool melds = true;
+    };
+    Agreement Agree(const SearchState& deal);
     // The played cards of the seats in `modelled`.
     int PlayedCards(unsigned modelled) const {
         int n = 0;

@@ -69,16 +69,29 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
     std::vector<SearchState> deals;
     if (rollout && options.modelCandidates > 1 && !k.played.empty()) {
         const unsigned opponents = TeamIndexOf(k.seat) == 0 ? 0b1010u : 0b0101u;
-        std::vector<std::pair<int, int>> ranked;  // (agreement, draw order)
+        const int partner = PartnerOf(k.seat);
+        // How well a deal agrees with what the others did, in halves of an opponent's card, and
+        // whether it can have been played at all (ranked last when not).
+        auto scoreOf = [&](const SearchState& deal) {
+            const NormalRollout::Agreement a = rollout->Agree(deal);
+            const int choice = rollout->ChoiceAgrees(deal) ? options.choiceWeight : 0;
+            if (!a.cards) return std::pair<int, bool>(choice - 2, false);
+            int score = choice;
+            for (int seat = 0; seat < 4; ++seat)
+                if (opponents & (1u << seat)) score += (*a.cards)[seat] * 2;
+            score += (*a.cards)[partner] * options.partnerWeight;
+            if (!a.melds) score = std::max(0, score - options.meldWeight);
+            return std::pair<int, bool>(score, true);
+        };
+        std::vector<std::pair<int, int>> ranked;  // (-agreement, draw order)
         std::vector<SearchState> drawn;
         for (int i = 0; i < iterations * options.modelCandidates; ++i) {
             drawn.push_back(sampler.Sample(rng));
-            const int agreeing = rollout->AgreeingCards(drawn.back(), opponents);
-            const int choice = rollout->ChoiceAgrees(drawn.back()) ? 1 : 0;
-            ranked.emplace_back(-(agreeing * 2 + choice * options.choiceWeight), i);
+            ranked.emplace_back(-scoreOf(drawn.back()).first, i);
         }
         std::sort(ranked.begin(), ranked.end());
-        const int full = rollout->PlayedCards(opponents) * 2 + options.choiceWeight;
+        const int full = rollout->PlayedCards(opponents) * 2 + rollout->PlayedCards(1u << partner) * options.partnerWeight +
+                         options.choiceWeight;
         std::array<int, 3> others{};
         for (int s = 0, n = 0; s < 4; ++s)
             if (s != k.seat) others[n++] = s;
@@ -101,9 +114,8 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
                 SearchState next = deal;
                 next.hands[a] ^= Bit(ca) | Bit(cb);
                 next.hands[b] ^= Bit(ca) | Bit(cb);
-                const int agreeing = rollout->AgreeingCards(next, opponents);
-                const int nextScore = agreeing * 2 + (rollout->ChoiceAgrees(next) ? 1 : 0) * options.choiceWeight;
-                if (agreeing >= 0 && nextScore >= score) {
+                const auto [nextScore, possible] = scoreOf(next);
+                if (possible && nextScore >= score) {
                     deal = next;
                     score = nextScore;
                 }
@@ -243,7 +255,8 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
         for (int mode : open) own[mode] += playOut(knowledge(mode, seat), deal);
         if (mayPass) {
             // The partner names a mode as the rule-based players would.
-            NormalRollout asker(knowledge(open.front(), partner));
+            const SeatKnowledge partnerView = knowledge(open.front(), partner);
+            NormalRollout asker(partnerView);
             const int chosen = modeIndex(asker.RuleBasedTrumpf(deal, partner, seat));
             passed += playOut(knowledge(chosen >= 0 && colorFactors[chosen] > 0 ? chosen : open.front(), partner), deal);
         }
@@ -251,7 +264,8 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
     if (options.trumpfBonus != 0) {
         SearchState deal;
         deal.hands[seat] = hand;
-        NormalRollout asker(knowledge(open.front(), seat));
+        const SeatKnowledge ownView = knowledge(open.front(), seat);
+        NormalRollout asker(ownView);
         const std::string rule = asker.RuleBasedTrumpf(deal, seat, mayPass ? -1 : partner);
         const long long bonus = static_cast<long long>(options.trumpfBonus) * samples;
         if (rule == AI_PASS && mayPass) passed += bonus;

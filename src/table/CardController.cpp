@@ -273,10 +273,11 @@ void CardController::Blink() {
     const varnok::Color tint = object_->Tint();
     const float seconds = loop_.GetDurations().Animation(TableLayout::BLINK_SECONDS);
     blinkTween_ = loop_.GetTweens().Value(seconds, [this, tint](float t) {
-        // Dims and brightens BLINK_FLASHES times; ends on the tint it started with.
+        // Flashes to the hint's colour and back BLINK_FLASHES times; ends on the tint it started with.
         const float wave = 0.5f - 0.5f * std::cos(t * 2.0f * 3.14159265f * TableLayout::BLINK_FLASHES);
-        const float k = 1.0f - 0.5f * wave;
-        object_->SetTint(varnok::Color{tint.r * k, tint.g * k, tint.b * k, tint.a});
+        const varnok::Color& hint = TableLayout::HINT_TINT;
+        object_->SetTint(varnok::Color{tint.r + (hint.r - tint.r) * wave, tint.g + (hint.g - tint.g) * wave,
+                                       tint.b + (hint.b - tint.b) * wave, tint.a});
     });
 }
 

@@ -59,6 +59,8 @@ struct TableLayout {
     static constexpr Color NOT_PLAYABLE_TINT{DIMMED, DIMMED, DIMMED, 1.0f};
     static constexpr Color LOSING_TINT{DIMMED, DIMMED, DIMMED, 1.0f};
     static constexpr Color BOCK_TINT{1.0f, 0.8f, 0.0f, 1.0f};
+    // The hint's flash: a colour of its own, since a dimmed card reads as one that may not be played.
+    static constexpr Color HINT_TINT{0.45f, 0.8f, 1.0f, 1.0f};
 
     // ---- Sorting orders
     static constexpr int HAND_ORDER_BASE = 5;     // fan card i lies at i + 5

@@ -113,3 +113,23 @@ TEST(CarpetMarksTest, TheCounterShowsTheTricksPointsOnlyWithShowTickPoints) {
 
 }  // namespace
 }  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// In a network game the names (59) may arrive after the state line told whose turn it is.
+TEST(CarpetMarksTest, TheStateLineNamesTheNextPlayerByTheNamesLastSent) {
+    test::HeadlessGame game(3);
+    CarpetLabels& labels = game.session->Labels();
+    labels.ShowMessage(3);
+    const std::string before = labels.StateText().Text();
+    game.session->Table().ClientInput().ProcessServerRequest(static_cast<int>(MessageType::PlayerNames), "Ann,Ben,Cy,Dora");
+    EXPECT_EQ(labels.StateText().Text(), labels.Text("nextPlayer", "") + ": Dora") << "was: " << before;
+    // A text in the line stays when the names change.
+    labels.ShowText("Connecting...");
+    game.session->Table().ClientInput().ProcessServerRequest(static_cast<int>(MessageType::PlayerNames), "Ann,Ben,Cy,Dan");
+    EXPECT_EQ(labels.StateText().Text(), "Connecting...");
+}
+
+}  // namespace
+}  // namespace varnok

@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "../net/RawPeer.h"
 #include "../net/ToolProcess.h"
 #include "MenuTestSupport.h"
 #include "app/game/CarpetLabels.h"
@@ -142,6 +143,27 @@ TEST_F(LanWindowTest, AHostFromTheMenuChoosesTwoPlayersWaitsForOneDeviceAndStart
     EXPECT_EQ(Table().Client().CurrentState(), State::Idle);
     window.Shot("lan-host-waiting");
 
+    // A connection that leaves without taking a seat leaves the seats as they were: the host's
+    // own seat above all.
+    const auto seatlessVisit = [&] {
+        const auto types = [&] {
+            std::vector<int> seen;
+            for (int seat = 0; seat < 4; ++seat) seen.push_back(static_cast<int>(Table().Client().Seat(seat).playerType));
+            return seen;
+        };
+        const std::vector<int> before = types();
+        test::RawPeer seatless(server.Port());
+        ASSERT_TRUE(FramesUntil([&] { return seatless.Await(63, 5ms).has_value(); }));
+        const int open = server.OpenConnections();
+        seatless.Close();
+        ASSERT_TRUE(FramesUntil([&] { return server.OpenConnections() == open - 1; }));
+        EXPECT_EQ(Table().Client().Seat(0).playerType, PlayerController::multiHost);
+        EXPECT_EQ(types(), before);
+    };
+    seatlessVisit();
+    EXPECT_EQ(server.playerCount, 0);
+    EXPECT_EQ(Table().Client().CurrentState(), State::Idle);
+
     const auto folder = test::TestFolder("window-host");
     ToolProcess join({"join", "127.0.0.1", "--port", std::to_string(server.Port()), "--seat", "2", "--timeout", "60"},
                      folder, "join");
@@ -155,6 +177,8 @@ TEST_F(LanWindowTest, AHostFromTheMenuChoosesTwoPlayersWaitsForOneDeviceAndStart
     ASSERT_TRUE(FramesUntil([&] { return Table().Client().Seat(0).cardStack.size() == 9; }));
     EXPECT_FALSE(server.IsBroadcasting());
     EXPECT_NE(StateLine(), texts.Get("touchScreenToStart"));
+    seatlessVisit();
+    EXPECT_EQ(Table().Client().Seat(2).playerType, PlayerController::multiClient);
     window.Frames(60);
     window.Shot("lan-host-playing");
     // The host leaves: the device says so and ends.

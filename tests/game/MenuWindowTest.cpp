@@ -4,6 +4,7 @@
 
 #include <array>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -165,6 +166,26 @@ TEST_F(MenuTest, HelpOpensByKeyAndEscapeClosesItThenEscapeQuits) {
     EXPECT_EQ(help.Header().Text(), "HELP");
     EXPECT_GT(help.Content().LineCount(), help.Content().VisibleLines()) << "the rules need scrolling";
     menu.Shot("help-" + texts.Code());
+
+    // The wheel over the text scrolls it, three lines a notch and no further than its ends; the
+    // bar at its edge moves down with it. Beside the text the wheel does nothing.
+    const UiScrollList& rules = help.Content();
+    ASSERT_TRUE(rules.ThumbShown());
+    const float thumbAtTop = rules.Thumb().Object().Position().y;
+    const Vec2 onText = menu.PixelOf(rules);
+    menu.Wheel(onText, -1);
+    EXPECT_EQ(rules.FirstVisible(), 3);
+    EXPECT_LT(rules.Thumb().Object().Position().y, thumbAtTop);
+    menu.Wheel({onText.x, menu.PixelOf(help.CloseButton()).y}, -1);
+    EXPECT_EQ(rules.FirstVisible(), 3) << "the wheel beside the text";
+    menu.Wheel(onText, -1000);
+    EXPECT_EQ(rules.FirstVisible(), rules.LineCount() - rules.VisibleLines());
+    menu.Wheel(onText, 1);
+    EXPECT_EQ(rules.FirstVisible(), rules.LineCount() - rules.VisibleLines() - 3);
+    menu.Wheel(onText, 1000);
+    EXPECT_EQ(rules.FirstVisible(), 0);
+    EXPECT_FLOAT_EQ(rules.Thumb().Object().Position().y, thumbAtTop);
+
     menu.Key(SDLK_ESCAPE);
     menu.Settle();
     EXPECT_FALSE(help.IsShowing());
@@ -346,6 +367,7 @@ TEST_F(SettingsTest, AllFactorsOffTurnTheFourSuitsBackOn) {
     preferences.Set(Keys::GAME_TYPE, 4);
     SettingsDialog& settings = OpenSettings();
     ChooseTab(settings, 1);
+    menu->Shot("settings-factors-" + texts.Code());
     for (int i = 0; i < SettingsDialog::TRUMPF_FACTORS; ++i) {
         if (i == 6) break;
         Choose(settings.TrumpfFactorDropdown(i), 0);
@@ -403,6 +425,11 @@ TEST_F(SettingsTest, ALanguageChosenAndSavedRelabelsTheMenuAtOnce) {
         EXPECT_EQ(preferences.Get(Keys::LANGUAGE), c.option);
         ASSERT_EQ(menu->scenes->SceneName(), "MenuScene");
         EXPECT_EQ(menu->Controller().SettingsButton().Text(), c.settingsLabel);
+        for (int i = 0; i < MenuGameController::DISABLED_FEATURES; ++i) {
+            const TextElement& reason = menu->Controller().DisabledReason(i);
+            EXPECT_LE(reason.GetWidth(), MenuGameController::REASON_ROOM + 0.5f) << c.code << ": " << reason.Text();
+            EXPECT_EQ(reason.Text().find("\xE2\x80\xA6"), std::string::npos) << c.code << ": cut to " << reason.Text();
+        }
         menu->Shot(std::string("menu-after-language-") + c.code);
         menu->Click(menu->Controller().SettingsButton());
         menu->Settle();
@@ -413,6 +440,27 @@ TEST_F(SettingsTest, ALanguageChosenAndSavedRelabelsTheMenuAtOnce) {
             EXPECT_FALSE(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\xE2\x80\xA6") == 0)
                 << c.code << ": cut to \"" << shown << "\"";
         }
+        // Every option keeps to its own segment, and a label ends short of the control on its row.
+        const SettingsDialog& shown = menu->Controller().Settings();
+        const std::vector<const UiWidget*> controls = {&shown.CardTypeDropdown(),   &shown.LanguageDropdown(),
+                                                       &shown.GameTypeDropdown(),   &shown.TargetTypeDropdown(),
+                                                       &shown.MyName(),             &shown.TargetPoints(),
+                                                       &shown.TargetGames()};
+        for (const UiChoiceList* list : {&shown.CardTypeDropdown(), &shown.LanguageDropdown(),
+                                         &shown.GameTypeDropdown(), &shown.TargetTypeDropdown()})
+            for (int i = 0; i < list->OptionCount(); ++i)
+                EXPECT_LE(list->OptionLabel(i).GetWidth(), list->OptionRoom() + 0.5f)
+                    << c.code << ": " << list->OptionLabel(i).Text();
+        for (const DialogLabel& label : shown.Labels())
+            for (const UiWidget* control : controls) {
+                const Vec3 at = label.text->Position(), controlAt = control->Object().Position();
+                const float controlLeft = controlAt.x - control->Size().x / 2;
+                if (label.text->Parent() != control->Object().Parent() ||
+                    std::abs(at.y - controlAt.y) > control->Size().y / 2 || at.x > controlLeft)
+                    continue;
+                EXPECT_LE(at.x + label.text->GetWidth(), controlLeft - UiLook::SPACING / 2)
+                    << c.code << ": \"" << label.text->Text() << "\" runs up to its control";
+            }
         menu->Shot(std::string("settings-player-") + c.code);
         ChooseTab(menu->Controller().Settings(), 1);
         menu->Shot(std::string("settings-game-") + c.code);
@@ -538,13 +586,22 @@ protected:
     fs::path file;
 };
 
+TEST_F(KeptGameTest, TheScoreIsNeverPartedByTheLineBreakInAnyLanguage) {
+    for (const int language : {1, 2, 3}) {
+        texts.Load(language);
+        const ConfirmDialog& question = StartWithQuestion();
+        const std::string& text = question.Message().Text();
+        EXPECT_NE(text.find("340\u00A0:\u00A0250"), std::string::npos) << texts.Code() << ": " << text;
+    }
+}
+
 TEST_F(KeptGameTest, ResumeOpensTheTableOnItsScoreAndATouchDealsTheNextRound) {
     ConfirmDialog& question = StartWithQuestion();
     test::MenuWindow& menu = *this->menu;
     ASSERT_TRUE(question.Popup().IsSettledOpen());
     std::string text = question.Message().Text();
     std::replace(text.begin(), text.end(), '\n', ' ');
-    EXPECT_EQ(text, "Your Schieber game waits after 3 rounds (340 : 250). Take it up again?");
+    EXPECT_EQ(text, "Your Schieber game waits after 3 rounds (340\u00A0:\u00A0250). Take it up again?");
     menu.Shot("resume-question-" + texts.Code());
     // Escape only closes the question: the game stays for the next start.
     menu.Key(SDLK_ESCAPE);

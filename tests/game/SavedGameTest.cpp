@@ -172,7 +172,7 @@ TEST_F(SavedGameTest, TheTextReadsBackAsTheSameGame) {
     EXPECT_EQ(SavedGame::FromJson(game.ToJson(), &error), game) << error;
     test::HeadlessGame english(std::nullopt);
     EXPECT_EQ(MenuGameController::ResumeText(english.texts, game),
-              "Your Schieber game waits after 3 rounds (340 : 250). Take it up again?");
+              "Your Schieber game waits after 3 rounds (340\u00A0:\u00A0250). Take it up again?");
 }
 
 TEST_F(SavedGameTest, AnUnreadableFileIsRefusedWithItsReasonOnceAndKeptAside) {

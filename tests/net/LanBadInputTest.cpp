@@ -105,22 +105,36 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
 
     // Seat 3 plays its first round by hand: it chooses trump and touches when asked, and on each
     // turn tries its cards in hand order, so the host refuses the ones the rules forbid until one
-    // is allowed; after its first card it sends another at once, out of turn. Bad streams arrive
-    // meanwhile, each on a connection of its own, while the game waits for seat 3.
+    // is allowed; when first asked for its trump or touch it sends a card, out of turn. Bad
+    // streams arrive meanwhile, each on a connection of its own, while the game waits for seat 3.
     bool streamsSent = false;
     int cardsPlayed = 0;
+    // A card while the host waits for seat 3's trump choice or touch is out of turn whatever
+    // the other seats do meanwhile.
+    bool outOfTurnSent = false;
+    const auto sendOutOfTurn = [&] {
+        if (outOfTurnSent || hand.empty()) return;
+        outOfTurnSent = true;
+        EXPECT_TRUE(seat3.Send(52, hand.front() + ",3", 3));
+    };
     const auto deadline = std::chrono::steady_clock::now() + 40s;
     while (cardsPlayed < 9 && std::chrono::steady_clock::now() < deadline) {
         const auto next = seat3.Next(10s);
         ASSERT_TRUE(next) << "the game stopped with " << cardsPlayed << " cards of seat 3 played";
         const auto fields = Fields(next->message);
         if (next->messageType == 20 && fields.size() >= 2 && fields[1] == "3") {
+            sendOutOfTurn();
             ASSERT_TRUE(seat3.Send(53, "0,-", 3));
         } else if (next->messageType == 24 && next->message == "3") {
+            sendOutOfTurn();
             ASSERT_TRUE(seat3.Send(54, "", 3));
         } else if (next->messageType == 1 && fields.size() == 2 && fields[1] == "3") {
-            // The host's relay of a card of ours (an answer to a try below that came late).
-            hand.erase(std::remove(hand.begin(), hand.end(), fields[0]), hand.end());
+            // The host's relay of a card of ours that came after its try below had given up.
+            const auto it = std::find(hand.begin(), hand.end(), fields[0]);
+            if (it != hand.end()) {
+                hand.erase(it);
+                ++cardsPlayed;
+            }
         } else if (next->messageType == 19 && next->message == "3") {
             if (!streamsSent) {
                 streamsSent = true;
@@ -149,9 +163,9 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
                     break;
                 }
             }
-            if (played.empty()) continue;  // a turn already served: its card came back late
+            if (played.empty()) continue;  // its card comes back late
             hand.erase(std::remove(hand.begin(), hand.end(), played), hand.end());
-            if (cardsPlayed++ == 0 && !hand.empty()) seat3.Send(52, hand.front() + ",3", 3);  // out of turn
+            ++cardsPlayed;
         }
     }
     EXPECT_EQ(cardsPlayed, 9) << "seat 3 played its whole round";
@@ -167,7 +181,7 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
           "Refused request 64 of connection \\d+: the connection holds a seat already",
           "Refused request 54 of connection \\d+: no touch is awaited from seat 3",
           "Refused request 27 of connection \\d+: not a request a device may send",
-          "Refused request 52 of connection \\d+: .*(is not to play|no card is awaited)",
+          "Refused request 52 of connection \\d+: .*no card is awaited in state",
           "Refused request 52 of connection \\d+: .*does not hold",
           "Refused request 52 of connection \\d+: .* may not be played by seat 3 now",
           "closed: refused: frame with message id",
@@ -238,6 +252,46 @@ TEST(LanSeatTest, TheHostHoldsTenConnectionsAtMost) {
     ASSERT_TRUE(host.AwaitStderr(std::regex("left without a seat"), 5s));
     RawPeer later(std::stoi(*port));
     EXPECT_TRUE(later.Await(63, 5s));
+}
+
+}  // namespace
+}  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// The names the host gives out: every device starts with the same default name, so a name
+// another seat has already gets the seat's player number; one of blanks alone gets the default.
+TEST(LanSeatTest, ANameAnotherSeatHasGetsItsPlayerNumber) {
+    const auto folder = test::TestFolder("names");
+    ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--no-broadcast", "--players", "4", "--name",
+                      "Anna", "--timeout", "60"},
+                     folder, "host");
+    const auto port = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
+    ASSERT_TRUE(port) << host.Stderr();
+    struct NameCase {
+        int seat;
+        std::string sent;
+        std::string given;
+    };
+    const NameCase cases[] = {
+        {1, "Anna", "Anna 2"},        // the host's name
+        {2, "Anna 2", "Anna 2 3"},    // the name just given out
+        {3, " \t ", "Player"},        // blanks alone: the default name
+    };
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (const NameCase& c : cases) {
+        peers.push_back(std::make_unique<RawPeer>(std::stoi(*port)));
+        RawPeer& peer = *peers.back();
+        ASSERT_TRUE(peer.Await(63, 5s));
+        ASSERT_TRUE(peer.Send(64, "", c.seat));
+        ASSERT_TRUE(peer.Await(999, 5s));
+        ASSERT_TRUE(peer.Send(58, c.sent, c.seat));
+        const auto names = peer.Await(59, 5s);
+        ASSERT_TRUE(names) << c.sent;
+        EXPECT_EQ(Fields(names->message)[c.seat], c.given) << "sent \"" << c.sent << "\"";
+        EXPECT_EQ(Fields(names->message)[0], "Anna");
+    }
 }
 
 }  // namespace

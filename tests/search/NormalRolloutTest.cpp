@@ -12,6 +12,7 @@ namespace varnok {
 namespace {
 
 TEST(NormalRolloutTest, TheTrueDealAgreesWithEveryChoiceMade) {
+    int meldsMoved = 0;
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
         AISituation sit(0, seed);
         sit.DealRandom(static_cast<int>(seed % 4));
@@ -41,6 +42,13 @@ TEST(NormalRolloutTest, TheTrueDealAgreesWithEveryChoiceMade) {
         const int a = (seat + 1) & 3, b = (seat + 2) & 3;
         std::swap(swapped.hands[a], swapped.hands[b]);
         EXPECT_LE(rollout.AgreeingCards(swapped, 0b1111u), cards);
+        // The melds shown at the table are the ones the true deal shows; moving shown cards to
+        // another seat shows other melds.
+        EXPECT_TRUE(rollout.Agree(truth).melds) << "seed " << seed;
+        if (const auto moved = rollout.Agree(swapped); moved.cards && k.shown[a] != k.shown[b]) {
+            EXPECT_FALSE(moved.melds) << "seed " << seed;
+            ++meldsMoved;
+        }
 
         // Played on to three tricks left (or the end of the trick under way): the points taken
         // and the cards still held add up.
@@ -59,6 +67,7 @@ TEST(NormalRolloutTest, TheTrueDealAgreesWithEveryChoiceMade) {
         EXPECT_EQ(s->teamTricks[0] + s->teamTricks[1], tricks);
         EXPECT_NE(rules.Legal(*s), 0u);
     }
+    EXPECT_GT(meldsMoved, 0) << "no seed moved a shown meld";
 }
 
 }  // namespace

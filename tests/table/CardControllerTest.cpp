@@ -349,16 +349,28 @@ TEST(PlayableTint, AnimationPunchesAndResetRestoresWhite) {
     EXPECT_TRUE(card.isPlayable);
 }
 
-TEST(PlayableTint, HintBlinkDimsAndEndsOnTheTintItHad) {
-    CardTable t;
-    CardController& card = t.Card("a06");
-    card.SetBockColor();
-    card.Blink();
-    t.loop.Advance(TableLayout::BLINK_SECONDS / (2 * TableLayout::BLINK_FLASHES));
-    EXPECT_LT(card.Object().Tint().g, TableLayout::BOCK_TINT.g);
-    t.loop.Advance(TableLayout::BLINK_SECONDS);
-    EXPECT_NEAR(card.Object().Tint().r, TableLayout::BOCK_TINT.r, 1e-5);
-    EXPECT_NEAR(card.Object().Tint().g, TableLayout::BOCK_TINT.g, 1e-5);
+// The hint flashes a colour of its own (a dimmed card would read as one that may not be played)
+// and leaves the card with the tint it had, plain or Bock.
+TEST(PlayableTint, HintBlinkFlashesItsOwnColourAndEndsOnTheTintItHad) {
+    for (const bool bock : {false, true}) {
+        SCOPED_TRACE(bock ? "Bock card" : "plain card");
+        CardTable t;
+        CardController& card = t.Card("a06");
+        if (bock) card.SetBockColor();
+        const Color before = card.Object().Tint();
+        card.Blink();
+        t.loop.Advance(TableLayout::BLINK_SECONDS / (2 * TableLayout::BLINK_FLASHES));
+        const Color peak = card.Object().Tint();
+        EXPECT_NEAR(peak.r, TableLayout::HINT_TINT.r, 0.05);
+        EXPECT_NEAR(peak.g, TableLayout::HINT_TINT.g, 0.05);
+        EXPECT_NEAR(peak.b, TableLayout::HINT_TINT.b, 0.05);
+        EXPECT_GT(peak.b, TableLayout::NOT_PLAYABLE_TINT.b + 0.2f);
+        t.loop.Advance(TableLayout::BLINK_SECONDS);
+        EXPECT_FALSE(card.IsBlinking());
+        EXPECT_NEAR(card.Object().Tint().r, before.r, 1e-5);
+        EXPECT_NEAR(card.Object().Tint().g, before.g, 1e-5);
+        EXPECT_NEAR(card.Object().Tint().b, before.b, 1e-5);
+    }
 }
 
 TEST(CardReset, ReturnsFaceDownOffTheLeftEdgeAndForgetsTheMove) {

@@ -78,6 +78,8 @@ CarpetLabels::CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize,
 void CarpetLabels::SetPlayerName(const std::string& playerName, int screenPosition) {
     headlessCarpet.SetPlayerName(playerName, screenPosition);
     if (screenPosition >= 0 && screenPosition < 4) names[screenPosition]->SetText(playerName);
+    // In a network game the names may come after the first turn was told.
+    if (stateSeat >= 0) stateText->SetText(Text("nextPlayer", "Next player") + ": " + board.playerNames[stateSeat]);
 }
 
 void CarpetLabels::ShowSchieberArrow(int screenPosition) {
@@ -204,11 +206,13 @@ std::string CarpetLabels::Text(const char* key, const char* english) const {
 void CarpetLabels::ShowMessage(int playerNumber) {
     headlessStateLine.ShowMessage(playerNumber);
     if (playerNumber < 0 || playerNumber > 3) return;
+    stateSeat = playerNumber;
     stateText->SetText(Text("nextPlayer", "Next player") + ": " + board.playerNames[playerNumber]);
 }
 
 void CarpetLabels::ShowText(const std::string& message) {
     headlessStateLine.ShowText(message);
+    stateSeat = -1;
     // The client hands over the key itself when the tables lack it.
     if (message == "touchScreen" && !texts.Has(message)) stateText->SetText(Text("touchScreen", "Touch the table"));
     else stateText->SetText(message);
@@ -216,6 +220,7 @@ void CarpetLabels::ShowText(const std::string& message) {
 
 void CarpetLabels::ShowTimerMessage(int timer) {
     headlessStateLine.ShowTimerMessage(timer);
+    stateSeat = -1;
     stateText->SetText(Text("timeLimit", "Time left") + ": " + std::to_string(timer));
 }
 

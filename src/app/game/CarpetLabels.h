@@ -102,6 +102,7 @@ private:
     Vec2 half;
     std::array<TextElement*, 4> names{};
     TextElement* stateText = nullptr;
+    int stateSeat = -1;  // the seat the state line names as next, -1 while it shows a text
     TextElement* counter = nullptr;
     SceneObject* arrow = nullptr;
     std::array<SceneObject*, 4> smileys{};

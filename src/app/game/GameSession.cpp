@@ -39,11 +39,14 @@ private:
 };
 
 // The auto-continue timer on the loop: a step every second counts up while resumed and touches
-// the table once the count has reached the limit.
+// the table once the count has reached the limit. While `held` says so (a modal dialog is open
+// or closing, where the table ignores touches) the touch waits for the first step after it:
+// spent on the dialog, it would leave the game waiting for a touch nobody is told to give.
 class GameSession::LoopTimer : public SecondsTimer {
 public:
-    LoopTimer(FrameLoop& loop, HeadlessSecondsTimer& record, std::function<void()> act)
-        : record(record), act(std::move(act)) {
+    LoopTimer(FrameLoop& loop, HeadlessSecondsTimer& record, std::function<void()> act,
+              std::function<bool()> held)
+        : record(record), act(std::move(act)), held(std::move(held)) {
         routine = loop.Repeat(1.0, [this] { Step(); });
     }
     ~LoopTimer() override { routine.Cancel(); }
@@ -62,6 +65,7 @@ private:
     void Step() {
         if (paused) return;
         if (timer >= timeLimit) {
+            if (held()) return;
             Pause();
             act();
             return;
@@ -71,6 +75,7 @@ private:
 
     HeadlessSecondsTimer& record;
     std::function<void()> act;
+    std::function<bool()> held;
     Routine routine;
     bool paused = true;
     float timer = 0.0f;
@@ -108,8 +113,9 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     labels = std::make_unique<CarpetLabels>(
         table->GetScene(), geometry.carpetCenter, Vec2{geometry.carpetWidth, geometry.carpetHeight},
         table->Board(), preferences, texts, parts.carpet, parts.stateLine);
-    autoContinue = std::make_unique<LoopTimer>(loop, parts.autoContinueTimer,
-                                               [this] { table->Client().ScreenTouched(); });
+    autoContinue = std::make_unique<LoopTimer>(
+        loop, parts.autoContinueTimer, [this] { table->Client().ScreenTouched(); },
+        [this] { return table->Client().isDialogActive; });
     input = std::make_unique<TablePointerInput>(*table);
     hands = std::make_unique<WindowHandDisplay>(table->Cards());
     labels->SetTweens(&loop.GetTweens());
@@ -281,7 +287,14 @@ bool GameSession::OnKey(UiKey key) {
     // An open dialog has the keys; otherwise the own cards, then a touch of the table.
     const UiWidget* focused = ui->Focused();
     if (dialogs->AnyOpen() || ui->HasModalOpen() || (focused && focused->WantsTextInput())) return dialogs->OnKey(key);
-    if (keys->OnKey(key)) return true;
+    // A button along the edge that Tab has reached (its ring shows) takes Enter: a touch of the
+    // table in its place would go on with the game the person meant to take back or leave.
+    if (key == UiKey::Enter && focused && ui->FocusVisible()) return dialogs->OnKey(key);
+    if (keys->OnKey(key)) {
+        // The own cards have the keys now; a ring left on an edge button would say otherwise.
+        if (focused) ui->Focus(nullptr);
+        return true;
+    }
     if (key == UiKey::Enter && Client().CurrentState() == State::WaitingForTouch) {
         Client().ScreenTouched();
         return true;

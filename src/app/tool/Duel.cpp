@@ -16,7 +16,7 @@ constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
     "[--iterations I] [--jobs J]   (LEVEL: random, normal, strong)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--rule-trumpf] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--rule-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -86,6 +86,14 @@ int RunDuel(int argc, char** argv) {
         } else if (arg == "--swaps") {
             if (!hasValue || !ParseNumber(text, options.strong.modelSwaps) || options.strong.modelSwaps > 10000)
                 return Refuse("--swaps needs a whole number from 0 to 10000");
+            ++i;
+        } else if (arg == "--partner-weight") {
+            if (!hasValue || !ParseNumber(text, options.strong.partnerWeight) || options.strong.partnerWeight > 1000)
+                return Refuse("--partner-weight needs a whole number from 0 to 1000");
+            ++i;
+        } else if (arg == "--meld-weight") {
+            if (!hasValue || !ParseNumber(text, options.strong.meldWeight) || options.strong.meldWeight > 1000)
+                return Refuse("--meld-weight needs a whole number from 0 to 1000");
             ++i;
         } else if (arg == "--trumpf-bonus") {
             if (!hasValue || !ParseNumber(text, options.strong.trumpfBonus) || options.strong.trumpfBonus > 1000)
