@@ -40,7 +40,7 @@ std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat)
             if (other != seat && board.playerNames[other] == candidate) return true;
         return false;
     };
-    const std::string suffix = " (" + std::to_string(seat + 1) + ")";
+    const std::string suffix = " " + std::to_string(seat + 1);
     // A name made to collide even with its number on it keeps the collision, after a few tries.
     for (int tries = 0; tries < 3 && taken(name); ++tries) {
         name.resize(CutToCharacters(name, Server::MAX_NAME_CHARACTERS - suffix.size()).size());

@@ -275,9 +275,9 @@ TEST(LanSeatTest, ANameAnotherSeatHasGetsItsPlayerNumber) {
         std::string given;
     };
     const NameCase cases[] = {
-        {1, "Anna", "Anna (2)"},          // the host's name
-        {2, "Anna (2)", "Anna (2) (3)"},  // the name just given out
-        {3, " \t ", "Player"},            // blanks alone: the default name
+        {1, "Anna", "Anna 2"},        // the host's name
+        {2, "Anna 2", "Anna 2 3"},    // the name just given out
+        {3, " \t ", "Player"},        // blanks alone: the default name
     };
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (const NameCase& c : cases) {
