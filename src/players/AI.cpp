@@ -449,6 +449,8 @@ bool AI::HasPlayerTrumpf(int player) const {
     const int out = gameTrumpfCount - trumpfColorCount;
     if (out == 0) return false;
     const Spiel& spiel = *currentSpiel;
+    // Most rounds show no meld the computer players may count: then no trump is shown at all.
+    if (spiel.GetAIWeise().empty()) return spiel.playerHasTrumpf[player];
     int shownByOthers = 0;
     for (int s = 0; s < 4; ++s)
         if (s != currentPlayer) shownByOthers += spiel.GetWeisTrumpfCount(s, true);
