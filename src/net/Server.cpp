@@ -255,6 +255,10 @@ void Server::OnClientDisconnected(int connectionID, const std::string& reason, b
     PlayerController& player = controller.Seat(seat);
     player.playerType = PlayerController::offlineAI;
     player.connectionNumber = -1;
+    // The seat takes the computer's name again, so every board shows who plays it now.
+    ScoreBoardModel& board = table->Board();
+    board.SetPlayerName(UniqueName(board, "Comp" + std::to_string(seat + 1), seat), seat);
+    ProcessServerRequest(MessageNumber(MessageType::PlayerNames), msg::PlayerNames{board.playerNames}.Compose());
     if (!gameStarted) {
         // Before the start the seat is free again, and the table waits for a device anew.
         --playerCount;

@@ -220,13 +220,20 @@ TEST(LanSeatTest, ADeviceLeavingBeforeTheStartFreesItsSeatForAnother) {
                      folder, "host");
     const auto port = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
     ASSERT_TRUE(port) << host.Stderr();
+    // A connection without a seat hears the names like every other.
+    RawPeer observer(std::stoi(*port));
+    ASSERT_TRUE(observer.Await(63, 5s));
     {
         RawPeer early(std::stoi(*port));
         ASSERT_TRUE(early.Await(63, 5s));
         ASSERT_TRUE(early.Send(64, "", 1));
         ASSERT_TRUE(early.Await(999, 5s));
+        ASSERT_TRUE(early.Send(58, "Early", 1));
+        ASSERT_TRUE(observer.Await(59, 5s, "Player,Early,Comp3,Comp4"));
     }
     ASSERT_TRUE(host.AwaitStderr(std::regex("Seat 1 left before the start"), 10s)) << host.Stderr();
+    EXPECT_TRUE(observer.Await(59, 5s, "Player,Comp2,Comp3,Comp4")) << "the free seat keeps the name of who left";
+    observer.Close();
     ToolProcess join1({"join", "127.0.0.1", "--port", *port, "--seat", "1", "--timeout", "60"}, folder, "join1");
     ToolProcess join2({"join", "127.0.0.1", "--port", *port, "--seat", "2", "--timeout", "60"}, folder, "join2");
     ASSERT_EQ(host.Wait(60s), 0) << host.Stderr();

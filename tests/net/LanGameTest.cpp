@@ -163,7 +163,7 @@ class LanLeaveTest : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LanLeaveTest, TheComputerTakesTheSeatAndTheGameEnds) {
     const LeaveCase& c = GetParam();
-    LanGame game(std::string("leave-") + c.name, {"--scene", c.scene, "--players", "4", "--seed", "11"});
+    LanGame game(std::string("leave-") + c.name, {"--scene", c.scene, "--players", "4", "--seed", "11", "--log"});
     ASSERT_FALSE(game.port.empty());
     ToolProcess& leaving = game.Join(1, {"--die-on", c.moment});
     game.Join(2);
@@ -171,8 +171,10 @@ TEST_P(LanLeaveTest, TheComputerTakesTheSeatAndTheGameEnds) {
     ASSERT_EQ(leaving.Wait(GAME_TIME), 128 + SIGKILL) << "the moment never came: " << leaving.Stdout();
     ASSERT_EQ(game.host->Wait(GAME_TIME), 0) << game.host->Stderr();
     EXPECT_NE(game.host->Stderr().find("Seat 1 left"), std::string::npos) << game.host->Stderr();
-    const auto hostResult = LastJsonLine(game.host->Stdout());
-    ASSERT_TRUE(hostResult && hostResult->is_object()) << game.host->Stdout();
+    // Every device is told that the computer plays the seat now: it has its computer name again.
+    EXPECT_NE(game.host->Stdout().find("> 59 Player,Comp2,Player 3,Player 4"), std::string::npos);
+    const auto hostResult = LastJsonLine(game.host->Stderr());
+    ASSERT_TRUE(hostResult && hostResult->is_object()) << game.host->Stderr();
     for (std::size_t k = 1; k < game.joins.size(); ++k) {
         ASSERT_EQ(game.joins[k]->Wait(GAME_TIME), 0) << game.joins[k]->Stdout();
         EXPECT_EQ(SharedPart(*LastJsonLine(game.joins[k]->Stdout())), SharedPart(*hostResult));
