@@ -38,6 +38,9 @@ constexpr float CONTROL_HEIGHT = 36.0f;
 constexpr int LABEL_FONT = 20;
 constexpr int ERROR_FONT = 15;
 constexpr int CHOICE_FONT = 18;
+// The factors of game type 4, in the right half of the game tab.
+constexpr float FACTOR_CHOICES_X = 425.0f;
+constexpr float FACTOR_CHOICES_WIDTH = 320.0f;
 constexpr Color ERROR_COLOR = Color::FromBytes(255, 120, 100);
 constexpr Color SMILEY_COLORS[3] = {Color::FromBytes(120, 210, 110), Color::FromBytes(240, 200, 60),
                                     Color::FromBytes(230, 90, 70)};
@@ -166,8 +169,8 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     AddTabLabel(0, "VersionLabel", {LABEL_B_X, Row(6)}, 440.0f, 16).SetColor(UiLook::TEXT_DIM);
 
     // ---- Tab 1: the game
-    // The five game types reach to the right column's switches; the label has what is left of them.
-    constexpr float gameTypesLeft = -380.0f, gameTypesRight = TOGGLE_B_X + TOGGLE_SIZE.x / 2;
+    // The five game types reach as far as the factors below them; the label has what is left of them.
+    constexpr float gameTypesLeft = -380.0f, gameTypesRight = FACTOR_CHOICES_X + FACTOR_CHOICES_WIDTH / 2;
     AddTabLabel(1, "GameType", {LABEL_A_X, Row(0)}, gameTypesLeft - LABEL_A_X - UiLook::SPACING);
     gameTypeDropdown = &choice(1, "GameTypeDropdown", 0, (gameTypesLeft + gameTypesRight) / 2,
                                gameTypesRight - gameTypesLeft, 5);
@@ -191,33 +194,40 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
         TextElement& error = *errors[f];
         error.SetLocalPosition({error.LocalPosition().x, error.LocalPosition().y - 20, 0.0f});
     }
-    const float meldRoom = -60.0f - TOGGLE_SIZE.x / 2 - LABEL_A_X - UiLook::SPACING;
-    weisenToggle = &AddToggle(1, "Weisen", nullptr, {LABEL_A_X, Row(4) - 20}, -60.0f, meldRoom);
+    // The meld switches stand as far right as the factors of game type 4 leave room for, so their
+    // long labels keep the dialog's font.
+    constexpr float meldToggleX = 20.0f, factorsX = 90.0f;
+    const float meldRoom = meldToggleX - TOGGLE_SIZE.x / 2 - LABEL_A_X - UiLook::SPACING;
+    weisenToggle = &AddToggle(1, "Weisen", nullptr, {LABEL_A_X, Row(4) - 20}, meldToggleX, meldRoom);
     weisenToggle->onChange = [this](bool) { OnWeisToggleChange(); };
-    bigWeisToggle = &AddToggle(1, "BigWeis", &Keys::BIG_WEIS, {LABEL_A_X + 30, Row(5) - 20}, -60.0f, meldRoom - 30);
+    bigWeisToggle = &AddToggle(1, "BigWeis", &Keys::BIG_WEIS, {LABEL_A_X + 30, Row(5) - 20}, meldToggleX,
+                                meldRoom - 30);
     four678WeisToggle =
-        &AddToggle(1, "Four678Weis", &Keys::FOUR678_WEIS, {LABEL_A_X + 30, Row(6) - 20}, -60.0f, meldRoom - 30);
-    AddToggle(1, "Only3Colors", &Keys::ONLY3_COLORS, {LABEL_A_X, Row(7) - 20}, -60.0f, meldRoom);
+        &AddToggle(1, "Four678Weis", &Keys::FOUR678_WEIS, {LABEL_A_X + 30, Row(6) - 20}, meldToggleX, meldRoom - 30);
+    AddToggle(1, "Only3Colors", &Keys::ONLY3_COLORS, {LABEL_A_X, Row(7) - 20}, meldToggleX, meldRoom);
     trumpfFactorsPanel = &scene.Create("TrumpfFactorsPanel", &TabPanel(1));
     trumpfFactorsPanel->SetPointerTarget(false);
     {
-        TextElement& title = AddLabel("trumpfFactors", {60.0f, Row(1) - 20}, 520.0f, 18, TextAlignment::Left);
+        TextElement& title = AddLabel("trumpfFactors", {factorsX, Row(1) - 20},
+                                      FACTOR_CHOICES_X + FACTOR_CHOICES_WIDTH / 2 - factorsX, 18, TextAlignment::Left);
         title.SetParent(trumpfFactorsPanel);
-        title.SetLocalPosition({60.0f, Row(1) - 20, 0.0f});
+        title.SetLocalPosition({factorsX, Row(1) - 20, 0.0f});
         title.SetColor(UiLook::TEXT_DIM);
         labelKeys.push_back({&title, "trumpfFactors"});
     }
     for (int i = 0; i < TRUMPF_FACTORS; ++i) {
         const float y = Row(2) - 12 - 44.0f * static_cast<float>(i);
-        TextElement& label = AddLabel("TrumpfFactorLabel", {60.0f, y}, 200.0f, 17, TextAlignment::Left);
+        TextElement& label =
+            AddLabel("TrumpfFactorLabel", {factorsX, y},
+                     FACTOR_CHOICES_X - FACTOR_CHOICES_WIDTH / 2 - factorsX - UiLook::SPACING, 17, TextAlignment::Left);
         label.SetParent(trumpfFactorsPanel);
-        label.SetLocalPosition({60.0f, y, 0.0f});
+        label.SetLocalPosition({factorsX, y, 0.0f});
         trumpfFactorLabels[i] = &label;
         std::vector<std::string> options{"-"};
         for (int f = 1; f <= Keys::TRUMPF_FACTOR_MAX; ++f) options.push_back(std::to_string(f));
         UiChoiceList& list = Add<UiChoiceList>(trumpfFactorsPanel, "TrumpfFactorDropdown" + std::to_string(i + 1),
-                                               Vec2{320.0f, 34.0f}, options, 1);
-        list.SetPosition({425.0f, y});
+                                               Vec2{FACTOR_CHOICES_WIDTH, 34.0f}, options, 1);
+        list.SetPosition({FACTOR_CHOICES_X, y});
         for (int o = 0; o < list.OptionCount(); ++o) list.OptionLabel(o).SetFontSize(18);
         list.onChange = [this](int) { OnTrumpfFactorChanged(); };
         trumpfFactorDropdowns[i] = &list;

@@ -94,18 +94,19 @@ void Client::SendMessage(int messageType, const std::string& message) {
     Debug::LogFormat("SendMessage to Server: Type = {}, message: {}", messageType, message);
     const int seat = gameController ? gameController->myPlayerNumber : playerNumber;
     if (messageType == MessageNumber(MessageType::ClientCard) && message.ends_with("," + std::to_string(seat))) {
-        cardSent = message;
-        cardSentAt = std::chrono::steady_clock::now();
+        if (cardsSent.size() < 64) cardsSent.emplace(message, std::chrono::steady_clock::now());
     }
     connection->Send(MyNetworkMessage{messageType, message, seat});
 }
 
 void Client::OnMessageReceived(int messageType, const std::string& message) {
     Debug::Log("OnMessageReceived from Server: " + message);
-    if (messageType == MessageNumber(MessageType::CardPlayed) && !cardSent.empty() && message == cardSent) {
-        cardRoundTrips.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - cardSentAt).count());
-        cardSent.clear();
+    if (messageType == MessageNumber(MessageType::CardPlayed) && !cardsSent.empty()) {
+        if (const auto it = cardsSent.find(message); it != cardsSent.end()) {
+            cardRoundTrips.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - it->second).count());
+            cardsSent.clear();
+        }
     }
     if (deliverTo) deliverTo->ProcessServerRequest(messageType, message);
     else if (gameController) gameController->ProcessServerRequest(messageType, message);

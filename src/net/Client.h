@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -81,8 +82,9 @@ private:
     unsigned short localPort = 0;
     std::uint64_t delivered = 0;
     std::vector<double> cardRoundTrips;
-    std::string cardSent;
-    std::chrono::steady_clock::time_point cardSentAt;
+    // The own card requests since the last relay of an own card: more than one when some were
+    // refused (or, in the load test, sent to be refused).
+    std::map<std::string, std::chrono::steady_clock::time_point> cardsSent;
     bool gone = false;
 };
 

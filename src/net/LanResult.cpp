@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "authority/MessageTable.h"
 #include "rules/Types.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
 #include "scoring/ScoreBoardModel.h"
@@ -42,9 +43,11 @@ std::string LanResult::ToJson() const {
 }
 
 void MessageDigest::Add(int number, const std::string& payload) {
-    // The set-up before the deal differs per device (each joined at its own moment).
-    if (!started && number != 0) return;
+    // The set-up before the deal differs per device (each joined at its own moment), and what
+    // follows the end (a late name's 59) reaches only the devices that have not left yet.
+    if (ended || (!started && number != 0)) return;
     started = true;
+    ended = number == static_cast<int>(MessageType::PartieResult);
     ++count;
     const auto fold = [this](unsigned char byte) {
         digest ^= byte;

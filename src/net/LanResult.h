@@ -24,13 +24,14 @@ struct LanResult {
     std::string ToJson() const;
 };
 
-// The messages every device of a game receives from its deal on, folded in order (FNV-1a of
-// number and payload): equal counts and digests at the host and a device mean nothing was lost,
-// added, altered or reordered on the way.
+// The messages every device of a game receives from its deal to the game's end (18), folded in
+// order (FNV-1a of number and payload): equal counts and digests at the host and a device mean
+// nothing was lost, added, altered or reordered on the way.
 struct MessageDigest {
     std::uint64_t count = 0;
     std::uint64_t digest = 14695981039346656037ull;
     bool started = false;
+    bool ended = false;
 
     void Add(int number, const std::string& payload);
 };

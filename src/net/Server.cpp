@@ -40,7 +40,7 @@ std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat)
             if (other != seat && board.playerNames[other] == candidate) return true;
         return false;
     };
-    const std::string suffix = " (" + std::to_string(seat + 1) + ")";
+    const std::string suffix = " " + std::to_string(seat + 1);
     // A name made to collide even with its number on it keeps the collision, after a few tries.
     for (int tries = 0; tries < 3 && taken(name); ++tries) {
         name.resize(CutToCharacters(name, Server::MAX_NAME_CHARACTERS - suffix.size()).size());
@@ -255,6 +255,10 @@ void Server::OnClientDisconnected(int connectionID, const std::string& reason, b
     PlayerController& player = controller.Seat(seat);
     player.playerType = PlayerController::offlineAI;
     player.connectionNumber = -1;
+    // The seat takes the computer's name again, so every board shows who plays it now.
+    ScoreBoardModel& board = table->Board();
+    board.SetPlayerName(UniqueName(board, "Comp" + std::to_string(seat + 1), seat), seat);
+    ProcessServerRequest(MessageNumber(MessageType::PlayerNames), msg::PlayerNames{board.playerNames}.Compose());
     if (!gameStarted) {
         // Before the start the seat is free again, and the table waits for a device anew.
         --playerCount;
@@ -454,7 +458,9 @@ void Server::ProcessServerRequest(int messageType, const std::string& message) {
     if (messageType == MessageNumber(MessageType::WaitForTouch)) {
         auto touch = msg::WaitForTouch::Read(message);
         pendingTouchSeat = touch ? touch->seat : -1;
-    } else {
+    } else if (messageType != MessageNumber(MessageType::PlayerNames)) {
+        // The game has moved on. A name may arrive at any time and moves nothing: the touch
+        // stays awaited.
         pendingTouchSeat = -1;
     }
     if (onMessage) onMessage(messageType, message);

@@ -28,7 +28,13 @@ struct Vec3 {
 
     static Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
     // Distance in the x-y plane, the one the table measures movements in.
-    static float Distance2D(Vec3 a, Vec3 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+    // What glibc's hypotf computes for finite sides (the same float, checked bit for bit), without
+    // its call: every card move measures its way.
+    static float Distance2D(Vec3 a, Vec3 b) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (!std::isfinite(dx) || !std::isfinite(dy)) return std::hypot(b.x - a.x, b.y - a.y);
+        return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    }
 };
 
 // Axis-aligned rectangle; min corner bottom-left (y grows upwards).

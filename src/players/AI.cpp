@@ -29,6 +29,9 @@ bool Has(std::string_view colors, char color) {
     return false;
 }
 
+// A seat's colour knowledge answers from its presence bits.
+bool Has(const ColorLetters& colors, char color) { return color != 0 && colors.Has(color); }
+
 std::string Names(CardMask list) {
     std::string text;
     for (CardMask m = list; m; m &= m - 1) {
@@ -446,6 +449,8 @@ bool AI::HasPlayerTrumpf(int player) const {
     const int out = gameTrumpfCount - trumpfColorCount;
     if (out == 0) return false;
     const Spiel& spiel = *currentSpiel;
+    // Most rounds show no meld the computer players may count: then no trump is shown at all.
+    if (spiel.GetAIWeise().empty()) return spiel.playerHasTrumpf[player];
     int shownByOthers = 0;
     for (int s = 0; s < 4; ++s)
         if (s != currentPlayer) shownByOthers += spiel.GetWeisTrumpfCount(s, true);

@@ -182,6 +182,14 @@ void SdlWindow::HandleEvent(const SDL_Event& event, const Scene& scene, const Wi
             mouseDown_ = true;
             pointer(PointerPhase::Press, -1, WindowToPixels(event.button.x, event.button.y));
             break;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID || !events.onWheel) break;
+            const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (steps == 0) break;
+            events.onWheel(MakePointer(PointerPhase::Drag, -1, WindowToPixels(event.wheel.mouseX, event.wheel.mouseY), scene),
+                           steps);
+            break;
+        }
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             pointer(PointerPhase::Drag, -1, WindowToPixels(event.motion.x, event.motion.y));

@@ -49,6 +49,8 @@ struct WindowEvents {
     std::function<void(int, int)> onKey;
     // Typed text, UTF-8, while text input is on.
     std::function<void(const char*)> onText;
+    // The mouse wheel turned where the pointer is: steps > 0 away from the user (up).
+    std::function<void(const PointerEvent&, int)> onWheel;
 };
 
 class SdlWindow {

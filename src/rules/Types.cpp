@@ -1,5 +1,7 @@
 #include "rules/Types.h"
 
+#include <array>
+
 namespace varnok {
 namespace {
 std::array<std::string, CARD_COUNT> MakeNames() {
@@ -23,10 +25,16 @@ std::optional<CardId> ParseCardName(std::string_view name) {
     int color = ColorIndex(name[0]);
     if (color < 0 || name[1] < '0' || name[1] > '9' || name[2] < '0' || name[2] > '9')
         return std::nullopt;
-    int value = (name[1] - '0') * 10 + (name[2] - '0');
-    for (int r = 0; r < RANK_COUNT; ++r)
-        if (RANK_VALUES[r] == value) return MakeCard(color, r);
-    return std::nullopt;
+    // Every message with a card reads its name: the rank by its two digits, from a table.
+    static constexpr std::array<signed char, 100> RANK_BY_VALUE = [] {
+        std::array<signed char, 100> ranks{};
+        ranks.fill(-1);
+        for (int r = 0; r < RANK_COUNT; ++r) ranks[RANK_VALUES[r]] = static_cast<signed char>(r);
+        return ranks;
+    }();
+    const int rank = RANK_BY_VALUE[(name[1] - '0') * 10 + (name[2] - '0')];
+    if (rank < 0) return std::nullopt;
+    return MakeCard(color, rank);
 }
 
 const char* StateName(State state) {

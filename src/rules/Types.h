@@ -109,10 +109,15 @@ public:
 
     ColorLetters& operator+=(char letter) {
         assert(size_ < CAPACITY);
-        if (size_ < CAPACITY) letters_[size_++] = letter;
+        if (size_ < CAPACITY) {
+            letters_[size_++] = letter;
+            present_ |= PresenceBit(letter);
+        }
         return *this;
     }
+    // Asked for every card a computer player weighs: one bit test for the letters a..z.
     bool Has(char letter) const {
+        if (const std::uint32_t bit = PresenceBit(letter)) return (present_ & bit) != 0;
         for (std::size_t i = 0; i < size_; ++i)
             if (letters_[i] == letter) return true;
         return false;
@@ -122,8 +127,13 @@ public:
         assert(position < size_);
         for (std::size_t i = position + 1; i < size_; ++i) letters_[i - 1] = letters_[i];
         --size_;
+        present_ = 0;
+        for (std::size_t i = 0; i < size_; ++i) present_ |= PresenceBit(letters_[i]);
     }
-    void clear() { size_ = 0; }
+    void clear() {
+        size_ = 0;
+        present_ = 0;
+    }
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     char operator[](std::size_t i) const { return letters_[i]; }
@@ -135,8 +145,12 @@ public:
     friend bool operator==(const ColorLetters& a, std::string_view b) { return a.View() == b; }
 
 private:
+    static constexpr std::uint32_t PresenceBit(char letter) {
+        return letter >= 'a' && letter <= 'z' ? std::uint32_t{1} << (letter - 'a') : 0;
+    }
     std::array<char, CAPACITY> letters_{};
     std::size_t size_ = 0;
+    std::uint32_t present_ = 0;  // the letters a..z held
 };
 
 // Game types (the score board's gameType).

@@ -3,6 +3,8 @@
 
 #include "rules/GameContext.h"
 #include "rules/Stich.h"
+#include "platform/SceneObject.h"
+#include "table/CardController.h"
 
 namespace varnok {
 
@@ -15,6 +17,9 @@ void StichTints::Show(const Stich& stich, GameContext& context) {
         card->SetNormalTint();
         if (showLosers && i != winnerPosition) card->SetLosingTint();
         if (showBock && context.IsBockCard(*card)) card->SetBockMark(true);
+        if (stich.IsComplete() && i == winnerPosition)
+            if (CardController* table = CardController::FromCard(card))
+                table->Object().SetSortingOrder(WINNER_ORDER);
     }
 }
 

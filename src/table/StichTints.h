@@ -10,8 +10,10 @@ class StichTints {
 public:
     // Restores every card of the trick to its normal tint, then tints the cards that do not win
     // (once the trick is complete, or always under "ShowWinnerCard") and ticks the Bock cards
-    // while the trick is open (under "ShowBockCardTick").
+    // while the trick is open (under "ShowBockCardTick"). A complete trick's winning card is laid
+    // over the others, which would otherwise cover the card that took it.
     static void Show(const Stich& stich, GameContext& context);
+    static constexpr int WINNER_ORDER = 5;  // above the trick cards 1..4
 };
 
 }  // namespace varnok

@@ -179,6 +179,8 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
                "run's summary line of that game names it)";
     if (!(options.frameSeconds >= 0.001 && options.frameSeconds <= 1.0))
         return "the frame length must be from 0.001 to 1 second";
+    if (!(options.animationSpeed >= 1.0f && options.animationSpeed <= 1e6f))
+        return "the animation speed must be from 1 to 1000000";
     Preferences scratch;
     for (const auto& setting : options.settings)
         if (auto error = ApplyTableSetting(scratch, setting)) return error;
@@ -213,6 +215,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
     // clock only spares the steps in between.
     loop.SetFrameTime(options.frameSeconds);
     loop.SetFixedStep(options.frameSeconds);
+    loop.GetDurations().speedFactor = options.animationSpeed;
 
     TableSceneOptions tableOptions;
     tableOptions.sceneName = sceneName;

@@ -81,6 +81,11 @@ struct SimulationOptions {
     // Length of one frame and physics step of the table's clock. Nobody watches, so the clock
     // ticks coarsely; the messages do not depend on it (a window's frames are about 0.02 s).
     double frameSeconds = 0.1;
+    // How many times faster than in the window the cards move (the loop's speedFactor: the
+    // animations only, the rule timers keep their seconds). Nobody watches, so a move lands in
+    // the step after it starts and no step goes to the way between; the messages do not depend
+    // on it. 1 moves them as the window does.
+    float animationSpeed = 1000.0f;
 };
 
 struct GameSummary {

@@ -100,6 +100,12 @@ bool UiLayer::OnPointer(UiPointerPhase phase, int pointer, Vec2 canvas) {
     return false;
 }
 
+bool UiLayer::OnWheel(Vec2 canvas, int steps) {
+    if (pressed) return true;
+    UiWidget* widget = WidgetAt(canvas);
+    return widget ? widget->OnWheel(steps) : false;
+}
+
 void UiLayer::MoveFocus(int step) {
     std::vector<UiWidget*> candidates;
     for (UiWidget* widget : widgets)

@@ -40,6 +40,8 @@ public:
     bool OnPointer(UiPointerPhase phase, int pointer, Vec2 canvas);
     bool OnKey(UiKey key);
     bool OnText(std::string_view utf8);
+    // The wheel goes to the widget under the pointer that scrolls.
+    bool OnWheel(Vec2 canvas, int steps);
     // The point lies on a shown widget or an open pop-up (a touch there is not a table touch).
     bool IsOverUi(Vec2 canvas) const;
     bool HasModalOpen() const;

@@ -10,6 +10,11 @@
 
 namespace varnok {
 
+namespace {
+// Inside the text margin, so no line runs under it.
+constexpr float THUMB_WIDTH = 5.0f;
+}  // namespace
+
 UiScrollList::UiScrollList(UiLayer& uiLayer, SceneObject* parent, std::string listName, Vec2 listSize,
                            float height, int font)
     : UiWidget(uiLayer, parent, std::move(listName), listSize), lineHeight(height), fontSize(font) {
@@ -17,6 +22,8 @@ UiScrollList::UiScrollList(UiLayer& uiLayer, SceneObject* parent, std::string li
                                    Vec2{size.x + 2 * UiLook::FOCUS_RING, size.y + 2 * UiLook::FOCUS_RING},
                                    UiLook::FOCUS, UiLook::CORNER_RADIUS / 2 + UiLook::FOCUS_RING);
     box = std::make_unique<UiBox>(GetScene(), root, "Box", size, UiLook::BUTTON_PRESSED, UiLook::CORNER_RADIUS / 2);
+    thumb = std::make_unique<UiBox>(GetScene(), root, "Thumb", Vec2{THUMB_WIDTH, size.y}, UiLook::TEXT_DIM,
+                                    THUMB_WIDTH / 2);
     Refresh();
 }
 
@@ -72,6 +79,11 @@ bool UiScrollList::OnKey(UiKey key) {
     return first != before || key == UiKey::Home || key == UiKey::End;
 }
 
+bool UiScrollList::OnWheel(int steps) {
+    ScrollTo(first - 3 * steps);
+    return true;
+}
+
 void UiScrollList::Layout() {
     const int visible = VisibleLines();
     const float top = size.y / 2 - lineHeight / 2;
@@ -81,6 +93,14 @@ void UiScrollList::Layout() {
         line.SetActive(row >= 0 && row < visible);
         line.SetLocalPosition({-size.x / 2 + UiLook::TEXT_MARGIN + indents[i], top - row * lineHeight, 0.0f});
     }
+    thumb->SetActive(ThumbShown());
+    if (!ThumbShown()) return;
+    const float track = size.y - 2 * UiLook::FOCUS_RING;
+    const float length = std::max(track * static_cast<float>(visible) / static_cast<float>(LineCount()), 2 * THUMB_WIDTH);
+    const float travel = track - length;
+    const float along = travel * static_cast<float>(first) / static_cast<float>(LineCount() - visible);
+    thumb->SetSize({THUMB_WIDTH, length});
+    thumb->SetPosition({size.x / 2 - UiLook::TEXT_MARGIN / 2, track / 2 - length / 2 - along});
 }
 
 void UiScrollList::Refresh() {

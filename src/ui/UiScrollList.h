@@ -30,6 +30,9 @@ public:
     int FirstVisible() const { return first; }
     void ScrollTo(int firstLine);
     void ScrollToEnd();
+    // The bar at the right edge that shows where the view is; only while there is more than fits.
+    const UiBox& Thumb() const { return *thumb; }
+    bool ThumbShown() const { return LineCount() > VisibleLines(); }
     // The width a line may take.
     float LineRoom() const { return size.x - 2 * UiLook::TEXT_MARGIN; }
 
@@ -37,6 +40,8 @@ public:
     void OnDrag(Vec2 canvas) override;
     // Up and Down move by a line while there is somewhere to go.
     bool OnKey(UiKey key) override;
+    // Three lines a step, as text views do.
+    bool OnWheel(int steps) override;
     void Refresh() override;
 
 private:
@@ -44,6 +49,7 @@ private:
 
     std::unique_ptr<UiBox> ring;
     std::unique_ptr<UiBox> box;
+    std::unique_ptr<UiBox> thumb;
     std::vector<TextElement*> lines;
     std::vector<float> indents;  // one per line
     float lineHeight;

@@ -60,6 +60,8 @@ public:
     virtual void OnCancel() {}
     // A key while focused; false lets the layer use it (focus moves).
     virtual bool OnKey(UiKey /*key*/) { return false; }
+    // The mouse wheel over the widget; steps > 0 up. Whether it was used.
+    virtual bool OnWheel(int /*steps*/) { return false; }
     virtual bool OnText(std::string_view /*utf8*/) { return false; }
     // Focus and enabled changes redraw the look.
     virtual void Refresh() {}

@@ -11,6 +11,7 @@
 #include "dialogs/ChatBoxController.h"
 #include "dialogs/QuestionDialogController.h"
 #include "dialogs/SpielDialogController.h"
+#include "dialogs/TableButtonController.h"
 #include "dialogs/TableDialogs.h"
 #include "dialogs/TrumpfDialogController.h"
 #include "rules/Spiel.h"
@@ -247,6 +248,66 @@ TEST(DialogInputTest, ACardLetGoOutsideTheWindowGoesBackToTheHand) {
     game.loop.Advance(1.0);
     game.DragCard(id, 200.0f);
     EXPECT_FALSE(game.Own().HasCard(id));
+}
+
+// After a trick Tab reaches the buttons along the edge and Enter presses the one with the ring;
+// with no ring Enter is the touch the table waits for.
+TEST(DialogInputTest, EnterPressesTheEdgeButtonTabReachedAndOtherwiseTouchesTheTable) {
+    GameSessionOptions options;
+    options.seed = 7;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {{"AutoResume", 0}, {"UndoLastTick", 1}});
+    TableDialogs& dialogs = *game.session->Dialogs();
+    UiLayer& ui = *game.session->Ui();
+    auto tricks = [&] { return game.session->Table().Board().CurrentSpiel()->stiche.size(); };
+    // Plays by keyboard up to the end of the second trick.
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            TrumpfDialogController& trumpf = dialogs.Trumpf();
+            const State state = game.Client().CurrentState();
+            if (trumpf.Popup().IsSettledOpen()) {
+                game.session->OnKey(UiKey::Tab);
+                game.session->OnKey(UiKey::Enter);
+            } else if (state == State::PlayingHumanCard && !game.PressableCards().empty()) {
+                game.session->OnKey(UiKey::Right);
+                game.session->OnKey(UiKey::Enter);
+            } else if (state == State::WaitingForTouch && game.session->Table().HintButton().CardsAtRest()) {
+                if (tricks() == 2 && game.session->Table().Board().CurrentSpiel()->stiche[1].IsComplete()) return true;
+                EXPECT_TRUE(game.session->OnKey(UiKey::Enter));
+            }
+            return false;
+        },
+        300.0));
+    ASSERT_TRUE(dialogs.UndoButton().IsShown());
+    // Tab goes round the edge buttons; the ring stops on the undo button.
+    for (int i = 0; i < 4 && ui.Focused() != &dialogs.UndoButton().Button(); ++i)
+        EXPECT_TRUE(game.session->OnKey(UiKey::Tab));
+    ASSERT_EQ(ui.Focused(), &dialogs.UndoButton().Button());
+    EXPECT_TRUE(ui.FocusVisible());
+    EXPECT_TRUE(game.session->OnKey(UiKey::Enter));
+    game.Frames(2);
+    EXPECT_EQ(tricks(), 1u) << "the second trick was taken back";
+    EXPECT_EQ(game.Client().CurrentState(), State::WaitingForTouch);
+    // The ring went with the button.
+    ASSERT_TRUE(game.loop.AdvanceUntil([&] { return game.session->Table().HintButton().CardsAtRest(); }, 10.0));
+    EXPECT_EQ(ui.Focused(), nullptr);
+    // A ring left on an edge button goes once the arrow keys pick one of the own cards.
+    EXPECT_TRUE(game.session->OnKey(UiKey::Tab));
+    ASSERT_NE(ui.Focused(), nullptr);
+    game.Client().ScreenTouched();
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            const State state = game.Client().CurrentState();
+            if (state == State::PlayingHumanCard && !game.PressableCards().empty()) return true;
+            if (state == State::WaitingForTouch && game.session->Table().HintButton().CardsAtRest())
+                game.Client().ScreenTouched();
+            return false;
+        },
+        120.0));
+    ASSERT_NE(ui.Focused(), nullptr);
+    EXPECT_TRUE(game.session->OnKey(UiKey::Right));
+    EXPECT_EQ(ui.Focused(), nullptr);
+    EXPECT_TRUE(game.session->Keys()->Picked());
 }
 
 TEST(DialogInputTest, EscapeAsksToLeaveAndEscapeAgainStays) {

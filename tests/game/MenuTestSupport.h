@@ -58,6 +58,7 @@ public:
             if (const auto key = UiKeyFromSdl(keycode, modifiers)) scenes->OnKey(*key);
         };
         events.onText = [this](const char* text) { scenes->OnText(text); };
+        events.onWheel = [this](const PointerEvent& event, int steps) { scenes->OnWheel(event, steps); };
         events.onBack = [this] {
             if (scenes->OnBack()) quit = true;
         };
@@ -97,6 +98,17 @@ public:
         Frames(1);
     }
     void Click(const UiWidget& widget) { ClickAt(PixelOf(widget)); }
+    // The wheel turned `steps` notches up (> 0) or down with the pointer at `at`.
+    void Wheel(Vec2 at, int steps) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = steps;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        event.wheel.mouseX = static_cast<Sint32>(at.x);
+        event.wheel.mouseY = static_cast<Sint32>(at.y);
+        SDL_PushEvent(&event);
+        Frames(1);
+    }
     void Key(SDL_Keycode key, Uint16 mod = 0) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;

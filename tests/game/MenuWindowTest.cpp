@@ -166,6 +166,26 @@ TEST_F(MenuTest, HelpOpensByKeyAndEscapeClosesItThenEscapeQuits) {
     EXPECT_EQ(help.Header().Text(), "HELP");
     EXPECT_GT(help.Content().LineCount(), help.Content().VisibleLines()) << "the rules need scrolling";
     menu.Shot("help-" + texts.Code());
+
+    // The wheel over the text scrolls it, three lines a notch and no further than its ends; the
+    // bar at its edge moves down with it. Beside the text the wheel does nothing.
+    const UiScrollList& rules = help.Content();
+    ASSERT_TRUE(rules.ThumbShown());
+    const float thumbAtTop = rules.Thumb().Object().Position().y;
+    const Vec2 onText = menu.PixelOf(rules);
+    menu.Wheel(onText, -1);
+    EXPECT_EQ(rules.FirstVisible(), 3);
+    EXPECT_LT(rules.Thumb().Object().Position().y, thumbAtTop);
+    menu.Wheel({onText.x, menu.PixelOf(help.CloseButton()).y}, -1);
+    EXPECT_EQ(rules.FirstVisible(), 3) << "the wheel beside the text";
+    menu.Wheel(onText, -1000);
+    EXPECT_EQ(rules.FirstVisible(), rules.LineCount() - rules.VisibleLines());
+    menu.Wheel(onText, 1);
+    EXPECT_EQ(rules.FirstVisible(), rules.LineCount() - rules.VisibleLines() - 3);
+    menu.Wheel(onText, 1000);
+    EXPECT_EQ(rules.FirstVisible(), 0);
+    EXPECT_FLOAT_EQ(rules.Thumb().Object().Position().y, thumbAtTop);
+
     menu.Key(SDLK_ESCAPE);
     menu.Settle();
     EXPECT_FALSE(help.IsShowing());

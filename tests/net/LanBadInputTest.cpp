@@ -112,6 +112,7 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
     // A card while the host waits for seat 3's trump choice or touch is out of turn whatever
     // the other seats do meanwhile.
     bool outOfTurnSent = false;
+    int touches = 0;
     const auto sendOutOfTurn = [&] {
         if (outOfTurnSent || hand.empty()) return;
         outOfTurnSent = true;
@@ -127,7 +128,10 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
             ASSERT_TRUE(seat3.Send(53, "0,-", 3));
         } else if (next->messageType == 24 && next->message == "3") {
             sendOutOfTurn();
+            // A name may come at any time; the touch stays awaited.
+            ASSERT_TRUE(seat3.Send(58, "Raw,\x01Name", 3));
             ASSERT_TRUE(seat3.Send(54, "", 3));
+            ++touches;
         } else if (next->messageType == 1 && fields.size() == 2 && fields[1] == "3") {
             // The host's relay of a card of ours that came after its try below had given up.
             const auto it = std::find(hand.begin(), hand.end(), fields[0]);
@@ -169,6 +173,7 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
         }
     }
     EXPECT_EQ(cardsPlayed, 9) << "seat 3 played its whole round";
+    EXPECT_GT(touches, 0) << "seat 3 took no trick";
     seat3.Close();  // the computer plays seat 3 from here on
 
     ASSERT_EQ(host.Wait(60s), 0) << host.Stderr();
@@ -215,13 +220,20 @@ TEST(LanSeatTest, ADeviceLeavingBeforeTheStartFreesItsSeatForAnother) {
                      folder, "host");
     const auto port = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
     ASSERT_TRUE(port) << host.Stderr();
+    // A connection without a seat hears the names like every other.
+    RawPeer observer(std::stoi(*port));
+    ASSERT_TRUE(observer.Await(63, 5s));
     {
         RawPeer early(std::stoi(*port));
         ASSERT_TRUE(early.Await(63, 5s));
         ASSERT_TRUE(early.Send(64, "", 1));
         ASSERT_TRUE(early.Await(999, 5s));
+        ASSERT_TRUE(early.Send(58, "Early", 1));
+        ASSERT_TRUE(observer.Await(59, 5s, "Player,Early,Comp3,Comp4"));
     }
     ASSERT_TRUE(host.AwaitStderr(std::regex("Seat 1 left before the start"), 10s)) << host.Stderr();
+    EXPECT_TRUE(observer.Await(59, 5s, "Player,Comp2,Comp3,Comp4")) << "the free seat keeps the name of who left";
+    observer.Close();
     ToolProcess join1({"join", "127.0.0.1", "--port", *port, "--seat", "1", "--timeout", "60"}, folder, "join1");
     ToolProcess join2({"join", "127.0.0.1", "--port", *port, "--seat", "2", "--timeout", "60"}, folder, "join2");
     ASSERT_EQ(host.Wait(60s), 0) << host.Stderr();
@@ -275,9 +287,9 @@ TEST(LanSeatTest, ANameAnotherSeatHasGetsItsPlayerNumber) {
         std::string given;
     };
     const NameCase cases[] = {
-        {1, "Anna", "Anna (2)"},          // the host's name
-        {2, "Anna (2)", "Anna (2) (3)"},  // the name just given out
-        {3, " \t ", "Player"},            // blanks alone: the default name
+        {1, "Anna", "Anna 2"},        // the host's name
+        {2, "Anna 2", "Anna 2 3"},    // the name just given out
+        {3, " \t ", "Player"},        // blanks alone: the default name
     };
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (const NameCase& c : cases) {

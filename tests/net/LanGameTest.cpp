@@ -66,6 +66,8 @@ void ExpectValidTranscript(const std::string& transcript, const std::string& sce
     for (std::size_t i = 2; i < lines.size(); ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[i], m, message)) << "line " << i << ": " << lines[i];
+        // No trailing blank for an empty payload.
+        if (m[3].matched) EXPECT_FALSE(m[4].str().empty()) << lines[i];
         const MessageDirection direction = m[1] == ">" ? MessageDirection::ToClients : MessageDirection::ToAuthority;
         const GameMessage sent{std::stoi(m[2]), m[4]};
         EXPECT_TRUE(CheckMessage(direction, sent).IsValid()) << DescribeMessage(direction, sent);
@@ -161,7 +163,7 @@ class LanLeaveTest : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LanLeaveTest, TheComputerTakesTheSeatAndTheGameEnds) {
     const LeaveCase& c = GetParam();
-    LanGame game(std::string("leave-") + c.name, {"--scene", c.scene, "--players", "4", "--seed", "11"});
+    LanGame game(std::string("leave-") + c.name, {"--scene", c.scene, "--players", "4", "--seed", "11", "--log"});
     ASSERT_FALSE(game.port.empty());
     ToolProcess& leaving = game.Join(1, {"--die-on", c.moment});
     game.Join(2);
@@ -169,8 +171,10 @@ TEST_P(LanLeaveTest, TheComputerTakesTheSeatAndTheGameEnds) {
     ASSERT_EQ(leaving.Wait(GAME_TIME), 128 + SIGKILL) << "the moment never came: " << leaving.Stdout();
     ASSERT_EQ(game.host->Wait(GAME_TIME), 0) << game.host->Stderr();
     EXPECT_NE(game.host->Stderr().find("Seat 1 left"), std::string::npos) << game.host->Stderr();
-    const auto hostResult = LastJsonLine(game.host->Stdout());
-    ASSERT_TRUE(hostResult && hostResult->is_object()) << game.host->Stdout();
+    // Every device is told that the computer plays the seat now: it has its computer name again.
+    EXPECT_NE(game.host->Stdout().find("> 59 Player,Comp2,Player 3,Player 4"), std::string::npos);
+    const auto hostResult = LastJsonLine(game.host->Stderr());
+    ASSERT_TRUE(hostResult && hostResult->is_object()) << game.host->Stderr();
     for (std::size_t k = 1; k < game.joins.size(); ++k) {
         ASSERT_EQ(game.joins[k]->Wait(GAME_TIME), 0) << game.joins[k]->Stdout();
         EXPECT_EQ(SharedPart(*LastJsonLine(game.joins[k]->Stdout())), SharedPart(*hostResult));

@@ -1,8 +1,9 @@
 // Many local-network games at once on this machine, some with devices that flood their host
-// with requests it must refuse: every game ends alike on all its devices, each of which got
-// every message of the host in order. The figures (messages
-// per second, time from a card request to its relay) are printed; VARNOK_LAN_LOAD_GAMES sets
-// the number of games (3 by default, 50 for the full run of scripts/lan-load.sh).
+// with requests, most of which it must refuse (the rest are names it sends to all): every game
+// ends alike on all its devices, each of which got every message of the host in order. The
+// figures (messages per second, time from a card request to its relay) are printed;
+// VARNOK_LAN_LOAD_GAMES sets the number of games (3 by default, 50 for the full run of
+// scripts/lan-load.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ struct Game {
 
 TEST(LanLoadTest, ManyGamesAtOnceEndAlikeAndFloodedHostsKeepRelaying) {
     const int games = std::max(1, EnvInt("VARNOK_LAN_LOAD_GAMES", 3));
-    const int flood = EnvInt("VARNOK_LAN_LOAD_FLOOD", 4);
+    const int flood = EnvInt("VARNOK_LAN_LOAD_FLOOD", 5);
     const char* scenes[] = {"schieber", "coiffeur", "differenzler"};
     const auto folder = test::TestFolder("load");
     const auto started = std::chrono::steady_clock::now();

@@ -21,7 +21,7 @@ TEST(CardNames, ParseAndNameRoundTrip) {
     EXPECT_EQ(names.size(), 36u);
     EXPECT_EQ(CardName(0), "a06");
     EXPECT_EQ(CardName(35), "d50");
-    for (const char* bad : {"", "a6", "e06", "a05", "a11", "a060", "A06", "a 6", "x50"})
+    for (const char* bad : {"", "a6", "e06", "a05", "a11", "a00", "a99", "a21", "a060", "A06", "a 6", "x50"})
         EXPECT_FALSE(ParseCardName(bad)) << bad;
 }
 

@@ -230,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StichCase{0, 0.0f}, StichCase{1, -90.0f}, StichCase{2, 0.0f}, StichCase{3, 90.0f}),
     [](const auto& info) { return "Position" + std::to_string(info.param.screenPosition); });
 
-TEST(PlayToStich, FourthCardLiesOnTopAndLosersAreDimmed) {
+// The cards lie in the order they were played, except that the complete trick's winner is laid
+// over them all.
+TEST(PlayToStich, TheWinnerLiesOnTopOfThePlayOrderAndLosersAreDimmed) {
     CardTable t;
     const std::vector<std::string> trick{"a07", "a10", "c06", "a50"};  // trump c: seat 2 wins
     for (int s = 0; s < 4; ++s) t.Give(s, {trick[s]});
@@ -240,12 +242,14 @@ TEST(PlayToStich, FourthCardLiesOnTopAndLosersAreDimmed) {
         t.loop.Advance(2.0);
     }
     EXPECT_EQ(t.reports.size(), 4u);
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(t.Card(trick[s]).Object().SortingOrder(), s + 1);
+    for (int s : {0, 1, 3}) EXPECT_EQ(t.Card(trick[s]).Object().SortingOrder(), s + 1);
     const auto& order = t.scene.DrawOrder();
     auto indexOf = [&](const std::string& n) {
         return std::find(order.begin(), order.end(), &t.Card(n).Object()) - order.begin();
     };
-    for (int s = 0; s < 3; ++s) EXPECT_LT(indexOf(trick[s]), indexOf("a50"));
+    EXPECT_LT(indexOf("a07"), indexOf("a10"));
+    EXPECT_LT(indexOf("a10"), indexOf("a50"));
+    for (const char* loser : {"a07", "a10", "a50"}) EXPECT_LT(indexOf(loser), indexOf("c06")) << loser;
     for (const char* loser : {"a07", "a10", "a50"})
         EXPECT_EQ(t.Card(loser).Object().Tint(), TableLayout::LOSING_TINT) << loser;
     EXPECT_EQ(t.Card("c06").Object().Tint(), TableLayout::DEFAULT_TINT);

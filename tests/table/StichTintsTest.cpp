@@ -4,6 +4,18 @@
 #include "rules/RoundTable.h"
 #include "table/StichTints.h"
 
+#include <set>
+
+#include "authority/MessageTable.h"
+#include "platform/FrameLoop.h"
+#include "platform/Localisation.h"
+#include "platform/Preferences.h"
+#include "platform/SceneObject.h"
+#include "rules/Spiel.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/CardController.h"
+#include "table/TableScene.h"
+
 namespace varnok {
 namespace {
 
@@ -70,6 +82,48 @@ INSTANTIATE_TEST_SUITE_P(
                       TintCase{"BockTickWhileOpen", false, true, 3, {0, 0, 0}, {0, 2, 0}},
                       TintCase{"NoBockTickOnCompleteTrick", false, true, 4, {1, 0, 1, 1}, {0, 2, 0, 0}}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// On the table a complete trick's winning card lies over the other three, wherever in the trick
+// it was played (the later cards would otherwise cover it).
+TEST(StichTintsOnTheTable, TheWinningCardLiesOverTheOthers) {
+    FrameLoop loop;
+    Preferences preferences;
+    Localisation texts;
+    TableSceneOptions options;
+    options.seed = 4;
+    options.computerSeat0 = true;
+    TableScene table(loop, preferences, texts, options);
+    table.Parts().record.enabled = false;
+    GameController& client = table.Client();
+    table.Parts().trumpfDialog.onShow = [&] {
+        loop.Delay(0.0, [&] { client.OnTrumpfChoose(client.ComputerTrumpfChoice()); });
+    };
+    std::set<int> winnerPlaces;
+    int checked = 0;
+    table.afterMessage = [&](int number, const std::string&) {
+        if (number != static_cast<int>(MessageType::StichPoints)) return;
+        const Stich& stich = table.Board().CurrentSpiel()->stiche.back();
+        ASSERT_TRUE(stich.IsComplete());
+        const int winner = (stich.winnerPlayer - stich.vorhandPlayer + 8) % 4;
+        const int top = table.TableCard(stich.cards[winner]->id).Object().SortingOrder();
+        for (int i = 0; i < 4; ++i)
+            if (i != winner) EXPECT_GT(top, table.TableCard(stich.cards[i]->id).Object().SortingOrder()) << i;
+        winnerPlaces.insert(winner);
+        ++checked;
+    };
+    Subscription touches = loop.OnFrame([&](float) {
+        if (client.CurrentState() == State::WaitingForTouch || client.CurrentState() == State::ReadyToStart)
+            client.ScreenTouched();
+    });
+    ASSERT_TRUE(loop.AdvanceUntil([&] { return checked >= 27; }, 2000.0));
+    EXPECT_EQ(winnerPlaces.size(), 4u) << "the winner came from every place in the trick";
+}
 
 }  // namespace
 }  // namespace varnok

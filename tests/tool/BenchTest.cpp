@@ -78,10 +78,20 @@ TEST(ToolBench, SignatureRepeatsAndFollowsThePlay) {
     EXPECT_EQ(onlySchieber["games"], 2);
 }
 
+TEST(ToolBench, CardsMovingAsInTheWindowPlayTheSameGames) {
+    // The bench moves the cards faster than the window; the play must not notice.
+    const json fast = BenchLine(std::string(SMALL) + " --seed 3");
+    const json windowSpeed = BenchLine(std::string(SMALL) + " --seed 3 --animation-speed 1");
+    ASSERT_TRUE(fast.contains("signature"));
+    EXPECT_EQ(fast["signature"], windowSpeed["signature"]);
+    EXPECT_EQ(fast["decisions"], windowSpeed["decisions"]);
+}
+
 TEST(ToolBench, RefusesBadArguments) {
     for (const char* arguments :
          {"--schieber", "--schieber -1", "--schieber x", "--coiffeur 1.5", "--seed -3",
-          "--schieber 0 --coiffeur 0 --differenzler 0", "--games 3", "--schieber 99999999"}) {
+          "--schieber 0 --coiffeur 0 --differenzler 0", "--games 3", "--schieber 99999999",
+          "--animation-speed 0", "--animation-speed 1.5", "--animation-speed 1000001"}) {
         const BenchRun run = Bench(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_TRUE(run.lines.empty()) << arguments;

@@ -287,7 +287,14 @@ bool GameSession::OnKey(UiKey key) {
     // An open dialog has the keys; otherwise the own cards, then a touch of the table.
     const UiWidget* focused = ui->Focused();
     if (dialogs->AnyOpen() || ui->HasModalOpen() || (focused && focused->WantsTextInput())) return dialogs->OnKey(key);
-    if (keys->OnKey(key)) return true;
+    // A button along the edge that Tab has reached (its ring shows) takes Enter: a touch of the
+    // table in its place would go on with the game the person meant to take back or leave.
+    if (key == UiKey::Enter && focused && ui->FocusVisible()) return dialogs->OnKey(key);
+    if (keys->OnKey(key)) {
+        // The own cards have the keys now; a ring left on an edge button would say otherwise.
+        if (focused) ui->Focus(nullptr);
+        return true;
+    }
     if (key == UiKey::Enter && Client().CurrentState() == State::WaitingForTouch) {
         Client().ScreenTouched();
         return true;

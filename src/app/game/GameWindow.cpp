@@ -167,6 +167,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
             if (const auto key = UiKeyFromSdl(keycode, modifiers)) scenes.OnKey(*key);
         };
         events.onText = [&](const char* text) { scenes.OnText(text); };
+        events.onWheel = [&](const PointerEvent& event, int steps) { scenes.OnWheel(event, steps); };
     }
     // Typed text arrives only while a text field has the focus.
     SDL_StopTextInput();

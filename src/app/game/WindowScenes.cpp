@@ -161,6 +161,11 @@ void WindowScenes::OnPointer(const PointerEvent& event) {
     menu->OnPointer(phase, event.pointer, event.canvas);
 }
 
+void WindowScenes::OnWheel(const PointerEvent& event, int steps) {
+    if (Switching()) return;
+    if (UiLayer* ui = Ui()) ui->OnWheel(event.canvas, steps);
+}
+
 bool WindowScenes::OnKey(UiKey key) {
     if (Switching()) return true;
     return menu ? menu->OnKey(key) : table->OnKey(key);

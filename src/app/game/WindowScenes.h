@@ -47,6 +47,7 @@ public:
     void SetPixelSize(int width, int height);
     void OnPointer(const PointerEvent& event);
     bool OnKey(UiKey key);
+    void OnWheel(const PointerEvent& event, int steps);
     void OnText(const std::string& utf8);
     // Escape or the back key; true when the window should close.
     bool OnBack();

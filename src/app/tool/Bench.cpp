@@ -23,12 +23,16 @@
 namespace varnok::tool {
 namespace {
 
-constexpr const char* USAGE = "bench [--schieber N] [--coiffeur N] [--differenzler N] [--seed S]";
+constexpr const char* USAGE =
+    "bench [--schieber N] [--coiffeur N] [--differenzler N] [--seed S] [--animation-speed F]";
 
 constexpr int DEFAULT_SCHIEBER = 200;
 constexpr int DEFAULT_COIFFEUR = 50;
 constexpr int DEFAULT_DIFFERENZLER = 50;
 constexpr std::uint64_t DEFAULT_SEED = 1;
+// The simulation's own (cards land in the step after they start); 1 moves them as in the window.
+const int DEFAULT_ANIMATION_SPEED = static_cast<int>(SimulationOptions{}.animationSpeed);
+constexpr int MAX_ANIMATION_SPEED = 1000000;
 // Games are at most this many per variant, so a typo cannot start a run of days.
 constexpr int MAX_GAMES = 1000000;
 
@@ -114,20 +118,22 @@ int RunBench(int argc, char** argv) {
     int schieber = DEFAULT_SCHIEBER, coiffeur = DEFAULT_COIFFEUR,
         differenzler = DEFAULT_DIFFERENZLER;
     std::uint64_t seed = DEFAULT_SEED;
+    int animationSpeed = DEFAULT_ANIMATION_SPEED;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << "usage: varnok-tool " << USAGE << "\n"
                       << "  defaults: --schieber " << DEFAULT_SCHIEBER << " --coiffeur "
                       << DEFAULT_COIFFEUR << " --differenzler " << DEFAULT_DIFFERENZLER
-                      << " --seed " << DEFAULT_SEED << "\n";
+                      << " --seed " << DEFAULT_SEED << " --animation-speed " << DEFAULT_ANIMATION_SPEED
+                      << "\n";
             return 0;
         }
         int* count = arg == "--schieber"       ? &schieber
                      : arg == "--coiffeur"     ? &coiffeur
                      : arg == "--differenzler" ? &differenzler
                                                : nullptr;
-        if (!count && arg != "--seed")
+        if (!count && arg != "--seed" && arg != "--animation-speed")
             return Refuse("unknown argument \"" + std::string(arg) + "\"");
         if (i + 1 >= argc) return Refuse(std::string(arg) + " needs a value");
         const std::string_view text = argv[++i];
@@ -135,6 +141,10 @@ int RunBench(int argc, char** argv) {
             if (!ParseNumber(text, *count) || *count > MAX_GAMES)
                 return Refuse(std::string(arg) + " needs a whole number from 0 to " +
                               std::to_string(MAX_GAMES));
+        } else if (arg == "--animation-speed") {
+            if (!ParseNumber(text, animationSpeed) || animationSpeed < 1 || animationSpeed > MAX_ANIMATION_SPEED)
+                return Refuse("--animation-speed needs a whole number from 1 to " +
+                              std::to_string(MAX_ANIMATION_SPEED));
         } else if (!ParseNumber(text, seed)) {
             return Refuse("--seed needs a whole number from 0 to 18446744073709551615");
         }
@@ -162,6 +172,7 @@ int RunBench(int argc, char** argv) {
         options.scene = variant.scene;
         options.settings = variant.settings;
         options.seed = seed;
+        options.animationSpeed = static_cast<float>(animationSpeed);
         options.games = variant.games;
         options.summaries = false;
         options.keepSummaries = false;

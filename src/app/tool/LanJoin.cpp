@@ -100,7 +100,7 @@ public:
             if (!dieOn.empty() && Happens(number, payload)) std::raise(SIGKILL);
             if (alwaysPass && number == MessageNumber(MessageType::AskTrumpf)) PassIfFirst(payload);
             seat->OnMessage(number, payload);
-            for (int k = 0; k < flood; ++k) Flood(k);
+            for (int k = 0; k < flood; ++k) Flood(k, number);
         };
         table->Parts().newGameDialog.onShow = [this] { gameOver = true; };
         client->SetGameController(&table->Client());
@@ -151,15 +151,21 @@ public:
         table->Client().OnTrumpfChoose("10");
     }
 
-    // Load tests: requests the host must refuse, mixed into the game.
-    void Flood(int k) {
+    // Load tests: requests the host must refuse, and one it accepts (the own name again, which
+    // goes out to every device), mixed into the game. The name is not sent again on the names'
+    // own message, which would feed itself.
+    void Flood(int k, int after) {
         const int me = table->Client().myPlayerNumber;
         const int other = (me % 3) + 1;
-        switch (k % 4) {
+        switch (k % 5) {
             case 0: client->SendMessage(MessageNumber(MessageType::ClientCard), "a06," + std::to_string(other)); break;
             case 1: client->SendMessage(MessageNumber(MessageType::ClientCard), "z99," + std::to_string(me)); break;
             case 2: client->SendMessage(MessageNumber(MessageType::ClientAnsage), std::to_string(other) + ",50"); break;
-            default: client->SendMessage(MessageNumber(MessageType::Start), ""); break;
+            case 3: client->SendMessage(MessageNumber(MessageType::Start), ""); break;
+            default:
+                if (after != MessageNumber(MessageType::PlayerNames))
+                    client->SendMessage(MessageNumber(MessageType::MyName), name);
+                break;
         }
     }
 
