@@ -23,13 +23,14 @@ NormalRollout::NormalRollout(const SeatKnowledge& k)
     if (IsCoiffeur(k.gameType)) sit_->board.colorFactors = FixedAITable::DefaultColorFactors(k.gameType);
 }
 
-bool NormalRollout::ChoiceAgrees(const SearchState& deal) {
+bool NormalRollout::ChoiceAgrees(const SearchState& deal, bool partnerToo) {
     const SeatKnowledge& k = knowledge_;
     if (!IsSchieber(k.gameType) || k.trumpfPlayer < 0) return true;
     // Only the opponents are taken to choose as the rule-based players do; the partner may be a
     // person or the strong level.
-    const bool askPasser = k.schiebePlayer >= 0 && TeamIndexOf(k.schiebePlayer) != TeamIndexOf(k.seat);
-    const bool askChooser = TeamIndexOf(k.trumpfPlayer) != TeamIndexOf(k.seat);
+    const bool askPasser =
+        k.schiebePlayer >= 0 && k.schiebePlayer != k.seat && (partnerToo || TeamIndexOf(k.schiebePlayer) != TeamIndexOf(k.seat));
+    const bool askChooser = k.trumpfPlayer != k.seat && (partnerToo || TeamIndexOf(k.trumpfPlayer) != TeamIndexOf(k.seat));
     if (!askPasser && !askChooser) return true;
     std::array<CardMask, 4> hands;
     for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];

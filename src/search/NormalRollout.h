@@ -27,7 +27,8 @@ public:
 
     // Schieber: the rule-based trump choice on the deal's hands names the trump that was
     // chosen (and the pass that was made). Samples that agree model the other seats better.
-    bool ChoiceAgrees(const SearchState& deal);
+    // With `partnerToo` the partner's choice and pass count as well.
+    bool ChoiceAgrees(const SearchState& deal, bool partnerToo = false);
 
     // How many of the played cards of the seats in `modelled` (a bit per seat) the rule-based
     // players would have played on the deal's hands.

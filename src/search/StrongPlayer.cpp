@@ -74,7 +74,7 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
         // whether it can have been played at all (ranked last when not).
         auto scoreOf = [&](const SearchState& deal) {
             const NormalRollout::Agreement a = rollout->Agree(deal);
-            const int choice = rollout->ChoiceAgrees(deal) ? options.choiceWeight : 0;
+            const int choice = rollout->ChoiceAgrees(deal, options.partnerChoice) ? options.choiceWeight : 0;
             if (!a.cards) return std::pair<int, bool>(choice - 2, false);
             int score = choice;
             for (int seat = 0; seat < 4; ++seat)
@@ -126,7 +126,7 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
         for (int i = 0; i < iterations; ++i) {
             SearchState deal = sampler.Sample(rng);
             // Prefer deals on which the others would have chosen (and passed) as they did.
-            for (int tries = 1; rollout && tries < options.modelTries && !rollout->ChoiceAgrees(deal); ++tries)
+            for (int tries = 1; rollout && tries < options.modelTries && !rollout->ChoiceAgrees(deal, options.partnerChoice); ++tries)
                 deal = sampler.Sample(rng);
             deals.push_back(deal);
         }
