@@ -37,7 +37,7 @@ struct StrongOptions {
     // may be a person, but the strong level plays much like the rule-based one.
     int partnerWeight = 1;
     // The partner's trump choice and pass count among the choices a deal must agree with.
-    bool partnerChoice = false;
+    bool partnerChoice = true;
     // What a deal loses (in halves) when the table would show other melds on it than were shown.
     int meldWeight = 0;
     // Swaps of two unseen cards between other seats tried per kept deal, each kept when the

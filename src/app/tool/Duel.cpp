@@ -16,7 +16,7 @@ constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
     "[--iterations I] [--jobs J]   (LEVEL: random, normal, strong)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--partner-choice] [--rule-trumpf] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--no-partner-choice] [--rule-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -101,8 +101,8 @@ int RunDuel(int argc, char** argv) {
             ++i;
         } else if (arg == "--open-hands") {
             options.strong.openHands = true;
-        } else if (arg == "--partner-choice") {
-            options.strong.partnerChoice = true;
+        } else if (arg == "--no-partner-choice") {
+            options.strong.partnerChoice = false;
         } else if (arg == "--rule-trumpf") {
             options.strong.searchTrumpf = false;
         } else if (arg == "--jobs") {
