@@ -33,8 +33,9 @@ struct StrongOptions {
     int ruleBasedBonus = 3;
     // How much an agreeing trump choice counts against one agreeing card (in halves).
     int choiceWeight = 1;
-    // How much an agreeing card of the partner counts (in halves); the partner may be a person.
-    int partnerWeight = 0;
+    // How much an agreeing card of the partner counts (in halves of an opponent's): the partner
+    // may be a person, but the strong level plays much like the rule-based one.
+    int partnerWeight = 1;
     // What a deal loses (in halves) when the table would show other melds on it than were shown.
     int meldWeight = 0;
     // Swaps of two unseen cards between other seats tried per kept deal, each kept when the
