@@ -130,7 +130,7 @@ TEST_F(LanWindowTest, AHostFromTheMenuChoosesTwoPlayersWaitsForOneDeviceAndStart
     ChoiceDialog* count = Table().Lan()->PlayerCountSelector();
     ASSERT_TRUE(FramesUntil([&] { return Settled(count); })) << StateLine();
     EXPECT_TRUE(Table().Client().isDialogActive);
-    EXPECT_EQ(count->Choice(0).Text(), "2 PLAYER");
+    EXPECT_EQ(count->Choice(0).Text(), "2 PLAYERS");
     EXPECT_EQ(count->Header().Text(), "HOW MANY PLAYERS?");
     window.Shot("lan-host-player-count");
     window.Click(count->Choice(0));

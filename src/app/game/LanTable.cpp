@@ -82,8 +82,10 @@ LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& la
         const auto upper = [texts](const char* key) { return QuestionDialogController::Upper(texts->Get(key)); };
         const auto openChanged = [&client](bool open) { client.isDialogActive = open; };
         const std::string player = upper("player");
+        // A count takes the plural ("2 PLAYERS"); a seat the singular ("PLAYER 2").
+        const std::string players = upper("players");
         countDialog = std::make_unique<ChoiceDialog>(*layer, "PlayerCountSelector", COUNTS_TO_CHOOSE);
-        countDialog->SetTexts(upper("PlayerCountSelectorHeader"), {"2 " + player, "3 " + player, "4 " + player},
+        countDialog->SetTexts(upper("PlayerCountSelectorHeader"), {"2 " + players, "3 " + players, "4 " + players},
                               upper("closeButton"));
         countDialog->onOpenChanged = openChanged;
         countDialog->onChoice = [this](int index) { server->OnPlayerCountChosen(index + 2); };
