@@ -12,17 +12,11 @@
 #include "platform/Preferences.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/PrettyTranscript.h"
+#include "SimulationTestSupport.h"
 #include "table/TableSceneSimulation.h"
 
 namespace varnok {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::string Told(SimulationOptions options, bool pretty) {
     options.log = !pretty;

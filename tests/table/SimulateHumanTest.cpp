@@ -5,24 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "SimulationTestSupport.h"
 #include "table/TableSceneSimulation.h"
 
 namespace varnok {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-SimulationResult Simulate(const SimulationOptions& options, std::string* output) {
-    std::ostringstream out;
-    SimulationResult result = RunSimulation(options, out);
-    *output = out.str();
-    return result;
-}
 
 const char* const SCENES[] = {"schieber", "coiffeur", "differenzler"};
 

@@ -12,24 +12,11 @@
 
 #include "authority/MessageCheck.h"
 #include "platform/Preferences.h"
+#include "SimulationTestSupport.h"
 #include "table/TableSceneSimulation.h"
 
 namespace varnok {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-SimulationResult Simulate(const SimulationOptions& options, std::string* output = nullptr) {
-    std::ostringstream out;
-    SimulationResult result = RunSimulation(options, out);
-    if (output) *output = out.str();
-    return result;
-}
 
 struct VariantCase {
     const char* scene;
