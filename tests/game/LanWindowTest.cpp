@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <asio/ip/tcp.hpp>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -267,10 +268,43 @@ TEST_F(LanWindowTest, ANetworkErrorIsShownAndTheDeviceReturnsToTheMenuWithIt) {
     window.Settle();
     MessageBoxController& box = window.Controller().MessageBox();
     EXPECT_TRUE(box.Popup().IsSettledOpen());
-    EXPECT_TRUE(std::regex_search(box.Message().Text(),
-                                  std::regex("Network Error: cannot connect to 127\\.0\\.0\\.1:" + std::to_string(closedPort))))
-        << box.Message().Text();
+    // The reason in the player's language first, then the address and the system's words.
+    const std::string text = box.Message().Text();
+    EXPECT_EQ(text.rfind(texts.Get("hostUnreachable"), 0), 0u) << text;
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("Network Error: cannot connect to 127\\.0\\.0\\.1:" + std::to_string(closedPort))))
+        << text;
     window.Shot("lan-network-error");
+}
+
+TEST_F(LanWindowTest, ADeviceThatHearsNoHostGivesUpOnTheTablesClockAndTheMenuSaysWhy) {
+    // A discovery port nobody announces on.
+    LanOptions lan;
+    lan.discoveryPort = DiscoveryPort(3);
+    test::MenuWindow& window = OpenWith("SchieberScene", lan);
+    ASSERT_NE(window.scenes->Table(), nullptr);
+    const double opened = window.loop.Now();
+    const auto framesTo = [&](double seconds) {
+        return static_cast<int>((opened + seconds - window.loop.Now()) / GameWindow::VIRTUAL_FRAME_SECONDS);
+    };
+    // The table opened during the settling frames; only the table's clock counts, not real time.
+    window.Frames(framesTo(LanTable::HOST_WAIT_SECONDS - 1.0));
+    ASSERT_NE(window.scenes->Table(), nullptr) << "gave up before its time";
+    EXPECT_EQ(StateLine(), "Connecting...");
+    EXPECT_EQ(window.scenes->SceneName(), "SchieberScene");
+    window.Frames(framesTo(LanTable::HOST_WAIT_SECONDS + 0.5));
+    window.Settle();
+    ASSERT_EQ(window.scenes->SceneName(), "MenuScene");
+    MessageBoxController& box = window.Controller().MessageBox();
+    EXPECT_TRUE(box.Popup().IsSettledOpen());
+    std::string shown = box.Message().Text();
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, std::regex_replace(texts.Get("hostNotFound"), std::regex("\\{0\\}"), "15"));
+    window.Shot("lan-join-no-host");
+    window.Click(box.OkButton());
+    window.Settle();
+    EXPECT_FALSE(box.IsShowing());
+    EXPECT_EQ(window.scenes->SceneName(), "MenuScene");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // loopback, devices that leave at bad moments, and a host that goes away.
 #include <gtest/gtest.h>
 
+#include <asio/ip/tcp.hpp>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <csignal>
@@ -133,6 +134,44 @@ TEST(LanGameTest, ADeviceFindsTheHostByItsBroadcast) {
     ASSERT_TRUE(hostResult && joinResult);
     EXPECT_EQ((*joinResult)["seat"], 2);
     EXPECT_EQ(SharedPart(*joinResult), SharedPart(*hostResult));
+}
+
+// Without a host a device gives up with the reason on its result line and exit 3: after
+// `--wait` when nothing is heard, at once when the connection is refused.
+TEST(LanGameTest, ADeviceWithoutAHostGivesUpWithTheReason) {
+    asio::io_context context;
+    asio::ip::tcp::acceptor probe(context, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    const std::string closedPort = std::to_string(probe.local_endpoint().port());
+    probe.close();
+    const std::string quietDiscovery = std::to_string(20000 + (getpid() + 7919) % 20000);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"nothing-heard",
+         {"join", "--discovery-port", quietDiscovery, "--wait", "1"},
+         "no host found: nothing announced on UDP port " + quietDiscovery + " within 1 second"},
+        // The default wait is long; a refused connection must not sit it out.
+        {"refused",
+         {"join", "127.0.0.1", "--port", closedPort},
+         "cannot reach the host (Network Error: cannot connect to 127.0.0.1:" + closedPort},
+    };
+    const auto folder = test::TestFolder("no-host");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolProcess join(c.arguments, folder, c.name);
+        ASSERT_EQ(join.Wait(10s), 3) << join.Stdout() << join.Stderr();
+        const auto result = LastJsonLine(join.Stdout());
+        ASSERT_TRUE(result) << join.Stdout();
+        EXPECT_EQ((*result)["seat"], -1);
+        const std::string error = (*result)["error"].get<std::string>();
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    ToolProcess badWait({"join", "--wait", "0"}, folder, "bad-wait");
+    ASSERT_EQ(badWait.Wait(10s), 2);
+    EXPECT_NE(badWait.Stderr().find("--wait needs a whole number of seconds"), std::string::npos) << badWait.Stderr();
 }
 
 TEST(LanGameTest, ASecondDeviceAskingForATakenSeatGetsAnother) {

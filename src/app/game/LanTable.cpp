@@ -72,6 +72,10 @@ LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& la
     server->onClientCreated = [this, report](Client& client) {
         client.onError = report;
         client.onDisconnected = [this](const std::string&) { connectionLost = true; };
+        client.onConnected = [this] {
+            connected = true;
+            hostWait.Cancel();
+        };
     };
     server->onNotice = [report](const std::string& text) {
         if (text.rfind("Network Error: ", 0) == 0 || text.rfind("No server created", 0) == 0) report(text);
@@ -111,9 +115,13 @@ LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& la
     } else {
         server->StartJoin();
     }
+    // Without this a device that hears no host (or whose connect hangs) says "Connecting..."
+    // for ever; a refused connect needs no wait, it goes back to the menu at once.
+    if (!options.host) hostWait = loop.Delay(HOST_WAIT_SECONDS, [this] { GiveUpWaiting(); });
 }
 
 LanTable::~LanTable() {
+    hostWait.Cancel();
     poll.Reset();
     GameController::Links links = table.Client().GetLinks();
     links.roleSelector = nullptr;
@@ -123,7 +131,26 @@ LanTable::~LanTable() {
     network->Poll();
 }
 
+std::string LanTable::Text(const char* key) const {
+    std::string text = texts ? texts->Get(key) : std::string(key);
+    if (const auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, std::to_string(static_cast<int>(HOST_WAIT_SECONDS)));
+    return text;
+}
+
+void LanTable::GiveUpWaiting() {
+    if (connected || connectionLost) return;
+    // Heard nobody, or heard a host and could not reach it in time.
+    gaveUp = Text(server->OwnClient() ? "hostNoAnswer" : "hostNotFound");
+    server->Shutdown();
+    table.Client().BackToMenuScene();
+}
+
 std::string LanTable::LeaveNotice() const {
+    if (!gaveUp.empty()) return gaveUp;
+    // The technical line keeps the address and the system's reason.
+    if (!options.host && !connected && connectionLost)
+        return Text("hostUnreachable") + (lastError.empty() ? std::string() : "\n" + lastError);
     if (!lastError.empty()) return lastError;
     if (connectionLost && !options.host && texts) return texts->Get("hostLeft");
     return {};

@@ -31,6 +31,9 @@ struct LanOptions {
 
 class LanTable {
 public:
+    // On the table's clock: a device that has not reached a host by then gives up.
+    static constexpr double HOST_WAIT_SECONDS = 15.0;
+
     using ErrorHandler = std::function<void(const std::string& text)>;
 
     // The table must be of game mode 1 (host) or 2 (join) and outlive this. Network errors
@@ -47,8 +50,9 @@ public:
     // The choosers, present with a layer.
     ChoiceDialog* PlayerCountSelector() const { return countDialog.get(); }
     ChoiceDialog* RoleSelector() const { return seatDialog.get(); }
-    // What the menu should say when this table has left it: the last network error, or that
-    // the connection to the host was lost; empty when nothing went wrong.
+    // What the menu should say when this table has left it: that no host was found or reached,
+    // the last network error, or that the connection to the host was lost; empty when nothing
+    // went wrong.
     std::string LeaveNotice() const;
 
 private:
@@ -56,12 +60,17 @@ private:
     class PlayerCountChoice;
 
     void TakeSeat(int seat);
+    void GiveUpWaiting();
+    std::string Text(const char* key) const;
 
     TableScene& table;
     LanOptions options;
     const Localisation* texts;
     std::string lastError;
     bool connectionLost = false;
+    bool connected = false;
+    std::string gaveUp;
+    Routine hostWait;
     std::unique_ptr<NetworkLoop> network;
     std::unique_ptr<Server> server;
     std::unique_ptr<ChoiceDialog> countDialog;

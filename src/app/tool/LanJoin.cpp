@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* USAGE =
     "join [ADDRESS] [--port P] [--seat K] [--name NAME] [--discovery-port P] [--timeout SECONDS] "
-    "[--pass] [--flood N] [--die-on card|trumpf|schieben|ansage|round|touch]";
+    "[--wait SECONDS] [--pass] [--flood N] [--die-on card|trumpf|schieben|ansage|round|touch]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool join: " << message << "\n";
@@ -197,6 +197,8 @@ int RunJoin(int argc, char** argv) {
     std::string name;
     ServerOptions finder;
     double timeoutSeconds = 600;
+    // To find the host and connect to it; the window's table waits as long.
+    int waitSeconds = 15;
     bool alwaysPass = false;
     int flood = 0;
     std::string dieOn;
@@ -227,6 +229,9 @@ int RunJoin(int argc, char** argv) {
             if (!value() || !ParseNumber(text, seconds) || seconds < 1)
                 return Refuse("--timeout needs a whole number of seconds, at least 1");
             timeoutSeconds = seconds;
+        } else if (arg == "--wait") {
+            if (!value() || !ParseNumber(text, waitSeconds) || waitSeconds < 1)
+                return Refuse("--wait needs a whole number of seconds, at least 1");
         } else if (arg == "--pass") {
             alwaysPass = true;
         } else if (arg == "--flood") {
@@ -258,11 +263,17 @@ int RunJoin(int argc, char** argv) {
     std::unique_ptr<Client> direct;
     std::unique_ptr<Server> discovery;
     std::string lost;
+    std::string lastError;
     bool disconnected = false;
+    bool connected = false;
     const auto wire = [&](Client& client) {
         session.Attach(client);
         client.SetMessageTarget(&session);
-        client.onError = [](const std::string& text) { std::cerr << "varnok-tool join: " << text << "\n"; };
+        client.onError = [&](const std::string& text) {
+            lastError = text;
+            std::cerr << "varnok-tool join: " << text << "\n";
+        };
+        client.onConnected = [&] { connected = true; };
         client.onDisconnected = [&](const std::string& reason) {
             disconnected = true;
             lost = reason;
@@ -286,10 +297,19 @@ int RunJoin(int argc, char** argv) {
     while (!session.gameOver) {
         if (session.table && !session.table->Parts().sceneSwitcher.requestedScene.empty())
             session.backToMenu = true;
-        if (disconnected || session.backToMenu || !session.failure.empty()) {
-            const std::string why = !session.failure.empty() ? session.failure
-                                    : disconnected          ? "the host went away (" + lost + ")"
-                                                            : "the table returned to the menu";
+        const bool gaveUp = !connected && !disconnected && elapsed() > waitSeconds;
+        if (disconnected || gaveUp || session.backToMenu || !session.failure.empty()) {
+            const std::string wait =
+                " within " + std::to_string(waitSeconds) + (waitSeconds == 1 ? " second" : " seconds");
+            const std::string why =
+                !session.failure.empty() ? session.failure
+                : gaveUp && !session.client
+                    ? "no host found: nothing announced on UDP port " + std::to_string(finder.discoveryPort) + wait
+                : gaveUp ? "the host did not answer" + wait
+                : disconnected && !connected
+                    ? "cannot reach the host (" + (lastError.empty() ? lost : lastError) + ")"
+                : disconnected ? "the host went away (" + lost + ")"
+                               : "the table returned to the menu";
             nlohmann::ordered_json out;
             out["seat"] = session.table ? session.table->Client().myPlayerNumber : -1;
             out["name"] = name;
