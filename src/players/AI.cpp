@@ -21,14 +21,6 @@ CardMask ColorMaskOf(char color) {
     return c < 0 ? 0 : ColorMask(c);
 }
 
-// The lists hold a few letters: a plain loop, not a call into memchr.
-bool Has(std::string_view colors, char color) {
-    if (color == 0) return false;
-    for (char c : colors)
-        if (c == color) return true;
-    return false;
-}
-
 // A seat's colour knowledge answers from its presence bits.
 bool Has(const ColorLetters& colors, char color) { return color != 0 && colors.Has(color); }
 

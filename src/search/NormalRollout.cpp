@@ -62,7 +62,7 @@ int NormalRollout::AgreeingCards(const SearchState& deal, unsigned modelled) {
     return agreeing;
 }
 
-NormalRollout::Agreement NormalRollout::Agree(const SearchState& deal) {
+AISituation& NormalRollout::BeginRound(const SearchState& deal) {
     const SeatKnowledge& k = knowledge_;
     std::array<CardMask, 4> hands;
     for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
@@ -73,9 +73,16 @@ NormalRollout::Agreement NormalRollout::Agree(const SearchState& deal) {
     sit.spiel().schiebePlayer = k.schiebePlayer;
     const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
     sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
+    sit.board.weisSetting = 1;
+    // Coiffeur and Slalom rounds are led by the trump player; the record says who led.
     sit.board.nextPlayer = k.firstLeader & 3;
     sit.board.spielAnsagePoints = k.ansage;
-    sit.board.weisSetting = 1;
+    return sit;
+}
+
+NormalRollout::Agreement NormalRollout::Agree(const SearchState& deal) {
+    const SeatKnowledge& k = knowledge_;
+    AISituation& sit = BeginRound(deal);
     AI ai;
     AIDifferenzler differenzler;
     Agreement result;
@@ -104,17 +111,7 @@ NormalRollout::Agreement NormalRollout::Agree(const SearchState& deal) {
 
 std::optional<CardId> NormalRollout::RuleBasedCard(const SearchState& deal) {
     const SeatKnowledge& k = knowledge_;
-    std::array<CardMask, 4> hands;
-    for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
-    AISituation& sit = *sit_;
-    sit.board.weisSetting = k.weisSetting;
-    sit.NewRound(hands, (k.firstLeader + 3) & 3);
-    sit.spiel().schiebePlayer = k.schiebePlayer;
-    const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
-    sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
-    sit.board.nextPlayer = k.firstLeader & 3;
-    sit.board.spielAnsagePoints = k.ansage;
-    sit.board.weisSetting = 1;
+    AISituation& sit = BeginRound(deal);
     AI ai;
     AIDifferenzler differenzler;
     auto choose = [&](int seat) {
@@ -147,18 +144,7 @@ std::string NormalRollout::RuleBasedTrumpf(const SearchState& deal, int seat, in
 
 std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::optional<CardId> card, int tricksLeft) {
     const SeatKnowledge& k = knowledge_;
-    std::array<CardMask, 4> hands;
-    for (int seat = 0; seat < 4; ++seat) hands[seat] = deal.hands[seat] | playedBy_[seat];
-    AISituation& sit = *sit_;
-    sit.board.weisSetting = k.weisSetting;
-    sit.NewRound(hands, (k.firstLeader + 3) & 3);
-    sit.spiel().schiebePlayer = k.schiebePlayer;
-    const int trumpfPlayer = IsDifferenzler(k.gameType) ? 0 : (k.trumpfPlayer >= 0 ? k.trumpfPlayer : k.firstLeader);
-    sit.SetTrumpf(k.mode.code.Text(), trumpfPlayer);
-    sit.board.weisSetting = 1;
-    // Coiffeur and Slalom rounds are led by the trump player; the record says who led.
-    sit.board.nextPlayer = k.firstLeader & 3;
-    sit.board.spielAnsagePoints = k.ansage;
+    AISituation& sit = BeginRound(deal);
     for (CardId c : k.played)
         if (sit.Play(c)) return std::nullopt;
     if (card && sit.Play(*card)) return std::nullopt;

@@ -53,6 +53,9 @@ public:
     std::optional<CardId> RuleBasedCard(const SearchState& deal);
 
 private:
+    // The round dealt anew on the deal's hands with the played cards given back, trump set.
+    AISituation& BeginRound(const SearchState& deal);
+
     const SeatKnowledge& knowledge_;
     std::array<CardMask, 4> playedBy_{};
     std::unique_ptr<AISituation> sit_;
