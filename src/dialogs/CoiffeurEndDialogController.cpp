@@ -8,9 +8,7 @@ namespace varnok {
 
 CoiffeurEndDialogController::CoiffeurEndDialogController(const DialogContext& dialogContext)
     : EndDialogController(dialogContext, {WIDTH, HEIGHT}, 0, {}, {}, false) {
-    header->SetLocalPosition({0.0f, 12.0f, 0.0f});
-    // Whole above the state line: lower down the line's ends peeked out beneath it.
-    popup->SetPosition({CENTRE_X, CENTRE_Y + RAISE});
+    header->SetLocalPosition({0.0f, 20.0f, 0.0f});
 }
 
 void CoiffeurEndDialogController::Show(int winnerTeam) {

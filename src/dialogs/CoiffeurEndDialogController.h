@@ -7,8 +7,8 @@ namespace varnok {
 
 class CoiffeurEndDialogController : public EndDialogController {
 public:
-    static constexpr float HEIGHT = 150.0f;
-    static constexpr float RAISE = 70.0f;
+    // Reaching below the state line, which would repeat the dialog's prompt beneath it.
+    static constexpr float HEIGHT = 190.0f;
 
     explicit CoiffeurEndDialogController(const DialogContext& context);
     void Show(int winnerTeam) override;

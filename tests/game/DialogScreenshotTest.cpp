@@ -129,6 +129,42 @@ TEST_P(DialogScreenshotTest, EveryDialogIsDrawnInsideTheWindowWithItsTexts) {
     }
 }
 
+// The prompt to touch the table is read once: the end dialog says it or has buttons, and the
+// state line below, which says it too, lies hidden under the dialog.
+TEST_P(DialogScreenshotTest, EveryEndDialogCoversTheStateLine) {
+    for (const char* scene : {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"}) {
+        SCOPED_TRACE(scene);
+        GameSessionOptions options;
+        options.seed = 23;
+        options.sceneName = scene;
+        options.dialogs = true;
+        test::HeadlessGame game(options, {{"TargetPoints", 300}, {"TargetGames", 2}}, GetParam());
+        game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
+        bool checked = false;
+        test::PlayThrough(game, [&](const DialogPanel& panel, const char* what) {
+            if (std::string(what) != "end dialog") return;
+            // Let the state line take what it says once the game is over.
+            game.Frames(50);
+            Draw(game, std::string("end-") + scene + "-" + game.texts.Code());
+            const TextElement& line = game.session->Labels().StateText();
+            ASSERT_TRUE(line.IsActive() && !line.Text().empty());
+            const SceneRenderer::Quad q = SceneRenderer::ScreenQuad(game.GetScene(), line, line.LocalTextRect());
+            const Vec2 centre = panel.Popup().Object().Position().XY();
+            const Vec2 half = panel.Popup().Size() * 0.5f;
+            const Vec2 a = Pixel(game, centre - half), b = Pixel(game, centre + half);
+            const Vec2 low{std::min(a.x, b.x), std::min(a.y, b.y)}, high{std::max(a.x, b.x), std::max(a.y, b.y)};
+            for (const Vec2& corner : q.corner) {
+                EXPECT_GT(corner.x, low.x) << "\"" << line.Text() << "\"";
+                EXPECT_LT(corner.x, high.x) << "\"" << line.Text() << "\"";
+                EXPECT_GT(corner.y, low.y) << "\"" << line.Text() << "\"";
+                EXPECT_LT(corner.y, high.y) << "\"" << line.Text() << "\"";
+            }
+            checked = true;
+        });
+        EXPECT_TRUE(checked) << "the game never reached its end dialog";
+    }
+}
+
 TEST_P(DialogScreenshotTest, AtTheSmallestWindowAndUprightEveryDialogIsDrawnInsideWithItsTexts) {
     const int language = GetParam();
     for (const auto& [width, height] : {std::pair{800, 450}, std::pair{450, 800}}) {
