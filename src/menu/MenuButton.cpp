@@ -1,9 +1,11 @@
 // A variant button of the menu: two lines of text from the stored settings, and its table scene.
 #include "menu/MenuButton.h"
 
+#include "dialogs/DialogContext.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "platform/TextElement.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "ui/UiLook.h"
 
 namespace varnok {
@@ -32,7 +34,12 @@ std::pair<std::string, std::string> MenuButton::Texts(const std::string& name, c
                 gameType + ", " + texts.Get(preferences.Get(Keys::WEISEN) + "_weisType") + ", " +
                     texts.Get("TargetPointsLabel") + " " + TargetText(preferences, texts)};
     }
-    if (name == "MenuButtonCoiffeur") return {texts.Get("1_gameType") + ", " + mode, ""};
+    if (name == "MenuButtonCoiffeur") {
+        // Every row is played once at its factor; melds never count in Coiffeur.
+        const std::string rows = std::to_string(CoiffeurScoreBoardModel::ROW_COUNT);
+        return {texts.Get("1_gameType") + ", " + mode,
+                DialogContext::Fill(texts.Get("coiffeurRows"), rows) + ", " + texts.Get("1_weisType")};
+    }
     return {texts.Get("2_gameType") + ", " + mode,
             texts.Get("TargetGamesLabel") + ": " + std::to_string(preferences.Get(Keys::TARGET_GAMES))};
 }

@@ -71,10 +71,10 @@ TEST(MenuButtonTest, TheVariantButtonsShowTheStoredSettings) {
          "Four suits, each 1×, with melds, target 6 rounds"},
         {{{"Weisen", "1"}, {"GameType", "3"}, {"CardType", "1"}, {"TargetPoints", "2500"}}, "MenuButtonSchieber",
          "Schieber, offline", "Leaves, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
-        {{}, "MenuButtonCoiffeur", "Coiffeur, offline", ""},
+        {{}, "MenuButtonCoiffeur", "Coiffeur, offline", "8 rows at factors 1 to 8, without melds"},
         {{{"TargetGames", "12"}}, "MenuButtonDifferenzler", "Differenzler, offline", "Rounds: 12"},
         // A stored mode from a network game shows until the menu's start puts it back to offline.
-        {{{"GameMode", "3"}}, "MenuButtonCoiffeur", "Coiffeur, online", ""},
+        {{{"GameMode", "3"}}, "MenuButtonCoiffeur", "Coiffeur, online", "8 rows at factors 1 to 8, without melds"},
     };
     Localisation texts;
     texts.Load(2);
@@ -429,6 +429,14 @@ TEST_F(SettingsTest, ALanguageChosenAndSavedRelabelsTheMenuAtOnce) {
             const TextElement& reason = menu->Controller().DisabledReason(i);
             EXPECT_LE(reason.GetWidth(), MenuGameController::REASON_ROOM + 0.5f) << c.code << ": " << reason.Text();
             EXPECT_EQ(reason.Text().find("\xE2\x80\xA6"), std::string::npos) << c.code << ": cut to " << reason.Text();
+        }
+        // Both lines of every variant button stay inside it, and none is left without its second.
+        for (int b = 0; b < 3; ++b) {
+            const MenuButton& button = menu->Controller().VariantButton(b);
+            EXPECT_FALSE(button.SecondText().Text().empty()) << c.code << ": " << button.Name();
+            for (const TextElement* line : {&button.Label(), &button.SecondText()})
+                EXPECT_LE(line->GetWidth(), button.Size().x - 2 * UiLook::PADDING)
+                    << c.code << ": \"" << line->Text() << "\"";
         }
         menu->Shot(std::string("menu-after-language-") + c.code);
         menu->Click(menu->Controller().SettingsButton());
