@@ -132,8 +132,22 @@ TEST_P(DialogScreenshotTest, EveryDialogIsDrawnInsideTheWindowWithItsTexts) {
 // The prompt to touch the table is read once: the end dialog says it or has buttons, and the
 // state line below, which says it too, lies hidden under the dialog.
 TEST_P(DialogScreenshotTest, EveryEndDialogCoversTheStateLine) {
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 450}, std::pair{450, 800}}) {
+    WindowOptions shape;
+    shape.vsync = false;
+    shape.software = true;
+    shape.hidden = true;
+    shape.width = width;
+    shape.height = height;
+    renderer.reset();
+    window = SdlWindow::Open(shape);
+    ASSERT_TRUE(window);
+    renderer = std::make_unique<SceneRenderer>(window->Renderer());
+    TablePictures::Install(*renderer);
+    UiPictures::Install(*renderer);
+    renderer->SetImmediateCardScaling(true);
     for (const char* scene : {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"}) {
-        SCOPED_TRACE(scene);
+        SCOPED_TRACE(std::string(scene) + " " + std::to_string(width) + "x" + std::to_string(height));
         GameSessionOptions options;
         options.seed = 23;
         options.sceneName = scene;
@@ -145,7 +159,7 @@ TEST_P(DialogScreenshotTest, EveryEndDialogCoversTheStateLine) {
             if (std::string(what) != "end dialog") return;
             // Let the state line take what it says once the game is over.
             game.Frames(50);
-            Draw(game, std::string("end-") + scene + "-" + game.texts.Code());
+            Draw(game, std::string("end-") + scene + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" + game.texts.Code());
             const TextElement& line = game.session->Labels().StateText();
             ASSERT_TRUE(line.IsActive() && !line.Text().empty());
             const SceneRenderer::Quad q = SceneRenderer::ScreenQuad(game.GetScene(), line, line.LocalTextRect());
@@ -162,6 +176,7 @@ TEST_P(DialogScreenshotTest, EveryEndDialogCoversTheStateLine) {
             checked = true;
         });
         EXPECT_TRUE(checked) << "the game never reached its end dialog";
+    }
     }
 }
 
