@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 
 #include "rules/CardDesk.h"
 #include "search/DealSampler.h"
@@ -67,6 +69,7 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
     // the opponents would have played (and chosen the trump) as they did are kept.
     const int iterations = std::max(1, options.iterations);
     std::vector<SearchState> deals;
+    std::vector<long long> weights;  // per deal; all 1 unless agreementHalfLife is set
     if (rollout && options.modelCandidates > 1 && !k.played.empty()) {
         const unsigned opponents = TeamIndexOf(k.seat) == 0 ? 0b1010u : 0b0101u;
         const int partner = PartnerOf(k.seat);
@@ -121,6 +124,10 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
                 }
             }
             deals.push_back(deal);
+            long long w = 1;
+            if (options.agreementHalfLife > 0)
+                w = std::llround(1024.0 * std::exp2(-std::max(0, full - score) / double(options.agreementHalfLife)));
+            weights.push_back(std::max(1LL, w));
         }
     } else {
         for (int i = 0; i < iterations; ++i) {
@@ -129,19 +136,22 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             for (int tries = 1; rollout && tries < options.modelTries && !rollout->ChoiceAgrees(deal, options.partnerChoice); ++tries)
                 deal = sampler.Sample(rng);
             deals.push_back(deal);
+            weights.push_back(1);
         }
     }
     if (options.trueHands)
         for (SearchState& d : deals)
             for (int s = 0; s < 4; ++s)
                 if (s != k.seat) d.hands[s] = (*options.trueHands)[s];
-    for (const SearchState& deal : deals) {
+    for (std::size_t d = 0; d < deals.size(); ++d) {
+        const SearchState& deal = deals[d];
+        const long long weight = weights[d];
         solver.NewDeal();
         const bool differenzler = IsDifferenzler(k.gameType);
         if (!differenzler && tricksLeft <= options.exactTricks) {
             std::array<int, CARD_COUNT> values{};
             solver.MoveValues(deal, values);
-            for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += sign * values[__builtin_ctzll(m)];
+            for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += weight * sign * values[__builtin_ctzll(m)];
             continue;
         }
         // Play each card, let the players play on, and solve the last tricks exactly. In
@@ -173,11 +183,12 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             }
         }
         if (!replayed) continue;
-        for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += values[__builtin_ctzll(m)];
+        for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += weight * values[__builtin_ctzll(m)];
     }
     if (rollout && options.ruleBasedBonus != 0 && !deals.empty()) {
         if (const auto own = rollout->RuleBasedCard(deals.front()); own && (tried & Bit(*own)))
-            total[*own] += static_cast<long long>(options.ruleBasedBonus) * static_cast<long long>(deals.size());
+            total[*own] += static_cast<long long>(options.ruleBasedBonus) *
+                         std::accumulate(weights.begin(), weights.end(), 0LL);
     }
     CardId best = static_cast<CardId>(__builtin_ctzll(tried));
     for (CardMask m = tried; m; m &= m - 1) {

@@ -43,6 +43,9 @@ struct StrongOptions {
     // Swaps of two unseen cards between other seats tried per kept deal, each kept when the
     // deal agrees no less with what the opponents did.
     int modelSwaps = 20;
+    // Once cards are played, a kept deal counts half as much for every this many halves of an
+    // opponent's card it fails to reproduce (0: every kept deal counts the same).
+    int agreementHalfLife = 0;
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
     bool searchTrumpf = true;

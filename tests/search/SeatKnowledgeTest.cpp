@@ -150,8 +150,12 @@ TEST(StrongPlayerTest, TheChoiceDependsOnlyOnWhatTheSeatKnows) {
         EXPECT_EQ(ka.hand, kb.hand);
         EXPECT_EQ(ka.played, kb.played);
         EXPECT_EQ(ka.shown, kb.shown);
-        const StrongOptions options{8, 5, 5};
+        StrongOptions options{8, 5, 5};
         EXPECT_EQ(StrongPlayer::ChooseCard(ka, options), StrongPlayer::ChooseCard(kb, options)) << "trial " << trial;
+        // Weighting the kept deals by their agreement must not let the unseen cards in either.
+        options.agreementHalfLife = 2;
+        EXPECT_EQ(StrongPlayer::ChooseCard(ka, options), StrongPlayer::ChooseCard(kb, options))
+            << "trial " << trial << ", weighted";
         ++compared;
     }
     EXPECT_GE(compared, 6);

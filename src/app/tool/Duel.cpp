@@ -16,7 +16,7 @@ constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
     "[--iterations I] [--jobs J]   (LEVEL: random, normal, strong)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--no-partner-choice] [--rule-trumpf] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -94,6 +94,10 @@ int RunDuel(int argc, char** argv) {
         } else if (arg == "--meld-weight") {
             if (!hasValue || !ParseNumber(text, options.strong.meldWeight) || options.strong.meldWeight > 1000)
                 return Refuse("--meld-weight needs a whole number from 0 to 1000");
+            ++i;
+        } else if (arg == "--agreement-half-life") {
+            if (!hasValue || !ParseNumber(text, options.strong.agreementHalfLife) || options.strong.agreementHalfLife > 1000)
+                return Refuse("--agreement-half-life needs a whole number from 0 to 1000");
             ++i;
         } else if (arg == "--trumpf-bonus") {
             if (!hasValue || !ParseNumber(text, options.strong.trumpfBonus) || options.strong.trumpfBonus > 1000)
