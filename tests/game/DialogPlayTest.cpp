@@ -160,15 +160,10 @@ public:
     int playedOn = 0;
 };
 
-class DialogPlayTest : public testing::Test {
+class DialogPlayTest : public test::XvfbSuite<> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         WindowOptions options;
         options.vsync = false;
         options.software = true;
@@ -187,7 +182,6 @@ protected:
         return game;
     }
 
-    static inline test::XvfbDisplay* xvfb_ = nullptr;
     std::unique_ptr<SdlWindow> window;
 };
 

@@ -28,15 +28,10 @@ bool Near(RgbaPixel p, Color c, int tolerance) {
            std::abs(p.b - byte(c.b)) <= tolerance;
 }
 
-class DialogScreenshotTest : public testing::TestWithParam<int> {
+class DialogScreenshotTest : public test::XvfbSuite<testing::TestWithParam<int>> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         WindowOptions options;
         options.vsync = false;
         options.software = true;
@@ -104,7 +99,6 @@ protected:
         }
     }
 
-    static inline test::XvfbDisplay* xvfb_ = nullptr;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<SceneRenderer> renderer;
 };

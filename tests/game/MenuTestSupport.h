@@ -152,15 +152,10 @@ public:
 };
 
 // One Xvfb for the suite and a software window per test.
-class MenuWindowSuite : public testing::Test {
+class MenuWindowSuite : public XvfbSuite<> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         WindowOptions options;
         options.vsync = false;
         options.software = true;
@@ -180,7 +175,6 @@ protected:
         window.reset();
     }
 
-    static inline XvfbDisplay* xvfb_ = nullptr;
     std::unique_ptr<SdlWindow> window;
     Preferences preferences;
     Localisation texts;

@@ -230,13 +230,8 @@ TEST(GameLogProblemTest, ALogThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
 }
 
 // The button and the dialog as a person sees them. With VARNOK_SHOT_DIR set, the frames are saved.
-class SendLogScreenshotTest : public SendLogDialogTest {
+class SendLogScreenshotTest : public test::XvfbSuite<SendLogDialogTest> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     RgbaImage Draw(SdlWindow& window, SceneRenderer& renderer, test::HeadlessGame& game, const std::string& name) {
         renderer.Draw(game.GetScene());
         RgbaImage image = window.ReadPixels();
@@ -259,11 +254,10 @@ protected:
             }
         return light;
     }
-    static inline test::XvfbDisplay* xvfb_ = nullptr;
 };
 
 TEST_F(SendLogScreenshotTest, TheButtonAndTheDialogAreDrawnWithTheirTexts) {
-    if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+    if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
     WindowOptions windowOptions;
     windowOptions.vsync = false;
     windowOptions.software = true;

@@ -18,15 +18,10 @@
 namespace varnok {
 namespace {
 
-class UndoButtonWindowTest : public testing::Test {
+class UndoButtonWindowTest : public test::XvfbSuite<> {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new test::XvfbDisplay(); }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (!xvfb_->Running()) GTEST_SKIP() << "Xvfb is not available";
+        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         WindowOptions options;
         options.vsync = false;
         options.software = true;
@@ -65,7 +60,6 @@ protected:
                spiel->stiche.back().IsComplete() && game.session->Table().HintButton().CardsAtRest();
     }
 
-    static inline test::XvfbDisplay* xvfb_ = nullptr;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<SceneRenderer> renderer;
 };
