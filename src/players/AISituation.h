@@ -32,6 +32,7 @@ public:
     int ChooseCard();
 
     Spiel& spiel() { return *table.spiel; }
+    const Spiel& spiel() const { return *table.spiel; }
     int SeatToMove() const { return board.nextPlayer; }
     bool RoundOver() const;
 

@@ -161,7 +161,13 @@ std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::opti
         if (index < 0 || index >= static_cast<int>(player.cardStack.size())) return std::nullopt;
         if (sit.Play(player.cardStack[index]->id)) return std::nullopt;
     }
-    // The position as card masks.
+    return CurrentState();
+}
+
+SearchState NormalRollout::CurrentState() const {
+    const SeatKnowledge& k = knowledge_;
+    const AISituation& sit = *sit_;
+    const Spiel& spiel = sit.spiel();
     SearchState s;
     for (int seat = 0; seat < 4; ++seat) s.hands[seat] = sit.table.seats[seat]->handMask;
     s.seatPoints = sit.seatPoints;
@@ -184,6 +190,42 @@ std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::opti
         }
     }
     return s;
+}
+
+std::optional<SearchState> NormalRollout::RunGuided(const SearchState& deal, std::optional<CardId> card,
+                                                    int guidedTricks, int team, DoubleDummySolver& solver) {
+    const SeatKnowledge& k = knowledge_;
+    AISituation& sit = BeginRound(deal);
+    for (CardId c : k.played)
+        if (sit.Play(c)) return std::nullopt;
+    if (card && sit.Play(*card)) return std::nullopt;
+    Spiel& spiel = sit.spiel();
+    const MaskRules rules(k.mode);
+    const int sign = team == 0 ? 1 : -1;
+    std::array<int, CARD_COUNT> values{};
+    while (!sit.RoundOver()) {
+        const int seat = sit.SeatToMove();
+        PlayerController& player = *sit.table.seats[seat];
+        const int done = static_cast<int>(spiel.stiche.size()) - (spiel.stiche.back().IsComplete() ? 0 : 1);
+        // The rule-based players decide every card, so their memory runs on as at the table.
+        const int index = ai_.ChooseCardIndex(sit.board, seat);
+        if (index < 0 || index >= static_cast<int>(player.cardStack.size())) return std::nullopt;
+        CardId next = player.cardStack[index]->id;
+        if (TeamIndexOf(seat) == team && 9 - done <= guidedTricks) {
+            const SearchState s = CurrentState();
+            const CardMask legal = rules.Legal(s);
+            if (__builtin_popcountll(legal) > 1) {
+                solver.MoveValues(s, values);
+                // The rule-based card unless the solver finds a better one.
+                for (CardMask m = legal; m; m &= m - 1) {
+                    const auto c = static_cast<CardId>(__builtin_ctzll(m));
+                    if (sign * values[c] > sign * values[next]) next = c;
+                }
+            }
+        }
+        if (sit.Play(next)) return std::nullopt;
+    }
+    return CurrentState();
 }
 
 }  // namespace varnok

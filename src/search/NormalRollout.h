@@ -8,6 +8,7 @@
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
+#include "search/DoubleDummySolver.h"
 #include "search/SeatKnowledge.h"
 
 namespace varnok {
@@ -22,6 +23,12 @@ public:
     // then the rule-based players until at most `tricksLeft` tricks remain. Nothing when the
     // sampled hands cannot have played the known cards.
     std::optional<SearchState> Run(const SearchState& deal, std::optional<CardId> card, int tricksLeft);
+    // The same to the end of the round, except that once at most `guidedTricks` tricks remain
+    // the seats of `team` play the solver's best card on the open hands while the others go on
+    // as the rule-based players: the end game against the players as they are, not as perfect
+    // ones.
+    std::optional<SearchState> RunGuided(const SearchState& deal, std::optional<CardId> card, int guidedTricks, int team,
+                                         DoubleDummySolver& solver);
     // The rule-based trump choice of `seat` on the deal's hands (after `schiebePlayer` passed).
     std::string RuleBasedTrumpf(const SearchState& deal, int seat, int schiebePlayer);
 
@@ -55,6 +62,8 @@ public:
 private:
     // The round dealt anew on the deal's hands with the played cards given back, trump set.
     AISituation& BeginRound(const SearchState& deal);
+    // The round in `sit_` as card masks.
+    SearchState CurrentState() const;
 
     const SeatKnowledge& knowledge_;
     std::array<CardMask, 4> playedBy_{};

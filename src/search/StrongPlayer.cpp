@@ -148,6 +148,24 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
         const long long weight = weights[d];
         solver.NewDeal();
         const bool differenzler = IsDifferenzler(k.gameType);
+        if (!differenzler && options.modelEndgame && rollout) {
+            // Every card is played on to the end: the opponents as the rule-based players, the
+            // own team by the solver once the end game is reached.
+            std::array<int, CARD_COUNT> values{};
+            bool replayed = true;
+            for (CardMask m = tried; m; m &= m - 1) {
+                const auto card = static_cast<CardId>(__builtin_ctzll(m));
+                const auto played = rollout->RunGuided(deal, card, options.exactTricks - 1, TeamIndexOf(k.seat), solver);
+                if (!played) {
+                    replayed = false;
+                    break;
+                }
+                values[card] = sign * solver.TakenValue(*played);
+            }
+            if (!replayed) continue;
+            for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += weight * values[__builtin_ctzll(m)];
+            continue;
+        }
         if (!differenzler && tricksLeft <= options.exactTricks) {
             std::array<int, CARD_COUNT> values{};
             solver.MoveValues(deal, values);
@@ -237,10 +255,12 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
         NormalRollout rollout(k);
         SearchState s = deal;
         s.leader = k.firstLeader;
-        const auto played = rollout.Run(s, std::nullopt, horizon);
-        if (!played) return 0;
         const MaskRules rules(k.mode);
         DoubleDummySolver solver(rules, TeamObjective{});
+        const auto played = options.modelEndgameTrumpf
+                                ? rollout.RunGuided(s, std::nullopt, horizon, TeamIndexOf(seat), solver)
+                                : rollout.Run(s, std::nullopt, horizon);
+        if (!played) return 0;
         int v = solver.TakenValue(*played);
         if (!played->Over()) v += solver.Exact(*played, 0);
         v *= sign;

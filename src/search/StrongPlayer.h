@@ -46,6 +46,11 @@ struct StrongOptions {
     // Once cards are played, a kept deal counts half as much for every this many halves of an
     // opponent's card it fails to reproduce (0: every kept deal counts the same).
     int agreementHalfLife = 0;
+    // In the last `exactTricks` tricks the own team plays the solver's best card while the
+    // others play as the rule-based players would, instead of all four solving perfectly.
+    bool modelEndgame = false;
+    // The same for the deals the trump choice plays out.
+    bool modelEndgameTrumpf = false;
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
     bool searchTrumpf = true;

@@ -70,5 +70,48 @@ TEST(NormalRolloutTest, TheTrueDealAgreesWithEveryChoiceMade) {
     EXPECT_GT(meldsMoved, 0) << "no seed moved a shown meld";
 }
 
+// The guided end game: the team that follows the solver takes at least what the solver promised
+// against perfect opponents, and with no guided tricks the rollout is the rule-based one.
+TEST(NormalRolloutTest, TheGuidedEndGameKeepsWhatTheSolverPromised) {
+    int better = 0;
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        AISituation sit(0, seed);
+        sit.DealRandom(static_cast<int>(seed % 4));
+        std::array<CardMask, 4> dealt;
+        for (int s = 0; s < 4; ++s) dealt[s] = sit.table.seats[s]->handMask;
+        const int chooser = sit.SeatToMove();
+        std::string t = AITrumpf::SetTrumpfColor(*sit.table.seats[chooser], sit.board);
+        if (t == AI_PASS) t = "a";
+        sit.SetTrumpf(t, chooser);
+        const int seat = sit.SeatToMove();
+        SeatKnowledge k = SeatKnowledge::FromSpiel(sit.spiel(), 0, seat, seat);
+        k.colorFactors = sit.board.colorFactors;
+        NormalRollout rollout(k);
+        SearchState truth;
+        truth.hands = dealt;
+        const MaskRules rules(k.mode);
+        DoubleDummySolver solver(rules, TeamObjective{});
+        const int team = static_cast<int>(seed & 1);
+        const int sign = team == 0 ? 1 : -1;
+
+        const auto plain = rollout.Run(truth, std::nullopt, 0);
+        const auto unguided = rollout.RunGuided(truth, std::nullopt, 0, team, solver);
+        ASSERT_TRUE(plain && unguided) << "seed " << seed;
+        EXPECT_EQ(unguided->seatPoints, plain->seatPoints) << "seed " << seed;
+
+        const auto atThree = rollout.Run(truth, std::nullopt, 3);
+        ASSERT_TRUE(atThree.has_value());
+        solver.NewDeal();
+        const int promised = sign * (solver.TakenValue(*atThree) + solver.Exact(*atThree, 0));
+        const auto guided = rollout.RunGuided(truth, std::nullopt, 3, team, solver);
+        ASSERT_TRUE(guided && guided->Over()) << "seed " << seed;
+        const int got = sign * solver.TakenValue(*guided);
+        EXPECT_GE(got, promised) << "seed " << seed;
+        if (got > promised) ++better;
+    }
+    // The rule-based opponents do not always find the best defence.
+    EXPECT_GT(better, 0);
+}
+
 }  // namespace
 }  // namespace varnok
