@@ -16,10 +16,11 @@ namespace varnok {
 
 struct StrongOptions {
     // Deals sampled per decision: the cost and strength of the level.
-    int iterations = 48;
+    int iterations = 64;
     std::uint64_t seed = 1;
-    // From this many tricks left the exact solver plays each deal to its end.
-    int exactTricks = 4;
+    // From this many tricks left the exact solver plays each deal to its end (with
+    // `modelEndgame`: guides the own team's cards from one trick fewer).
+    int exactTricks = 5;
     // The early tricks of a sampled deal are played by the rule-based players (else by a
     // quicker built-in choice).
     bool ruleBasedRollouts = true;
@@ -46,9 +47,10 @@ struct StrongOptions {
     // Once cards are played, a kept deal counts half as much for every this many halves of an
     // opponent's card it fails to reproduce (0: every kept deal counts the same).
     int agreementHalfLife = 0;
-    // In the last `exactTricks` tricks the own team plays the solver's best card while the
-    // others play as the rule-based players would, instead of all four solving perfectly.
-    bool modelEndgame = false;
+    // Each deal is played to its end: the others as the rule-based players would, the own team
+    // by the solver's best card once `exactTricks` - 1 tricks remain, instead of all four
+    // solving perfectly (which assumes opponents who never err).
+    bool modelEndgame = true;
     // The same for the deals the trump choice plays out.
     bool modelEndgameTrumpf = false;
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the

@@ -16,7 +16,7 @@ constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
     "[--iterations I] [--jobs J]   (LEVEL: random, normal, strong)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--model-endgame] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -107,8 +107,8 @@ int RunDuel(int argc, char** argv) {
             options.strong.openHands = true;
         } else if (arg == "--no-partner-choice") {
             options.strong.partnerChoice = false;
-        } else if (arg == "--model-endgame") {
-            options.strong.modelEndgame = true;
+        } else if (arg == "--no-model-endgame") {
+            options.strong.modelEndgame = false;
         } else if (arg == "--model-endgame-trumpf") {
             options.strong.modelEndgameTrumpf = true;
         } else if (arg == "--rule-trumpf") {
