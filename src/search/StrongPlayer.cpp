@@ -28,6 +28,17 @@ std::string TrumpfCodeTextOf(const PlayMode& mode) { return mode.code.Text(); }
 
 }  // namespace
 
+StrongOptions OptionsForBudget(double msPerMove, StrongOptions base) {
+    constexpr double CARD_DEALS_PER_MS = 3.2;
+    constexpr double TRUMPF_DEALS_PER_MS = 4.0;
+    constexpr int MAX_DEALS = 100000;
+    const double ms = std::clamp(msPerMove, 0.0, double(MAX_DEALS));
+    base.iterations = std::clamp(static_cast<int>(std::lround(ms * CARD_DEALS_PER_MS)), 1, MAX_DEALS);
+    base.trumpfIterations = std::clamp(static_cast<int>(std::lround(ms * TRUMPF_DEALS_PER_MS)), 1, 200);
+    base.searchTrumpf = base.searchTrumpf && base.trumpfIterations >= 50;
+    return base;
+}
+
 TeamObjective StrongPlayer::ObjectiveFor(const SeatKnowledge& k) {
     TeamObjective objective;
     objective.matchBonus = !IsDifferenzler(k.gameType);
@@ -245,18 +256,27 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
     Xoshiro256 rng;
     rng.Seed(options.seed * 0x9E3779B97F4A7C15ull ^ hand ^ (std::uint64_t(seat) << 40) ^ (mayPass ? 1ull << 50 : 0));
     const int samples = std::max(1, options.trumpfIterations > 0 ? options.trumpfIterations : options.iterations / 2);
-    const int horizon = std::max(0, options.exactTricks - 1);
+    const int horizon = std::max(0, options.trumpfExactTricks - 1);
     const int partner = PartnerOf(seat);
     const int sign = TeamIndexOf(seat) == 0 ? 1 : -1;
     std::array<long long, 8> own{};
     long long passed = 0;
+    // One solver per mode: its table is megabytes, too much to clear for every deal.
+    struct ModeSolver {
+        explicit ModeSolver(const PlayMode& mode) : rules(mode), solver(rules, TeamObjective{}) {}
+        MaskRules rules;
+        DoubleDummySolver solver;
+    };
+    std::array<std::unique_ptr<ModeSolver>, 8> solvers;
     // The value of a deal played out in a mode, for the seat's team, with the Stoecke.
     auto playOut = [&](const SeatKnowledge& k, const SearchState& deal) {
         NormalRollout rollout(k);
         SearchState s = deal;
         s.leader = k.firstLeader;
-        const MaskRules rules(k.mode);
-        DoubleDummySolver solver(rules, TeamObjective{});
+        const int m = std::max(0, modeIndex(TrumpfCodeTextOf(k.mode)));
+        if (!solvers[m]) solvers[m] = std::make_unique<ModeSolver>(k.mode);
+        DoubleDummySolver& solver = solvers[m]->solver;
+        solver.NewDeal();
         const auto played = options.modelEndgameTrumpf
                                 ? rollout.RunGuided(s, std::nullopt, horizon, TeamIndexOf(seat), solver)
                                 : rollout.Run(s, std::nullopt, horizon);

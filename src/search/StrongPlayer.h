@@ -58,6 +58,9 @@ struct StrongOptions {
     bool searchTrumpf = true;
     // Deals the trump choice plays out (0: half of `iterations`).
     int trumpfIterations = 200;
+    // Tricks the solver finishes of each deal the trump choice plays out, plus one (like
+    // `exactTricks`); kept apart so a trump choice stays within a move's time.
+    int trumpfExactTricks = 4;
     // Points per deal added to the rule-based players' own trump choice (or pass).
     int trumpfBonus = 0;
     // Measuring only (duel --open-hands): every deal is the true one, what the search would
@@ -65,6 +68,12 @@ struct StrongOptions {
     bool openHands = false;
     std::optional<std::array<CardMask, 4>> trueHands;
 };
+
+// A time budget per move turned into search sizes by this machine kind's measured cost (one
+// core: about 3.2 deals per millisecond of a card decision, 4 of a trump choice), so a
+// budget repeats like an iteration count. Below 50 deals the trump choice is the rule-based
+// one, which beat the search over so few.
+StrongOptions OptionsForBudget(double msPerMove, StrongOptions base = {});
 
 class StrongPlayer {
 public:

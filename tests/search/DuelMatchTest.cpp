@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "search/DuelMatch.h"
+#include "search/StrongPlayer.h"
 
 namespace varnok {
 namespace {
@@ -47,6 +48,33 @@ TEST(DuelMatchTest, TheSameSeedAndIterationsRepeatTheDuel) {
     EXPECT_LE(first.ci95Low, first.pointsShareA);
     EXPECT_GE(first.ci95High, first.pointsShareA);
     EXPECT_GT(first.pointsShareA, 0.5);
+}
+
+// A time budget sizes the search: more time never means fewer deals, a small budget leaves the
+// trump to the rule-based choice, and settings the budget does not size are kept.
+TEST(DuelMatchTest, ABudgetPerMoveSizesTheSearch) {
+    StrongOptions base;
+    base.partnerWeight = 3;
+    base.seed = 77;
+    int lastCards = 0, lastTrumpf = 0;
+    for (double ms : {1.0, 5.0, 12.0, 20.0, 200.0, 5000.0}) {
+        const StrongOptions o = OptionsForBudget(ms, base);
+        EXPECT_GE(o.iterations, lastCards) << ms;
+        EXPECT_GE(o.trumpfIterations, lastTrumpf) << ms;
+        EXPECT_GE(o.iterations, 1);
+        EXPECT_LE(o.trumpfIterations, 200);
+        EXPECT_EQ(o.searchTrumpf, o.trumpfIterations >= 50) << ms;
+        EXPECT_EQ(o.partnerWeight, 3);
+        EXPECT_EQ(o.seed, 77u);
+        lastCards = o.iterations;
+        lastTrumpf = o.trumpfIterations;
+    }
+    EXPECT_FALSE(OptionsForBudget(5).searchTrumpf);
+    EXPECT_TRUE(OptionsForBudget(200).searchTrumpf);
+    EXPECT_GT(OptionsForBudget(200).iterations, OptionsForBudget(20).iterations);
+    // A level told to keep the rule-based trump keeps it at any budget.
+    base.searchTrumpf = false;
+    EXPECT_FALSE(OptionsForBudget(200, base).searchTrumpf);
 }
 
 }  // namespace

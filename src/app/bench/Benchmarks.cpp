@@ -10,6 +10,7 @@
 #include "rules/CardMasks.h"
 #include "rules/RoundTable.h"
 #include "rules/SplitMix64.h"
+#include "search/StrongPlayer.h"
 
 namespace varnok {
 namespace {
@@ -96,6 +97,67 @@ void BM_AIDecisionDifferenzler(benchmark::State& state) { AIDecisions(state, GAM
 BENCHMARK(BM_AIDecisionSchieber);
 BENCHMARK(BM_AIDecisionCoiffeur);
 BENCHMARK(BM_AIDecisionDifferenzler);
+
+// The strong level with its default settings, Schieber: one item is one card of seat 0 in
+// seeded rounds whose other seats are the rule-based players; the slowest card is max_ms.
+void BM_StrongCardSchieber(benchmark::State& state) {
+    AISituation sit(0, 5);
+    sit.board.colorFactors = {1, 1, 1, 1, 1, 1, 1, 1};
+    SplitMix64 rng(9);
+    std::int64_t decisions = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sit.DealRandom(static_cast<int>(rng.Next() % 4));
+        sit.SetTrumpf(MODES[rng.Next() % 8], static_cast<int>(rng.Next() % 4));
+        state.ResumeTiming();
+        for (int n = 0; n < 36; ++n) {
+            const int seat = sit.SeatToMove();
+            CardId card;
+            if (seat == 0) {
+                SeatKnowledge k = SeatKnowledge::FromSpiel(sit.spiel(), 0, seat, seat);
+                k.colorFactors = sit.board.colorFactors;
+                k.weisSetting = sit.board.weisSetting;
+                const auto start = std::chrono::steady_clock::now();
+                const auto chosen = StrongPlayer::ChooseCard(k, StrongOptions{});
+                slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                if (!chosen) {
+                    state.SkipWithError("the strong level found no card");
+                    return;
+                }
+                card = *chosen;
+                ++decisions;
+            } else {
+                card = sit.table.seats[seat]->cardStack[AI::GetBestCardIndex(sit.board, seat)]->id;
+            }
+            sit.Play(card);
+        }
+    }
+    state.SetItemsProcessed(decisions);
+    state.counters["max_ms"] = benchmark::Counter(slowest, benchmark::Counter::kAvgThreads);
+}
+BENCHMARK(BM_StrongCardSchieber)->Unit(benchmark::kMillisecond);
+
+// A Schieber trump choice (or pass) of the strong level on a random hand; one item is one choice.
+// The argument is `trumpfExactTricks`.
+void BM_StrongTrumpfSchieber(benchmark::State& state) {
+    StrongOptions options;
+    options.trumpfExactTricks = static_cast<int>(state.range(0));
+    AISituation sit(0, 6);
+    const std::vector<int> factors = {1, 1, 1, 1, 1, 1, 1, 1};
+    SplitMix64 rng(4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int geber = static_cast<int>(rng.Next() % 4);
+        sit.DealRandom(geber);
+        const int seat = NextSeat(geber);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(StrongPlayer::ChooseTrumpf(sit.table.seats[seat]->handMask, seat, seat, factors,
+                                                            sit.board.weisSetting, true, options));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrongTrumpfSchieber)->Arg(StrongOptions{}.trumpfExactTricks)->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varnok

@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
-    "[--iterations I] [--jobs J]   (LEVEL: random, normal, strong)\n"
+    "[--iterations I | --ms-per-move M] [--jobs J]   (LEVEL: random, normal, strong)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-exact-tricks T] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -29,6 +29,7 @@ int RunDuel(int argc, char** argv) {
     DuelOptions options;
     std::set<std::string, std::less<>> seen;
     bool aGiven = false, bGiven = false;
+    int msPerMove = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.substr(0, 2) == "--" && !seen.emplace(arg).second) return Refuse(std::string(arg) + " is given twice");
@@ -59,6 +60,10 @@ int RunDuel(int argc, char** argv) {
             if (!hasValue || !ParseNumber(text, options.strong.iterations) || options.strong.iterations < 1 ||
                 options.strong.iterations > MAX_ITERATIONS)
                 return Refuse("--iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
+            ++i;
+        } else if (arg == "--ms-per-move") {
+            if (!hasValue || !ParseNumber(text, msPerMove) || msPerMove < 1 || msPerMove > 10000)
+                return Refuse("--ms-per-move needs a whole number of milliseconds from 1 to 10000");
             ++i;
         } else if (arg == "--candidates") {
             if (!hasValue || !ParseNumber(text, options.strong.modelCandidates) || options.strong.modelCandidates < 1 ||
@@ -107,6 +112,11 @@ int RunDuel(int argc, char** argv) {
             options.strong.openHands = true;
         } else if (arg == "--no-partner-choice") {
             options.strong.partnerChoice = false;
+        } else if (arg == "--trumpf-exact-tricks") {
+            if (!hasValue || !ParseNumber(text, options.strong.trumpfExactTricks) || options.strong.trumpfExactTricks < 1 ||
+                options.strong.trumpfExactTricks > 9)
+                return Refuse("--trumpf-exact-tricks needs a whole number from 1 to 9");
+            ++i;
         } else if (arg == "--no-model-endgame") {
             options.strong.modelEndgame = false;
         } else if (arg == "--model-endgame-trumpf") {
@@ -125,6 +135,11 @@ int RunDuel(int argc, char** argv) {
         }
     }
     if (!aGiven || !bGiven) return Refuse("both --a and --b are needed");
+    if (msPerMove > 0) {
+        if (seen.count("--iterations") || seen.count("--trumpf-iterations"))
+            return Refuse("--ms-per-move sets the iterations: give it or --iterations/--trumpf-iterations, not both");
+        options.strong = OptionsForBudget(msPerMove, options.strong);
+    }
     if (options.seed > UINT64_MAX - static_cast<std::uint64_t>(options.deals - 1))
         return Refuse("--seed with --deals would need seeds above 18446744073709551615");
     options.strong.seed = options.seed;
