@@ -29,7 +29,7 @@ std::string TrumpfCodeTextOf(const PlayMode& mode) { return mode.code.Text(); }
 }  // namespace
 
 StrongOptions OptionsForBudget(double msPerMove, StrongOptions base) {
-    constexpr double CARD_DEALS_PER_MS = 3.2;
+    constexpr double CARD_DEALS_PER_MS = 2.5;
     constexpr double TRUMPF_DEALS_PER_MS = 4.0;
     constexpr int MAX_DEALS = 100000;
     const double ms = std::clamp(msPerMove, 0.0, double(MAX_DEALS));

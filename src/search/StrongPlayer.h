@@ -70,7 +70,7 @@ struct StrongOptions {
 };
 
 // A time budget per move turned into search sizes by this machine kind's measured cost (one
-// core: about 3.2 deals per millisecond of a card decision, 4 of a trump choice), so a
+// core: about 2.5 deals per millisecond of a card decision, 4 of a trump choice), so a
 // budget repeats like an iteration count. Below 50 deals the trump choice is the rule-based
 // one, which beat the search over so few.
 StrongOptions OptionsForBudget(double msPerMove, StrongOptions base = {});
