@@ -3,7 +3,7 @@
 
 namespace varnok {
 
-enum class UiKey { Tab, BackTab, Left, Right, Up, Down, Enter, Escape, Backspace, Delete, Home, End };
+enum class UiKey { Tab, BackTab, Left, Right, Up, Down, Enter, Escape, Backspace, Delete, Home, End, PageUp, PageDown };
 
 enum class UiPointerPhase { Press, Drag, Release };
 

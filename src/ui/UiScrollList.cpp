@@ -74,9 +74,11 @@ bool UiScrollList::OnKey(UiKey key) {
     else if (key == UiKey::Up) ScrollTo(first - 1);
     else if (key == UiKey::Home) ScrollTo(0);
     else if (key == UiKey::End) ScrollToEnd();
+    else if (key == UiKey::PageDown) ScrollTo(first + std::max(1, VisibleLines() - 1));
+    else if (key == UiKey::PageUp) ScrollTo(first - std::max(1, VisibleLines() - 1));
     else return false;
-    // At an end the arrow moves the focus on.
-    return first != before || key == UiKey::Home || key == UiKey::End;
+    // At an end the arrow moves the focus on; a page key stays.
+    return first != before || (key != UiKey::Up && key != UiKey::Down);
 }
 
 bool UiScrollList::OnWheel(int steps) {

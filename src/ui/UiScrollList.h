@@ -38,7 +38,8 @@ public:
 
     bool OnPress(Vec2 canvas) override;
     void OnDrag(Vec2 canvas) override;
-    // Up and Down move by a line while there is somewhere to go.
+    // Up and Down move by a line while there is somewhere to go, the page keys by a box less one
+    // line.
     bool OnKey(UiKey key) override;
     // Three lines a step, as text views do.
     bool OnWheel(int steps) override;

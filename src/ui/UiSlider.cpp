@@ -73,6 +73,9 @@ bool UiSlider::OnKey(UiKey key) {
         case UiKey::Right: Change(value + step); return true;
         case UiKey::Home: Change(min); return true;
         case UiKey::End: Change(max); return true;
+        // Ten steps at a time: an announcement of 0 to 157 by single points is a long walk.
+        case UiKey::PageUp: Change(value + 10 * step); return true;
+        case UiKey::PageDown: Change(value - 10 * step); return true;
         default: return false;
     }
 }

@@ -174,6 +174,18 @@ TEST_F(UiKitTest, ASliderSnapsToItsStepsAndStaysInItsRange) {
     EXPECT_FLOAT_EQ(slider.Value(), 2);
     layer.OnKey(UiKey::End);
     EXPECT_FLOAT_EQ(slider.Value(), 157);
+    // The page keys move ten steps and stop at the ends.
+    layer.OnKey(UiKey::PageDown);
+    EXPECT_FLOAT_EQ(slider.Value(), 147);
+    layer.OnKey(UiKey::Home);
+    layer.OnKey(UiKey::PageUp);
+    layer.OnKey(UiKey::PageUp);
+    EXPECT_FLOAT_EQ(slider.Value(), 20);
+    layer.OnKey(UiKey::PageDown);
+    layer.OnKey(UiKey::PageDown);
+    layer.OnKey(UiKey::PageDown);
+    EXPECT_FLOAT_EQ(slider.Value(), 0);
+    EXPECT_FLOAT_EQ(told, 0);
 }
 
 TEST_F(UiKitTest, ATextFieldTakesUtf8UpToItsLimitAndLeavesOutBrokenBytes) {
@@ -270,6 +282,14 @@ TEST_F(UiKitTest, AScrollListShowsOnlyTheLinesInsideItsBox) {
     EXPECT_EQ(list.FirstVisible(), 0);
     // At the top an Up moves the focus on instead.
     EXPECT_FALSE(list.OnKey(UiKey::Up));
+    // A page is the box less one line, so the last line shown stays in sight.
+    layer.OnKey(UiKey::PageDown);
+    EXPECT_EQ(list.FirstVisible(), 3);
+    layer.OnKey(UiKey::PageDown);
+    layer.OnKey(UiKey::PageDown);
+    EXPECT_EQ(list.FirstVisible(), 6);
+    layer.OnKey(UiKey::PageUp);
+    EXPECT_EQ(list.FirstVisible(), 3);
 }
 
 TEST_F(UiKitTest, TheSafeAreaAndTheVisibleCanvasFollowTheWindow) {

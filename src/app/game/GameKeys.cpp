@@ -20,6 +20,8 @@ std::optional<UiKey> UiKeyFromSdl(int keycode, int modifiers) {
         case SDLK_DELETE: return UiKey::Delete;
         case SDLK_HOME: return UiKey::Home;
         case SDLK_END: return UiKey::End;
+        case SDLK_PAGEUP: return UiKey::PageUp;
+        case SDLK_PAGEDOWN: return UiKey::PageDown;
         default: return std::nullopt;
     }
 }
