@@ -133,6 +133,9 @@ private:
 
     int Ansage(AISituation& sit, int seat, PlayerLevel level) {
         if (level == PlayerLevel::RANDOM) return static_cast<int>(random_() % 158);
+        if (level == PlayerLevel::STRONG && options_.strong.ansageIterations > 0)
+            return StrongPlayer::ChooseAnsage(sit.table.seats[seat]->handMask, seat, NextSeat(sit.geber),
+                                              sit.spiel().originalTrumpfColor.Text(), options_.strong);
         return AIDifferenzler::GetAnsagePoints(sit.table.seats[seat]->handMask, seat, sit.spiel(), "-");
     }
 

@@ -227,6 +227,47 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
     return best;
 }
 
+int StrongPlayer::ChooseAnsage(CardMask hand, int seat, int leader, std::string_view trumpf,
+                               const StrongOptions& options) {
+    AISituation sit(GAME_TYPE_DIFFERENZLER, 0);
+    sit.NewRound({}, 0);
+    sit.spiel().SetTrumpf(sit.table.Players(), std::string(trumpf), 0, 1, GAME_TYPE_DIFFERENZLER, sit.board.colorFactors);
+    const int ruleBased = AIDifferenzler::GetAnsagePoints(hand, seat, sit.spiel(), "-");
+    if (options.ansageIterations <= 0) return ruleBased;
+    SeatKnowledge k;
+    k.mode = PlayMode::Of(TrumpfCode::FromText(std::string(trumpf)), true);
+    k.gameType = GAME_TYPE_DIFFERENZLER;
+    k.seat = seat;
+    k.hand = hand;
+    k.trumpfPlayer = 0;
+    k.firstLeader = leader & 3;
+    NormalRollout rollout(k);
+    Xoshiro256 rng;
+    rng.Seed(options.seed * 0x9E3779B97F4A7C15ull ^ hand ^ (std::uint64_t(seat) << 40) ^ (std::uint64_t(leader & 3) << 44) ^
+             (0xA5ull << 52));
+    std::vector<int> taken;
+    for (int n = 0; n < options.ansageIterations; ++n) {
+        std::array<CardId, CARD_COUNT> rest;
+        int count = 0;
+        for (CardMask m = ALL_CARDS & ~hand; m; m &= m - 1) rest[count++] = static_cast<CardId>(__builtin_ctzll(m));
+        for (int i = count - 1; i > 0; --i) std::swap(rest[i], rest[rng() % (i + 1)]);
+        SearchState deal;
+        deal.hands[seat] = hand;
+        for (int i = 0, other = 0; other < 4; ++other) {
+            if (other == seat) continue;
+            for (int j = 0; j < 9; ++j) deal.hands[other] |= Bit(rest[i++]);
+        }
+        deal.leader = k.firstLeader;
+        // Every seat aims at what the rule-based players would announce on its cards.
+        for (int s = 0; s < 4; ++s)
+            k.ansage[s] = s == seat ? ruleBased : AIDifferenzler::GetAnsagePoints(deal.hands[s], s, sit.spiel(), "-");
+        if (const auto played = rollout.Run(deal, std::nullopt, 0)) taken.push_back(played->seatPoints[seat]);
+    }
+    if (taken.empty()) return ruleBased;
+    std::sort(taken.begin(), taken.end());
+    return taken[(taken.size() - 1) / 2];
+}
+
 std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, const std::vector<int>& colorFactors,
                                       int weisSetting, bool mayPass, const StrongOptions& options) {
     static constexpr std::array<const char*, 8> MODES = {"a", "b", "c", "d", "u", "o", "us", "os"};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/DoubleDummySolver.h"
@@ -56,6 +57,8 @@ struct StrongOptions {
     // Schieber: choose the trump by playing the modes out (ChooseTrumpf) instead of by the
     // rule-based choice. Off: over 2,000 mirrored deals it scored no better.
     bool searchTrumpf = true;
+    // Differenzler: deals the announcement plays out (0: the rule-based announcement).
+    int ansageIterations = 128;
     // Deals the trump choice plays out (0: half of `iterations`).
     int trumpfIterations = 200;
     // Tricks the solver finishes of each deal the trump choice plays out, plus one (like
@@ -87,6 +90,12 @@ public:
     // trick (a Slalom is led by the chooser).
     static std::string ChooseTrumpf(CardMask hand, int seat, int leader, const std::vector<int>& colorFactors,
                                     int weisSetting, bool mayPass, const StrongOptions& options);
+
+    // Differenzler: the points the seat announces with its nine cards, the trump known and
+    // `leader` to lead. Each sampled deal of the other cards is played out by the rule-based
+    // players (every seat announcing as they do); the announcement is the median of the seat's
+    // points, which makes the expected distance the smallest.
+    static int ChooseAnsage(CardMask hand, int seat, int leader, std::string_view trumpf, const StrongOptions& options);
 
     // What the teams play for in this round: Schieber both teams' points, Coiffeur the trump
     // team's only.

@@ -435,6 +435,9 @@ bool TableScene::ComputerTrumpfReady(int seat) {
 int TableScene::ChooseComputerAnsage(int seat) {
     const Spiel* spiel = board->CurrentSpiel();
     if (!spiel) return OfflineGameTable::ComputerAnsage(seat);
+    if (IsStrongSeat(seat) && StrongOptions{}.ansageIterations > 0)
+        return StrongPlayer::ChooseAnsage(client->Seat(seat).handMask, seat, NextSeat(board->geberPlayer),
+                                          spiel->originalTrumpfColor.Text(), StrongOptions{});
     return AIDifferenzler::GetAnsagePoints(client->Seat(seat).handMask, seat, *spiel, "-");
 }
 

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
 #include "rules/Spiel.h"
 #include "search/DealSampler.h"
@@ -159,6 +160,33 @@ TEST(StrongPlayerTest, TheChoiceDependsOnlyOnWhatTheSeatKnows) {
         ++compared;
     }
     EXPECT_GE(compared, 6);
+}
+
+// The announcement follows the cards: trumps and aces announce much, small cards of the other
+// colours little, and the same hand and seed give the same announcement.
+TEST(StrongPlayerTest, TheAnnouncementFollowsTheHand) {
+    auto mask = [](std::initializer_list<const char*> names) {
+        CardMask m = 0;
+        for (const char* n : names) m |= Bit(C(n));
+        return m;
+    };
+    const CardMask strong = mask({"c20", "c09", "c50", "c40", "c30", "c10", "a50", "b50", "d50"});
+    const CardMask weak = mask({"a06", "a07", "a08", "b06", "b07", "b08", "d06", "d07", "d08"});
+    StrongOptions options;
+    options.ansageIterations = 48;
+    const int high = StrongPlayer::ChooseAnsage(strong, 2, 1, "c", options);
+    const int low = StrongPlayer::ChooseAnsage(weak, 2, 1, "c", options);
+    EXPECT_GE(high, 90);
+    EXPECT_LE(low, 20);
+    EXPECT_GE(low, 0);
+    EXPECT_LE(high, 157);
+    EXPECT_EQ(StrongPlayer::ChooseAnsage(strong, 2, 1, "c", options), high);
+    // No deals to play out: the rule-based announcement.
+    options.ansageIterations = 0;
+    AISituation sit(GAME_TYPE_DIFFERENZLER, 0);
+    sit.NewRound({}, 0);
+    sit.spiel().SetTrumpf(sit.table.Players(), "c", 0, 1, GAME_TYPE_DIFFERENZLER, sit.board.colorFactors);
+    EXPECT_EQ(StrongPlayer::ChooseAnsage(weak, 2, 1, "c", options), AIDifferenzler::GetAnsagePoints(weak, 2, sit.spiel(), "-"));
 }
 
 }  // namespace

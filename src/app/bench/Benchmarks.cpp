@@ -159,6 +159,23 @@ void BM_StrongTrumpfSchieber(benchmark::State& state) {
 }
 BENCHMARK(BM_StrongTrumpfSchieber)->Arg(StrongOptions{}.trumpfExactTricks)->Arg(5)->Unit(benchmark::kMillisecond);
 
+// A Differenzler announcement of the strong level on a random hand; one item is one announcement.
+void BM_StrongAnsageDifferenzler(benchmark::State& state) {
+    AISituation sit(GAME_TYPE_DIFFERENZLER, 8);
+    SplitMix64 rng(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int geber = static_cast<int>(rng.Next() % 4);
+        sit.DealRandom(geber);
+        const int seat = static_cast<int>(rng.Next() % 4);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(StrongPlayer::ChooseAnsage(sit.table.seats[seat]->handMask, seat, NextSeat(geber),
+                                                            MODES[rng.Next() % 4], StrongOptions{}));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrongAnsageDifferenzler)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace varnok
 

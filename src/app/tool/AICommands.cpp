@@ -247,8 +247,7 @@ json TrumpfCommand(const json& request) {
 }
 
 json AnsageCommand(const json& request) {
-    // The strong level announces as the rule-based players do.
-    ReadLevel(request);
+    const auto strong = ReadLevel(request);
     const std::string trumpf = RequireString(request, "trumpf");
     if (trumpf.size() != 1 || ColorIndex(trumpf[0]) < 0)
         throw ToolError("field \"trumpf\": Differenzler is played with a colour trump (a, b, c or d)");
@@ -264,6 +263,14 @@ json AnsageCommand(const json& request) {
     }
     const std::string exclude = OptionalString(request, "exclude", "-");
     if (exclude != "-" && !ParseCardName(exclude)) throw ToolError("field \"exclude\" must be a card name or \"-\"");
+    if (strong) {
+        if (exclude != "-") throw ToolError("field \"exclude\" belongs to \"level\":\"normal\"");
+        // The seat after the dealer leads; "iterations" counts the deals played out.
+        const int geber = OptionalInt(request, "geber", 0, 0, 3);
+        StrongOptions options = *strong;
+        if (Field(request, "iterations")) options.ansageIterations = options.iterations;
+        return {{"ansage", StrongPlayer::ChooseAnsage(hand, seat, NextSeat(geber), trumpf, options)}};
+    }
     AISituation sit(GAME_TYPE_DIFFERENZLER, 0);
     sit.NewRound({}, 0);
     sit.spiel().SetTrumpf(sit.table.Players(), trumpf, 0, 1, GAME_TYPE_DIFFERENZLER, sit.board.colorFactors);

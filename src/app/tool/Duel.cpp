@@ -16,7 +16,7 @@ constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
     "[--iterations I | --ms-per-move M] [--jobs J]   (LEVEL: random, normal, strong)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--trumpf-exact-tricks T] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-exact-tricks T] [--ansage-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -116,6 +116,11 @@ int RunDuel(int argc, char** argv) {
             if (!hasValue || !ParseNumber(text, options.strong.trumpfExactTricks) || options.strong.trumpfExactTricks < 1 ||
                 options.strong.trumpfExactTricks > 9)
                 return Refuse("--trumpf-exact-tricks needs a whole number from 1 to 9");
+            ++i;
+        } else if (arg == "--ansage-iterations") {
+            if (!hasValue || !ParseNumber(text, options.strong.ansageIterations) ||
+                options.strong.ansageIterations > MAX_ITERATIONS)
+                return Refuse("--ansage-iterations needs a whole number from 0 to " + std::to_string(MAX_ITERATIONS));
             ++i;
         } else if (arg == "--no-model-endgame") {
             options.strong.modelEndgame = false;
