@@ -142,12 +142,19 @@ std::string NormalRollout::RuleBasedTrumpf(const SearchState& deal, int seat, in
     return choice;
 }
 
+AISituation* NormalRollout::Replayed(const SearchState& deal, std::optional<CardId> card) {
+    AISituation& sit = BeginRound(deal);
+    for (CardId c : knowledge_.played)
+        if (sit.Play(c)) return nullptr;
+    if (card && sit.Play(*card)) return nullptr;
+    return &sit;
+}
+
 std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::optional<CardId> card, int tricksLeft) {
     const SeatKnowledge& k = knowledge_;
-    AISituation& sit = BeginRound(deal);
-    for (CardId c : k.played)
-        if (sit.Play(c)) return std::nullopt;
-    if (card && sit.Play(*card)) return std::nullopt;
+    AISituation* replayed = Replayed(deal, card);
+    if (!replayed) return std::nullopt;
+    AISituation& sit = *replayed;
     Spiel& spiel = sit.spiel();
     auto tricksRemaining = [&] {
         const int done = static_cast<int>(spiel.stiche.size()) - (spiel.stiche.back().IsComplete() ? 0 : 1);
@@ -195,10 +202,9 @@ SearchState NormalRollout::CurrentState() const {
 std::optional<SearchState> NormalRollout::RunGuided(const SearchState& deal, std::optional<CardId> card,
                                                     int guidedTricks, int team, DoubleDummySolver& solver) {
     const SeatKnowledge& k = knowledge_;
-    AISituation& sit = BeginRound(deal);
-    for (CardId c : k.played)
-        if (sit.Play(c)) return std::nullopt;
-    if (card && sit.Play(*card)) return std::nullopt;
+    AISituation* replayed = Replayed(deal, card);
+    if (!replayed) return std::nullopt;
+    AISituation& sit = *replayed;
     Spiel& spiel = sit.spiel();
     const MaskRules rules(k.mode);
     const int sign = team == 0 ? 1 : -1;

@@ -62,6 +62,9 @@ public:
 private:
     // The round dealt anew on the deal's hands with the played cards given back, trump set.
     AISituation& BeginRound(const SearchState& deal);
+    // The round begun on the deal with the known cards and `card` played; null when the hands
+    // cannot have played them.
+    AISituation* Replayed(const SearchState& deal, std::optional<CardId> card);
     // The round in `sit_` as card masks.
     SearchState CurrentState() const;
 

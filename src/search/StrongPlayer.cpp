@@ -23,6 +23,21 @@ std::uint64_t SituationSeed(const SeatKnowledge& k, std::uint64_t seed) {
     return h ^ (std::uint64_t(k.seat) << 56) ^ (std::uint64_t(k.firstLeader) << 60);
 }
 
+// The seat's nine cards and the other 27 shuffled to the other seats, nine each.
+SearchState DealTheOthers(CardMask hand, int seat, Xoshiro256& rng) {
+    std::array<CardId, CARD_COUNT> rest;
+    int count = 0;
+    for (CardMask m = ALL_CARDS & ~hand; m; m &= m - 1) rest[count++] = static_cast<CardId>(__builtin_ctzll(m));
+    for (int i = count - 1; i > 0; --i) std::swap(rest[i], rest[rng() % (i + 1)]);
+    SearchState deal;
+    deal.hands[seat] = hand;
+    for (int i = 0, other = 0; other < 4; ++other) {
+        if (other == seat) continue;
+        for (int j = 0; j < 9; ++j) deal.hands[other] |= Bit(rest[i++]);
+    }
+    return deal;
+}
+
 // "a".."d", "u", "o", "us", "os".
 std::string TrumpfCodeTextOf(const PlayMode& mode) { return mode.code.Text(); }
 
@@ -247,16 +262,7 @@ int StrongPlayer::ChooseAnsage(CardMask hand, int seat, int leader, std::string_
              (0xA5ull << 52));
     std::vector<int> taken;
     for (int n = 0; n < options.ansageIterations; ++n) {
-        std::array<CardId, CARD_COUNT> rest;
-        int count = 0;
-        for (CardMask m = ALL_CARDS & ~hand; m; m &= m - 1) rest[count++] = static_cast<CardId>(__builtin_ctzll(m));
-        for (int i = count - 1; i > 0; --i) std::swap(rest[i], rest[rng() % (i + 1)]);
-        SearchState deal;
-        deal.hands[seat] = hand;
-        for (int i = 0, other = 0; other < 4; ++other) {
-            if (other == seat) continue;
-            for (int j = 0; j < 9; ++j) deal.hands[other] |= Bit(rest[i++]);
-        }
+        SearchState deal = DealTheOthers(hand, seat, rng);
         deal.leader = k.firstLeader;
         // Every seat aims at what the rule-based players would announce on its cards.
         for (int s = 0; s < 4; ++s)
@@ -334,16 +340,7 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
         return v * (mode >= 0 ? colorFactors[mode] : 1);
     };
     for (int n = 0; n < samples; ++n) {
-        std::array<CardId, CARD_COUNT> rest;
-        int count = 0;
-        for (CardMask m = ALL_CARDS & ~hand; m; m &= m - 1) rest[count++] = static_cast<CardId>(__builtin_ctzll(m));
-        for (int i = count - 1; i > 0; --i) std::swap(rest[i], rest[rng() % (i + 1)]);
-        SearchState deal;
-        deal.hands[seat] = hand;
-        for (int i = 0, other = 0; other < 4; ++other) {
-            if (other == seat) continue;
-            for (int j = 0; j < 9; ++j) deal.hands[other] |= Bit(rest[i++]);
-        }
+        SearchState deal = DealTheOthers(hand, seat, rng);
         for (int mode : open) own[mode] += playOut(knowledge(mode, seat), deal);
         if (mayPass) {
             // The partner names a mode as the rule-based players would.
