@@ -35,7 +35,27 @@ struct Fnv {
 struct PlayOutcome {
     std::array<int, 2> teamPoints{};  // Schieber, Coiffeur
     std::array<int, 4> difference{};  // Differenzler
+    // Coiffeur: the row the round filled (0..7, -1 for none), its team and factor.
+    int row = -1, rowTeam = 0, rowFactor = 1;
 };
+
+// The Coiffeur rows of both teams still to be played: a factor per row, 0 once played.
+using CoiffeurRows = std::array<std::array<int, 10>, 2>;
+
+// The row a Coiffeur mode code fills: the colours, Obenabe, Undenufe, Slalom (row 7), or the
+// row digit chosen before a mode.
+int CoiffeurRowOf(std::string_view text) {
+    const TrumpfCode code = TrumpfCode::FromText(text);
+    if (code.row) return code.row - 1;
+    switch (code.mode) {
+        case TrumpfCode::COLOR: return code.color;
+        case TrumpfCode::OBENABE: return 4;
+        case TrumpfCode::UNDENUFE: return 5;
+        case TrumpfCode::SLALOM: return 6;
+        case TrumpfCode::NONE: break;
+    }
+    return -1;
+}
 
 class DuelTable {
 public:
@@ -44,9 +64,10 @@ public:
 
     // One play of a deal; `levels` per seat.
     PlayOutcome Play(std::uint64_t dealSeed, int geber, const std::array<PlayerLevel, 4>& levels,
-                     bool measureTeam0) {
+                     bool measureTeam0, const CoiffeurRows* rows = nullptr) {
         AISituation sit(options_.gameType, dealSeed);
         sit.DealRandom(geber);
+        rows_ = rows;
         // A fresh decision context per play, so a deal plays the same on any thread.
         normalAi_ = std::make_unique<AI>();
         normalDifferenzler_ = std::make_unique<AIDifferenzler>();
@@ -85,7 +106,12 @@ public:
         if (!IsDifferenzler(options_.gameType))
             for (int t = 0; t < 2; ++t)
                 if (tricks[t] == 9) out.teamPoints[t] += MaskRules::MATCH_BONUS * factor;
-        if (IsCoiffeur(options_.gameType)) out.teamPoints[TeamIndexOf(spiel.trumpfPlayer) ^ 1] = 0;
+        if (IsCoiffeur(options_.gameType)) {
+            out.teamPoints[TeamIndexOf(spiel.trumpfPlayer) ^ 1] = 0;
+            out.rowTeam = TeamIndexOf(spiel.trumpfPlayer);
+            out.row = CoiffeurRowOf(spiel.originalTrumpfColor.Text());
+            out.rowFactor = std::max(1, spiel.trumpfFactor);
+        }
         signature_.Add(spiel.originalTrumpfColor.Text().size() ? spiel.originalTrumpfColor.Text()[0] : 0);
         signature_.Add(out.teamPoints[0]);
         signature_.Add(out.teamPoints[1]);
@@ -144,11 +170,21 @@ private:
         if (level == PlayerLevel::RANDOM) {
             std::vector<std::string> open;
             const auto& colors = sit.board.CardColors();
-            for (int i = 0; i < 8 && i < static_cast<int>(sit.board.colorFactors.size()); ++i)
-                if (sit.board.colorFactors[i] > 0) open.push_back(colors[i]);
+            static constexpr std::array<const char*, 6> COIFFEUR_BASE = {"a", "b", "c", "d", "o", "u"};
+            for (int i = 0; i < 8 && i < static_cast<int>(sit.board.colorFactors.size()); ++i) {
+                if (sit.board.colorFactors[i] <= 0) continue;
+                // Coiffeur rows 7 and 8 are played in a mode named after the row digit.
+                if (IsCoiffeur(options_.gameType) && i >= 6)
+                    open.push_back(std::to_string(i + 1) + COIFFEUR_BASE[random_() % COIFFEUR_BASE.size()]);
+                else
+                    open.push_back(colors[i]);
+            }
             if (!mustChoose && random_() % 3 == 0) return std::string(AI_PASS);
             return open.empty() ? "a" : open[random_() % open.size()];
         }
+        if (level == PlayerLevel::STRONG && IsCoiffeur(options_.gameType) && options_.strong.searchCoiffeurTrumpf)
+            return StrongPlayer::ChooseCoiffeurTrumpf(sit.table.seats[seat]->handMask, seat, sit.board.colorFactors,
+                                                      sit.board.weisSetting, !mustChoose, options_.strong);
         if (level == PlayerLevel::STRONG && IsSchieber(options_.gameType) && options_.strong.searchTrumpf)
             return StrongPlayer::ChooseTrumpf(sit.table.seats[seat]->handMask, seat, NextSeat(sit.geber),
                                               sit.board.colorFactors, sit.board.weisSetting, !mustChoose,
@@ -168,6 +204,15 @@ private:
             int k = first;
             for (int asked = 0; asked < 8; ++asked) {
                 const bool passedBefore = spiel.coiffeurHasGeschoben[k];
+                if (rows_) {
+                    // Each team chooses among its own rows; a team with none left passes.
+                    const auto& open = (*rows_)[TeamIndexOf(k)];
+                    sit.board.colorFactors.assign(open.begin(), open.end());
+                    if (std::all_of(open.begin(), open.begin() + 8, [](int f) { return f == 0; })) {
+                        k = NextSeat(k);
+                        continue;
+                    }
+                }
                 std::string t = AskTrumpf(sit, k, levels[k], passedBefore);
                 if (t == AI_PASS && passedBefore) t = "a";
                 if (t != AI_PASS) {
@@ -193,6 +238,7 @@ private:
     }
 
     const DuelOptions& options_;
+    const CoiffeurRows* rows_ = nullptr;
     Fnv& signature_;
     std::vector<double>& moveMs_;
     Xoshiro256 random_;
@@ -241,9 +287,36 @@ DuelResult PlayDuel(const DuelOptions& options, const std::function<void(int, do
             // First play: A at seats 0 and 2; then the same cards with A at seats 1 and 3.
             const std::array<PlayerLevel, 4> first = {options.a, options.b, options.a, options.b};
             const std::array<PlayerLevel, 4> second = {options.b, options.a, options.b, options.a};
-            const PlayOutcome p1 = table.Play(dealSeed, geber, first, true);
-            const PlayOutcome p2 = table.Play(dealSeed, geber, second, false);
             DealOutcome& o = outcomes[d];
+            if (options.coiffeurGames && IsCoiffeur(options.gameType)) {
+                // A whole game each way: every round's points times its row's factor, until
+                // both teams have played all their rows.
+                auto game = [&](const std::array<PlayerLevel, 4>& levels, bool measureTeam0) {
+                    CoiffeurRows rows;
+                    for (auto& team : rows) {
+                        team.fill(0);
+                        for (int r = 0; r < 8; ++r) team[r] = r + 1;
+                    }
+                    std::array<long long, 2> total{};
+                    for (int round = 0; round < 32; ++round) {
+                        bool open = false;
+                        for (const auto& team : rows)
+                            for (int r = 0; r < 8; ++r) open = open || team[r] > 0;
+                        if (!open) break;
+                        const PlayOutcome p = table.Play(dealSeed * 64 + static_cast<std::uint64_t>(round),
+                                                         (geber + round) % 4, levels, measureTeam0, &rows);
+                        total[p.rowTeam] += static_cast<long long>(p.teamPoints[p.rowTeam]) * p.rowFactor;
+                        if (p.row >= 0 && p.row < 8) rows[p.rowTeam][p.row] = 0;
+                    }
+                    return total;
+                };
+                const auto g1 = game(first, true);
+                const auto g2 = game(second, false);
+                o.a = g1[0] + g2[1];
+                o.b = g1[1] + g2[0];
+            } else {
+                const PlayOutcome p1 = table.Play(dealSeed, geber, first, true);
+                const PlayOutcome p2 = table.Play(dealSeed, geber, second, false);
             if (differenzler) {
                 o.diffA = p1.difference[0] + p1.difference[2] + p2.difference[1] + p2.difference[3];
                 o.diffB = p1.difference[1] + p1.difference[3] + p2.difference[0] + p2.difference[2];
@@ -253,6 +326,7 @@ DuelResult PlayDuel(const DuelOptions& options, const std::function<void(int, do
             } else {
                 o.a = p1.teamPoints[0] + p2.teamPoints[1];
                 o.b = p1.teamPoints[1] + p2.teamPoints[0];
+            }
             }
             o.signature = signature.hash;
             std::lock_guard lock(mutex);

@@ -24,6 +24,9 @@ struct DuelOptions {
     int deals = 100;
     std::uint64_t seed = 1;
     StrongOptions strong;
+    // Coiffeur: each deal seeds a whole game (every row of both teams played, the round's
+    // points times its row's factor) instead of one round with every row open.
+    bool coiffeurGames = false;
     // Deals played at once on separate threads; the result is the same for any number.
     int jobs = 1;
 };

@@ -242,6 +242,81 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
     return best;
 }
 
+std::array<double, 6> StrongPlayer::CoiffeurModePoints(CardMask hand, int seat, int weisSetting,
+                                                      const StrongOptions& options) {
+    static constexpr std::array<const char*, 6> MODES = {"a", "b", "c", "d", "o", "u"};
+    std::array<SeatKnowledge, 6> views;
+    std::array<std::unique_ptr<NormalRollout>, 6> rollouts;
+    std::array<std::unique_ptr<MaskRules>, 6> rules;
+    std::array<std::unique_ptr<DoubleDummySolver>, 6> solvers;
+    TeamObjective objective;
+    objective.weights = TeamIndexOf(seat) == 0 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 1};
+    for (int m = 0; m < 6; ++m) {
+        SeatKnowledge& k = views[m];
+        k.mode = PlayMode::Of(TrumpfCode::FromText(MODES[m]), false);
+        k.gameType = GAME_TYPE_COIFFEUR;
+        k.seat = seat;
+        k.hand = hand;
+        k.trumpfPlayer = seat;
+        k.firstLeader = seat;
+        k.colorFactors = FixedAITable::DefaultColorFactors(GAME_TYPE_COIFFEUR);
+        k.weisSetting = weisSetting;
+        rollouts[m] = std::make_unique<NormalRollout>(k);
+        rules[m] = std::make_unique<MaskRules>(k.mode);
+        solvers[m] = std::make_unique<DoubleDummySolver>(*rules[m], objective);
+    }
+    Xoshiro256 rng;
+    rng.Seed(options.seed * 0x9E3779B97F4A7C15ull ^ hand ^ (std::uint64_t(seat) << 40) ^ (0xC0ull << 52));
+    const int samples = std::max(1, options.trumpfIterations);
+    const int horizon = std::max(0, options.trumpfExactTricks - 1);
+    const int sign = TeamIndexOf(seat) == 0 ? 1 : -1;
+    std::array<long long, 6> sum{};
+    for (int n = 0; n < samples; ++n) {
+        SearchState deal = DealTheOthers(hand, seat, rng);
+        deal.leader = seat;
+        for (int m = 0; m < 6; ++m) {
+            const auto played = rollouts[m]->Run(deal, std::nullopt, horizon);
+            if (!played) continue;
+            DoubleDummySolver& solver = *solvers[m];
+            solver.NewDeal();
+            int v = solver.TakenValue(*played);
+            if (!played->Over()) v += solver.Exact(*played, 0);
+            sum[m] += sign * v;
+        }
+    }
+    std::array<double, 6> mean{};
+    for (int m = 0; m < 6; ++m) mean[m] = double(sum[m]) / samples;
+    return mean;
+}
+
+std::string StrongPlayer::ChooseCoiffeurTrumpf(CardMask hand, int seat, const std::vector<int>& colorFactors,
+                                               int weisSetting, bool mayPass, const StrongOptions& options) {
+    static constexpr std::array<const char*, 6> MODES = {"a", "b", "c", "d", "o", "u"};
+    auto factor = [&](int row) { return row < static_cast<int>(colorFactors.size()) ? colorFactors[row] : 0; };
+    const std::array<double, 6> points = CoiffeurModePoints(hand, seat, weisSetting, options);
+    std::array<double, 6> better{};
+    int bestMode = 0;
+    for (int m = 0; m < 6; ++m) {
+        better[m] = points[m] - COIFFEUR_AVERAGE_POINTS[m];
+        if (better[m] > better[bestMode]) bestMode = m;
+    }
+    std::string choice;
+    double top = 0;
+    for (int row = 0; row < 8; ++row) {
+        const int f = factor(row);
+        if (f <= 0) continue;
+        const int mode = row < 6 ? row : bestMode;
+        const double value = f * better[mode];
+        if (choice.empty() || value > top) {
+            top = value;
+            choice = row < 6 ? std::string(MODES[row]) : std::to_string(row + 1) + MODES[mode];
+        }
+    }
+    if (choice.empty()) return mayPass ? std::string(AI_PASS) : std::string("a");
+    if (mayPass && top <= options.coiffeurPassBelow) return std::string(AI_PASS);
+    return choice;
+}
+
 int StrongPlayer::ChooseAnsage(CardMask hand, int seat, int leader, std::string_view trumpf,
                                const StrongOptions& options) {
     AISituation sit(GAME_TYPE_DIFFERENZLER, 0);

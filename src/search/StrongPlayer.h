@@ -4,6 +4,7 @@
 // with the best average wins.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ struct StrongOptions {
     bool searchTrumpf = true;
     // Differenzler: deals the announcement plays out (0: the rule-based announcement).
     int ansageIterations = 128;
+    // Coiffeur: choose the row and mode by ChooseCoiffeurTrumpf instead of the rule-based choice.
+    bool searchCoiffeurTrumpf = false;
+    // Coiffeur: a hand passes while it may when its best row is worth no more than this
+    // (factor times points above an average hand).
+    int coiffeurPassBelow = 0;
     // Deals the trump choice plays out (0: half of `iterations`).
     int trumpfIterations = 200;
     // Tricks the solver finishes of each deal the trump choice plays out, plus one (like
@@ -78,6 +84,11 @@ struct StrongOptions {
 // one, which beat the search over so few.
 StrongOptions OptionsForBudget(double msPerMove, StrongOptions base = {});
 
+// Coiffeur: the mean points of the choosing team in "a".."d", "o", "u" with an average hand (the
+// chooser leading, rule-based play, the match bonus included), measured by self-play over
+// random deals (24,000 hands; the colours, alike by symmetry, averaged).
+inline constexpr std::array<double, 6> COIFFEUR_AVERAGE_POINTS = {79.3, 79.3, 79.3, 79.3, 76.3, 77.1};
+
 class StrongPlayer {
 public:
     // The card to play, or nothing when the knowledge makes no round (the error says why).
@@ -90,6 +101,19 @@ public:
     // trick (a Slalom is led by the chooser).
     static std::string ChooseTrumpf(CardMask hand, int seat, int leader, const std::vector<int>& colorFactors,
                                     int weisSetting, bool mayPass, const StrongOptions& options);
+
+    // Coiffeur: the mean points the seat's team takes choosing each of the six modes "a".."d",
+    // "o", "u" with these nine cards and leading, over `trumpfIterations` deals of the other
+    // cards played out by the rule-based players (the solver for the last tricks), the match
+    // bonus included.
+    static std::array<double, 6> CoiffeurModePoints(CardMask hand, int seat, int weisSetting, const StrongOptions& options);
+    // Coiffeur: the row and mode the seat names among its team's open rows (`colorFactors`, the
+    // factors of rows 1..8, 0 once played), or "X" to pass when `mayPass`. A row is worth its
+    // factor times how much better the hand does in its mode than an average hand
+    // (COIFFEUR_AVERAGE_POINTS); rows 7 and 8 take the hand's best mode. A hand better than
+    // average nowhere passes while it may.
+    static std::string ChooseCoiffeurTrumpf(CardMask hand, int seat, const std::vector<int>& colorFactors,
+                                            int weisSetting, bool mayPass, const StrongOptions& options);
 
     // Differenzler: the points the seat announces with its nine cards, the trump known and
     // `leader` to lead. Each sampled deal of the other cards is played out by the rule-based

@@ -50,6 +50,28 @@ TEST(DuelMatchTest, TheSameSeedAndIterationsRepeatTheDuel) {
     EXPECT_GT(first.pointsShareA, 0.5);
 }
 
+// Whole Coiffeur games: a level against itself still shares evenly, and the rule-based players
+// beat random play, whose choices often fill rows badly and whose passes give rounds away.
+TEST(DuelMatchTest, WholeCoiffeurGamesAreMirroredToo) {
+    DuelOptions options;
+    options.a = options.b = PlayerLevel::NORMAL;
+    options.gameType = GAME_TYPE_COIFFEUR;
+    options.coiffeurGames = true;
+    options.deals = 6;
+    options.seed = 3;
+    const DuelResult even = PlayDuel(options);
+    EXPECT_EQ(even.pointsA, even.pointsB);
+    // A game's points are those of sixteen rounds weighted by their rows, far above one round's.
+    options.coiffeurGames = false;
+    const DuelResult rounds = PlayDuel(options);
+    EXPECT_GT(even.pointsA, 8 * rounds.pointsA);
+    options.coiffeurGames = true;
+    options.b = PlayerLevel::RANDOM;
+    const DuelResult againstRandom = PlayDuel(options);
+    EXPECT_GT(againstRandom.pointsShareA, 0.6);
+    EXPECT_EQ(againstRandom.gamesWonA, 6);
+}
+
 // A time budget sizes the search: more time never means fewer deals, a small budget leaves the
 // trump to the rule-based choice, and settings the budget does not size are kept.
 TEST(DuelMatchTest, ABudgetPerMoveSizesTheSearch) {

@@ -189,5 +189,32 @@ TEST(StrongPlayerTest, TheAnnouncementFollowsTheHand) {
     EXPECT_EQ(StrongPlayer::ChooseAnsage(weak, 2, 1, "c", options), AIDifferenzler::GetAnsagePoints(weak, 2, sit.spiel(), "-"));
 }
 
+// The Coiffeur choice keeps to the team's open rows, puts a hand that is strong in one colour
+// into the highest open row in that colour, and passes a weak hand while it may.
+TEST(StrongPlayerTest, TheCoiffeurChoiceKeepsToTheOpenRows) {
+    auto mask = [](std::initializer_list<const char*> names) {
+        CardMask m = 0;
+        for (const char* n : names) m |= Bit(C(n));
+        return m;
+    };
+    const CardMask clubs = mask({"c20", "c09", "c50", "c40", "c30", "c10", "c08", "c07", "a06"});
+    // Middle cards: no aces for Obenabe, no sixes for Undenufe, no trump jack or nine.
+    const CardMask weak = mask({"a08", "a10", "b08", "b10", "c08", "c10", "d08", "d10", "d30"});
+    StrongOptions options;
+    options.trumpfIterations = 24;
+    const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
+    EXPECT_EQ(StrongPlayer::ChooseCoiffeurTrumpf(clubs, 1, all, 1, true, options), "8c");
+    std::vector<int> noEight = all;
+    noEight[7] = 0;
+    EXPECT_EQ(StrongPlayer::ChooseCoiffeurTrumpf(clubs, 1, noEight, 1, true, options), "7c");
+    EXPECT_EQ(StrongPlayer::ChooseCoiffeurTrumpf(weak, 1, all, 1, true, options), AI_PASS);
+    // Made to choose, every answer is an open row: here only "b" and "u".
+    const std::vector<int> two = {0, 2, 0, 0, 0, 6, 0, 0, 0, 0};
+    for (CardMask hand : {clubs, weak}) {
+        const std::string choice = StrongPlayer::ChooseCoiffeurTrumpf(hand, 1, two, 1, false, options);
+        EXPECT_TRUE(choice == "b" || choice == "u") << choice;
+    }
+}
+
 }  // namespace
 }  // namespace varnok

@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
-    "[--iterations I | --ms-per-move M] [--jobs J]   (LEVEL: random, normal, strong)\n"
+    "[--iterations I | --ms-per-move M] [--jobs J] [--games]   (LEVEL: random, normal, strong; --games: whole Coiffeur games)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--trumpf-exact-tricks T] [--ansage-iterations I] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-exact-tricks T] [--ansage-iterations I] [--coiffeur-search] [--coiffeur-pass-below P] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -122,6 +122,17 @@ int RunDuel(int argc, char** argv) {
                 options.strong.ansageIterations > MAX_ITERATIONS)
                 return Refuse("--ansage-iterations needs a whole number from 0 to " + std::to_string(MAX_ITERATIONS));
             ++i;
+        } else if (arg == "--coiffeur-pass-below") {
+            const bool negative = hasValue && text.substr(0, 1) == "-";
+            int magnitude = 0;
+            if (!hasValue || !ParseNumber(negative ? text.substr(1) : text, magnitude) || magnitude > 10000)
+                return Refuse("--coiffeur-pass-below needs a whole number from -10000 to 10000");
+            options.strong.coiffeurPassBelow = negative ? -magnitude : magnitude;
+            ++i;
+        } else if (arg == "--coiffeur-search") {
+            options.strong.searchCoiffeurTrumpf = true;
+        } else if (arg == "--games") {
+            options.coiffeurGames = true;
         } else if (arg == "--no-model-endgame") {
             options.strong.modelEndgame = false;
         } else if (arg == "--model-endgame-trumpf") {
@@ -140,6 +151,7 @@ int RunDuel(int argc, char** argv) {
         }
     }
     if (!aGiven || !bGiven) return Refuse("both --a and --b are needed");
+    if (options.coiffeurGames && !IsCoiffeur(options.gameType)) return Refuse("--games belongs to --scene coiffeur");
     if (msPerMove > 0) {
         if (seen.count("--iterations") || seen.count("--trumpf-iterations"))
             return Refuse("--ms-per-move sets the iterations: give it or --iterations/--trumpf-iterations, not both");
