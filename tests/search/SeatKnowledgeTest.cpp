@@ -165,13 +165,8 @@ TEST(StrongPlayerTest, TheChoiceDependsOnlyOnWhatTheSeatKnows) {
 // The announcement follows the cards: trumps and aces announce much, small cards of the other
 // colours little, and the same hand and seed give the same announcement.
 TEST(StrongPlayerTest, TheAnnouncementFollowsTheHand) {
-    auto mask = [](std::initializer_list<const char*> names) {
-        CardMask m = 0;
-        for (const char* n : names) m |= Bit(C(n));
-        return m;
-    };
-    const CardMask strong = mask({"c20", "c09", "c50", "c40", "c30", "c10", "a50", "b50", "d50"});
-    const CardMask weak = mask({"a06", "a07", "a08", "b06", "b07", "b08", "d06", "d07", "d08"});
+    const CardMask strong = Mask({"c20", "c09", "c50", "c40", "c30", "c10", "a50", "b50", "d50"});
+    const CardMask weak = Mask({"a06", "a07", "a08", "b06", "b07", "b08", "d06", "d07", "d08"});
     StrongOptions options;
     options.ansageIterations = 48;
     const int high = StrongPlayer::ChooseAnsage(strong, 2, 1, "c", options);
@@ -192,14 +187,9 @@ TEST(StrongPlayerTest, TheAnnouncementFollowsTheHand) {
 // The Coiffeur choice keeps to the team's open rows, puts a hand that is strong in one colour
 // into the highest open row in that colour, and passes a weak hand while it may.
 TEST(StrongPlayerTest, TheCoiffeurChoiceKeepsToTheOpenRows) {
-    auto mask = [](std::initializer_list<const char*> names) {
-        CardMask m = 0;
-        for (const char* n : names) m |= Bit(C(n));
-        return m;
-    };
-    const CardMask clubs = mask({"c20", "c09", "c50", "c40", "c30", "c10", "c08", "c07", "a06"});
+    const CardMask clubs = Mask({"c20", "c09", "c50", "c40", "c30", "c10", "c08", "c07", "a06"});
     // Middle cards: no aces for Obenabe, no sixes for Undenufe, no trump jack or nine.
-    const CardMask weak = mask({"a08", "a10", "b08", "b10", "c08", "c10", "d08", "d10", "d30"});
+    const CardMask weak = Mask({"a08", "a10", "b08", "b10", "c08", "c10", "d08", "d10", "d30"});
     StrongOptions options;
     options.trumpfIterations = 24;
     const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
