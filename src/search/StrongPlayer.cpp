@@ -300,11 +300,14 @@ std::string StrongPlayer::ChooseCoiffeurTrumpf(CardMask hand, int seat, const st
         better[m] = points[m] - COIFFEUR_AVERAGE_POINTS[m];
         if (better[m] > better[bestMode]) bestMode = m;
     }
+    bool otherRows = false;
+    for (int row = 0; row < 6; ++row) otherRows = otherRows || factor(row) > 0;
+    const bool wildRows = !otherRows || better[bestMode] >= options.coiffeurWildRowAbove;
     std::string choice;
     double top = 0;
     for (int row = 0; row < 8; ++row) {
         const int f = factor(row);
-        if (f <= 0) continue;
+        if (f <= 0 || (row >= 6 && !wildRows)) continue;
         const int mode = row < 6 ? row : bestMode;
         const double value = f * better[mode];
         if (choice.empty() || value > top) {

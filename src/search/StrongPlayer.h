@@ -61,10 +61,13 @@ struct StrongOptions {
     // Differenzler: deals the announcement plays out (0: the rule-based announcement).
     int ansageIterations = 128;
     // Coiffeur: choose the row and mode by ChooseCoiffeurTrumpf instead of the rule-based choice.
-    bool searchCoiffeurTrumpf = false;
+    bool searchCoiffeurTrumpf = true;
     // Coiffeur: a hand passes while it may when its best row is worth no more than this
     // (factor times points above an average hand).
-    int coiffeurPassBelow = 0;
+    int coiffeurPassBelow = 20;
+    // Coiffeur: rows 7 and 8 (any mode) are kept for hands at least this many points above an
+    // average one, unless no other row is open.
+    int coiffeurWildRowAbove = 60;
     // Deals the trump choice plays out (0: half of `iterations`).
     int trumpfIterations = 200;
     // Tricks the solver finishes of each deal the trump choice plays out, plus one (like

@@ -340,6 +340,15 @@ void TableScene::PollStrongSearch() {
 }
 
 std::string TableScene::ChooseComputerTrumpf(int seat, AITable& view) {
+    if (IsStrongSeat(seat) && IsCoiffeur(board->gameType) && StrongOptions{}.searchCoiffeurTrumpf) {
+        // Tens of milliseconds, once a round: asked on the frame thread.
+        const Spiel* spiel = board->CurrentSpiel();
+        const bool passedBefore = spiel && spiel->coiffeurHasGeschoben[seat & 3];
+        const std::span<const int> factors = view.ColorFactors();
+        return StrongPlayer::ChooseCoiffeurTrumpf(client->Seat(seat).handMask, seat,
+                                                  std::vector<int>(factors.begin(), factors.end()), view.WeisSetting(),
+                                                  !passedBefore, StrongOptions{});
+    }
     if (StrongTrumpfSeat(seat)) {
         const Spiel* spiel = board->CurrentSpiel();
         return StrongTrumpf(TrumpfQuestionOf(seat, view.ColorFactors(), spiel && spiel->schiebePlayer < 0));

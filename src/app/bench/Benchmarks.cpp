@@ -159,6 +159,23 @@ void BM_StrongTrumpfSchieber(benchmark::State& state) {
 }
 BENCHMARK(BM_StrongTrumpfSchieber)->Arg(StrongOptions{}.trumpfExactTricks)->Arg(5)->Unit(benchmark::kMillisecond);
 
+// A Coiffeur row choice of the strong level on a random hand with every row open.
+void BM_StrongTrumpfCoiffeur(benchmark::State& state) {
+    AISituation sit(GAME_TYPE_COIFFEUR, 9);
+    const std::vector<int> rows = FixedAITable::DefaultColorFactors(GAME_TYPE_COIFFEUR);
+    SplitMix64 rng(5);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sit.DealRandom(static_cast<int>(rng.Next() % 4));
+        const int seat = static_cast<int>(rng.Next() % 4);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(StrongPlayer::ChooseCoiffeurTrumpf(sit.table.seats[seat]->handMask, seat, rows,
+                                                                    sit.board.weisSetting, true, StrongOptions{}));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrongTrumpfCoiffeur)->Unit(benchmark::kMillisecond);
+
 // A Differenzler announcement of the strong level on a random hand; one item is one announcement.
 void BM_StrongAnsageDifferenzler(benchmark::State& state) {
     AISituation sit(GAME_TYPE_DIFFERENZLER, 8);

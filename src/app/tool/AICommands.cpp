@@ -231,7 +231,12 @@ json TrumpfCommand(const json& request) {
     sit.board.nextPlayer = seat;
     if (CheckingOnly()) return json::object();
     std::string choice;
-    if (strong && IsSchieber(gameType) && strong->searchTrumpf) {
+    if (strong && IsCoiffeur(gameType) && strong->searchCoiffeurTrumpf) {
+        const bool passedBefore = spiel.coiffeurHasGeschoben[seat];
+        choice = StrongPlayer::ChooseCoiffeurTrumpf(hands[seat], seat, sit.board.colorFactors, sit.board.weisSetting,
+                                                    !passedBefore, *strong);
+        if (choice == AI_PASS) spiel.coiffeurHasGeschoben[seat] = true;
+    } else if (strong && IsSchieber(gameType) && strong->searchTrumpf) {
         choice = StrongPlayer::ChooseTrumpf(hands[seat], seat, NextSeat(geber), sit.board.colorFactors,
                                             sit.board.weisSetting, schiebePlayer < 0, *strong);
         if (choice == AI_PASS) spiel.schiebePlayer = seat;

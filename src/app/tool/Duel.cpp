@@ -16,7 +16,7 @@ constexpr const char* USAGE =
     "duel --a LEVEL --b LEVEL [--scene schieber|coiffeur|differenzler] [--deals N] [--seed S] "
     "[--iterations I | --ms-per-move M] [--jobs J] [--games]   (LEVEL: random, normal, strong; --games: whole Coiffeur games)\n"
     "  the strong level's settings: [--candidates C] [--swaps W] [--bonus P] [--choice-weight K] [--exact-tricks T]\n"
-    "  [--trumpf-iterations I] [--trumpf-exact-tricks T] [--ansage-iterations I] [--coiffeur-search] [--coiffeur-pass-below P] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
+    "  [--trumpf-iterations I] [--trumpf-exact-tricks T] [--ansage-iterations I] [--rule-coiffeur] [--coiffeur-pass-below P] [--coiffeur-wild-row-above P] [--trumpf-bonus P] [--partner-weight K] [--meld-weight K] [--agreement-half-life H] [--no-partner-choice] [--rule-trumpf] [--no-model-endgame] [--model-endgame-trumpf] [--open-hands]";
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
@@ -129,8 +129,12 @@ int RunDuel(int argc, char** argv) {
                 return Refuse("--coiffeur-pass-below needs a whole number from -10000 to 10000");
             options.strong.coiffeurPassBelow = negative ? -magnitude : magnitude;
             ++i;
-        } else if (arg == "--coiffeur-search") {
-            options.strong.searchCoiffeurTrumpf = true;
+        } else if (arg == "--coiffeur-wild-row-above") {
+            if (!hasValue || !ParseNumber(text, options.strong.coiffeurWildRowAbove) || options.strong.coiffeurWildRowAbove > 157)
+                return Refuse("--coiffeur-wild-row-above needs a whole number from 0 to 157");
+            ++i;
+        } else if (arg == "--rule-coiffeur") {
+            options.strong.searchCoiffeurTrumpf = false;
         } else if (arg == "--games") {
             options.coiffeurGames = true;
         } else if (arg == "--no-model-endgame") {
