@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/tool/Subcommands.h"
 #include "search/DuelMatch.h"
@@ -20,6 +21,26 @@ constexpr const char* USAGE =
 constexpr int MAX_DEALS = 1000000;
 constexpr int MAX_ITERATIONS = 100000;
 
+// A flag followed by a whole number in a range, and a flag that sets a switch.
+struct NumberFlag {
+    std::string_view name;
+    int* value;
+    int min, max;
+    const char* unit = "";
+};
+struct SwitchFlag {
+    std::string_view name;
+    bool* value;
+    bool set;
+};
+
+template <typename Flag>
+const Flag* Find(const std::vector<Flag>& flags, std::string_view name) {
+    for (const Flag& f : flags)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool duel: " << message << "\nusage: varnok-tool " << USAGE << "\n";
     return 2;
@@ -30,6 +51,35 @@ int RunDuel(int argc, char** argv) {
     std::set<std::string, std::less<>> seen;
     bool aGiven = false, bGiven = false;
     int msPerMove = 0;
+    StrongOptions& strong = options.strong;
+    const std::vector<NumberFlag> numbers = {
+        {"--deals", &options.deals, 1, MAX_DEALS},
+        {"--iterations", &strong.iterations, 1, MAX_ITERATIONS},
+        {"--ms-per-move", &msPerMove, 1, 10000, " of milliseconds"},
+        {"--jobs", &options.jobs, 1, 256},
+        {"--candidates", &strong.modelCandidates, 1, 256},
+        {"--bonus", &strong.ruleBasedBonus, 0, 100},
+        {"--trumpf-iterations", &strong.trumpfIterations, 1, MAX_ITERATIONS},
+        {"--exact-tricks", &strong.exactTricks, 1, 9},
+        {"--trumpf-exact-tricks", &strong.trumpfExactTricks, 1, 9},
+        {"--choice-weight", &strong.choiceWeight, 0, 1000},
+        {"--swaps", &strong.modelSwaps, 0, 10000},
+        {"--partner-weight", &strong.partnerWeight, 0, 1000},
+        {"--meld-weight", &strong.meldWeight, 0, 1000},
+        {"--agreement-half-life", &strong.agreementHalfLife, 0, 1000},
+        {"--trumpf-bonus", &strong.trumpfBonus, 0, 1000},
+        {"--ansage-iterations", &strong.ansageIterations, 0, MAX_ITERATIONS},
+        {"--coiffeur-wild-row-above", &strong.coiffeurWildRowAbove, 0, 157},
+    };
+    const std::vector<SwitchFlag> switches = {
+        {"--open-hands", &strong.openHands, true},
+        {"--no-partner-choice", &strong.partnerChoice, false},
+        {"--rule-trumpf", &strong.searchTrumpf, false},
+        {"--rule-coiffeur", &strong.searchCoiffeurTrumpf, false},
+        {"--no-model-endgame", &strong.modelEndgame, false},
+        {"--model-endgame-trumpf", &strong.modelEndgameTrumpf, true},
+        {"--games", &options.coiffeurGames, true},
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.substr(0, 2) == "--" && !seen.emplace(arg).second) return Refuse(std::string(arg) + " is given twice");
@@ -48,79 +98,9 @@ int RunDuel(int argc, char** argv) {
             else if (text == "differenzler") options.gameType = GAME_TYPE_DIFFERENZLER;
             else return Refuse("--scene needs schieber, coiffeur or differenzler");
             ++i;
-        } else if (arg == "--deals") {
-            if (!hasValue || !ParseNumber(text, options.deals) || options.deals < 1 || options.deals > MAX_DEALS)
-                return Refuse("--deals needs a whole number from 1 to " + std::to_string(MAX_DEALS));
-            ++i;
         } else if (arg == "--seed") {
             if (!hasValue || !ParseNumber(text, options.seed))
                 return Refuse("--seed needs a whole number from 0 to 18446744073709551615");
-            ++i;
-        } else if (arg == "--iterations") {
-            if (!hasValue || !ParseNumber(text, options.strong.iterations) || options.strong.iterations < 1 ||
-                options.strong.iterations > MAX_ITERATIONS)
-                return Refuse("--iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
-            ++i;
-        } else if (arg == "--ms-per-move") {
-            if (!hasValue || !ParseNumber(text, msPerMove) || msPerMove < 1 || msPerMove > 10000)
-                return Refuse("--ms-per-move needs a whole number of milliseconds from 1 to 10000");
-            ++i;
-        } else if (arg == "--candidates") {
-            if (!hasValue || !ParseNumber(text, options.strong.modelCandidates) || options.strong.modelCandidates < 1 ||
-                options.strong.modelCandidates > 256)
-                return Refuse("--candidates needs a whole number from 1 to 256");
-            ++i;
-        } else if (arg == "--bonus") {
-            if (!hasValue || !ParseNumber(text, options.strong.ruleBasedBonus) || options.strong.ruleBasedBonus > 100)
-                return Refuse("--bonus needs a whole number from 0 to 100");
-            ++i;
-        } else if (arg == "--trumpf-iterations") {
-            if (!hasValue || !ParseNumber(text, options.strong.trumpfIterations) || options.strong.trumpfIterations < 1 ||
-                options.strong.trumpfIterations > MAX_ITERATIONS)
-                return Refuse("--trumpf-iterations needs a whole number from 1 to " + std::to_string(MAX_ITERATIONS));
-            ++i;
-        } else if (arg == "--exact-tricks") {
-            if (!hasValue || !ParseNumber(text, options.strong.exactTricks) || options.strong.exactTricks < 1 ||
-                options.strong.exactTricks > 9)
-                return Refuse("--exact-tricks needs a whole number from 1 to 9");
-            ++i;
-        } else if (arg == "--choice-weight") {
-            if (!hasValue || !ParseNumber(text, options.strong.choiceWeight) || options.strong.choiceWeight > 1000)
-                return Refuse("--choice-weight needs a whole number from 0 to 1000");
-            ++i;
-        } else if (arg == "--swaps") {
-            if (!hasValue || !ParseNumber(text, options.strong.modelSwaps) || options.strong.modelSwaps > 10000)
-                return Refuse("--swaps needs a whole number from 0 to 10000");
-            ++i;
-        } else if (arg == "--partner-weight") {
-            if (!hasValue || !ParseNumber(text, options.strong.partnerWeight) || options.strong.partnerWeight > 1000)
-                return Refuse("--partner-weight needs a whole number from 0 to 1000");
-            ++i;
-        } else if (arg == "--meld-weight") {
-            if (!hasValue || !ParseNumber(text, options.strong.meldWeight) || options.strong.meldWeight > 1000)
-                return Refuse("--meld-weight needs a whole number from 0 to 1000");
-            ++i;
-        } else if (arg == "--agreement-half-life") {
-            if (!hasValue || !ParseNumber(text, options.strong.agreementHalfLife) || options.strong.agreementHalfLife > 1000)
-                return Refuse("--agreement-half-life needs a whole number from 0 to 1000");
-            ++i;
-        } else if (arg == "--trumpf-bonus") {
-            if (!hasValue || !ParseNumber(text, options.strong.trumpfBonus) || options.strong.trumpfBonus > 1000)
-                return Refuse("--trumpf-bonus needs a whole number from 0 to 1000");
-            ++i;
-        } else if (arg == "--open-hands") {
-            options.strong.openHands = true;
-        } else if (arg == "--no-partner-choice") {
-            options.strong.partnerChoice = false;
-        } else if (arg == "--trumpf-exact-tricks") {
-            if (!hasValue || !ParseNumber(text, options.strong.trumpfExactTricks) || options.strong.trumpfExactTricks < 1 ||
-                options.strong.trumpfExactTricks > 9)
-                return Refuse("--trumpf-exact-tricks needs a whole number from 1 to 9");
-            ++i;
-        } else if (arg == "--ansage-iterations") {
-            if (!hasValue || !ParseNumber(text, options.strong.ansageIterations) ||
-                options.strong.ansageIterations > MAX_ITERATIONS)
-                return Refuse("--ansage-iterations needs a whole number from 0 to " + std::to_string(MAX_ITERATIONS));
             ++i;
         } else if (arg == "--coiffeur-pass-below") {
             const bool negative = hasValue && text.substr(0, 1) == "-";
@@ -129,24 +109,15 @@ int RunDuel(int argc, char** argv) {
                 return Refuse("--coiffeur-pass-below needs a whole number from -10000 to 10000");
             options.strong.coiffeurPassBelow = negative ? -magnitude : magnitude;
             ++i;
-        } else if (arg == "--coiffeur-wild-row-above") {
-            if (!hasValue || !ParseNumber(text, options.strong.coiffeurWildRowAbove) || options.strong.coiffeurWildRowAbove > 157)
-                return Refuse("--coiffeur-wild-row-above needs a whole number from 0 to 157");
+        } else if (const NumberFlag* flag = Find(numbers, arg)) {
+            int value = 0;
+            if (!hasValue || !ParseNumber(text, value) || value < flag->min || value > flag->max)
+                return Refuse(std::string(arg) + " needs a whole number" + flag->unit + " from " + std::to_string(flag->min) +
+                              " to " + std::to_string(flag->max));
+            *flag->value = value;
             ++i;
-        } else if (arg == "--rule-coiffeur") {
-            options.strong.searchCoiffeurTrumpf = false;
-        } else if (arg == "--games") {
-            options.coiffeurGames = true;
-        } else if (arg == "--no-model-endgame") {
-            options.strong.modelEndgame = false;
-        } else if (arg == "--model-endgame-trumpf") {
-            options.strong.modelEndgameTrumpf = true;
-        } else if (arg == "--rule-trumpf") {
-            options.strong.searchTrumpf = false;
-        } else if (arg == "--jobs") {
-            if (!hasValue || !ParseNumber(text, options.jobs) || options.jobs < 1 || options.jobs > 256)
-                return Refuse("--jobs needs a whole number from 1 to 256");
-            ++i;
+        } else if (const SwitchFlag* flag = Find(switches, arg)) {
+            *flag->value = flag->set;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: varnok-tool " << USAGE << "\n";
             return 0;
