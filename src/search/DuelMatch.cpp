@@ -42,19 +42,8 @@ struct PlayOutcome {
 // The Coiffeur rows of both teams still to be played: a factor per row, 0 once played.
 using CoiffeurRows = std::array<std::array<int, 10>, 2>;
 
-// The row a Coiffeur mode code fills: the colours, Obenabe, Undenufe, Slalom (row 7), or the
-// row digit chosen before a mode.
-int CoiffeurRowOf(std::string_view text) {
-    const TrumpfCode code = TrumpfCode::FromText(text);
-    if (code.row) return code.row - 1;
-    switch (code.mode) {
-        case TrumpfCode::COLOR: return code.color;
-        case TrumpfCode::OBENABE: return 4;
-        case TrumpfCode::UNDENUFE: return 5;
-        case TrumpfCode::SLALOM: return 6;
-        case TrumpfCode::NONE: break;
-    }
-    return -1;
+bool AnyRowOpen(const std::array<int, 10>& rows) {
+    return std::any_of(rows.begin(), rows.begin() + 8, [](int factor) { return factor > 0; });
 }
 
 class DuelTable {
@@ -109,7 +98,8 @@ public:
         if (IsCoiffeur(options_.gameType)) {
             out.teamPoints[TeamIndexOf(spiel.trumpfPlayer) ^ 1] = 0;
             out.rowTeam = TeamIndexOf(spiel.trumpfPlayer);
-            out.row = CoiffeurRowOf(spiel.originalTrumpfColor.Text());
+            // Rows are numbered by their factors, as the table marks them.
+            out.row = spiel.trumpfFactor - 1;
             out.rowFactor = std::max(1, spiel.trumpfFactor);
         }
         signature_.Add(spiel.originalTrumpfColor.Text().size() ? spiel.originalTrumpfColor.Text()[0] : 0);
@@ -208,7 +198,7 @@ private:
                     // Each team chooses among its own rows; a team with none left passes.
                     const auto& open = (*rows_)[TeamIndexOf(k)];
                     sit.board.colorFactors.assign(open.begin(), open.end());
-                    if (std::all_of(open.begin(), open.begin() + 8, [](int f) { return f == 0; })) {
+                    if (!AnyRowOpen(open)) {
                         k = NextSeat(k);
                         continue;
                     }
@@ -237,6 +227,25 @@ private:
         sit.SetTrumpf(t, chooser);
     }
 
+public:
+    // A whole Coiffeur game from the deal's seed: every round's points times its row's factor,
+    // until both teams have played all their rows. The points of seats 0/2 and 1/3.
+    std::array<long long, 2> PlayCoiffeurGame(std::uint64_t dealSeed, int geber, const std::array<PlayerLevel, 4>& levels,
+                                              bool measureTeam0) {
+        const std::vector<int> all = FixedAITable::DefaultColorFactors(GAME_TYPE_COIFFEUR);
+        CoiffeurRows rows;
+        for (auto& team : rows) std::copy_n(all.begin(), team.size(), team.begin());
+        std::array<long long, 2> total{};
+        for (int round = 0; round < 32 && (AnyRowOpen(rows[0]) || AnyRowOpen(rows[1])); ++round) {
+            const PlayOutcome p = Play(dealSeed * 64 + static_cast<std::uint64_t>(round), (geber + round) % 4, levels,
+                                       measureTeam0, &rows);
+            total[p.rowTeam] += static_cast<long long>(p.teamPoints[p.rowTeam]) * p.rowFactor;
+            if (p.row >= 0 && p.row < 8) rows[p.rowTeam][p.row] = 0;
+        }
+        return total;
+    }
+
+private:
     const DuelOptions& options_;
     const CoiffeurRows* rows_ = nullptr;
     Fnv& signature_;
@@ -289,44 +298,23 @@ DuelResult PlayDuel(const DuelOptions& options, const std::function<void(int, do
             const std::array<PlayerLevel, 4> second = {options.b, options.a, options.b, options.a};
             DealOutcome& o = outcomes[d];
             if (options.coiffeurGames && IsCoiffeur(options.gameType)) {
-                // A whole game each way: every round's points times its row's factor, until
-                // both teams have played all their rows.
-                auto game = [&](const std::array<PlayerLevel, 4>& levels, bool measureTeam0) {
-                    CoiffeurRows rows;
-                    for (auto& team : rows) {
-                        team.fill(0);
-                        for (int r = 0; r < 8; ++r) team[r] = r + 1;
-                    }
-                    std::array<long long, 2> total{};
-                    for (int round = 0; round < 32; ++round) {
-                        bool open = false;
-                        for (const auto& team : rows)
-                            for (int r = 0; r < 8; ++r) open = open || team[r] > 0;
-                        if (!open) break;
-                        const PlayOutcome p = table.Play(dealSeed * 64 + static_cast<std::uint64_t>(round),
-                                                         (geber + round) % 4, levels, measureTeam0, &rows);
-                        total[p.rowTeam] += static_cast<long long>(p.teamPoints[p.rowTeam]) * p.rowFactor;
-                        if (p.row >= 0 && p.row < 8) rows[p.rowTeam][p.row] = 0;
-                    }
-                    return total;
-                };
-                const auto g1 = game(first, true);
-                const auto g2 = game(second, false);
+                const auto g1 = table.PlayCoiffeurGame(dealSeed, geber, first, true);
+                const auto g2 = table.PlayCoiffeurGame(dealSeed, geber, second, false);
                 o.a = g1[0] + g2[1];
                 o.b = g1[1] + g2[0];
             } else {
                 const PlayOutcome p1 = table.Play(dealSeed, geber, first, true);
                 const PlayOutcome p2 = table.Play(dealSeed, geber, second, false);
-            if (differenzler) {
-                o.diffA = p1.difference[0] + p1.difference[2] + p2.difference[1] + p2.difference[3];
-                o.diffB = p1.difference[1] + p1.difference[3] + p2.difference[0] + p2.difference[2];
-                // The share goes to the smaller difference: A's share is B's part of both.
-                o.a = o.diffB;
-                o.b = o.diffA;
-            } else {
-                o.a = p1.teamPoints[0] + p2.teamPoints[1];
-                o.b = p1.teamPoints[1] + p2.teamPoints[0];
-            }
+                if (differenzler) {
+                    o.diffA = p1.difference[0] + p1.difference[2] + p2.difference[1] + p2.difference[3];
+                    o.diffB = p1.difference[1] + p1.difference[3] + p2.difference[0] + p2.difference[2];
+                    // The share goes to the smaller difference: A's share is B's part of both.
+                    o.a = o.diffB;
+                    o.b = o.diffA;
+                } else {
+                    o.a = p1.teamPoints[0] + p2.teamPoints[1];
+                    o.b = p1.teamPoints[1] + p2.teamPoints[0];
+                }
             }
             o.signature = signature.hash;
             std::lock_guard lock(mutex);

@@ -156,11 +156,7 @@ std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::opti
     if (!replayed) return std::nullopt;
     AISituation& sit = *replayed;
     Spiel& spiel = sit.spiel();
-    auto tricksRemaining = [&] {
-        const int done = static_cast<int>(spiel.stiche.size()) - (spiel.stiche.back().IsComplete() ? 0 : 1);
-        return 9 - done;
-    };
-    while (!sit.RoundOver() && (!spiel.stiche.back().cards.empty() || tricksRemaining() > tricksLeft)) {
+    while (!sit.RoundOver() && (!spiel.stiche.back().cards.empty() || TricksRemaining() > tricksLeft)) {
         const int seat = sit.SeatToMove();
         const int index = IsDifferenzler(k.gameType) ? differenzler_.ChooseCardIndex(sit.board, seat)
                                                      : ai_.ChooseCardIndex(sit.board, seat);
@@ -169,6 +165,11 @@ std::optional<SearchState> NormalRollout::Run(const SearchState& deal, std::opti
         if (sit.Play(player.cardStack[index]->id)) return std::nullopt;
     }
     return CurrentState();
+}
+
+int NormalRollout::TricksRemaining() const {
+    const Spiel& spiel = sit_->spiel();
+    return 9 - (static_cast<int>(spiel.stiche.size()) - (spiel.stiche.back().IsComplete() ? 0 : 1));
 }
 
 SearchState NormalRollout::CurrentState() const {
@@ -205,19 +206,17 @@ std::optional<SearchState> NormalRollout::RunGuided(const SearchState& deal, std
     AISituation* replayed = Replayed(deal, card);
     if (!replayed) return std::nullopt;
     AISituation& sit = *replayed;
-    Spiel& spiel = sit.spiel();
     const MaskRules rules(k.mode);
     const int sign = team == 0 ? 1 : -1;
     std::array<int, CARD_COUNT> values{};
     while (!sit.RoundOver()) {
         const int seat = sit.SeatToMove();
         PlayerController& player = *sit.table.seats[seat];
-        const int done = static_cast<int>(spiel.stiche.size()) - (spiel.stiche.back().IsComplete() ? 0 : 1);
         // The rule-based players decide every card, so their memory runs on as at the table.
         const int index = ai_.ChooseCardIndex(sit.board, seat);
         if (index < 0 || index >= static_cast<int>(player.cardStack.size())) return std::nullopt;
         CardId next = player.cardStack[index]->id;
-        if (TeamIndexOf(seat) == team && 9 - done <= guidedTricks) {
+        if (TeamIndexOf(seat) == team && TricksRemaining() <= guidedTricks) {
             const SearchState s = CurrentState();
             const CardMask legal = rules.Legal(s);
             if (__builtin_popcountll(legal) > 1) {

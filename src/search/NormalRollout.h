@@ -65,6 +65,8 @@ private:
     // The round begun on the deal with the known cards and `card` played; null when the hands
     // cannot have played them.
     AISituation* Replayed(const SearchState& deal, std::optional<CardId> card);
+    // Tricks of the round in `sit_` not yet complete.
+    int TricksRemaining() const;
     // The round in `sit_` as card masks.
     SearchState CurrentState() const;
 

@@ -38,6 +38,21 @@ SearchState DealTheOthers(CardMask hand, int seat, Xoshiro256& rng) {
     return deal;
 }
 
+// Team 0's value of a position: the tricks taken and the rest of the round solved exactly.
+int SolvedValue(DoubleDummySolver& solver, const SearchState& s) {
+    int v = solver.TakenValue(s);
+    if (!s.Over()) v += solver.Exact(s, 0);
+    return v;
+}
+
+// A mode's rules and solver, kept over all the deals of a choice: a solver's table is
+// megabytes, too much to set up for every deal.
+struct ModeSolver {
+    ModeSolver(const PlayMode& mode, TeamObjective objective) : rules(mode), solver(rules, objective) {}
+    MaskRules rules;
+    DoubleDummySolver solver;
+};
+
 // "a".."d", "u", "o", "us", "os".
 std::string TrumpfCodeTextOf(const PlayMode& mode) { return mode.code.Text(); }
 
@@ -169,46 +184,32 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
         for (SearchState& d : deals)
             for (int s = 0; s < 4; ++s)
                 if (s != k.seat) d.hands[s] = (*options.trueHands)[s];
+    const bool differenzler = IsDifferenzler(k.gameType);
+    // Guided: every card is played on to the end, the opponents as the rule-based players, the
+    // own team by the solver once the end game is reached.
+    const bool guided = !differenzler && options.modelEndgame && rollout;
+    // Otherwise each card is played, the players play on, and the solver finishes the last
+    // tricks. In Differenzler every seat plays for itself: a card is judged by how near the seat
+    // ends to its announcement.
+    const int horizon = differenzler ? 0 : options.exactTricks - 1;
     for (std::size_t d = 0; d < deals.size(); ++d) {
         const SearchState& deal = deals[d];
         const long long weight = weights[d];
         solver.NewDeal();
-        const bool differenzler = IsDifferenzler(k.gameType);
-        if (!differenzler && options.modelEndgame && rollout) {
-            // Every card is played on to the end: the opponents as the rule-based players, the
-            // own team by the solver once the end game is reached.
-            std::array<int, CARD_COUNT> values{};
-            bool replayed = true;
-            for (CardMask m = tried; m; m &= m - 1) {
-                const auto card = static_cast<CardId>(__builtin_ctzll(m));
-                const auto played = rollout->RunGuided(deal, card, options.exactTricks - 1, TeamIndexOf(k.seat), solver);
-                if (!played) {
-                    replayed = false;
-                    break;
-                }
-                values[card] = sign * solver.TakenValue(*played);
-            }
-            if (!replayed) continue;
-            for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += weight * values[__builtin_ctzll(m)];
-            continue;
-        }
-        if (!differenzler && tricksLeft <= options.exactTricks) {
+        if (!guided && !differenzler && tricksLeft <= options.exactTricks) {
             std::array<int, CARD_COUNT> values{};
             solver.MoveValues(deal, values);
             for (CardMask m = tried; m; m &= m - 1) total[__builtin_ctzll(m)] += weight * sign * values[__builtin_ctzll(m)];
             continue;
         }
-        // Play each card, let the players play on, and solve the last tricks exactly. In
-        // Differenzler every seat plays for itself: a card is judged by how near the seat ends
-        // to its announcement.
-        const int horizon = differenzler ? 0 : options.exactTricks - 1;
         std::array<int, CARD_COUNT> values{};
         bool replayed = true;
         for (CardMask m = tried; m && replayed; m &= m - 1) {
             const auto card = static_cast<CardId>(__builtin_ctzll(m));
             SearchState s = deal;
             if (rollout) {
-                const auto played = rollout->Run(deal, std::optional<CardId>(card), horizon);
+                const auto played = guided ? rollout->RunGuided(deal, card, horizon, TeamIndexOf(k.seat), solver)
+                                           : rollout->Run(deal, std::optional<CardId>(card), horizon);
                 if (!played) {
                     replayed = false;
                     break;
@@ -221,9 +222,7 @@ std::optional<CardId> StrongPlayer::ChooseCard(const SeatKnowledge& k, const Str
             if (differenzler) {
                 values[card] = -std::abs(k.ansage[k.seat] - s.seatPoints[k.seat]);
             } else {
-                int v = solver.TakenValue(s);
-                if (!s.Over()) v += solver.Exact(s, 0);
-                values[card] = sign * v;
+                values[card] = sign * SolvedValue(solver, s);
             }
         }
         if (!replayed) continue;
@@ -247,10 +246,7 @@ std::array<double, 6> StrongPlayer::CoiffeurModePoints(CardMask hand, int seat, 
     static constexpr std::array<const char*, 6> MODES = {"a", "b", "c", "d", "o", "u"};
     std::array<SeatKnowledge, 6> views;
     std::array<std::unique_ptr<NormalRollout>, 6> rollouts;
-    std::array<std::unique_ptr<MaskRules>, 6> rules;
-    std::array<std::unique_ptr<DoubleDummySolver>, 6> solvers;
-    TeamObjective objective;
-    objective.weights = TeamIndexOf(seat) == 0 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 1};
+    std::array<std::unique_ptr<ModeSolver>, 6> solvers;
     for (int m = 0; m < 6; ++m) {
         SeatKnowledge& k = views[m];
         k.mode = PlayMode::Of(TrumpfCode::FromText(MODES[m]), false);
@@ -262,8 +258,7 @@ std::array<double, 6> StrongPlayer::CoiffeurModePoints(CardMask hand, int seat, 
         k.colorFactors = FixedAITable::DefaultColorFactors(GAME_TYPE_COIFFEUR);
         k.weisSetting = weisSetting;
         rollouts[m] = std::make_unique<NormalRollout>(k);
-        rules[m] = std::make_unique<MaskRules>(k.mode);
-        solvers[m] = std::make_unique<DoubleDummySolver>(*rules[m], objective);
+        solvers[m] = std::make_unique<ModeSolver>(k.mode, ObjectiveFor(k));
     }
     Xoshiro256 rng;
     rng.Seed(options.seed * 0x9E3779B97F4A7C15ull ^ hand ^ (std::uint64_t(seat) << 40) ^ (0xC0ull << 52));
@@ -277,11 +272,9 @@ std::array<double, 6> StrongPlayer::CoiffeurModePoints(CardMask hand, int seat, 
         for (int m = 0; m < 6; ++m) {
             const auto played = rollouts[m]->Run(deal, std::nullopt, horizon);
             if (!played) continue;
-            DoubleDummySolver& solver = *solvers[m];
+            DoubleDummySolver& solver = solvers[m]->solver;
             solver.NewDeal();
-            int v = solver.TakenValue(*played);
-            if (!played->Over()) v += solver.Exact(*played, 0);
-            sum[m] += sign * v;
+            sum[m] += sign * SolvedValue(solver, *played);
         }
     }
     std::array<double, 6> mean{};
@@ -348,8 +341,9 @@ int StrongPlayer::ChooseAnsage(CardMask hand, int seat, int leader, std::string_
         if (const auto played = rollout.Run(deal, std::nullopt, 0)) taken.push_back(played->seatPoints[seat]);
     }
     if (taken.empty()) return ruleBased;
-    std::sort(taken.begin(), taken.end());
-    return taken[(taken.size() - 1) / 2];
+    const auto median = taken.begin() + static_cast<std::ptrdiff_t>((taken.size() - 1) / 2);
+    std::nth_element(taken.begin(), median, taken.end());
+    return *median;
 }
 
 std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, const std::vector<int>& colorFactors,
@@ -386,12 +380,6 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
     const int sign = TeamIndexOf(seat) == 0 ? 1 : -1;
     std::array<long long, 8> own{};
     long long passed = 0;
-    // One solver per mode: its table is megabytes, too much to clear for every deal.
-    struct ModeSolver {
-        explicit ModeSolver(const PlayMode& mode) : rules(mode), solver(rules, TeamObjective{}) {}
-        MaskRules rules;
-        DoubleDummySolver solver;
-    };
     std::array<std::unique_ptr<ModeSolver>, 8> solvers;
     // The value of a deal played out in a mode, for the seat's team, with the Stoecke.
     auto playOut = [&](const SeatKnowledge& k, const SearchState& deal) {
@@ -399,16 +387,14 @@ std::string StrongPlayer::ChooseTrumpf(CardMask hand, int seat, int leader, cons
         SearchState s = deal;
         s.leader = k.firstLeader;
         const int m = std::max(0, modeIndex(TrumpfCodeTextOf(k.mode)));
-        if (!solvers[m]) solvers[m] = std::make_unique<ModeSolver>(k.mode);
+        if (!solvers[m]) solvers[m] = std::make_unique<ModeSolver>(k.mode, TeamObjective{});
         DoubleDummySolver& solver = solvers[m]->solver;
         solver.NewDeal();
         const auto played = options.modelEndgameTrumpf
                                 ? rollout.RunGuided(s, std::nullopt, horizon, TeamIndexOf(seat), solver)
                                 : rollout.Run(s, std::nullopt, horizon);
         if (!played) return 0;
-        int v = solver.TakenValue(*played);
-        if (!played->Over()) v += solver.Exact(*played, 0);
-        v *= sign;
+        int v = sign * SolvedValue(solver, *played);
         if (k.mode.trumpColor >= 0) {
             const CardMask stoecke = Bit(MakeCard(k.mode.trumpColor, RANK_QUEEN)) | Bit(MakeCard(k.mode.trumpColor, RANK_KING));
             for (int holder = 0; holder < 4; ++holder)

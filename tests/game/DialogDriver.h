@@ -17,6 +17,42 @@
 
 namespace varnok::test {
 
+// Which sign a driven trump dialog takes: the first open row (the pass when none is left), or the
+// pass whenever it is offered and otherwise the last row shown.
+enum class SignChoice { FirstOpen, PassFirst };
+
+// One step of the own seat: an open trump dialog is answered (an announcement by its OK), and
+// on its turn the seat drags its first playable card. False when there was nothing to do.
+inline bool StepOwnSeat(HeadlessGame& game, SignChoice signs) {
+    TrumpfDialogController& trumpf = game.session->Dialogs()->Trumpf();
+    if (trumpf.Popup().IsSettledOpen()) {
+        if (trumpf.AnsageSlider()) {
+            trumpf.OkButton()->Click();
+        } else if (signs == SignChoice::PassFirst) {
+            for (int i = TrumpfDialogController::PASS_POSITION; i >= 0; --i)
+                if (trumpf.Sign(i).IsShown()) {
+                    trumpf.Sign(i).Click();
+                    break;
+                }
+        } else {
+            // The first open row; a team with none left can only pass it on.
+            int choice = TrumpfDialogController::PASS_POSITION;
+            for (int i = TrumpfDialogController::PASS_POSITION - 1; i >= 0; --i)
+                if (trumpf.Sign(i).IsShown()) choice = i;
+            trumpf.Sign(choice).Click();
+        }
+        return true;
+    }
+    if (game.Client().CurrentState() == State::PlayingHumanCard) {
+        const std::vector<CardId> cards = game.PressableCards();
+        if (!cards.empty()) {
+            game.DragCard(cards.front(), 80.0f);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Plays one game through the dialogs' own buttons, calling `seen` once for each dialog as it
 // opens; stops when the next game is offered.
 inline void PlayThrough(HeadlessGame& game, const std::function<void(const DialogPanel&, const char*)>& seen) {
@@ -36,15 +72,7 @@ inline void PlayThrough(HeadlessGame& game, const std::function<void(const Dialo
         TrumpfDialogController& trumpf = dialogs.Trumpf();
         if (trumpf.Popup().IsSettledOpen()) {
             first(trumpf, "trump dialog");
-            if (trumpf.AnsageSlider()) {
-                trumpf.OkButton()->Click();
-            } else {
-                // The first open row; a team with none left can only pass it on.
-                int choice = TrumpfDialogController::PASS_POSITION;
-                for (int i = TrumpfDialogController::PASS_POSITION - 1; i >= 0; --i)
-                    if (trumpf.Sign(i).IsShown()) choice = i;
-                trumpf.Sign(choice).Click();
-            }
+            StepOwnSeat(game, SignChoice::FirstOpen);
         } else if (dialogs.NewGame().Popup().IsSettledOpen()) {
             first(dialogs.NewGame(), "new-game question");
             return;
@@ -56,8 +84,7 @@ inline void PlayThrough(HeadlessGame& game, const std::function<void(const Dialo
             first(dialogs.Spiel(), "round dialog");
             if (state == State::WaitingForTouch) game.Client().ScreenTouched();
         } else if (state == State::PlayingHumanCard) {
-            const std::vector<CardId> cards = game.PressableCards();
-            if (!cards.empty()) game.DragCard(cards.front(), 80.0f);
+            StepOwnSeat(game, SignChoice::FirstOpen);
         } else if (state == State::WaitingForTouch && !dialogs.AnyOpen()) {
             game.Client().ScreenTouched();
         }

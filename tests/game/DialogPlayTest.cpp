@@ -164,11 +164,8 @@ class DialogPlayTest : public test::XvfbSuite<> {
 protected:
     void SetUp() override {
         if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
-        WindowOptions options;
-        options.vsync = false;
-        options.software = true;
         std::string error;
-        window = SdlWindow::Open(options, &error);
+        window = SdlWindow::Open(test::TestWindowOptions(), &error);
         ASSERT_TRUE(window) << error;
     }
     std::unique_ptr<test::HeadlessGame> Game(const char* scene, std::uint64_t seed,

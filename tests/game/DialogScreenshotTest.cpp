@@ -32,9 +32,11 @@ class DialogScreenshotTest : public test::XvfbSuite<testing::TestWithParam<int>>
 protected:
     void SetUp() override {
         if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
-        WindowOptions options;
-        options.vsync = false;
-        options.software = true;
+        OpenWindow(test::TestWindowOptions());
+    }
+    // The window and its renderer with the table's and the widgets' pictures.
+    void OpenWindow(const WindowOptions& options) {
+        renderer.reset();
         std::string error;
         window = SdlWindow::Open(options, &error);
         ASSERT_TRUE(window) << error;
@@ -127,19 +129,8 @@ TEST_P(DialogScreenshotTest, EveryDialogIsDrawnInsideTheWindowWithItsTexts) {
 // state line below, which says it too, lies hidden under the dialog.
 TEST_P(DialogScreenshotTest, EveryEndDialogCoversTheStateLine) {
     for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 450}, std::pair{450, 800}}) {
-    WindowOptions shape;
-    shape.vsync = false;
-    shape.software = true;
-    shape.hidden = true;
-    shape.width = width;
-    shape.height = height;
-    renderer.reset();
-    window = SdlWindow::Open(shape);
-    ASSERT_TRUE(window);
-    renderer = std::make_unique<SceneRenderer>(window->Renderer());
-    TablePictures::Install(*renderer);
-    UiPictures::Install(*renderer);
-    renderer->SetImmediateCardScaling(true);
+    OpenWindow(test::TestWindowOptions(width, height, true));
+    if (HasFatalFailure()) return;
     for (const char* scene : {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"}) {
         SCOPED_TRACE(std::string(scene) + " " + std::to_string(width) + "x" + std::to_string(height));
         GameSessionOptions options;
@@ -177,19 +168,8 @@ TEST_P(DialogScreenshotTest, EveryEndDialogCoversTheStateLine) {
 TEST_P(DialogScreenshotTest, AtTheSmallestWindowAndUprightEveryDialogIsDrawnInsideWithItsTexts) {
     const int language = GetParam();
     for (const auto& [width, height] : {std::pair{800, 450}, std::pair{450, 800}}) {
-        WindowOptions small;
-        small.vsync = false;
-        small.software = true;
-        small.hidden = true;
-        small.width = width;
-        small.height = height;
-        renderer.reset();
-        window = SdlWindow::Open(small);
-        ASSERT_TRUE(window);
-        renderer = std::make_unique<SceneRenderer>(window->Renderer());
-        TablePictures::Install(*renderer);
-        UiPictures::Install(*renderer);
-        renderer->SetImmediateCardScaling(true);
+        OpenWindow(test::TestWindowOptions(width, height, true));
+        if (HasFatalFailure()) return;
         for (const char* scene : {"SchieberScene", "DifferenzlerScene"}) {
             GameSessionOptions options;
             options.seed = 29;

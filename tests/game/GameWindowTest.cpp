@@ -318,11 +318,8 @@ TEST_F(GameWindowTest, TheBenchmarkPrintsOneLineOfFrameTimesAndMemory) {
 
 // The window's own mouse events, as SDL delivers them, play a card of the bottom seat.
 TEST_F(GameWindowTest, TheWindowsMouseDragsACardOfTheOwnHandOntoTheTable) {
-    WindowOptions options;
-    options.vsync = false;
-    options.software = true;
     std::string error;
-    auto window = SdlWindow::Open(options, &error);
+    auto window = SdlWindow::Open(test::TestWindowOptions(), &error);
     ASSERT_TRUE(window) << error;
     test::HeadlessGame game(SEED);
     game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());

@@ -156,11 +156,8 @@ class MenuWindowSuite : public XvfbSuite<> {
 protected:
     void SetUp() override {
         if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
-        WindowOptions options;
-        options.vsync = false;
-        options.software = true;
         std::string error;
-        window = SdlWindow::Open(options, &error);
+        window = SdlWindow::Open(TestWindowOptions(), &error);
         ASSERT_TRUE(window) << error;
         texts.Load(2);
     }

@@ -258,11 +258,8 @@ protected:
 
 TEST_F(SendLogScreenshotTest, TheButtonAndTheDialogAreDrawnWithTheirTexts) {
     if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
-    WindowOptions windowOptions;
-    windowOptions.vsync = false;
-    windowOptions.software = true;
     std::string error;
-    std::unique_ptr<SdlWindow> window = SdlWindow::Open(windowOptions, &error);
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(test::TestWindowOptions(), &error);
     ASSERT_TRUE(window) << error;
     SceneRenderer renderer(window->Renderer());
     TablePictures::Install(renderer);

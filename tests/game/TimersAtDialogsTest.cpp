@@ -30,22 +30,10 @@ std::unique_ptr<test::HeadlessGame> Game(const char* scene, std::uint64_t seed,
 
 // Plays the own seat through the dialogs until `done` holds.
 bool PlayUntil(test::HeadlessGame& game, const std::function<bool()>& done) {
-    TableDialogs& dialogs = *game.session->Dialogs();
     return game.loop.AdvanceUntil(
         [&] {
             if (done()) return true;
-            TrumpfDialogController& trumpf = dialogs.Trumpf();
-            if (trumpf.Popup().IsSettledOpen()) {
-                if (trumpf.AnsageSlider()) trumpf.OkButton()->Click();
-                else
-                    for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i)
-                        if (trumpf.Sign(i).IsShown()) {
-                            trumpf.Sign(i).Click();
-                            break;
-                        }
-            } else if (game.Client().CurrentState() == State::PlayingHumanCard && !game.PressableCards().empty()) {
-                game.DragCard(game.PressableCards().front(), 80.0f);
-            }
+            StepOwnSeat(game, test::SignChoice::FirstOpen);
             return false;
         },
         600.0);

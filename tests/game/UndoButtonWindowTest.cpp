@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../render/XvfbDisplay.h"
+#include "DialogDriver.h"
 #include "GameTestSupport.h"
 #include "dialogs/TableButtonController.h"
 #include "dialogs/TableDialogs.h"
@@ -22,11 +23,8 @@ class UndoButtonWindowTest : public test::XvfbSuite<> {
 protected:
     void SetUp() override {
         if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
-        WindowOptions options;
-        options.vsync = false;
-        options.software = true;
         std::string error;
-        window = SdlWindow::Open(options, &error);
+        window = SdlWindow::Open(test::TestWindowOptions(), &error);
         ASSERT_TRUE(window) << error;
         renderer = std::make_unique<SceneRenderer>(window->Renderer());
         TablePictures::Install(*renderer);
@@ -34,22 +32,14 @@ protected:
     }
     // Plays the own seat and answers the dialogs until `done` holds.
     static bool PlayUntil(test::HeadlessGame& game, const std::function<bool()>& done) {
-        TableDialogs& dialogs = *game.session->Dialogs();
         return game.loop.AdvanceUntil(
             [&] {
                 if (done()) return true;
-                TrumpfDialogController& trumpf = dialogs.Trumpf();
-                if (trumpf.Popup().IsSettledOpen()) {
-                    if (trumpf.AnsageSlider()) trumpf.OkButton()->Click();
-                    else
-                        for (int i = TrumpfDialogController::PASS_POSITION; i >= 0; --i)
-                            if (trumpf.Sign(i).IsShown()) trumpf.Sign(i).Click();
-                } else if (game.Client().CurrentState() == State::PlayingHumanCard && !game.PressableCards().empty()) {
-                    game.DragCard(game.PressableCards().front(), 80.0f);
-                } else if (game.Client().CurrentState() == State::WaitingForTouch ||
-                           game.Client().CurrentState() == State::ReadyToStart) {
-                    if (game.session->Table().HintButton().CardsAtRest()) game.Client().ScreenTouched();
-                }
+                if (test::StepOwnSeat(game, test::SignChoice::PassFirst)) return false;
+                const State state = game.Client().CurrentState();
+                if ((state == State::WaitingForTouch || state == State::ReadyToStart) &&
+                    game.session->Table().HintButton().CardsAtRest())
+                    game.Client().ScreenTouched();
                 return false;
             },
             600.0);

@@ -22,13 +22,7 @@ TEST_F(WindowShapesTest, OutsideTheTablesAreaOnlyTheBackgroundShows) {
     const Color background = TablePictures::BACKGROUND;
     auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
     for (const auto& [width, height] : shapes) {
-        WindowOptions options;
-        options.vsync = false;
-        options.software = true;
-        options.hidden = true;
-        options.width = width;
-        options.height = height;
-        auto window = SdlWindow::Open(options);
+        auto window = SdlWindow::Open(test::TestWindowOptions(width, height, true));
         ASSERT_TRUE(window);
         SceneRenderer renderer(window->Renderer());
         TablePictures::Install(renderer);

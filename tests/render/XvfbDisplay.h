@@ -13,9 +13,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "render/SdlWindow.h"
+
 extern char** environ;
 
 namespace varnok::test {
+
+// The window the window tests draw in: SDL's software renderer (the same pixels everywhere) and
+// no vsync; `hidden` for shapes nobody needs to see.
+inline WindowOptions TestWindowOptions(int width = 1280, int height = 720, bool hidden = false) {
+    WindowOptions options;
+    options.vsync = false;
+    options.software = true;
+    options.hidden = hidden;
+    options.width = width;
+    options.height = height;
+    return options;
+}
 
 class XvfbDisplay {
 public:
