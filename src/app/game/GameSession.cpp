@@ -16,6 +16,7 @@
 #include "render/SdlWindow.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/ScoreBoardController.h"
+#include "table/TableLayout.h"
 #include "ui/UiLayer.h"
 #include "ui/UiWidget.h"
 #include "ui/UiLook.h"
@@ -153,6 +154,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
         dialogs = std::make_unique<TableDialogs>(*ui, *table, preferences, texts);
         if (options.gameLog) dialogs->SendLog().SetLogFile(options.gameLogFile);
         keys = std::make_unique<TableKeys>(*table);
+        dialogs->Weis().room = WeisRoom();
         keysFrame = loop.OnFrame([this](float) { keys->Update(); });
         parts.newGameDialog.onShow = nullptr;
     }
@@ -216,6 +218,28 @@ GameSession::~GameSession() {
     lan.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
+}
+
+WeisPanelController::Room GameSession::WeisRoom() const {
+    WeisPanelController::Room room;
+    const TableGeometry& g = table->Cards().Geometry();
+    room.table = {-WORLD_WIDTH / 2, -WORLD_HEIGHT / 2, WORLD_WIDTH / 2, WORLD_HEIGHT / 2};
+    const Vec3 c = g.carpetCenter;
+    room.carpet = {c.x - g.carpetWidth / 2, c.y - g.carpetHeight / 2, c.x + g.carpetWidth / 2, c.y + g.carpetHeight / 2};
+    const SceneObject& board = table->BoardView().Root();
+    const Rect local = board.LocalPictureRect();
+    const Vec3 a = board.TransformPoint({local.xMin, local.yMin, 0.0f});
+    const Vec3 b = board.TransformPoint({local.xMax, local.yMax, 0.0f});
+    room.board = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    // The trick's cards: the side cards reach furthest out, the top and bottom ones up and down.
+    const float w = g.cardWidth, h = g.cardHeight;
+    const float side = TableLayout::STICH_SIDE * w + w / 2;
+    const float rise = TableLayout::STICH_RISE * h + h / 2;
+    const float y = c.y + TableLayout::STICH_LIFT;
+    room.trick = {c.x - side, y - rise, c.x + side, y + rise};
+    room.cardWidth = w;
+    room.cardHeight = h;
+    return room;
 }
 
 void GameSession::MaskOutsideTheTable() {
