@@ -4,6 +4,7 @@
 #include "app/game/TableKeys.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
+#include "dialogs/EndDialogController.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
@@ -42,7 +43,8 @@ private:
 // The auto-continue timer on the loop: a step every second counts up while resumed and touches
 // the table once the count has reached the limit. While `held` says so (a modal dialog is open
 // or closing, where the table ignores touches) the touch waits for the first step after it:
-// spent on the dialog, it would leave the game waiting for a touch nobody is told to give.
+// spent on the dialog, it would leave the game waiting for a touch nobody is told to give. A
+// game's result holds it too: the person reads it (or finishes the round) and closes it himself.
 class GameSession::LoopTimer : public SecondsTimer {
 public:
     LoopTimer(FrameLoop& loop, HeadlessSecondsTimer& record, std::function<void()> act,
@@ -116,7 +118,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
         table->Board(), preferences, texts, parts.carpet, parts.stateLine);
     autoContinue = std::make_unique<LoopTimer>(
         loop, parts.autoContinueTimer, [this] { table->Client().ScreenTouched(); },
-        [this] { return table->Client().isDialogActive; });
+        [this] { return table->Client().isDialogActive || (dialogs && dialogs->End().IsShowing()); });
     input = std::make_unique<TablePointerInput>(*table);
     hands = std::make_unique<WindowHandDisplay>(table->Cards());
     labels->SetTweens(&loop.GetTweens());
