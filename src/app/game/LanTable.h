@@ -8,7 +8,7 @@
 #include <string>
 
 #include "net/DiscoveryBroadcaster.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 
 namespace varnok {
 

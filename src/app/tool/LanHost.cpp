@@ -15,7 +15,7 @@
 #include "net/LanResult.h"
 #include "net/NetworkLoop.h"
 #include "net/Server.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "table/TableScene.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Tween.h"
+#include "scene/Tween.h"
 
 namespace varnok {
 

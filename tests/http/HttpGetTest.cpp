@@ -6,7 +6,7 @@
 #include <string>
 
 #include "LoopbackHttpServer.h"
-#include "platform/HttpGet.h"
+#include "http/HttpGet.h"
 
 namespace varnok {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/SceneMath.h"
+#include "scene/Color.h"
+#include "scene/SceneMath.h"
 
 namespace varnok {
 

@@ -1,4 +1,4 @@
-#include "platform/HttpGet.h"
+#include "http/HttpGet.h"
 
 #include <curl/curl.h>
 

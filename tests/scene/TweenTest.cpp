@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 
 namespace varnok {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 
 namespace varnok {
 namespace {

@@ -1,10 +1,10 @@
 // Text elements: measured lazily with the shipped font, re-measured only when they change.
-#include "platform/TextElement.h"
+#include "scene/TextElement.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "platform/TextMetrics.h"
+#include "scene/TextMetrics.h"
 
 namespace varnok {
 

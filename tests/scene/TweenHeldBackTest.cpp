@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 
 namespace varnok {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 
 namespace varnok {
 namespace {

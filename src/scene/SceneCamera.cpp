@@ -1,5 +1,5 @@
 // Camera fitting and canvas scaling: the two coordinate spaces against window pixels.
-#include "platform/SceneCamera.h"
+#include "scene/SceneCamera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Text measurement with SDL2_ttf (no video needed), with a documented fallback without the font.
-#include "platform/TextMetrics.h"
+#include "scene/TextMetrics.h"
 
 #include <SDL_ttf.h>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 
 namespace varnok {
 

@@ -1,13 +1,13 @@
 // Tweens timed on the frame loop's clock: eased moves and scales, punches, plain values.
-#include "platform/Tween.h"
+#include "scene/Tween.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
 
 namespace varnok {
 

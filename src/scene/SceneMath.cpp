@@ -1,5 +1,5 @@
 // Affine matrix arithmetic of the scene graph.
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 
 #include <array>
 #include <bit>

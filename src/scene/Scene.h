@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SceneCamera.h"
-#include "platform/SceneObject.h"
-#include "platform/TextElement.h"
+#include "scene/SceneCamera.h"
+#include "scene/SceneObject.h"
+#include "scene/TextElement.h"
 
 namespace varnok {
 

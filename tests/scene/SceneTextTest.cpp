@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Scene.h"
-#include "platform/TextMetrics.h"
+#include "scene/Scene.h"
+#include "scene/TextMetrics.h"
 
 namespace varnok {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/SceneObject.h"
+#include "scene/SceneObject.h"
 
 namespace varnok {
 

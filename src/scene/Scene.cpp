@@ -1,12 +1,12 @@
 // The scene: object ownership, lookup, draw order and topmost hit tests.
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cassert>
 #include <tuple>
 #include <utility>
 
-#include "platform/Tween.h"
+#include "scene/Tween.h"
 
 namespace varnok {
 

@@ -1,7 +1,7 @@
 // The camera that fits a design area into the window, and the UI canvas of reference pixels.
 #pragma once
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 
 namespace varnok {
 

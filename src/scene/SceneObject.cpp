@@ -1,13 +1,13 @@
 // Scene objects: hierarchy bookkeeping, cached world transforms, pictures and hit tests.
-#include "platform/SceneObject.h"
+#include "scene/SceneObject.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
-#include "platform/Scene.h"
-#include "platform/TextElement.h"
-#include "platform/Tween.h"
+#include "scene/Scene.h"
+#include "scene/TextElement.h"
+#include "scene/Tween.h"
 
 namespace varnok {
 

@@ -1,5 +1,5 @@
 // The frame loop: nanosecond clock, fixed-step accumulation, callbacks, routines and tweens.
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 
 #include <algorithm>
 #include <cmath>
