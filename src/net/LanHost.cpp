@@ -1,11 +1,11 @@
 // The host transport of a local-network game: the listening socket, the discovery broadcast,
 // the seats of the joined devices, and every request checked before the authority sees it.
-#include "net/Server.h"
+#include "net/LanHost.h"
 
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameController.h"
-#include "net/GameConnection.h"
-#include "net/NetworkLoop.h"
+#include "wire/GameConnection.h"
+#include "wire/NetworkLoop.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
@@ -43,7 +43,7 @@ std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat)
     const std::string suffix = " " + std::to_string(seat + 1);
     // A name made to collide even with its number on it keeps the collision, after a few tries.
     for (int tries = 0; tries < 3 && taken(name); ++tries) {
-        name.resize(CutToCharacters(name, Server::MAX_NAME_CHARACTERS - suffix.size()).size());
+        name.resize(CutToCharacters(name, LanHost::MAX_NAME_CHARACTERS - suffix.size()).size());
         name += suffix;
     }
     return name;
@@ -51,7 +51,7 @@ std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat)
 
 }  // namespace
 
-Server::Server(NetworkLoop& networkLoop, TableScene* hostTable, ServerOptions serverOptions)
+LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions serverOptions)
     : port(serverOptions.port),
       loop(networkLoop),
       table(hostTable),
@@ -62,16 +62,16 @@ Server::Server(NetworkLoop& networkLoop, TableScene* hostTable, ServerOptions se
     Debug::LogFormat("Server, class = {}", ++instances);
 }
 
-Server::~Server() { Shutdown(); }
+LanHost::~LanHost() { Shutdown(); }
 
-int Server::Port() const { return listener.IsListening() ? listener.Port() : port; }
+int LanHost::Port() const { return listener.IsListening() ? listener.Port() : port; }
 
-void Server::Notice(const std::string& text) {
+void LanHost::Notice(const std::string& text) {
     Debug::Log(text);
     if (onNotice) onNotice(text);
 }
 
-void Server::OnError(const std::string& event) {
+void LanHost::OnError(const std::string& event) {
     const std::string text = "Network Error: " + event;
     Debug::LogError(text);
     if (table) {
@@ -83,14 +83,14 @@ void Server::OnError(const std::string& event) {
 
 // ---- Start -----------------------------------------------------------------------------------
 
-void Server::StartHost() {
+void LanHost::StartHost() {
     if (!table) return;
     if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("Connecting...");
     table->SetAuthorityOutlet(this);
     CreateServer();
 }
 
-void Server::StartJoin() {
+void LanHost::StartJoin() {
     if (table) {
         if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("Connecting...");
     }
@@ -103,11 +103,11 @@ void Server::StartJoin() {
                 error);
 }
 
-void Server::RegisterHandlers() {
+void LanHost::RegisterHandlers() {
     listener.onAccept = [this](asio::ip::tcp::socket socket) { OnAccepted(std::move(socket)); };
 }
 
-bool Server::CreateServer() {
+bool LanHost::CreateServer() {
     RegisterHandlers();
     if (port < 0 || port > 65535) {
         Debug::Log("No server created, error on the configuration definition");
@@ -136,7 +136,7 @@ bool Server::CreateServer() {
     return true;
 }
 
-void Server::CreateClient(const std::string& ip) {
+void LanHost::CreateClient(const std::string& ip) {
     clientCreated = true;
     GameController* controller = table ? &table->Client() : nullptr;
     MessageSink* target = table ? &table->ClientInput() : nullptr;
@@ -145,7 +145,7 @@ void Server::CreateClient(const std::string& ip) {
     if (onClientCreated) onClientCreated(*client);
 }
 
-void Server::OnReceivedBroadcast(const std::string& fromAddress, const std::string& data) {
+void LanHost::OnReceivedBroadcast(const std::string& fromAddress, const std::string& data) {
     Debug::Log("Received broadcast from: " + fromAddress + " with the data: " + data);
     if (clientCreated) return;
     auto announcement = DiscoveryAnnouncement::Read(data);
@@ -157,7 +157,7 @@ void Server::OnReceivedBroadcast(const std::string& fromAddress, const std::stri
     CreateClient(fromAddress);
 }
 
-void Server::OnPlayerCountChosen(int players) {
+void LanHost::OnPlayerCountChosen(int players) {
     if (players < 2 || players > 4) return;
     maxPlayers = players - 1;
     if (table) {
@@ -168,9 +168,9 @@ void Server::OnPlayerCountChosen(int players) {
     CheckReady();
 }
 
-void Server::StopBroadcast() { broadcaster.Stop(); }
+void LanHost::StopBroadcast() { broadcaster.Stop(); }
 
-void Server::Shutdown() {
+void LanHost::Shutdown() {
     broadcaster.Stop();
     discovery.Stop();
     listener.Close();
@@ -183,7 +183,7 @@ void Server::Shutdown() {
 
 // ---- Connections -----------------------------------------------------------------------------
 
-void Server::OnAccepted(asio::ip::tcp::socket socket) {
+void LanHost::OnAccepted(asio::ip::tcp::socket socket) {
     asio::error_code code;
     const auto remote = socket.remote_endpoint(code);
     if (code) return;
@@ -209,7 +209,7 @@ void Server::OnAccepted(asio::ip::tcp::socket socket) {
     OnClientConnected(id);
 }
 
-void Server::OnClientConnected(int connectionID) {
+void LanHost::OnClientConnected(int connectionID) {
     if (!table) return;
     GameController& controller = table->Client();
     if (connectionID == ownConnectionID) {
@@ -229,7 +229,7 @@ void Server::OnClientConnected(int connectionID) {
     SendTo(connectionID, MessageNumber(MessageType::ChooseSeat), "");
 }
 
-void Server::OnClientDisconnected(int connectionID, const std::string& reason, bool refused) {
+void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, bool refused) {
     connections.erase(connectionID);
     if (refused) {
         ++refusedConnections;
@@ -275,7 +275,7 @@ void Server::OnClientDisconnected(int connectionID, const std::string& reason, b
     if (OfflineGameController* authority = table->Authority()) authority->TakeOverSeat(seat);
 }
 
-int Server::SeatOf(int connectionID) const {
+int LanHost::SeatOf(int connectionID) const {
     if (connectionID == ownConnectionID) return 0;
     if (!table) return -1;
     auto& controller = const_cast<TableScene*>(table)->Client();
@@ -287,7 +287,7 @@ int Server::SeatOf(int connectionID) const {
     return -1;
 }
 
-bool Server::Refuse(int connectionID, int messageType, const std::string& why) {
+bool LanHost::Refuse(int connectionID, int messageType, const std::string& why) {
     ++refusedRequests;
     Notice("Refused request " + std::to_string(messageType) + " of connection " +
            std::to_string(connectionID) + ": " + why);
@@ -296,7 +296,7 @@ bool Server::Refuse(int connectionID, int messageType, const std::string& why) {
 
 // ---- Requests --------------------------------------------------------------------------------
 
-void Server::OnMessageReceived(int connectionID, const MyNetworkMessage& request) {
+void LanHost::OnMessageReceived(int connectionID, const MyNetworkMessage& request) {
     Debug::Log("OnMessageReceived: from Client: " + request.message);
     ++traffic.requestsReceived;
     if (request.messageType == MessageNumber(MessageType::ClientCard) && cardsInFlight.size() < 64) {
@@ -307,7 +307,7 @@ void Server::OnMessageReceived(int connectionID, const MyNetworkMessage& request
     HandleRequest(connectionID, request);
 }
 
-void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
+void LanHost::HandleRequest(int connectionID, const MyNetworkMessage& request) {
     if (!table || !table->Authority()) return;
     OfflineGameController& authority = *table->Authority();
     const int seat = SeatOf(connectionID);
@@ -400,7 +400,7 @@ void Server::HandleRequest(int connectionID, const MyNetworkMessage& request) {
     }
 }
 
-void Server::TakeSeat(int connectionID, int seat) {
+void LanHost::TakeSeat(int connectionID, int seat) {
     GameController& controller = table->Client();
     if (seat < 1 || seat > 3 || controller.Seat(seat).playerType == PlayerController::multiClient ||
         controller.Seat(seat).playerType == PlayerController::multiHost) {
@@ -416,7 +416,7 @@ void Server::TakeSeat(int connectionID, int seat) {
     CheckReady();
 }
 
-void Server::CheckReady() {
+void LanHost::CheckReady() {
     if (!table || gameStarted || maxPlayers < 1 || playerCount < maxPlayers) return;
     GameController& controller = table->Client();
     if (controller.currentState != State::Idle) return;
@@ -428,14 +428,14 @@ void Server::CheckReady() {
 
 // ---- Messages out ----------------------------------------------------------------------------
 
-void Server::SendTo(int connectionID, int messageType, const std::string& message) {
+void LanHost::SendTo(int connectionID, int messageType, const std::string& message) {
     auto it = connections.find(connectionID);
     if (it == connections.end()) return;
     auto connection = it->second;
     if (connection->Send(MyNetworkMessage{messageType, message, 0})) ++traffic.messagesSent;
 }
 
-void Server::SendDataToClient(int connectionID, int playerNo) {
+void LanHost::SendDataToClient(int connectionID, int playerNo) {
     if (!table) return;
     const ScoreBoardModel& board = table->Board();
     SendTo(connectionID, MessageNumber(MessageType::YourSeat), msg::YourSeat{playerNo}.Compose());
@@ -446,7 +446,7 @@ void Server::SendDataToClient(int connectionID, int playerNo) {
     SendTo(connectionID, MessageNumber(MessageType::GameType), msg::GameType{board.gameType}.Compose());
 }
 
-void Server::ProcessServerRequest(int messageType, const std::string& message) {
+void LanHost::ProcessServerRequest(int messageType, const std::string& message) {
     Debug::LogFormat("ProcessServerRequest: Type = {}, message: {}", messageType, message);
     if (messageType == MessageNumber(MessageType::DealtHand) && !gameStarted) {
         gameStarted = true;

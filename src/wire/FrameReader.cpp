@@ -1,5 +1,5 @@
 // Frames on a game connection and the reader that takes them apart as bytes arrive.
-#include "net/FrameReader.h"
+#include "wire/FrameReader.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 #include "net/Client.h"
 #include "net/DiscoveryBroadcaster.h"
 #include "net/DiscoveryListener.h"
-#include "net/GameListener.h"
-#include "net/MyNetworkMessage.h"
+#include "wire/GameListener.h"
+#include "wire/MyNetworkMessage.h"
 #include "platform/PreferenceKeys.h"
 
 namespace varnok {
@@ -26,7 +26,7 @@ class GameController;
 class NetworkLoop;
 class TableScene;
 
-struct ServerOptions {
+struct LanHostOptions {
     int port = Client::PORT;
     // "0.0.0.0": every interface; tests listen on the loopback only.
     std::string bindAddress = "0.0.0.0";
@@ -38,17 +38,17 @@ struct ServerOptions {
 // device and to this table's own client, which shares the authority's model and so applies it
 // at once; the own client's connection carries its set-up messages and its requests (seat 0). On a joined device (game mode 2) it
 // only listens for the host's broadcast and then creates the client.
-class Server : public MessageSink {
+class LanHost : public MessageSink {
 public:
     static constexpr int MAX_CONNECTIONS = 10;
     // A joined player's name is cut like a stored one.
     static constexpr std::size_t MAX_NAME_CHARACTERS = Keys::NAME_LENGTH;
 
     // The table must outlive the server. Nothing happens before StartHost or StartJoin.
-    Server(NetworkLoop& loop, TableScene* table, ServerOptions options = {});
-    ~Server() override;
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+    LanHost(NetworkLoop& loop, TableScene* table, LanHostOptions options = {});
+    ~LanHost() override;
+    LanHost(const LanHost&) = delete;
+    LanHost& operator=(const LanHost&) = delete;
 
     // Game mode 1: "Connecting...", then CreateServer.
     void StartHost();
@@ -122,7 +122,7 @@ private:
 
     NetworkLoop& loop;
     TableScene* table;
-    ServerOptions options;
+    LanHostOptions options;
     GameListener listener;
     DiscoveryBroadcaster broadcaster;
     DiscoveryListener discovery;

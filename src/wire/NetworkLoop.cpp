@@ -1,5 +1,5 @@
 // The network's event loop: Asio handlers run on the frame loop's thread when it polls.
-#include "net/NetworkLoop.h"
+#include "wire/NetworkLoop.h"
 
 namespace varnok {
 

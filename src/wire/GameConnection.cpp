@@ -1,5 +1,5 @@
 // One TCP connection that carries framed game messages, at the host or on a joined device.
-#include "net/GameConnection.h"
+#include "wire/GameConnection.h"
 
 #include <asio/write.hpp>
 #include <vector>

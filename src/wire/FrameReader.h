@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/MyNetworkMessage.h"
+#include "wire/MyNetworkMessage.h"
 
 namespace varnok {
 

@@ -13,7 +13,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 
-#include "net/FrameReader.h"
+#include "wire/FrameReader.h"
 
 namespace varnok {
 

@@ -1,7 +1,7 @@
 // The host's listening TCP socket: hands every accepted connection to its owner.
-#include "net/GameListener.h"
+#include "wire/GameListener.h"
 
-#include "net/NetworkLoop.h"
+#include "wire/NetworkLoop.h"
 
 namespace varnok {
 

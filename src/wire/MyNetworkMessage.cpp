@@ -1,5 +1,5 @@
 // The body of one local-network game message and the packed integers and texts it is made of.
-#include "net/MyNetworkMessage.h"
+#include "wire/MyNetworkMessage.h"
 
 namespace varnok {
 
