@@ -18,6 +18,7 @@
 #include "table/PrettyTranscript.h"
 #include "table/SimulatedHuman.h"
 #include "table/TableScene.h"
+#include "gametable/GameTable.h"
 
 namespace varnok {
 
@@ -198,11 +199,146 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     return std::nullopt;
 }
 
+namespace {
+
+// One run of consecutive games on one table without a scene, as a table in a window plays them:
+// the board and the computer players carry over, the deck is seeded anew for each game.
+class GameChain {
+public:
+    // `firstGame` opens the table: game 1 with its opening touch, a later game as one that
+    // follows another, its first round dealt by `geber` (unset: drawn from the seed).
+    GameChain(const SimulationOptions& options, const GameTableSettings& base, int firstGame,
+              std::optional<int> geber)
+        : options(options), table(WithStart(base, options.seed + static_cast<std::uint64_t>(firstGame - 1), geber)),
+          firstGame(firstGame) {
+        ScoreBoardModel& board = table.Board();
+        table.decisionTimes = options.decisionTimes;
+        table.onMessage = [this, &board](int number, const std::string& payload) {
+            if (!dealt && number == MessageNumber(msg::DealtHand::TYPE)) {
+                dealt = true;
+                summary.geber = board.geberPlayer;
+            }
+            if (this->options.log) Line('>', number, payload);
+        };
+        table.onRequest = [this](int number, const std::string& payload) {
+            if (this->options.log) Line('<', number, payload);
+        };
+        table.afterMessage = [this, &board](int number, const std::string&) {
+            if (number != MessageNumber(msg::PartieResult::TYPE)) return;
+            summary.rounds = static_cast<int>(board.spiele.size());
+            summary.winner = table.LastWinner();
+            summary.points.clear();
+            if (IsDifferenzler(board.gameType)) {
+                summary.bySeat = true;
+                summary.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
+            } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardModel*>(&board)) {
+                summary.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
+                                  coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
+            } else {
+                summary.points = {board.GetTeamPartieTotalPoints(1), board.GetTeamPartieTotalPoints(2)};
+            }
+        };
+    }
+
+    // Plays game `game` (the next of the chain) into `text`; false with `error` when it stops.
+    bool Play(int game, const std::string& settingsLine, std::string& text, GameSummary& played, std::string& error) {
+        const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(game - 1);
+        transcript = &text;
+        if (options.log) {
+            text += "# game " + std::to_string(game) + " seed " + std::to_string(seed) + " scene " +
+                    table.Settings().sceneName + "\n";
+            text += "# settings " + settingsLine + "\n";
+        }
+        summary = GameSummary{};
+        summary.game = game;
+        summary.seed = seed;
+        summary.sceneName = table.Settings().sceneName;
+        dealt = false;
+        if (game == 1) table.Start();
+        else if (game == firstGame) table.StartFollowingGame();
+        else table.StartNextGame(seed);
+        table.RunUntilIdle();
+        transcript = nullptr;
+        if (!table.AwaitsNewGame()) {
+            error = "game " + std::to_string(game) + " (seed " + std::to_string(seed) + ") stopped in client state " +
+                    StateName(table.ClientState());
+            return false;
+        }
+        if (!options.log && options.summaries) text += summary.ToJson() + "\n";
+        played = summary;
+        return true;
+    }
+
+    ScoreBoardModel& Board() { return table.Board(); }
+
+    // The next game's first dealer follows this game's winner: the board's dealer before the deal.
+    static int NextStart(const GameSummary& summary) { return summary.winner == 1 ? 1 : 0; }
+
+private:
+    static GameTableSettings WithStart(GameTableSettings settings, std::uint64_t seed, std::optional<int> geber) {
+        settings.seed = seed;
+        settings.firstGeber = geber;
+        return settings;
+    }
+    void Line(char direction, int number, const std::string& payload) {
+        if (!transcript) return;
+        *transcript += direction;
+        *transcript += ' ';
+        *transcript += std::to_string(number);
+        if (!payload.empty()) {
+            *transcript += ' ';
+            *transcript += payload;
+        }
+        *transcript += '\n';
+    }
+
+    const SimulationOptions& options;
+    GameTable table;
+    int firstGame;
+    std::string* transcript = nullptr;
+    GameSummary summary;
+    bool dealt = false;
+};
+
+GameTableSettings TableSettingsOf(const SimulationOptions& options, const Preferences& preferences) {
+    return GameTableSettings::FromPreferences(SimulationSceneName(options.scene), preferences, SimulationTexts());
+}
+
+// Every seat a computer, no scene: one chain of games, in order.
+SimulationResult RunOnTables(const SimulationOptions& options, const Preferences& preferences, std::ostream& out) {
+    SimulationResult result;
+    const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
+    const GameTableSettings base = TableSettingsOf(options, preferences);
+    GameChain chain(options, base, options.firstGame, options.geber);
+    const int lastGame = options.firstGame + options.games - 1;
+    std::string text;
+    for (int game = options.firstGame; game <= lastGame; ++game) {
+        text.clear();
+        GameSummary summary;
+        const bool ok = chain.Play(game, settingsLine, text, summary, result.error);
+        out << text;
+        if (!ok) return result;
+        if (options.onGame) options.onGame(summary, chain.Board());
+        ++result.played;
+        if (options.keepSummaries) result.games.push_back(summary);
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
 SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& out) {
     SimulationResult result;
     if (auto error = ValidateSimulation(options)) {
         result.error = *error;
         return result;
+    }
+    if (!options.human && !options.pretty && !options.onTableScene) {
+        Preferences preferences;
+        for (const auto& setting : options.settings) ApplyTableSetting(preferences, setting);
+        preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
+        return RunOnTables(options, preferences, out);
     }
     const std::string sceneName = SimulationSceneName(options.scene);
     // Memory only: a run never writes the user's stored preferences.

@@ -86,6 +86,9 @@ struct SimulationOptions {
     // the step after it starts and no step goes to the way between; the messages do not depend
     // on it. 1 moves them as the window does.
     float animationSpeed = 1000.0f;
+    // Plays through a table scene (display, timers and all) instead of a table without one;
+    // --human and --pretty always do.
+    bool onTableScene = false;
 };
 
 struct GameSummary {
