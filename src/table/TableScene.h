@@ -118,6 +118,8 @@ public:
 
     // The computer's card for a seat: a position in its hand, always a playable one.
     int ComputerCardIndex(int seat);
+    // This table's computer players (their memory is the table's alone).
+    AI& ComputerPlayers() { return ai; }
 
 private:
     class DecisionTimer;
@@ -150,6 +152,8 @@ private:
     class MessageRelay;
     class RequestRelay;
 
+    AI ai;
+    AIDifferenzler aiDifferenzler;
     FrameLoop& loop;
     Preferences& preferences;
     const Localisation& texts;
