@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 struct DuelRun {
@@ -15,7 +17,9 @@ struct DuelRun {
 };
 
 DuelRun Duel(const std::string& arguments) {
-    const std::string errFile = testing::TempDir() + "duel-stderr.txt";
+    // Tests run side by side: each run's stderr in a folder of its own.
+    const varnok::test::TempFolder folder("varnok-duel");
+    const std::string errFile = (folder / "stderr.txt").string();
     const std::string command =
         std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool duel " + arguments + " 2>" + errFile;
     DuelRun run;
