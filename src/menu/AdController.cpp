@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/Debug.h"
-#include "platform/HttpGet.h"
+#include "http/HttpGet.h"
 
 namespace varnok {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "../platform/LoopbackHttpServer.h"
+#include "../http/LoopbackHttpServer.h"
 #include "app/game/PictureFetcher.h"
 #include "render/ImageFiles.h"
 
