@@ -46,6 +46,8 @@ std::optional<std::string> DataDirProblem(const std::filesystem::path& dir) {
     // Try what saving does: create a file beside the others. Access bits alone would not do,
     // as they do not tell of read-only mounts, and every right is granted to root.
     const std::filesystem::path probe = dir / (".write-test-" + std::to_string(::getpid()));
+    // A probe left by an earlier process of this number (or a FIFO by its name) is ours to clear.
+    ::unlink(probe.c_str());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return std::string("no file can be written in it: ") + std::strerror(errno);
     ::close(fd);
