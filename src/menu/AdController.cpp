@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/Debug.h"
-#include "platform/HttpGet.h"
+#include "http/HttpGet.h"
 #include "platform/RegularFile.h"
 
 namespace varnok {

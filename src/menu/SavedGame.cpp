@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonRead.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "platform/RegularFile.h"
@@ -172,8 +173,12 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return fail("not valid JSON");
+    json doc;
+    switch (ReadJson(text, doc)) {
+        case JsonFault::None: break;
+        case JsonFault::Syntax: return fail("not valid JSON");
+        case JsonFault::TooDeep: return fail(JsonDepthText());
+    }
     if (!doc.is_object()) return fail("not a JSON object");
     Reader read{doc, {}};
     const int version = read.Int("version", 1, 1'000'000);

@@ -13,6 +13,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Debug.h"
+#include "platform/JsonRead.h"
 #include "platform/RegularFile.h"
 
 
@@ -318,8 +319,12 @@ std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preference
     auto skip = [&](std::string why) {
         if (skipped) skipped->push_back(std::move(why));
     };
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return fail("not valid JSON");
+    json doc;
+    switch (ReadJson(text, doc)) {
+        case JsonFault::None: break;
+        case JsonFault::Syntax: return fail("not valid JSON");
+        case JsonFault::TooDeep: return fail(JsonDepthText());
+    }
     if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
         return fail("no \"values\" object");
     if (auto version = doc.find("version"); version != doc.end()) {

@@ -10,7 +10,7 @@
 #include "authority/MessageFields.h"
 #include "authority/MessageCodecs.h"
 #include "authority/MessageTable.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "scoring/CoiffeurScoreBoardModel.h"

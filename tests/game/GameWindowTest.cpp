@@ -18,7 +18,7 @@
 #include "ui/UiLook.h"
 #include "GameTestSupport.h"
 #include "app/game/TablePictures.h"
-#include "platform/TextElement.h"
+#include "scene/TextElement.h"
 #include "render/CardPictures.h"
 #include "render/ImageFiles.h"
 #include "render/SceneRenderer.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <thread>
 
-#include "../platform/LoopbackHttpServer.h"
+#include "../http/LoopbackHttpServer.h"
 #include "../platform/OddFiles.h"
 #include "app/game/PictureFetcher.h"
 #include "render/ImageFiles.h"

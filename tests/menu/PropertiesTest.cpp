@@ -11,7 +11,7 @@
 #include "menu/AdController.h"
 #include "menu/Properties.h"
 #include "platform/DataDir.h"
-#include "../platform/LoopbackHttpServer.h"
+#include "../http/LoopbackHttpServer.h"
 #include "../platform/OddFiles.h"
 
 namespace varnok {

@@ -11,11 +11,11 @@
 #include "app/tool/Subcommands.h"
 #include "authority/MessageTable.h"
 #include "net/ComputerSeat.h"
-#include "net/GameConnection.h"
+#include "wire/GameConnection.h"
 #include "net/LanResult.h"
-#include "net/NetworkLoop.h"
-#include "net/Server.h"
-#include "platform/FrameLoop.h"
+#include "wire/NetworkLoop.h"
+#include "net/LanHost.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "table/TableScene.h"
@@ -49,7 +49,7 @@ int RunHost(int argc, char** argv) {
     std::uint64_t seed = 1;
     bool log = false;
     std::string name;
-    ServerOptions serverOptions;
+    LanHostOptions serverOptions;
     double timeoutSeconds = 600;
     bool stats = false;
     std::string dieOn;
@@ -150,7 +150,7 @@ int RunHost(int argc, char** argv) {
 
     NetworkLoop network;
     serverOptions.port = port;
-    Server server(network, &table, serverOptions);
+    LanHost server(network, &table, serverOptions);
     server.maxPlayers = players - 1;
     server.onNotice = [](const std::string& text) { std::cerr << "varnok-tool host: " << text << "\n"; };
     bool dealt = false;
@@ -202,7 +202,7 @@ int RunHost(int argc, char** argv) {
     }
     std::cout.flush();
     if (stats) {
-        const Server::Traffic& traffic = server.GetTraffic();
+        const LanHost::Traffic& traffic = server.GetTraffic();
         std::vector<double> relay = traffic.relayMicros;
         std::sort(relay.begin(), relay.end());
         const auto at = [&](double q) {

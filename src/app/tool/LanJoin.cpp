@@ -17,9 +17,9 @@
 #include "authority/MessageCodecs.h"
 #include "net/ComputerSeat.h"
 #include "net/LanResult.h"
-#include "net/NetworkLoop.h"
-#include "net/Server.h"
-#include "platform/FrameLoop.h"
+#include "wire/NetworkLoop.h"
+#include "net/LanHost.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
@@ -195,7 +195,7 @@ int RunJoin(int argc, char** argv) {
     int port = 9999;
     int seat = 1;
     std::string name;
-    ServerOptions finder;
+    LanHostOptions finder;
     double timeoutSeconds = 600;
     // To find the host and connect to it; the window's table waits as long.
     int waitSeconds = 15;
@@ -261,7 +261,7 @@ int RunJoin(int argc, char** argv) {
     session.alwaysPass = alwaysPass;
     session.flood = flood;
     std::unique_ptr<Client> direct;
-    std::unique_ptr<Server> discovery;
+    std::unique_ptr<LanHost> discovery;
     std::string lost;
     std::string lastError;
     bool disconnected = false;
@@ -283,7 +283,7 @@ int RunJoin(int argc, char** argv) {
         direct = std::make_unique<Client>(network, nullptr, &session, address, port);
         wire(*direct);
     } else {
-        discovery = std::make_unique<Server>(network, nullptr, finder);
+        discovery = std::make_unique<LanHost>(network, nullptr, finder);
         discovery->onClientCreated = wire;
         discovery->onNotice = [](const std::string& text) { std::cerr << "varnok-tool join: " << text << "\n"; };
         discovery->StartJoin();
