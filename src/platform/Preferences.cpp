@@ -382,20 +382,29 @@ Preferences Preferences::Open(const std::filesystem::path& file) {
     else if (auto parsed = ParseJson(read.text, &reason, &skipped))
         prefs.values_ = std::move(*parsed);  // nothing has been read yet: no places to forget
     read.text = std::string();
-    // Keys this build does not know stay for a newer one, but only a few: a file of them would
-    // cost memory on every start and be written back each time.
-    std::size_t unknown = 0, dropped = 0;
+    // Keys this build does not know stay for a newer one, but only a few short ones: a file of
+    // them would cost memory on every start, be written back each time and, grown past the
+    // limit, cost every setting at the next start.
+    std::size_t unknown = 0, dropped = 0, tooLong = 0;
     for (auto it = prefs.values_.begin(); it != prefs.values_.end();) {
-        if (FindPreferenceKey(it->first) || ++unknown <= MAX_UNKNOWN_KEYS) {
+        if (FindPreferenceKey(it->first)) {
             ++it;
-            continue;
+        } else if (it->first.size() + AsText(it->second).size() > MAX_UNKNOWN_BYTES) {
+            it = prefs.values_.erase(it);
+            ++tooLong;
+        } else if (++unknown <= MAX_UNKNOWN_KEYS) {
+            ++it;
+        } else {
+            it = prefs.values_.erase(it);
+            ++dropped;
         }
-        it = prefs.values_.erase(it);
-        ++dropped;
     }
     if (dropped > 0)
         skipped.push_back(std::to_string(dropped) + " unknown keys past the first " +
                           std::to_string(MAX_UNKNOWN_KEYS) + " were dropped");
+    if (tooLong > 0)
+        skipped.push_back(std::to_string(tooLong) + (tooLong == 1 ? " unknown key" : " unknown keys") + " longer than " +
+                          std::to_string(MAX_UNKNOWN_BYTES) + " bytes " + (tooLong == 1 ? "was" : "were") + " dropped");
     if (reason.empty() && skipped.empty()) return prefs;
 
     // Keep the file for the user instead of overwriting it on the next save.

@@ -37,6 +37,8 @@ public:
     static constexpr std::size_t MAX_FILE_BYTES = 256 * 1024;
     // Keys this build does not know (a newer one may) are kept up to this many.
     static constexpr std::size_t MAX_UNKNOWN_KEYS = 32;
+    // ...each of at most this many bytes, name and value together.
+    static constexpr std::size_t MAX_UNKNOWN_BYTES = 4096;
     // Files set aside that are kept; older ones are removed.
     static constexpr std::size_t KEPT_ASIDE = 5;
 

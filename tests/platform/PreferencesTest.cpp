@@ -219,6 +219,8 @@ TEST_F(PreferencesFile, AFileLargerThanAnyPreferencesIsSetAsideUnread) {
 TEST_F(PreferencesFile, UnknownKeysPastAFewAreDropped) {
     std::string text = R"({"version":1,"values":{"TargetPoints":2500)";
     for (int i = 0; i < 500; ++i) text += ",\"Unknown" + std::to_string(10000 + i) + "\":" + std::to_string(i);
+    // A long one is dropped whatever its place: kept, it would take the room of the settings.
+    text += ",\"A\":\"" + std::string(Preferences::MAX_UNKNOWN_BYTES, 'x') + "\"";
     text += "}}";
     Write(text);
     Preferences prefs = Preferences::Open(file);
@@ -226,6 +228,8 @@ TEST_F(PreferencesFile, UnknownKeysPastAFewAreDropped) {
     EXPECT_EQ(prefs.Keys().size(), 1 + Preferences::MAX_UNKNOWN_KEYS);
     EXPECT_EQ(prefs.GetInt("Unknown10000", -1), 0) << "the first ones stay";
     EXPECT_FALSE(prefs.HasKey("Unknown10499"));
+    EXPECT_FALSE(prefs.HasKey("A"));
+    EXPECT_NE(prefs.LoadMessage().find("1 unknown key longer than"), std::string::npos) << prefs.LoadMessage();
     EXPECT_NE(prefs.LoadMessage().find(std::to_string(500 - Preferences::MAX_UNKNOWN_KEYS) + " unknown keys"),
               std::string::npos)
         << prefs.LoadMessage();
