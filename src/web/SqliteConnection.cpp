@@ -31,6 +31,8 @@ public:
         // NORMAL keeps every commit across a crash of the process; only a power cut may lose
         // the last commits, never half of one.
         Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        // The storage's own thread checkpoints the log, so no commit waits for one.
+        Script("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=67108864;");
     }
     ~SqliteConnection() override {
         for (auto& [sql, statement] : statements) sqlite3_finalize(statement);

@@ -125,10 +125,45 @@ YearMonth YearMonthOf(std::int64_t unixSeconds) {
     return {tm.tm_year + 1900, tm.tm_mon + 1};
 }
 
-Storage::Storage(const DatabaseAddress& address, std::size_t connections) : pool(address, connections) {}
+Storage::Storage(const DatabaseAddress& address, std::size_t connections) : pool(address, connections) {
+    if (address.engine != Engine::Sqlite) return;
+    checkpointer = std::thread([this, address] {
+        std::unique_ptr<Connection> connection;
+        std::unique_lock lock(checkpointMutex);
+        while (!checkpointWake.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping; })) {
+            try {
+                if (!connection) connection = OpenConnection(address);
+                // Most pages are copied while writers go on; then, holding the writers back
+                // for the rest, the log starts again from its beginning, so it stays small.
+                connection->Script("PRAGMA wal_checkpoint(PASSIVE)");
+                std::lock_guard writers(sqliteWriter);
+                connection->Script("PRAGMA wal_checkpoint(RESTART)");
+            } catch (const DbError&) {
+                connection.reset();  // tried again at the next turn
+            }
+        }
+        if (connection) {
+            try {
+                connection->Script("PRAGMA wal_checkpoint(TRUNCATE)");
+            } catch (const DbError&) {
+            }
+        }
+    });
+}
+
+Storage::~Storage() {
+    {
+        std::lock_guard lock(checkpointMutex);
+        stopping = true;
+    }
+    checkpointWake.notify_all();
+    if (checkpointer.joinable()) checkpointer.join();
+}
 
 template <typename F>
 auto Storage::InTransaction(bool write, F&& work) -> decltype(work(std::declval<Connection&>())) {
+    std::unique_lock<std::mutex> writer(sqliteWriter, std::defer_lock);
+    if (write && Kind() == Engine::Sqlite) writer.lock();
     for (int attempt = 0;; ++attempt) {
         auto connection = pool.Take();
         try {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +89,7 @@ public:
     static constexpr int LATEST_VERSION = 3;
 
     Storage(const DatabaseAddress& address, std::size_t connections);
+    ~Storage();
     Engine Kind() const { return pool.Kind(); }
 
     // Applies the numbered migrations up to `upTo`, each in its own transaction; a second
@@ -138,6 +142,13 @@ private:
     auto InTransaction(bool write, F&& work) -> decltype(work(std::declval<Connection&>()));
 
     ConnectionPool pool;
+    // SQLite has one writer at a time; waiting here costs no busy-handler sleeps.
+    std::mutex sqliteWriter;
+    // SQLite's write-ahead log is folded into the database by this thread.
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool stopping = false;
 };
 
 }  // namespace varnok::web
