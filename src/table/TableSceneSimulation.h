@@ -89,7 +89,12 @@ struct SimulationOptions {
     // Plays through a table scene (display, timers and all) instead of a table without one;
     // --human and --pretty always do.
     bool onTableScene = false;
+    // Threads the games are played on, each game on a table of its own; the output is that of
+    // one thread, in the same order.
+    int jobs = 1;
 };
+
+inline constexpr int MAX_JOBS = 256;
 
 struct GameSummary {
     int game = 0;
