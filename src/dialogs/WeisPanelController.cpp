@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "dialogs/DialogPanel.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "table/TableWeisPanel.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ScoreBoardViewFixture.h"
-#include "platform/TextMetrics.h"
+#include "scene/TextMetrics.h"
 #include "rules/CardDesk.h"
 #include "scoring/TextPrefix.h"
 

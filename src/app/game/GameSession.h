@@ -16,7 +16,7 @@
 #include "app/game/TablePointerInput.h"
 #include "dialogs/WeisPanelController.h"
 #include "menu/SavedGame.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "table/TableScene.h"
 
 namespace varnok {
