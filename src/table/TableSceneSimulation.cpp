@@ -322,9 +322,11 @@ SimulationResult RunOnTables(const SimulationOptions& options, const Preferences
     const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
     const GameTableSettings base = TableSettingsOf(options, preferences);
     GameChain chain(options, base, options.firstGame, options.geber);
-    const int lastGame = options.firstGame + options.games - 1;
+    const int lastGame = options.firstGame + (options.games - 1);
     std::string text;
-    for (int game = options.firstGame; game <= lastGame; ++game) {
+    // Counted past the last game, the number could not pass the largest int.
+    for (long long next = options.firstGame; next <= lastGame; ++next) {
+        const int game = static_cast<int>(next);
         text.clear();
         GameSummary summary;
         const bool ok = chain.Play(game, settingsLine, text, summary, result.error);
