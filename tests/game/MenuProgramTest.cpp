@@ -143,5 +143,30 @@ TEST_F(MenuProgramWindowTest, TheWindowOpensAtTheSizeItHadWhenItWasClosed) {
     fs::remove_all(dir);
 }
 
+// An upright window comes back upright, and a size larger than the screen (stored on another
+// one) opens inside it: the Xvfb screen here is 1280 x 720.
+TEST_F(MenuProgramWindowTest, AStoredSizeOpensOnTheScreenAndUprightStaysUpright) {
+    const struct {
+        int width, height;
+        int expectWidth, expectHeight;
+    } cases[] = {{450, 800, 450, 720}, {4000, 3000, 1280, 720}, {450, 600, 450, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const fs::path dir = FreshDir("stored-" + std::to_string(c.width));
+        {
+            Preferences preferences = Preferences::Open(dir / Preferences::FILE_NAME);
+            preferences.Set(Keys::WINDOW_WIDTH, c.width);
+            preferences.Set(Keys::WINDOW_HEIGHT, c.height);
+            preferences.Save();
+        }
+        RunAndClose(dir);
+        const Preferences again = Preferences::Open(dir / Preferences::FILE_NAME);
+        EXPECT_EQ(again.Get(Keys::WINDOW_WIDTH), c.expectWidth);
+        EXPECT_LE(again.Get(Keys::WINDOW_HEIGHT), c.expectHeight);
+        EXPECT_GE(again.Get(Keys::WINDOW_HEIGHT), std::min(c.expectHeight, 600));
+        fs::remove_all(dir);
+    }
+}
+
 }  // namespace
 }  // namespace varnok

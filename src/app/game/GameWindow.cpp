@@ -90,6 +90,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     if (!virtualClock) {
         windowOptions.width = preferences.Get(Keys::WINDOW_WIDTH);
         windowOptions.height = preferences.Get(Keys::WINDOW_HEIGHT);
+        windowOptions.fitDisplay = true;
     }
     std::string error;
     std::unique_ptr<SdlWindow> window;
