@@ -59,8 +59,9 @@ public:
     void ShowMessage(const std::string& title, const std::string& text);
     // A dialog of the menu is open.
     bool AnyOpen() const;
-    // Asks whether to take up the game left at the last start; "new game" forgets it.
-    void OfferResume(const SavedGame& game);
+    // Asks whether to take up the game left at the last start; "new game" forgets it and then
+    // calls `onNewGame` (a start that asked for a table opens it).
+    void OfferResume(const SavedGame& game, std::function<void()> onNewGame = {});
     // The text of the question for a kept game.
     static std::string ResumeText(const Localisation& texts, const SavedGame& game);
 
