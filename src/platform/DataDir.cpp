@@ -114,9 +114,10 @@ std::optional<std::filesystem::path> TakeDataDirArgument(int& argc, char** argv)
     std::optional<std::filesystem::path> result;
     int out = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+        // A second one stays in argv, where the command line's reader refuses it.
+        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc && !result) {
             result = argv[++i];
-        } else if (std::strncmp(argv[i], "--data-dir=", 11) == 0) {
+        } else if (std::strncmp(argv[i], "--data-dir=", 11) == 0 && !result) {
             result = argv[i] + 11;
         } else {
             argv[out++] = argv[i];
