@@ -1,6 +1,8 @@
 // The game authority's state machine, dealing, trump choice, announcements and statistics.
 #include "authority/OfflineGameController.h"
 
+#include <algorithm>
+
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameTable.h"
 #include "platform/DataDir.h"
@@ -61,9 +63,11 @@ OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, Messag
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
 void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
-void OfflineGameController::ResumeAfterSpiel() {
+bool OfflineGameController::ResumeAfterSpiel() {
+    if (!CanScore()) return false;
     serverState = State::EndOfSpiel;
     Send(msg::MakeMessage(msg::WaitForTouch{0}));
+    return true;
 }
 
 ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
@@ -238,7 +242,16 @@ bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request,
     const int row = request.coiffeurRow;
     enum class Choice { CoiffeurPass, Mode, SchieberPass } choice;
     if (coiffeur) {
-        if (position == COIFFEUR_PASS) choice = Choice::CoiffeurPass;
+        if (position == COIFFEUR_PASS) {
+            // Asked again after its pass, a seat must choose while its team has a row open; a
+            // second pass would send the question round a table of people for ever.
+            const auto& open = board.coiffeurTeamFactors[TeamOf(player) == 1 ? 0 : 1];
+            const bool anyOpen = std::any_of(open.begin(), open.begin() + 8, [](int f) { return f >= 1; });
+            if (spiel->coiffeurHasGeschoben[player] && anyOpen)
+                return Refuse("HandleClientTrumpf: seat " + std::to_string(player) +
+                              " has passed already and must choose");
+            choice = Choice::CoiffeurPass;
+        }
         else if (position <= 5) choice = Choice::Mode;
         else return Refuse("HandleClientTrumpf: position " + std::to_string(position) +
                            " names no Coiffeur mode");
@@ -784,8 +797,9 @@ void OfflineGameController::InitTrumpf(int player) {
         SetTrumpfData();
         return;
     }
-    // Coiffeur: the choice goes round the table until a seat chooses or seat 0 is reached.
-    // Every seat may pass once; at a table of computers only, the second time round must choose.
+    // Coiffeur: the choice goes round the table until a seat chooses or a person's seat is
+    // reached, which is asked itself (its answer goes on round the table). Every seat may pass
+    // once; at a table of computers only, the second time round must choose.
     int seat = player;
     for (int asked = 0;; ++asked) {
         OfferCoiffeurRows(TeamOf(seat), 0);
@@ -797,11 +811,11 @@ void OfflineGameController::InitTrumpf(int player) {
             return;
         }
         seat = NextSeat(seat);
-        if (seat == 0 && !IsComputer(0)) break;
+        if (!IsComputer(seat)) break;
     }
-    OfferCoiffeurRows(1, 0);
-    board.nextPlayer = 0;
-    AskHumanTrumpf(0);
+    OfferCoiffeurRows(TeamOf(seat), 0);
+    board.nextPlayer = seat;
+    AskHumanTrumpf(seat);
 }
 
 void OfflineGameController::SetTrumpfData() {

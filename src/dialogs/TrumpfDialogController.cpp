@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/Debug.h"
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 #include "rules/Spiel.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardModel.h"

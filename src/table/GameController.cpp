@@ -237,6 +237,8 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     Stich* stich = spiel->CurrentStich();
     card.playerNumber = seat;
     if (links.hintTimer) links.hintTimer->Pause();
+    // The trick before is taken back only until the next one has begun.
+    HideUndoButton();
     stich->AddCard(&card);
     stich->ShowWinnerCard(stich->GetWinnerPlayer());
     StichTints::Show(*stich, *this);
@@ -260,7 +262,6 @@ void GameController::RemoveStichCards(int winnerPlayer) {
     const Spiel* spiel = scoreBoard.CurrentSpiel();
     const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
     if (stich && !stich->cards.empty()) OnCardPlay(*stich->cards.back());
-    HideUndoButton();
     HideLogButton();
     ClearStichPointsCounter();
 }

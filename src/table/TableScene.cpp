@@ -8,7 +8,7 @@
 #endif
 
 #include "platform/Debug.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "players/AI.h"

@@ -12,8 +12,8 @@
 
 #include "authority/OfflineGameController.h"
 #include "authority/OfflineGameTable.h"
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 #include "search/SeatKnowledge.h"
 #include "table/AutoContinueTimer.h"
 #include "table/AutoPlayTimer.h"
