@@ -63,9 +63,11 @@ OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, Messag
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
 void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
-void OfflineGameController::ResumeAfterSpiel() {
+bool OfflineGameController::ResumeAfterSpiel() {
+    if (!CanScore()) return false;
     serverState = State::EndOfSpiel;
     Send(msg::MakeMessage(msg::WaitForTouch{0}));
+    return true;
 }
 
 ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }

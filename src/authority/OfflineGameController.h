@@ -43,8 +43,9 @@ public:
     // next receipt starts it, as the new-game dialog's receipt does after a finished game.
     void StartFollowingGame();
     // The table opens on a game kept after one of its rounds (the board holds its score and
-    // finished rounds): the next touch goes on as after that round's result.
-    void ResumeAfterSpiel();
+    // finished rounds): the next touch goes on as after that round's result. A game that could
+    // not score is refused as a new one is (LastError() says why; the table waits to start).
+    bool ResumeAfterSpiel();
 
     // Entry point of the requests of the local table client (17, 26, 27, 52..57), read through
     // the request dispatcher; other numbers are ignored. A malformed request, or one that does

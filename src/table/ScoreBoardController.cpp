@@ -313,7 +313,6 @@ void ScoreBoardController::RemoveStichCards(int winner) {
         for (std::size_t i = 0; i < stich->cards.size(); ++i)
             gameController->MoveCardTo(*stich->cards[i], target, i + 1 == stich->cards.size());
     }
-    gameController->HideUndoButton();
     gameController->HideLogButton();
     gameController->ClearStichPointsCounter();
 }

@@ -2,6 +2,7 @@
 #include "table/TableSceneSimulation.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -170,6 +171,10 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
         return "unknown scene \"" + options.scene + "\" (schieber, coiffeur or differenzler)";
     if (options.games < 1) return "--games must be at least 1";
     if (options.firstGame < 1) return "--game must be at least 1";
+    // Game numbers are whole numbers: the run must end at the largest one at the latest.
+    if (options.games - 1 > INT_MAX - options.firstGame)
+        return "--game " + std::to_string(options.firstGame) + " with --games " + std::to_string(options.games) +
+               " would end after game " + std::to_string(INT_MAX);
     if (options.geber && (*options.geber < 0 || *options.geber > 3))
         return "--geber must be a seat from 0 to 3";
     if (options.log && options.pretty) return "--log and --pretty print the games in two ways: choose one";
@@ -303,8 +308,10 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
             client.ScreenTouched();
     });
 
-    const int lastGame = options.firstGame + options.games - 1;
-    for (int game = options.firstGame; game <= lastGame; ++game) {
+    const int lastGame = options.firstGame + (options.games - 1);
+    // Counted past the last game, the number could not pass the largest int.
+    for (long long next = options.firstGame; next <= lastGame; ++next) {
+        const int game = static_cast<int>(next);
         const std::uint64_t seed = seedOf(game);
         if (options.log) {
             out << "# game " << game << " seed " << seed << " scene " << sceneName << '\n';

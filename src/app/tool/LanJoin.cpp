@@ -2,6 +2,7 @@
 // the real client transport and table client.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/tool/Subcommands.h"
+#include "platform/CommandLine.h"
 #include "authority/MessageCodecs.h"
 #include "net/ComputerSeat.h"
 #include "net/LanResult.h"
@@ -192,55 +194,41 @@ int RunJoin(int argc, char** argv) {
     bool alwaysPass = false;
     int flood = 0;
     std::string dieOn;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view text;
-        const auto value = [&] {
-            if (i + 1 >= argc) return false;
-            text = argv[++i];
-            return true;
-        };
-        if (arg == "--port") {
-            if (!value() || !ParseNumber(text, port) || port < 1 || port > 65535)
-                return Refuse("--port needs a port from 1 to 65535");
-        } else if (arg == "--seat") {
-            if (!value() || !ParseNumber(text, seat) || seat < 1 || seat > 3)
-                return Refuse("--seat needs 1, 2 or 3");
-        } else if (arg == "--name") {
-            if (!value()) return Refuse("--name needs a value");
-            name = text;
-        } else if (arg == "--discovery-port") {
-            int discovery = 0;
-            if (!value() || !ParseNumber(text, discovery) || discovery < 1 || discovery > 65535)
-                return Refuse("--discovery-port needs a port from 1 to 65535");
-            finder.discoveryPort = static_cast<unsigned short>(discovery);
-        } else if (arg == "--timeout") {
-            int seconds = 0;
-            if (!value() || !ParseNumber(text, seconds) || seconds < 1)
-                return Refuse("--timeout needs a whole number of seconds, at least 1");
-            timeoutSeconds = seconds;
-        } else if (arg == "--wait") {
-            if (!value() || !ParseNumber(text, waitSeconds) || waitSeconds < 1)
-                return Refuse("--wait needs a whole number of seconds, at least 1");
-        } else if (arg == "--pass") {
-            alwaysPass = true;
-        } else if (arg == "--flood") {
-            if (!value() || !ParseNumber(text, flood) || flood > 100) return Refuse("--flood needs 0 to 100");
-        } else if (arg == "--die-on") {
-            if (!value()) return Refuse("--die-on needs a moment");
+    bool help = false;
+    int discoveryPort = 0, timeout = 0;
+    FlagTable flags;
+    flags.Number("--port", &port, 1, 65535, "--port needs a port from 1 to 65535")
+        .Number("--seat", &seat, 1, 3, "--seat needs 1, 2 or 3")
+        .Text("--name", &name)
+        .Number("--discovery-port", &discoveryPort, 1, 65535, "--discovery-port needs a port from 1 to 65535")
+        .Number("--timeout", &timeout, 1, INT_MAX, "--timeout needs a whole number of seconds, at least 1")
+        .Number("--wait", &waitSeconds, 1, INT_MAX, "--wait needs a whole number of seconds, at least 1")
+        .Switch("--pass", &alwaysPass)
+        .Number("--flood", &flood, 0, 100, "--flood needs 0 to 100")
+        .Value("--die-on", [&](std::string_view text) -> std::optional<std::string> {
+            if (text != "card" && text != "trumpf" && text != "schieben" && text != "ansage" && text != "round" &&
+                text != "touch")
+                return "--die-on needs card, trumpf, schieben, ansage, round or touch";
             dieOn = text;
-            if (dieOn != "card" && dieOn != "trumpf" && dieOn != "schieben" && dieOn != "ansage" &&
-                dieOn != "round" && dieOn != "touch")
-                return Refuse("--die-on needs card, trumpf, schieben, ansage, round or touch");
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: varnok-tool " << USAGE << "\n";
-            return 0;
-        } else if (!arg.empty() && arg[0] != '-' && address.empty()) {
-            address = arg;
-        } else {
-            return Refuse("unknown argument \"" + std::string(arg) + "\"\nusage: varnok-tool " + USAGE);
-        }
+            return std::nullopt;
+        }, "--die-on needs a moment")
+        .Words([&](std::string_view word) -> std::optional<std::string> {
+            if (!address.empty()) return "the host's address is given twice (\"" + address + "\", \"" + std::string(word) + "\")";
+            address = word;
+            return std::nullopt;
+        })
+        .Stop("--help", &help)
+        .Stop("-h", &help);
+    if (auto error = flags.Parse(argc, argv)) {
+        if (error->rfind("unknown argument", 0) == 0) *error += "\nusage: varnok-tool " + std::string(USAGE);
+        return Refuse(*error);
     }
+    if (help) {
+        std::cout << "usage: varnok-tool " << USAGE << "\n";
+        return 0;
+    }
+    if (discoveryPort) finder.discoveryPort = static_cast<unsigned short>(discoveryPort);
+    if (timeout) timeoutSeconds = timeout;
 
     NetworkLoop network;
     Localisation english;
