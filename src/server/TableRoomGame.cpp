@@ -314,6 +314,12 @@ void TableRoomGame::Touch(int seat) {
 void TableRoomGame::Advance(double seconds) {
     if (!started) return;
     loop->Advance(seconds);
+    // The table's own client waits for a touch of its own now and then (a meld shown): nobody
+    // touches online, so the server does once the table has been seen.
+    if (!touchSeat && table->Client().CurrentState() == State::WaitingForTouch) {
+        touchSeat = 0;
+        touchIn = stepSeconds;
+    }
     if (touchSeat) {
         touchIn -= seconds;
         if (touchIn <= 0) {

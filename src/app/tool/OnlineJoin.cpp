@@ -314,7 +314,10 @@ public:
                 if (fieldAt(0) == me) moment = "ansage";
                 break;
             case MessageType::NewSpiel: moment = "round"; break;
-            case MessageType::PartieResult: result = LanResult::Of(*table, me, name); break;
+            case MessageType::PartieResult:
+                result = LanResult::Of(*table, me, name);
+                gameOver = true;
+                break;
             default: break;
         }
         if (!moment.empty() && moment == dieOn) std::raise(SIGKILL);
@@ -445,7 +448,7 @@ int RunOnlineJoin(int argc, char** argv) {
         }
         const int events = seat.connection.Poll([&](const Event& e) { seat.OnEvent(e); });
         const bool busy = seat.seat && !seat.seat->WaitsForNetwork();
-        if (!events && !busy) seat.connection.Wait(std::chrono::milliseconds(20));
+        if (!events) seat.connection.Wait(std::chrono::milliseconds(busy ? 1 : 20));
         if (seat.table) seat.loop.Advance(0.1);
     }
     if (!seat.result) {
