@@ -3,7 +3,7 @@
 #include "dialogs/WeisPanelController.h"
 
 #include "dialogs/DialogPanel.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "table/TableWeisPanel.h"

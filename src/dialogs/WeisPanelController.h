@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialogs/DialogContext.h"
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "table/TableSceneParts.h"
 
 namespace varnok {

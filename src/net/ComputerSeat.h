@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 
 namespace varnok {
 

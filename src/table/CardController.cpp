@@ -6,7 +6,7 @@
 
 #include "platform/Debug.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "rules/GameContext.h"
 #include "rules/Spiel.h"
 #include "rules/Stich.h"

@@ -2,8 +2,8 @@
 #include "table/CoiffeurScoreBoardController.h"
 
 #include "platform/Debug.h"
-#include "platform/Scene.h"
-#include "platform/TextElement.h"
+#include "scene/Scene.h"
+#include "scene/TextElement.h"
 #include "scoring/TextPrefix.h"
 
 namespace varnok {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/Color.h"
-#include "platform/FrameLoop.h"
-#include "platform/SceneMath.h"
+#include "scene/Color.h"
+#include "scene/FrameLoop.h"
+#include "scene/SceneMath.h"
 
 namespace varnok {
 

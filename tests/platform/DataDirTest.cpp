@@ -54,12 +54,12 @@ const BadFolder BAD_FOLDERS[] = {
      }},
     // Not even root may write here.
     {"NotWritable", "no file can be written", [](const fs::path&) { return fs::path("/proc"); }},
-    {"PreferencesAreAFolder", "is not a file",
+    {"PreferencesAreAFolder", "is a folder, not a regular file",
      [](const fs::path& base) {
          fs::create_directories(base / "data" / Preferences::FILE_NAME);
          return base / "data";
      }},
-    {"PreferencesAreAFifo", "is not a file",
+    {"PreferencesAreAFifo", "is a FIFO, not a regular file",
      [](const fs::path& base) {
          fs::create_directories(base / "data");
          ::mkfifo((base / "data" / Preferences::FILE_NAME).c_str(), 0600);

@@ -8,10 +8,10 @@
 
 #include "authority/GameLink.h"
 #include "authority/MessageTable.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "rules/Spiel.h"
 #include "rules/Stich.h"
 #include "scoring/ScoreBoardModel.h"

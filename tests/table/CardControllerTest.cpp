@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "CardControllerTestTable.h"
-#include "platform/Tween.h"
+#include "scene/Tween.h"
 #include "table/TableLayout.h"
 
 namespace varnok {

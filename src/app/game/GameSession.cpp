@@ -299,6 +299,9 @@ bool GameSession::OnKey(UiKey key) {
         Client().ScreenTouched();
         return true;
     }
+    // Outside the own turn the arrows belong to nobody: moving a ring onto the quit button
+    // there would let Right and Enter, meant for the cards, ask to leave. Tab reaches the buttons.
+    if (key == UiKey::Left || key == UiKey::Right || key == UiKey::Up || key == UiKey::Down) return true;
     return dialogs->OnKey(key);
 }
 

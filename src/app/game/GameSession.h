@@ -15,7 +15,7 @@
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
 #include "menu/SavedGame.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "table/TableScene.h"
 
 namespace varnok {
