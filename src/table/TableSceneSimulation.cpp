@@ -322,9 +322,11 @@ SimulationResult RunOnTables(const SimulationOptions& options, const Preferences
     const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
     const GameTableSettings base = TableSettingsOf(options, preferences);
     GameChain chain(options, base, options.firstGame, options.geber);
-    const int lastGame = options.firstGame + options.games - 1;
+    const int lastGame = options.firstGame + (options.games - 1);
     std::string text;
-    for (int game = options.firstGame; game <= lastGame; ++game) {
+    // Counted past the last game, the number could not pass the largest int.
+    for (long long next = options.firstGame; next <= lastGame; ++next) {
+        const int game = static_cast<int>(next);
         text.clear();
         GameSummary summary;
         const bool ok = chain.Play(game, settingsLine, text, summary, result.error);
@@ -357,10 +359,11 @@ struct Block {
 
 void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, const std::string& settingsLine,
                Block& block, bool firstBlock) {
-    const int last = block.first + block.count - 1;
+    const int last = block.first + (block.count - 1);
     if (firstBlock) {
         GameChain chain(options, base, options.firstGame, options.geber);
-        for (int game = block.first; game <= last; ++game) {
+        for (long long next = block.first; next <= last; ++next) {
+            const int game = static_cast<int>(next);
             std::string text;
             GameSummary summary;
             const bool ok = chain.Play(game, settingsLine, text, summary, block.error[0]);
@@ -377,7 +380,8 @@ void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, 
         chains[start] = std::make_unique<GameChain>(options, base, block.first, start + 1);
     std::array<bool, 2> running{true, true};
     block.merged = block.count;
-    for (int game = block.first; game <= last; ++game) {
+    for (long long next = block.first; next <= last; ++next) {
+        const int game = static_cast<int>(next);
         for (int start = 0; start < 2; ++start) {
             if (!running[start]) continue;
             std::string text;
@@ -411,10 +415,10 @@ SimulationResult RunOnTablesInParallel(const SimulationOptions& options, const P
     // enough of them to keep every thread busy to the end.
     const int blockGames = std::max(8, (options.games + jobs * 4 - 1) / (jobs * 4));
     std::vector<Block> blocks;
-    for (int first = options.firstGame, left = options.games; left > 0;) {
+    for (long long first = options.firstGame, left = options.games; left > 0;) {
         Block block;
-        block.first = first;
-        block.count = std::min(blockGames, left);
+        block.first = static_cast<int>(first);
+        block.count = static_cast<int>(std::min<long long>(blockGames, left));
         first += block.count;
         left -= block.count;
         blocks.push_back(std::move(block));

@@ -368,6 +368,13 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
         << err;
     EXPECT_EQ(Lines(out).size(), 1u) << out;
     EXPECT_NE(out.find("\"game\":2147483647"), std::string::npos) << out;
+    // So are the last games of a run on threads, in blocks up to the largest number.
+    EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --game 2147483630 --games 18 --geber 0 --jobs 4",
+                      out, err),
+              0)
+        << err;
+    EXPECT_EQ(Lines(out).size(), 18u) << out;
+    EXPECT_NE(out.find("\"game\":2147483647"), std::string::npos) << out;
 }
 
 }  // namespace
