@@ -324,7 +324,9 @@ SimulationResult RunOnTables(const SimulationOptions& options, const Preferences
     GameChain chain(options, base, options.firstGame, options.geber);
     const int lastGame = options.firstGame + options.games - 1;
     std::string text;
-    for (int game = options.firstGame; game <= lastGame; ++game) {
+    // Counted wider than the game numbers: the last one may be the largest int.
+    for (long long next = options.firstGame; next <= lastGame; ++next) {
+        const int game = static_cast<int>(next);
         text.clear();
         GameSummary summary;
         const bool ok = chain.Play(game, settingsLine, text, summary, result.error);
