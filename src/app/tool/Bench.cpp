@@ -23,7 +23,8 @@ namespace varnok::tool {
 namespace {
 
 constexpr const char* USAGE =
-    "bench [--schieber N] [--coiffeur N] [--differenzler N] [--seed S] [--animation-speed F]";
+    "bench [--schieber N] [--coiffeur N] [--differenzler N] [--seed S] [--animation-speed F]   "
+    "(--animation-speed: through the table scene, its cards that many times faster than in the window)";
 
 constexpr int DEFAULT_SCHIEBER = 200;
 constexpr int DEFAULT_COIFFEUR = 50;
@@ -160,6 +161,8 @@ int RunBench(int argc, char** argv) {
         options.settings = variant.settings;
         options.seed = seed;
         options.animationSpeed = static_cast<float>(animationSpeed);
+        // The tables play without a scene; an animation speed asks for the table scene.
+        options.onTableScene = flags.Given("--animation-speed");
         options.games = variant.games;
         options.summaries = false;
         options.keepSummaries = false;
