@@ -72,11 +72,11 @@ LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& la
     server->onClientCreated = [this, report](Client& client) {
         client.onError = report;
         client.onDisconnected = [this](const std::string&) { connectionLost = true; };
-        client.onConnected = [this] {
-            connected = true;
-            hostWait.Cancel();
-        };
+        // The wait runs on until a host is reached for good: a client that reached none is
+        // dropped while the table listens for other hosts.
+        client.onConnected = [this] { connected = true; };
     };
+    server->onClientDropped = [this](Client&) { connected = false; };
     server->onNotice = [report](const std::string& text) {
         if (text.rfind("Network Error: ", 0) == 0 || text.rfind("No server created", 0) == 0) report(text);
     };
