@@ -11,6 +11,7 @@
 #include "rules/CardDesk.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
@@ -50,14 +51,16 @@ msg::WeisText WeisTextOf(const Weis& weis) {
 
 }  // namespace
 
-OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink,
-                                             Preferences& storedPreferences)
-    : table(gameTable),
-      sink(messageSink),
-      preferences(storedPreferences),
-      requests(MessageDirection::ToAuthority, CLASS_NAME) {
+OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink)
+    : table(gameTable), sink(messageSink), requests(MessageDirection::ToAuthority, CLASS_NAME) {
     RegisterRequests();
     Start();
+}
+
+OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink,
+                                             Preferences& preferences)
+    : OfflineGameController(gameTable, messageSink) {
+    AddOutcomeListener([&preferences](const GameOutcome& outcome) { WriteOfflineStatistics(outcome, preferences); });
 }
 
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
@@ -621,20 +624,17 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
     // The next game's dealer follows from this game's winner (a seat in Differenzler).
     partieWinner = IsDifferenzler(board.gameType) ? board.GetWinnerTeam() : winnerTeam;
     GameMessage result;
-    int score = 0;
-    int rounds = 0;
     if (IsDifferenzler(board.gameType)) {
         result = msg::MakeMessage(msg::PartieResultDifferenzler{board.partieDifferenzPoints});
-        score = board.partieDifferenzPoints[0];
-        rounds = board.targetPoints;
     } else if (IsCoiffeur(board.gameType)) {
         result = msg::MakeMessage(msg::PartieResultCoiffeur{winnerTeam});
-        score = FloorDiv(board.partieStichPoints[0] + board.partieStichPoints[2], 10);
     } else {
         result = msg::MakeMessage(msg::PartieResult{board.partieStichPoints, board.partieWeisPoints,
                                                     board.partieStiche, winnerTeam});
+        ++(winnerTeam == 1 ? winsTeam0 : winsTeam1);
     }
-    WriteStatistic(score, rounds);
+    const GameOutcome outcome = Outcome(GameOutcome::End::Finished);
+    for (const auto& listener : outcomeListeners) listener(outcome);
     serverState = State::EndOfPartie;
     Debug::Log("SetEndOfGame: report the analytics event complete_game");
     table.ReportAnalyticsEvent("complete_game", "game_mode", board.gameMode);
@@ -643,43 +643,45 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
     Send(msg::MakeMessage(msg::WaitForTouch{0}));
 }
 
-void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
+void OfflineGameController::AnnounceAbandoned(int seat) {
+    GameOutcome outcome = Outcome(GameOutcome::End::Abandoned);
+    outcome.leftSeat = seat;
+    for (const auto& listener : outcomeListeners) listener(outcome);
+}
+
+GameOutcome OfflineGameController::Outcome(GameOutcome::End end) const {
     ScoreBoardModel& board = Board();
-    const auto add = [this](const IntKey& key) { preferences.Increment(key); };
-    if (IsCoiffeur(board.gameType)) {
-        if (endWinnerTeam == 1) {
-            add(Keys::WON_COIFFEUR_GAMES);
-            // -1 means no best score yet; the first game's score is at least 0.
-            if (currentScore >= std::max(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), 0))
-                preferences.Set(Keys::COIFFEUR_HIGH_SCORE, currentScore);
-        } else {
-            add(Keys::LOST_COIFFEUR_GAMES);
-        }
-    } else if (IsDifferenzler(board.gameType)) {
-        if (board.GetWinnerTeam() == 0) {
-            add(Keys::WON_DIFFERENZLER_GAMES);
-            if (const IntKey* key = Keys::DifferenzlerHighScore(targetRounds)) {
-                const int stored = preferences.Get(*key);
-                if (currentScore < stored || stored < 0) {
-                    preferences.Set(*key, currentScore);
-                    if (targetRounds == 8)
-                        Debug::LogFormat("WriteStatistic current score {} saved!", currentScore);
-                }
-            }
-        } else {
-            add(Keys::LOST_DIFFERENZLER_GAMES);
-        }
-    } else {
-        if (endWinnerTeam == 1) {
-            add(Keys::WON_SCHIEBER_GAMES);
-            ++winsTeam0;
-        } else {
-            add(Keys::LOST_SCHIEBER_GAMES);
-            ++winsTeam1;
-        }
+    GameOutcome outcome;
+    outcome.end = end;
+    outcome.gameType = board.gameType;
+    outcome.gameMode = board.gameMode;
+    outcome.rounds = static_cast<int>(board.spiele.size());
+    for (int seat = 0; seat < 4; ++seat) {
+        GameOutcome::Seat& s = outcome.seats[seat];
+        s.name = board.playerNames[seat];
+        s.id = table.SeatHolderId(seat);
+        s.computer = IsComputer(seat);
     }
-    std::string error;
-    if (!preferences.Save(&error)) ReportSaveFailure("The statistics of the game were not saved: " + error);
+    if (IsDifferenzler(board.gameType)) {
+        outcome.variant = "Differenzler";
+        outcome.bySeat = true;
+        outcome.winner = board.GetWinnerTeam();
+        outcome.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
+        outcome.targetRounds = board.targetPoints;
+        outcome.bestScore = board.partieDifferenzPoints[0];
+    } else if (IsCoiffeur(board.gameType)) {
+        outcome.variant = "Coiffeur";
+        outcome.winner = end == GameOutcome::End::Finished ? endWinnerTeam : 0;
+        if (const auto* coiffeur = dynamic_cast<const CoiffeurScoreBoardModel*>(&board))
+            outcome.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
+                              coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
+        outcome.bestScore = FloorDiv(board.partieStichPoints[0] + board.partieStichPoints[2], 10);
+    } else {
+        outcome.variant = "Schieber";
+        outcome.winner = end == GameOutcome::End::Finished ? endWinnerTeam : 0;
+        outcome.points = {board.GetTeamPartieTotalPoints(1), board.GetTeamPartieTotalPoints(2)};
+    }
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------------------------

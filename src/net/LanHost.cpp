@@ -12,6 +12,7 @@
 #include "wire/NetworkLoop.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
+#include "platform/PlayerName.h"
 #include "platform/PreferenceKeys.h"
 #include "rules/PlayerController.h"
 #include "scoring/ScoreBoardModel.h"
@@ -24,14 +25,12 @@ namespace {
 
 int instances = 0;
 
-// A name keeps its fields apart and fits a label: commas and control characters become
+// A name keeps its fields apart and fits a label: cleaned as every name is, its commas become
 // blanks, and it is cut at a character boundary.
-std::string CleanName(const std::string& name, std::size_t maxCharacters) {
-    std::string clean;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        clean.push_back(c == ',' || byte < 0x20 || byte == 0x7F ? ' ' : c);
-    }
+std::string SeatName(const std::string& name, std::size_t maxCharacters) {
+    std::string clean = CleanName(name);
+    for (char& c : clean)
+        if (c == ',') c = ' ';
     clean.resize(CutToCharacters(clean, maxCharacters).size());
     return clean;
 }
@@ -435,7 +434,7 @@ void LanHost::HandleRequest(int connectionID, const MyNetworkMessage& request) {
                                         " over the connection of seat " + std::to_string(seat));
             accepted();
             ScoreBoardModel& board = table->Board();
-            std::string name = CleanName(payload, MAX_NAME_CHARACTERS);
+            std::string name = SeatName(payload, MAX_NAME_CHARACTERS);
             // A name of blanks alone would leave the seat unnamed on every board.
             if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
             board.SetPlayerName(UniqueName(board, name, seat), seat);

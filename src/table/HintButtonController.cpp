@@ -61,7 +61,7 @@ HintButtonController::PlayersMemory HintButtonController::Remember() const {
     GameController& client = table.Client();
     if (const Spiel* spiel = table.Board().CurrentSpiel()) memory.pulled = spiel->playerHasAngezogen;
     for (int seat = 0; seat < 4; ++seat) memory.lastAction[seat] = client.Seat(seat).lastAction;
-    memory.trumpfCount = AI::Shared().trumpfCount;
+    memory.trumpfCount = table.ComputerPlayers().trumpfCount;
     return memory;
 }
 
@@ -252,7 +252,7 @@ void HintButtonController::ReplayGame() {
     if (const auto at = memoryAt.find(static_cast<int>(copied.size())); at != memoryAt.end()) {
         spiel.playerHasAngezogen = at->second.pulled;
         for (int seat = 0; seat < 4; ++seat) client.Seat(seat).lastAction = at->second.lastAction[seat];
-        AI::Shared().trumpfCount = at->second.trumpfCount;
+        table.ComputerPlayers().trumpfCount = at->second.trumpfCount;
     }
     // 7.
     if (links.carpet) links.carpet->HideStichPointsCounter();

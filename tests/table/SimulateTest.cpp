@@ -342,6 +342,9 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
         {"--scene schieber --games 2147483648", "--games needs a whole number from 1 to 2147483647"},
         {"--scene schieber --pretty --pretty", "--pretty is given twice"},
         {"--scene schieber --geber 1 --geber 2", "--geber is given twice"},
+        // A name with a terminal's title sequence would pass into --pretty and --log.
+        {"--scene schieber --set 'MyName=A\x1b]0;x\x07'", "--set MyName: holds control characters or direction overrides"},
+        {"--scene schieber --set 'MyName=A\xe2\x80\xae'", "--set MyName: holds control characters or direction overrides"},
     };
     for (const auto& [arguments, said] : bad) {
         std::string out, err;

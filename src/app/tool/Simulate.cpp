@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* USAGE =
     "simulate --scene schieber|coiffeur|differenzler [--set KEY=VALUE]... [--seed S] "
-    "[--games N] [--game G [--geber D]] [--log | --pretty] [--human [--undo-every K]]";
+    "[--games N] [--game G [--geber D]] [--log | --pretty] [--human [--undo-every K]] [--jobs J]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool simulate: " << message << "\n";
@@ -46,6 +46,7 @@ int RunSimulate(int argc, char** argv) {
         .Number<std::uint64_t>("--seed", &options.seed, 0, UINT64_MAX)
         .Number("--games", &options.games, 1, INT_MAX)
         .Number("--game", &options.firstGame, 1, INT_MAX)
+        .Number("--jobs", &options.jobs, 1, MAX_JOBS)
         .Value("--geber", [&](std::string_view text) -> std::optional<std::string> {
             const auto geber = WholeNumber<int>(text, 0, 3);
             if (!geber) return "--geber needs a seat from 0 to 3";
