@@ -29,6 +29,8 @@ function(varnok_test_folder name)
   endif()
   add_executable(test_${name} ${_sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # Helpers every test folder shares (tests/support).
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(test_${name} PRIVATE
     VARNOK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VARNOK_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "authority/MessageCheck.h"
-#include "net/FrameReader.h"
+#include "wire/FrameReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varnok;

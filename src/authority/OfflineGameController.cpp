@@ -1,6 +1,8 @@
 // The game authority's state machine, dealing, trump choice, announcements and statistics.
 #include "authority/OfflineGameController.h"
 
+#include <algorithm>
+
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameTable.h"
 #include "platform/DataDir.h"
@@ -9,6 +11,7 @@
 #include "rules/CardDesk.h"
 #include "rules/PlayerController.h"
 #include "rules/Spiel.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
@@ -48,22 +51,26 @@ msg::WeisText WeisTextOf(const Weis& weis) {
 
 }  // namespace
 
-OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink,
-                                             Preferences& storedPreferences)
-    : table(gameTable),
-      sink(messageSink),
-      preferences(storedPreferences),
-      requests(MessageDirection::ToAuthority, CLASS_NAME) {
+OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink)
+    : table(gameTable), sink(messageSink), requests(MessageDirection::ToAuthority, CLASS_NAME) {
     RegisterRequests();
     Start();
+}
+
+OfflineGameController::OfflineGameController(OfflineGameTable& gameTable, MessageSink& messageSink,
+                                             Preferences& preferences)
+    : OfflineGameController(gameTable, messageSink) {
+    AddOutcomeListener([&preferences](const GameOutcome& outcome) { WriteOfflineStatistics(outcome, preferences); });
 }
 
 void OfflineGameController::Start() { serverState = State::ReadyToStart; }
 void OfflineGameController::StartFollowingGame() { serverState = State::NewPartie; }
 
-void OfflineGameController::ResumeAfterSpiel() {
+bool OfflineGameController::ResumeAfterSpiel() {
+    if (!CanScore()) return false;
     serverState = State::EndOfSpiel;
     Send(msg::MakeMessage(msg::WaitForTouch{0}));
+    return true;
 }
 
 ScoreBoardModel& OfflineGameController::Board() const { return table.ScoreBoard(); }
@@ -238,7 +245,16 @@ bool OfflineGameController::HandleClientTrumpf(const msg::ClientTrumpf& request,
     const int row = request.coiffeurRow;
     enum class Choice { CoiffeurPass, Mode, SchieberPass } choice;
     if (coiffeur) {
-        if (position == COIFFEUR_PASS) choice = Choice::CoiffeurPass;
+        if (position == COIFFEUR_PASS) {
+            // Asked again after its pass, a seat must choose while its team has a row open; a
+            // second pass would send the question round a table of people for ever.
+            const auto& open = board.coiffeurTeamFactors[TeamOf(player) == 1 ? 0 : 1];
+            const bool anyOpen = std::any_of(open.begin(), open.begin() + 8, [](int f) { return f >= 1; });
+            if (spiel->coiffeurHasGeschoben[player] && anyOpen)
+                return Refuse("HandleClientTrumpf: seat " + std::to_string(player) +
+                              " has passed already and must choose");
+            choice = Choice::CoiffeurPass;
+        }
         else if (position <= 5) choice = Choice::Mode;
         else return Refuse("HandleClientTrumpf: position " + std::to_string(position) +
                            " names no Coiffeur mode");
@@ -608,20 +624,17 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
     // The next game's dealer follows from this game's winner (a seat in Differenzler).
     partieWinner = IsDifferenzler(board.gameType) ? board.GetWinnerTeam() : winnerTeam;
     GameMessage result;
-    int score = 0;
-    int rounds = 0;
     if (IsDifferenzler(board.gameType)) {
         result = msg::MakeMessage(msg::PartieResultDifferenzler{board.partieDifferenzPoints});
-        score = board.partieDifferenzPoints[0];
-        rounds = board.targetPoints;
     } else if (IsCoiffeur(board.gameType)) {
         result = msg::MakeMessage(msg::PartieResultCoiffeur{winnerTeam});
-        score = FloorDiv(board.partieStichPoints[0] + board.partieStichPoints[2], 10);
     } else {
         result = msg::MakeMessage(msg::PartieResult{board.partieStichPoints, board.partieWeisPoints,
                                                     board.partieStiche, winnerTeam});
+        ++(winnerTeam == 1 ? winsTeam0 : winsTeam1);
     }
-    WriteStatistic(score, rounds);
+    const GameOutcome outcome = Outcome(GameOutcome::End::Finished);
+    for (const auto& listener : outcomeListeners) listener(outcome);
     serverState = State::EndOfPartie;
     Debug::Log("SetEndOfGame: report the analytics event complete_game");
     table.ReportAnalyticsEvent("complete_game", "game_mode", board.gameMode);
@@ -630,43 +643,45 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
     Send(msg::MakeMessage(msg::WaitForTouch{0}));
 }
 
-void OfflineGameController::WriteStatistic(int currentScore, int targetRounds) {
+void OfflineGameController::AnnounceAbandoned(int seat) {
+    GameOutcome outcome = Outcome(GameOutcome::End::Abandoned);
+    outcome.leftSeat = seat;
+    for (const auto& listener : outcomeListeners) listener(outcome);
+}
+
+GameOutcome OfflineGameController::Outcome(GameOutcome::End end) const {
     ScoreBoardModel& board = Board();
-    const auto add = [this](const IntKey& key) { preferences.Increment(key); };
-    if (IsCoiffeur(board.gameType)) {
-        if (endWinnerTeam == 1) {
-            add(Keys::WON_COIFFEUR_GAMES);
-            // -1 means no best score yet; the first game's score is at least 0.
-            if (currentScore >= std::max(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), 0))
-                preferences.Set(Keys::COIFFEUR_HIGH_SCORE, currentScore);
-        } else {
-            add(Keys::LOST_COIFFEUR_GAMES);
-        }
-    } else if (IsDifferenzler(board.gameType)) {
-        if (board.GetWinnerTeam() == 0) {
-            add(Keys::WON_DIFFERENZLER_GAMES);
-            if (const IntKey* key = Keys::DifferenzlerHighScore(targetRounds)) {
-                const int stored = preferences.Get(*key);
-                if (currentScore < stored || stored < 0) {
-                    preferences.Set(*key, currentScore);
-                    if (targetRounds == 8)
-                        Debug::LogFormat("WriteStatistic current score {} saved!", currentScore);
-                }
-            }
-        } else {
-            add(Keys::LOST_DIFFERENZLER_GAMES);
-        }
-    } else {
-        if (endWinnerTeam == 1) {
-            add(Keys::WON_SCHIEBER_GAMES);
-            ++winsTeam0;
-        } else {
-            add(Keys::LOST_SCHIEBER_GAMES);
-            ++winsTeam1;
-        }
+    GameOutcome outcome;
+    outcome.end = end;
+    outcome.gameType = board.gameType;
+    outcome.gameMode = board.gameMode;
+    outcome.rounds = static_cast<int>(board.spiele.size());
+    for (int seat = 0; seat < 4; ++seat) {
+        GameOutcome::Seat& s = outcome.seats[seat];
+        s.name = board.playerNames[seat];
+        s.id = table.SeatHolderId(seat);
+        s.computer = IsComputer(seat);
     }
-    std::string error;
-    if (!preferences.Save(&error)) ReportSaveFailure("The statistics of the game were not saved: " + error);
+    if (IsDifferenzler(board.gameType)) {
+        outcome.variant = "Differenzler";
+        outcome.bySeat = true;
+        outcome.winner = board.GetWinnerTeam();
+        outcome.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
+        outcome.targetRounds = board.targetPoints;
+        outcome.bestScore = board.partieDifferenzPoints[0];
+    } else if (IsCoiffeur(board.gameType)) {
+        outcome.variant = "Coiffeur";
+        outcome.winner = end == GameOutcome::End::Finished ? endWinnerTeam : 0;
+        if (const auto* coiffeur = dynamic_cast<const CoiffeurScoreBoardModel*>(&board))
+            outcome.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
+                              coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
+        outcome.bestScore = FloorDiv(board.partieStichPoints[0] + board.partieStichPoints[2], 10);
+    } else {
+        outcome.variant = "Schieber";
+        outcome.winner = end == GameOutcome::End::Finished ? endWinnerTeam : 0;
+        outcome.points = {board.GetTeamPartieTotalPoints(1), board.GetTeamPartieTotalPoints(2)};
+    }
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -784,8 +799,9 @@ void OfflineGameController::InitTrumpf(int player) {
         SetTrumpfData();
         return;
     }
-    // Coiffeur: the choice goes round the table until a seat chooses or seat 0 is reached.
-    // Every seat may pass once; at a table of computers only, the second time round must choose.
+    // Coiffeur: the choice goes round the table until a seat chooses or a person's seat is
+    // reached, which is asked itself (its answer goes on round the table). Every seat may pass
+    // once; at a table of computers only, the second time round must choose.
     int seat = player;
     for (int asked = 0;; ++asked) {
         OfferCoiffeurRows(TeamOf(seat), 0);
@@ -797,11 +813,11 @@ void OfflineGameController::InitTrumpf(int player) {
             return;
         }
         seat = NextSeat(seat);
-        if (seat == 0 && !IsComputer(0)) break;
+        if (!IsComputer(seat)) break;
     }
-    OfferCoiffeurRows(1, 0);
-    board.nextPlayer = 0;
-    AskHumanTrumpf(0);
+    OfferCoiffeurRows(TeamOf(seat), 0);
+    board.nextPlayer = seat;
+    AskHumanTrumpf(seat);
 }
 
 void OfflineGameController::SetTrumpfData() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "authority/GameLink.h"
+#include "authority/GameOutcome.h"
 #include "authority/MessageCodecs.h"
 #include "authority/MessageDispatcher.h"
 #include "authority/MessageTable.h"
@@ -31,7 +32,10 @@ class OfflineGameController : public RequestSink {
 public:
     static constexpr const char* CLASS_NAME = "OfflineGameController";
 
-    // The table, the sink and the preferences must outlive the authority.
+    // The table and the sink must outlive the authority.
+    OfflineGameController(OfflineGameTable& table, MessageSink& sink);
+    // The same, with the local player's statistics written to `preferences` (which must outlive
+    // the authority) at each game's end.
     OfflineGameController(OfflineGameTable& table, MessageSink& sink, Preferences& preferences);
     // Its request routes point at this object.
     OfflineGameController(const OfflineGameController&) = delete;
@@ -43,8 +47,9 @@ public:
     // next receipt starts it, as the new-game dialog's receipt does after a finished game.
     void StartFollowingGame();
     // The table opens on a game kept after one of its rounds (the board holds its score and
-    // finished rounds): the next touch goes on as after that round's result.
-    void ResumeAfterSpiel();
+    // finished rounds): the next touch goes on as after that round's result. A game that could
+    // not score is refused as a new one is (LastError() says why; the table waits to start).
+    bool ResumeAfterSpiel();
 
     // Entry point of the requests of the local table client (17, 26, 27, 52..57), read through
     // the request dispatcher; other numbers are ignored. A malformed request, or one that does
@@ -91,7 +96,13 @@ public:
     void RestartStich(int vorhandPlayer);
     void EndOfStich(Stich& currentStich, Spiel& currentSpiel);
     void SetEndOfGame(int winnerTeam);
-    void WriteStatistic(int currentScore, int targetRounds);
+
+    // Told once at every game's end, and when a seat is abandoned, in the order added.
+    void AddOutcomeListener(GameOutcomeListener listener) { outcomeListeners.push_back(std::move(listener)); }
+    // A person has left `seat` (already a computer seat): the listeners hear of it.
+    void AnnounceAbandoned(int seat);
+    // The record of the game as it stands.
+    GameOutcome Outcome(GameOutcome::End end) const;
 
     // Empty while the last request was accepted.
     const std::string& LastError() const { return lastError; }
@@ -135,7 +146,7 @@ private:
     State serverState = State::ReadyToStart;
     OfflineGameTable& table;
     MessageSink& sink;
-    Preferences& preferences;
+    std::vector<GameOutcomeListener> outcomeListeners;
     std::string lastError;
     MessageDispatcher requests;
     int trumpfAskedPlayer = -1;  // the seat the last message 20 asked

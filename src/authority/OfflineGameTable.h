@@ -27,6 +27,8 @@ public:
     virtual CardDesk& Desk() = 0;
     // The local human's seat: 0 offline and at the host.
     virtual int MyPlayerNumber() const { return 0; }
+    // Who holds a seat (a server's account id); empty offline and for computer seats.
+    virtual std::string SeatHolderId(int /*seat*/) const { return {}; }
 
     // A computer seat's trump mode, "X" to pass, choosing among the modes of `colorFactors`
     // (the authority's list while the seat chooses). The default asks the computer players.

@@ -7,7 +7,7 @@
 #include "platform/Debug.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "ui/UiLayer.h"

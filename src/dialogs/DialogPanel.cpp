@@ -1,7 +1,7 @@
 // A table dialog's pop-up with its header and the labels it lays out, each with the room it has.
 #include "dialogs/DialogPanel.h"
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/SceneMath.h"
-#include "platform/TextElement.h"
+#include "scene/Color.h"
+#include "scene/SceneMath.h"
+#include "scene/TextElement.h"
 #include "ui/UiButton.h"
 #include "ui/UiPopup.h"
 

@@ -2,7 +2,7 @@
 // start-up problems with it).
 #include "dialogs/MessageBoxController.h"
 
-#include "platform/TextMetrics.h"
+#include "scene/TextMetrics.h"
 #include "ui/UiLook.h"
 
 namespace varnok {

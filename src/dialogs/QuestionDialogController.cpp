@@ -2,6 +2,7 @@
 #include "dialogs/QuestionDialogController.h"
 
 #include "table/GameController.h"
+#include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 
 namespace varnok {
@@ -54,6 +55,7 @@ void QuestionDialogController::Show() {
     context.client.isDialogActive = true;
     FitLabels();
     popup->Open();
+    if (focusRightFirst) context.layer.Focus(rightButton);
 }
 
 void QuestionDialogController::Hide() {

@@ -29,6 +29,8 @@ public:
     // Escape answers as the right button does.
     std::function<void()> onLeft;
     std::function<void()> onRight;
+    // The right button ("no") has the focus when the dialog opens, so Enter alone keeps the game.
+    bool focusRightFirst = false;
     // At the press itself, before the dialog has closed and the answer's action runs.
     std::function<void()> onAnswer;
 

@@ -4,7 +4,7 @@
 #include "dialogs/MessageBoxController.h"
 #include "dialogs/QuestionDialogController.h"
 #include "platform/Debug.h"
-#include "platform/TextElement.h"
+#include "scene/TextElement.h"
 #include "table/GameController.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"

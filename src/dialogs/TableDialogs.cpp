@@ -55,6 +55,7 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     quit = std::make_unique<QuestionDialogController>(context, "QuitGameDialog", "quitGameDialogTitle",
                                                       "quitGameDialogmessage");
     quit->onLeft = [this] { table.Client().BackToMenuScene(); };
+    quit->focusRightFirst = true;
     trumpf->quitDialog = quit.get();
     spiel->quitDialog = quit.get();
     end->quitDialog = quit.get();

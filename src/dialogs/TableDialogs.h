@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialogs/DialogContext.h"
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "ui/UiInput.h"
 
 namespace varnok {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/Debug.h"
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 #include "rules/Spiel.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardModel.h"
@@ -30,7 +30,9 @@ int TrumpfDialogController::PictureOf(const std::string& sceneName, int position
 }
 
 TrumpfDialogController::TrumpfDialogController(const DialogContext& dialogContext)
-    : DialogPanel(dialogContext.layer, "TrumpfDialog", {WIDTH, HEIGHT}, {CENTRE_X, CENTRE_Y}, true),
+    : DialogPanel(dialogContext.layer, "TrumpfDialog",
+                  {WIDTH, dialogContext.client.SceneName() == "CoiffeurScene" ? HEIGHT + PASSES_ROOM : HEIGHT},
+                  {CENTRE_X, CENTRE_Y}, true),
       context(dialogContext),
       differenzler(context.client.SceneName() == "DifferenzlerScene"),
       coiffeur(context.client.SceneName() == "CoiffeurScene") {
@@ -61,13 +63,18 @@ TrumpfDialogController::TrumpfDialogController(const DialogContext& dialogContex
         UiButton& pass = *signs[PASS_POSITION];
         pass.SetSize({PASS_SIZE, PASS_SIZE});
         pass.SetPicture(set, PictureOf(context.client.SceneName(), PASS_POSITION), {54.0f, 54.0f});
-        pass.SetPosition({WIDTH / 2 - UiLook::PADDING - PASS_SIZE / 2, -HEIGHT / 2 + UiLook::PADDING + PASS_SIZE / 2});
+        const float height = coiffeur ? HEIGHT + PASSES_ROOM : HEIGHT;
+        pass.SetPosition({WIDTH / 2 - UiLook::PADDING - PASS_SIZE / 2, -height / 2 + UiLook::PADDING + PASS_SIZE / 2});
         pass.SetText("");
         if (coiffeur) {
             noRows = &AddLabel("NoRows", {0.0f, (FIRST_LINE_Y + SECOND_LINE_Y) / 2}, WIDTH - 2 * UiLook::PADDING,
                                UiLook::BODY_FONT);
             noRows->SetText(context.Text("coiffeurNoRowsLeft"));
             noRows->SetActive(false);
+            // Between the header, which the taller dialog lifts, and the first line of signs.
+            passes = &AddLabel("Passes", {0.0f, FIRST_LINE_Y + SIGN_HEIGHT / 2 + UiLook::BODY_FONT},
+                               WIDTH - 2 * UiLook::PADDING, UiLook::BODY_FONT);
+            passes->SetActive(false);
         }
     }
     popup->HideNow();
@@ -107,6 +114,12 @@ void TrumpfDialogController::Show() {
         pass.SetChosen(false);
     }
     header->SetText(prefix + context.Text(differenzler ? "ansageDialogHeader" : "trumpfDialogHeader"));
+    if (passes) {
+        // The seats before may have passed without a sign on the table: say who.
+        const std::string passed = context.client.CoiffeurPassesText();
+        passes->SetText(passed);
+        passes->SetActive(!passed.empty());
+    }
     choosing = false;
     FitLabels();
     popup->Open();

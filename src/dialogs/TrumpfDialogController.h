@@ -20,6 +20,8 @@ public:
     // Wide enough that four signs a line leave the pass sign in the corner room of its own.
     static constexpr float WIDTH = 860.0f;
     static constexpr float HEIGHT = 340.0f;
+    // Coiffeur: the line under the header that names the seats that passed.
+    static constexpr float PASSES_ROOM = 36.0f;
     // Above the own hand, clear of the score board and below the quit button.
     static constexpr float CENTRE_X = 110.0f;
     static constexpr float CENTRE_Y = 100.0f;
@@ -47,6 +49,8 @@ public:
     TextElement* SliderPoints() const { return sliderPoints; }
     // Coiffeur: says why only the pass sign is offered when the team has no row left.
     TextElement* NoRowsText() const { return noRows; }
+    // Coiffeur: who passed before the choice came here; inactive when nobody did.
+    TextElement* PassesText() const { return passes; }
     // The picture a sign shows for a mode-list position in this scene.
     static int PictureOf(const std::string& sceneName, int position);
 
@@ -63,6 +67,7 @@ private:
     void MakeChoice(int position);
     void HoldAutoPlay();
     TextElement* noRows = nullptr;
+    TextElement* passes = nullptr;
 
     DialogContext context;
     bool differenzler;

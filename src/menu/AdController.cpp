@@ -1,13 +1,12 @@
 // The app-wide holder of the remote properties: read from the shipped file, optionally fetched.
 #include "menu/AdController.h"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "platform/Debug.h"
-#include "platform/HttpGet.h"
+#include "http/HttpGet.h"
+#include "platform/RegularFile.h"
 
 namespace varnok {
 
@@ -36,16 +35,12 @@ void AdController::Use(std::optional<Properties> read, const std::string& proble
 }
 
 bool AdController::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    // A FIFO in the resources would block the start in open().
+    const FileText text = ReadRegularFile(file, MAX_DOCUMENT_BYTES);
     std::string problem;
     std::optional<Properties> read;
-    if (!in) {
-        problem = "cannot be read";
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        read = Properties::FromJson(text.str(), &problem);
-    }
+    if (!text.Ok()) problem = "cannot be read (" + text.why + ")";
+    else read = Properties::FromJson(text.text, &problem);
     Use(read, problem, file.string());
     return read.has_value();
 }

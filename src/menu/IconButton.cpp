@@ -1,8 +1,8 @@
 // A square button of the menu with a symbol above its label; pressing it gives a short punch.
 #include "menu/IconButton.h"
 
-#include "platform/FrameLoop.h"
-#include "platform/TextElement.h"
+#include "scene/FrameLoop.h"
+#include "scene/TextElement.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Tween.h"
+#include "scene/Tween.h"
 #include "ui/UiButton.h"
 
 namespace varnok {

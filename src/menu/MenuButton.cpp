@@ -4,7 +4,7 @@
 #include "dialogs/DialogContext.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "platform/TextElement.h"
+#include "scene/TextElement.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
 #include "ui/UiLook.h"
 

@@ -17,7 +17,7 @@
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiBox.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Color.h"
+#include "scene/Color.h"
 
 namespace varnok {
 

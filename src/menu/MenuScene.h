@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiInput.h"
 
 namespace varnok {

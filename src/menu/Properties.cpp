@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonRead.h"
+
 namespace varnok {
 
 namespace {
@@ -36,9 +38,9 @@ bool ReadText(const Json& document, const char* name, std::string& field, std::s
 }  // namespace
 
 std::optional<Properties> Properties::FromJson(std::string_view text, std::string* error) {
-    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (document.is_discarded()) {
-        if (error) *error = "the document is not JSON";
+    Json document;
+    if (const JsonFault fault = ReadJson(text, document); fault != JsonFault::None) {
+        if (error) *error = fault == JsonFault::TooDeep ? "the document is " + JsonDepthText() : "the document is not JSON";
         return std::nullopt;
     }
     if (!document.is_object()) {

@@ -1,14 +1,16 @@
 // A game in progress kept on disk at the end of each round, so closing the window loses no game.
 #include "menu/SavedGame.h"
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/JsonRead.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
+#include "platform/RegularFile.h"
 #include "rules/Types.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
 #include "scoring/ScoreBoardModel.h"
@@ -171,8 +173,12 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return fail("not valid JSON");
+    json doc;
+    switch (ReadJson(text, doc)) {
+        case JsonFault::None: break;
+        case JsonFault::Syntax: return fail("not valid JSON");
+        case JsonFault::TooDeep: return fail(JsonDepthText());
+    }
     if (!doc.is_object()) return fail("not a JSON object");
     Reader read{doc, {}};
     const int version = read.Int("version", 1, 1'000'000);
@@ -231,7 +237,46 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
     if (IsCoiffeur(game.gameType) && game.rounds > 16) return fail("a Coiffeur game has 16 rounds");
     if (IsDifferenzler(game.gameType) && game.rounds > game.targetPoints)
         return fail("more rounds than the game's " + std::to_string(game.targetPoints));
+    if (auto why = game.CannotGoOn()) return fail(*why);
     return game;
+}
+
+std::optional<std::string> SavedGame::CannotGoOn() const {
+    // The target a new game may be begun with.
+    const auto outside = [](int value, int min, int max) -> std::optional<std::string> {
+        if (value >= min && value <= max) return std::nullopt;
+        return "\"targetPoints\" " + std::to_string(value) + " is outside " + std::to_string(min) + ".." +
+               std::to_string(max);
+    };
+    if (IsSchieber(gameType)) {
+        if (auto why = targetType == 0 ? outside(targetPoints, Keys::TARGET_POINTS.min, Keys::TARGET_POINTS.max)
+                                       : outside(targetPoints, Keys::TARGET_ROUNDS.min, Keys::TARGET_ROUNDS.max))
+            return why;
+        // As a new game: without a factor above 0 no round would score and the game never end.
+        if (std::none_of(colorFactors.begin(), colorFactors.end(), [](int factor) { return factor >= 1; }))
+            return "no trump mode can score: every factor of game type " + std::to_string(gameType) + " is 0";
+    } else if (IsDifferenzler(gameType)) {
+        if (auto why = outside(targetPoints, Keys::TARGET_GAMES.min, Keys::TARGET_GAMES.max)) return why;
+    } else {
+        // Each round plays one row of the trump team: a row is open (its factor) or played (0),
+        // and as many are played as rounds were. Otherwise a team would be asked to choose among
+        // no rows for ever, or the game would end before its 16 rounds.
+        int played = 0;
+        for (std::size_t team = 0; team < coiffeurTeamFactors.size(); ++team) {
+            for (int row = 0; row < 10; ++row) {
+                const int factor = coiffeurTeamFactors[team][static_cast<std::size_t>(row)];
+                const int own = row < CoiffeurScoreBoardModel::ROW_COUNT ? row + 1 : 0;
+                if (factor == 0 && own != 0) ++played;
+                else if (factor != own)
+                    return "row " + std::to_string(row + 1) + " of the " + (team == 0 ? "first" : "second") +
+                           " team has factor " + std::to_string(factor) + ", not " + std::to_string(own);
+            }
+        }
+        if (played != rounds)
+            return std::to_string(played) + " rows played after " + std::to_string(rounds) +
+                   (rounds == 1 ? " round" : " rounds");
+    }
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> SavedGame::FileFor(const Preferences& preferences) {
@@ -250,28 +295,24 @@ bool SavedGame::Write(const std::filesystem::path& file, const SavedGame& game, 
 std::optional<SavedGame> SavedGame::Read(const std::filesystem::path& file, std::string* error) {
     if (error) error->clear();
     RemoveAbandonedTemporaries(file);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    FileText read = ReadRegularFile(file, MAX_FILE_BYTES);
+    if (read.result == FileRead::Missing) return std::nullopt;
     std::string why;
     std::optional<SavedGame> game;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "it cannot be opened";
-    } else if (std::filesystem::file_size(file, ec) > MAX_FILE_BYTES) {
-        why = "it is larger than any saved game";
-    } else {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        game = FromJson(buffer.str(), &why);
+    switch (read.result) {
+        case FileRead::Ok: game = FromJson(read.text, &why); break;
+        case FileRead::TooLarge: why = "it is larger than any saved game"; break;
+        case FileRead::NotRegular: why = "it is " + read.why; break;
+        default: why = "it cannot be opened: " + read.why;
     }
     if (game) return game;
-    // Kept for whoever wants to look at it, and out of the way so that it is said once.
-    auto aside = file;
-    aside += ".unreadable";
-    std::filesystem::rename(file, aside, ec);
+    // Kept for whoever wants to look at it (each under its own name), and out of the way so
+    // that it is said once.
+    std::string notMoved;
+    const auto aside = SetAside(file, "unreadable", Aside::Move, KEPT_ASIDE, &notMoved);
     if (error)
         *error = "The saved game in " + file.string() + " could not be read (" + why + "); " +
-                 (ec ? "it was left in place." : "it was moved to " + aside.string() + ".");
+                 (aside ? "it was moved to " + aside->string() + "." : "it was left in place (" + notMoved + ").");
     return std::nullopt;
 }
 

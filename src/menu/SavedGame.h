@@ -20,6 +20,8 @@ struct SavedGame {
     static constexpr int FILE_VERSION = 1;
     // More rounds than any game lasts (a Schieber game to 100000 points is far shorter).
     static constexpr int MAX_ROUNDS = 10000;
+    // Unreadable files set aside that are kept; older ones are removed.
+    static constexpr std::size_t KEPT_ASIDE = 5;
 
     std::string sceneName;  // "SchieberScene", "CoiffeurScene", "DifferenzlerScene"
     int rounds = 0;         // finished rounds, at least 1
@@ -48,6 +50,11 @@ struct SavedGame {
     // variant and tells its displays. False (and nothing changed) for a board of another variant.
     bool ApplyTo(ScoreBoardModel& board) const;
 
+    // Why a game with these settings and this score could not be played on to its end, as a
+    // new game is refused (a Schieber game with no factor, a Coiffeur game whose rows do not
+    // match its rounds, a target no game is begun with); nothing when it can.
+    std::optional<std::string> CannotGoOn() const;
+
     std::string ToJson() const;
     // Nothing when the text is not a saved game of this build's understanding; *error says why.
     static std::optional<SavedGame> FromJson(std::string_view text, std::string* error);
@@ -57,8 +64,9 @@ struct SavedGame {
     static std::optional<std::filesystem::path> FileFor(const Preferences& preferences);
     // Replaces the file whole (a kill in the middle leaves the previous save).
     static bool Write(const std::filesystem::path& file, const SavedGame& game, std::string* error);
-    // Nothing when there is no file (*error empty) or it cannot be read (*error says why, and
-    // the file is moved aside so that it is said once).
+    // Nothing when there is no file (*error empty) or it cannot be read or played on (*error
+    // says why, and the file is moved aside under a name of its own so that it is said once).
+    // Only a regular file (or a link to one) is read: a FIFO would block the start.
     static std::optional<SavedGame> Read(const std::filesystem::path& file, std::string* error);
     static void Remove(const std::filesystem::path& file);
 };

@@ -11,7 +11,7 @@
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiChoiceList.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"

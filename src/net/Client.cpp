@@ -5,8 +5,8 @@
 #include <asio/connect.hpp>
 
 #include "authority/MessageTable.h"
-#include "net/GameConnection.h"
-#include "net/NetworkLoop.h"
+#include "wire/GameConnection.h"
+#include "wire/NetworkLoop.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "table/GameController.h"

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "net/NetworkLoop.h"
+#include "wire/NetworkLoop.h"
 #include "platform/Debug.h"
 
 namespace varnok {

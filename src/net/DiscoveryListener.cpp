@@ -1,7 +1,7 @@
 // A joining device listens for the host's broadcast.
 #include "net/DiscoveryListener.h"
 
-#include "net/NetworkLoop.h"
+#include "wire/NetworkLoop.h"
 
 namespace varnok {
 

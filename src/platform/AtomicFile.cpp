@@ -29,7 +29,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view tex
 
     auto temp = file;
     temp.replace_filename(TemporaryPrefix(file) + std::to_string(::getpid()));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Whatever holds the temporary name (a file of an earlier run with this process number, a
+    // FIFO that would block the open) is ours to replace: the new file is always a fresh one.
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return fail(std::strerror(errno));
     std::size_t written = 0;
     while (written < text.size()) {

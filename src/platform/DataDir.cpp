@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "platform/Debug.h"
+#include "platform/RegularFile.h"
 
 namespace varnok {
 
@@ -45,17 +46,15 @@ std::optional<std::string> DataDirProblem(const std::filesystem::path& dir) {
     // Try what saving does: create a file beside the others. Access bits alone would not do,
     // as they do not tell of read-only mounts, and every right is granted to root.
     const std::filesystem::path probe = dir / (".write-test-" + std::to_string(::getpid()));
+    // A probe left by an earlier process of this number (or a FIFO by its name) is ours to clear.
+    ::unlink(probe.c_str());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return std::string("no file can be written in it: ") + std::strerror(errno);
     ::close(fd);
     ::unlink(probe.c_str());
+    // A link is fine when it leads to a file; a loop or a FIFO would hang or fail every save.
     const std::filesystem::path file = dir / Preferences::FILE_NAME;
-    if (::lstat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        // A link is fine when it leads to a file; a loop or a FIFO would hang or fail every save.
-        struct stat target {};
-        if (!S_ISLNK(info.st_mode) || ::stat(file.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
-            return file.string() + " is not a file";
-    }
+    if (const auto odd = NotARegularFile(file)) return file.string() + " is " + *odd;
     return std::nullopt;
 }
 
@@ -115,9 +114,10 @@ std::optional<std::filesystem::path> TakeDataDirArgument(int& argc, char** argv)
     std::optional<std::filesystem::path> result;
     int out = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+        // A second one stays in argv, where the command line's reader refuses it.
+        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc && !result) {
             result = argv[++i];
-        } else if (std::strncmp(argv[i], "--data-dir=", 11) == 0) {
+        } else if (std::strncmp(argv[i], "--data-dir=", 11) == 0 && !result) {
             result = argv[i] + 11;
         } else {
             argv[out++] = argv[i];

@@ -36,7 +36,8 @@ void ForgetStorageProblems();
 // Shipped resources: VARNOK_RESOURCE_DIR in the environment, else the build's resource folder.
 std::filesystem::path ResourceDir();
 
-// Takes "--data-dir DIR" or "--data-dir=DIR" out of argv, if present.
+// Takes the first "--data-dir DIR" or "--data-dir=DIR" out of argv, if present; a later one is
+// left in argv.
 std::optional<std::filesystem::path> TakeDataDirArgument(int& argc, char** argv);
 
 }  // namespace varnok

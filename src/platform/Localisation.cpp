@@ -1,16 +1,11 @@
 #include "platform/Localisation.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/DataDir.h"
 #include "platform/Debug.h"
+#include "platform/RegularFile.h"
 
 namespace varnok {
 namespace {
@@ -22,38 +17,21 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-enum class ReadResult { Ok, Missing, NotRegular, Failed };
-
-// Only a regular file is read: a FIFO would block the start and a folder reads as nothing.
-// The file is opened without blocking and checked on the open descriptor, so nothing can be
-// swapped in between the check and the read.
-ReadResult ReadFile(const std::filesystem::path& file, std::string& text, std::string& why) {
-    text.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = S_ISDIR(info.st_mode) ? "a folder" : S_ISFIFO(info.st_mode) ? "a FIFO" : "not a regular file";
-        ::close(fd);
-        return ReadResult::NotRegular;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
+// The notices of the start in English, for when the English table itself is missing: the
+// message box that tells of it would otherwise show its keys.
+const std::map<std::string, std::string, std::less<>>& StartNotices() {
+    static const std::map<std::string, std::string, std::less<>> notices = {
+        {"problemTitle", "Notice"},
+        {"OKButton", "OK"},
+        {"dataDirNotWritable", "The data folder cannot be written; settings and statistics will not be kept."},
+        {"preferencesUnreadable", "The stored settings could not be read; the defaults are in use."},
+        {"preferencesPartlyUnreadable",
+         "Some stored settings could not be read; they have their defaults, the others are kept."},
+        {"savedGameUnreadable", "The kept game could not be read; a new game begins."},
+        {"gameLogNotWritable",
+         "The game log {0} cannot be written ({1}). The game goes on; the log misses what could not be written."},
+    };
+    return notices;
 }
 
 }  // namespace
@@ -123,30 +101,34 @@ std::map<std::string, std::string, std::less<>> Localisation::ParseTable(
 void Localisation::Load(int languageSetting, const std::filesystem::path& folder) {
     problems_.clear();
     code_ = LanguageCode(languageSetting);
-    std::string text, why;
     english_.clear();
     table_.clear();
-    // A table that is there but is no file is a set-up fault worth saying without the debug log.
-    const auto notRegular = [&](const std::filesystem::path& file) {
-        problems_.push_back("The texts " + file.string() + " are " + why + ", not a file; they are skipped.");
+    // A table that is there but cannot be read is a set-up fault worth saying without the debug
+    // log; so is a missing English table, which leaves nothing to fall back on.
+    const auto say = [&](std::string problem) {
+        problems_.push_back(std::move(problem));
         if (!Debug::Enabled()) std::cerr << "varnok: " << problems_.back() << '\n';
     };
-    auto englishFile = folder / "en.txt";
-    switch (ReadFile(englishFile, text, why)) {
-        case ReadResult::Ok: english_ = ParseTable(text, englishFile.string(), &problems_); break;
-        case ReadResult::NotRegular: notRegular(englishFile); break;
-        default: problems_.push_back("The English texts " + englishFile.string() + " cannot be read.");
-    }
-    if (code_ != "en") {
-        auto file = folder / (code_ + ".txt");
-        switch (ReadFile(file, text, why)) {
-            case ReadResult::Ok: table_ = ParseTable(text, file.string(), &problems_); break;
-            case ReadResult::NotRegular: notRegular(file); break;
+    const auto read = [&](const std::filesystem::path& file, bool english,
+                          std::map<std::string, std::string, std::less<>>& into) {
+        FileText text = ReadRegularFile(file, MAX_TABLE_BYTES);
+        switch (text.result) {
+            case FileRead::Ok: into = ParseTable(text.text, file.string(), &problems_); return;
+            case FileRead::Missing:
+                if (english)
+                    say("The English texts " + file.string() + " are missing; texts without a table are shown as "
+                        "their keys.");
+                else
+                    problems_.push_back("No texts for language \"" + code_ + "\" (" + file.string() +
+                                        "); English is shown.");
+                return;
             default:
-                problems_.push_back("No texts for language \"" + code_ + "\" (" + file.string() +
-                                    "); English is shown.");
+                say("The texts " + file.string() + " cannot be read (" + text.why + "); they are skipped" +
+                    (english ? " and texts without a table are shown as their keys." : " and English is shown."));
         }
-    }
+    };
+    read(folder / "en.txt", true, english_);
+    if (code_ != "en") read(folder / (code_ + ".txt"), false, table_);
     for (const auto& p : problems_) Debug::LogError(p);
 }
 
@@ -162,11 +144,12 @@ void Localisation::SetTables(std::string code, std::map<std::string, std::string
 std::string Localisation::Get(std::string_view key) const {
     if (auto it = table_.find(key); it != table_.end()) return it->second;
     if (auto it = english_.find(key); it != english_.end()) return it->second;
+    if (auto it = StartNotices().find(key); it != StartNotices().end()) return it->second;
     return std::string(key);
 }
 
 bool Localisation::Has(std::string_view key) const {
-    return table_.count(key) > 0 || english_.count(key) > 0;
+    return table_.count(key) > 0 || english_.count(key) > 0 || StartNotices().count(key) > 0;
 }
 
 }  // namespace varnok

@@ -11,6 +11,9 @@ namespace varnok {
 
 class Localisation {
 public:
+    // A table larger than this is not read: ours hold a few KiB.
+    static constexpr std::size_t MAX_TABLE_BYTES = 1024 * 1024;
+
     // The table the app shows texts from; English until Load is called.
     static Localisation& Current();
 

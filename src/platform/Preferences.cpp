@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <cstring>
 #include <cerrno>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
 #include "platform/Debug.h"
+#include "platform/JsonRead.h"
+#include "platform/PlayerName.h"
+#include "platform/RegularFile.h"
 
 
 namespace varnok {
@@ -152,6 +153,12 @@ std::string Preferences::Get(const TextKey& key, std::string_view defaultValue) 
                                  fallback() + "\" is used");
         return fallback();
     }
+    if (key.isName) {
+        if (std::string clean = CleanName(text); clean != text) {
+            ReportOnce(key.name, name() + "holds control characters or direction overrides; they are left out");
+            text = std::move(clean);
+        }
+    }
     if (text.empty() && !key.mayBeEmpty) return fallback();
     if (CharacterCount(text) > key.maxLength) {
         ReportOnce(key.name, name() + "is longer than " + std::to_string(key.maxLength) +
@@ -178,7 +185,8 @@ void Preferences::Set(const FloatKey& key, float value) {
 void Preferences::Set(const SwitchKey& key, bool on) { SetString(key.name, on ? "1" : "0"); }
 
 void Preferences::Set(const TextKey& key, std::string_view value) {
-    SetString(key.name, CutToCharacters(value, key.maxLength));
+    if (key.isName) SetString(key.name, CutToCharacters(CleanName(value), key.maxLength));
+    else SetString(key.name, CutToCharacters(value, key.maxLength));
 }
 
 void Preferences::Increment(const IntKey& key) {
@@ -217,6 +225,7 @@ std::optional<std::string> Preferences::SetFromText(PreferenceKey key, std::stri
             std::find(textKey.choices.begin(), textKey.choices.end(), text) == textKey.choices.end())
             return quoted + " is not " + RangeText(key);
         if (text.empty() && !textKey.mayBeEmpty) return "may not be empty";
+        if (textKey.isName && CleanName(text) != text) return "holds control characters or direction overrides";
         if (CharacterCount(text) > textKey.maxLength)
             return "is longer than " + std::to_string(textKey.maxLength) + " characters";
         Set(textKey, text);
@@ -319,8 +328,12 @@ std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preference
     auto skip = [&](std::string why) {
         if (skipped) skipped->push_back(std::move(why));
     };
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return fail("not valid JSON");
+    json doc;
+    switch (ReadJson(text, doc)) {
+        case JsonFault::None: break;
+        case JsonFault::Syntax: return fail("not valid JSON");
+        case JsonFault::TooDeep: return fail(JsonDepthText());
+    }
     if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
         return fail("no \"values\" object");
     if (auto version = doc.find("version"); version != doc.end()) {
@@ -358,63 +371,82 @@ std::optional<std::map<std::string, Preferences::Value, std::less<>>> Preference
 Preferences Preferences::Open(const std::filesystem::path& file) {
     Preferences prefs;
     prefs.file_ = file;
-    std::error_code ec;
     RemoveAbandonedTemporaries(file);
-    if (!std::filesystem::exists(file, ec)) return prefs;
+    FileText read = ReadRegularFile(file, MAX_FILE_BYTES);
+    if (read.result == FileRead::Missing) return prefs;
+    if (read.result == FileRead::NotRegular || read.result == FileRead::Failed) {
+        // Not ours to move or replace (another user's file, a FIFO, a folder): once the reason is
+        // mended the settings come back, so nothing is saved over it in this run.
+        prefs.keepFileAsItIs_ = true;
+        prefs.loadMessage_ = "The stored preferences in " + file.string() + " cannot be read (" + read.why +
+                             "); the file is left in place, the default settings are used and nothing is saved "
+                             "over it until the game ends.";
+        std::cerr << "varnok: " << prefs.loadMessage_ << '\n';
+        return prefs;
+    }
 
     std::string reason;
     std::vector<std::string> skipped;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        reason = "it cannot be opened";
-    } else {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        if (in.bad()) reason = "it cannot be read";
-        else if (auto parsed = ParseJson(buffer.str(), &reason, &skipped))
-            prefs.values_ = std::move(*parsed);  // nothing has been read yet: no places to forget
+    if (read.result == FileRead::TooLarge) reason = "it is " + read.why;
+    else if (auto parsed = ParseJson(read.text, &reason, &skipped))
+        prefs.values_ = std::move(*parsed);  // nothing has been read yet: no places to forget
+    read.text = std::string();
+    // Keys this build does not know stay for a newer one, but only a few short ones: a file of
+    // them would cost memory on every start, be written back each time and, grown past the
+    // limit, cost every setting at the next start.
+    std::size_t unknown = 0, dropped = 0, tooLong = 0;
+    for (auto it = prefs.values_.begin(); it != prefs.values_.end();) {
+        if (FindPreferenceKey(it->first)) {
+            ++it;
+        } else if (it->first.size() + AsText(it->second).size() > MAX_UNKNOWN_BYTES) {
+            it = prefs.values_.erase(it);
+            ++tooLong;
+        } else if (++unknown <= MAX_UNKNOWN_KEYS) {
+            ++it;
+        } else {
+            it = prefs.values_.erase(it);
+            ++dropped;
+        }
     }
+    if (dropped > 0)
+        skipped.push_back(std::to_string(dropped) + " unknown keys past the first " +
+                          std::to_string(MAX_UNKNOWN_KEYS) + " were dropped");
+    if (tooLong > 0)
+        skipped.push_back(std::to_string(tooLong) + (tooLong == 1 ? " unknown key" : " unknown keys") + " longer than " +
+                          std::to_string(MAX_UNKNOWN_BYTES) + " bytes " + (tooLong == 1 ? "was" : "were") + " dropped");
     if (reason.empty() && skipped.empty()) return prefs;
 
     // Keep the file for the user instead of overwriting it on the next save.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    // A name no earlier file aside holds, so none is overwritten.
-    auto aside = file;
-    aside += ".unreadable-" + std::to_string(stamp);
-    for (int n = 2; std::filesystem::exists(aside, ec) && n < 1000; ++n) {
-        aside = file;
-        aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
-    }
+    std::string why;
     if (!reason.empty()) {
-        std::filesystem::rename(file, aside, ec);
+        const auto aside = SetAside(file, ASIDE_TAG, Aside::Move, KEPT_ASIDE, &why);
         prefs.loadMessage_ = "The stored preferences in " + file.string() + " could not be read (" +
                              reason + "); ";
-        prefs.loadMessage_ += ec ? "the file was left in place" : "the file was moved to " + aside.string();
+        prefs.loadMessage_ += aside ? "the file was moved to " + aside->string() : "the file was left in place";
         prefs.loadMessage_ += " and the default settings are used.";
     } else {
         // Some values could not be read: the good ones stay, a copy of the whole file is kept,
         // and the file is written back with what was read, so the message comes once.
+        prefs.partlyRead_ = true;
         std::string joined;
-        for (const std::string& why : skipped) joined += (joined.empty() ? "" : "; ") + why;
+        for (const std::string& skip : skipped) joined += (joined.empty() ? "" : "; ") + skip;
         prefs.loadMessage_ = "Some stored preferences in " + file.string() + " could not be read (" +
                              joined + "); their defaults are used and the other settings are kept";
-        std::filesystem::copy_file(file, aside, ec);
+        const auto aside = SetAside(file, ASIDE_TAG, Aside::Copy, KEPT_ASIDE, &why);
         std::string error;
-        if (ec)
-            prefs.loadMessage_ += ", but the file could not be copied aside (" + ec.message() + ").";
+        if (!aside)
+            prefs.loadMessage_ += ", but the file could not be copied aside (" + why + ").";
         else if (!prefs.Save(&error))
-            prefs.loadMessage_ += "; a copy of the file is " + aside.string() + " (" + error + ").";
+            prefs.loadMessage_ += "; a copy of the file is " + aside->string() + " (" + error + ").";
         else
-            prefs.loadMessage_ += "; the file as it was is kept as " + aside.string() + ".";
+            prefs.loadMessage_ += "; the file as it was is kept as " + aside->string() + ".";
     }
     std::cerr << "varnok: " << prefs.loadMessage_ << '\n';
     return prefs;
 }
 
 bool Preferences::Save(std::string* error) const {
-    if (!file_) return true;
+    if (!file_ || keepFileAsItIs_) return true;
     auto fail = [&](const std::string& why) {
         if (error) *error = "Cannot save preferences to " + file_->string() + ": " + why;
         return false;

@@ -21,16 +21,26 @@ public:
     // Memory only: Save() keeps nothing on disk (tools, tests, simulations).
     Preferences() = default;
 
-    // Reads the file if it exists. A file that cannot be read at all is moved aside and the
-    // defaults are used. A file with some bad values (or from a newer version) keeps its good
-    // values, is copied aside, and is written back with what was read. LoadMessage() tells what
-    // happened (it is also written to stderr).
+    // Reads the file if it exists. A file whose text cannot be read at all (or that is too
+    // large) is moved aside and the defaults are used. A file with some bad values (or from a
+    // newer version, or with many unknown keys) keeps its good values, is copied aside, and is
+    // written back with what was read. A file that may not be opened, or is no regular file, is
+    // left where it is: the defaults serve and Save() never writes over it. Only the newest
+    // KEPT_ASIDE files set aside stay. LoadMessage() tells what happened (also on stderr).
     static Preferences Open(const std::filesystem::path& file);
 
     // The preferences file of a data folder.
     static constexpr const char* FILE_NAME = "preferences.json";
     // The version this build writes; a newer one is read as far as it is understood.
     static constexpr int FILE_VERSION = 1;
+    // A preferences file holds a few KiB; a larger one is not read (it is set aside).
+    static constexpr std::size_t MAX_FILE_BYTES = 256 * 1024;
+    // Keys this build does not know (a newer one may) are kept up to this many.
+    static constexpr std::size_t MAX_UNKNOWN_KEYS = 32;
+    // ...each of at most this many bytes, name and value together.
+    static constexpr std::size_t MAX_UNKNOWN_BYTES = 4096;
+    // Files set aside that are kept; older ones are removed.
+    static constexpr std::size_t KEPT_ASIDE = 5;
 
     // Typed reads through the key table. A value of another kind reads as this kind where the
     // meaning is plain (3 for a switch reads "3", "4" for an int reads 4); a value that does not
@@ -77,12 +87,15 @@ public:
     std::vector<std::string> Keys() const;
     const Value* Find(std::string_view key) const;
 
-    // Writes all values to the file (temporary file, flush, rename). Memory-only stores
-    // succeed without writing. Returns false and fills *error on failure; nothing is lost.
+    // Writes all values to the file (temporary file, flush, rename). Memory-only stores and a
+    // file left in place succeed without writing. Returns false and fills *error on failure;
+    // nothing is lost.
     bool Save(std::string* error = nullptr) const;
 
     const std::optional<std::filesystem::path>& File() const { return file_; }
     const std::string& LoadMessage() const { return loadMessage_; }
+    // The file was read but some of its values were not (the others are kept).
+    bool PartlyRead() const { return partlyRead_; }
     // Every bad stored value reported so far, one line each.
     const std::vector<std::string>& Problems() const { return problems_; }
 
@@ -121,8 +134,12 @@ private:
     };
 
     std::map<std::string, Value, std::less<>> values_;
+    static constexpr const char* ASIDE_TAG = "unreadable";
+
     std::optional<std::filesystem::path> file_;
     std::string loadMessage_;
+    bool partlyRead_ = false;
+    bool keepFileAsItIs_ = false;
     mutable std::set<std::string, std::less<>> reported_;
     mutable KeyPlaces keyPlaces_;
     mutable std::vector<std::string> problems_;

@@ -60,13 +60,6 @@ bool AI::ColorList::Contains(char c) const {
     return false;
 }
 
-AI& AI::Shared() {
-    static AI shared;
-    return shared;
-}
-
-int AI::GetBestCardIndex(AITable& table, int player) { return Shared().ChooseCardIndex(table, player); }
-
 const char* AI::TacticLogPrefix(int number) {
     switch (number) {
         case 1: return "Result Ziehen: ";

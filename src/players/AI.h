@@ -15,9 +15,9 @@ class CardDesk;
 class Spiel;
 class Stich;
 
-// One decision is made at a time: the context is shared by every caller (`Shared()`), and
+// One object is one table's computer players: it makes one decision at a time, and
 // `trumpfCount` carries over from one decision to the next in Undenufe and Obenabe, as does each
-// seat's `lastAction`. A colour is a letter 'a'..'d', 'u'/'o' for the direction modes, or 0 for
+// seat's `lastAction`. A table owns its own, so two tables never share a decision's memory. A colour is a letter 'a'..'d', 'u'/'o' for the direction modes, or 0 for
 // none. A card list is a mask: the cards in ascending name order, which is hand order.
 class AI {
 public:
@@ -28,9 +28,6 @@ public:
 
     // The position in the seat's hand (`cardStack`) of the card it plays; -1 without a round,
     // a trick being played or a card in the hand.
-    static int GetBestCardIndex(AITable& table, int player);
-    static AI& Shared();
-
     int ChooseCardIndex(AITable& table, int player);
 
     // Steps 1, 3 and 4 of a decision: fills the context without choosing. False when there is

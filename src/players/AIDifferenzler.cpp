@@ -20,15 +20,6 @@ using mask::Lowest;
 
 }  // namespace
 
-AIDifferenzler& AIDifferenzler::Shared() {
-    static AIDifferenzler shared;
-    return shared;
-}
-
-int AIDifferenzler::GetBestCardIndex(AITable& table, int player) {
-    return Shared().ChooseCardIndex(table, player);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Counting
 

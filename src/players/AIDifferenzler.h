@@ -13,8 +13,8 @@ class CardDesk;
 class Spiel;
 class Stich;
 
-// Like `AI`, one decision at a time in a shared context (`Shared()`). Cards are ids, -1 for none;
-// card lists are masks in hand order.
+// Like `AI`, one object per table, one decision at a time. Cards are ids, -1 for none; card
+// lists are masks in hand order.
 class AIDifferenzler {
 public:
     static constexpr int NONE = -1;
@@ -22,9 +22,6 @@ public:
     // The announcement for a hand; `excludeCard` names a card left out ("-" matches none).
     static int GetAnsagePoints(CardMask cardStock, int player, const Spiel& spiel, std::string_view excludeCard);
     // The position in the seat's hand of the card it plays; -1 when there is nothing to decide.
-    static int GetBestCardIndex(AITable& table, int player);
-    static AIDifferenzler& Shared();
-
     int ChooseCardIndex(AITable& table, int player);
     // Fills the context (steps 1 and 2); false when there is nothing to decide.
     bool FillContext(AITable& table, int player);

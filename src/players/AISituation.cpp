@@ -19,8 +19,8 @@ const char* SceneOf(int gameType) {
 AISituation::AISituation(int gameType, std::optional<std::uint64_t> seed)
     : table(gameType, seed, SceneOf(gameType)), board(nullptr, gameType) {
     table.chooser = [this](int player) {
-        return IsDifferenzler(table.gameType) ? AIDifferenzler::GetBestCardIndex(board, player)
-                                              : AI::GetBestCardIndex(board, player);
+        return IsDifferenzler(table.gameType) ? aiDifferenzler.ChooseCardIndex(board, player)
+                                              : ai.ChooseCardIndex(board, player);
     };
 }
 

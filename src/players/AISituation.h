@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "players/AI.h"
+#include "players/AIDifferenzler.h"
 #include "players/FixedAITable.h"
 #include "rules/RoundTable.h"
 
@@ -44,6 +46,9 @@ public:
     bool bigWeis = true;
     // Each seat's points in the round so far (the Differenzler counter).
     std::array<int, 4> seatPoints{};
+    // This situation's own computer players.
+    AI ai;
+    AIDifferenzler aiDifferenzler;
 };
 
 }  // namespace varnok

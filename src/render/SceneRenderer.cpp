@@ -13,8 +13,8 @@
 #include <iostream>
 
 #include "platform/Debug.h"
-#include "platform/Scene.h"
-#include "platform/TextMetrics.h"
+#include "scene/Scene.h"
+#include "scene/TextMetrics.h"
 #include "render/QuadRaster.h"
 
 namespace varnok {

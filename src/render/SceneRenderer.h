@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/SceneMath.h"
+#include "scene/Color.h"
+#include "scene/SceneMath.h"
 #include "render/PictureSource.h"
 
 struct SDL_Renderer;

@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "platform/Debug.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "render/ImageFiles.h"
 
 namespace varnok {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "render/RgbaImage.h"
 
 struct SDL_Window;

@@ -23,7 +23,7 @@ public:
     bool isBock = false;
     bool isPlayed = false;
     int playerNumber = -1;
-    int imageIndex = 0;  // picture of the set: the k-th card created takes image k
+    int imageIndex = 0;  // picture of the set, which holds the faces by name (colour * 9 + rank)
 
     // Display hooks; the rule objects only announce what the table shows.
     virtual void OnReset() {}               // white tint, turned to the bottom centre, off the table

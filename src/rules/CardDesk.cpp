@@ -51,7 +51,10 @@ CardDesk::CardDesk(int cardTypeValue, std::string_view sceneName, CardFactory fa
     for (const auto& name : *creationOrder_) {
         CardId id = *ParseCardName(name);
         auto card = factory ? factory(id) : std::make_unique<Card>(id);
-        card->imageIndex = spriteVersion++;
+        // By name, not by creation count: the Coiffeur orders would pair a name with another
+        // colour's face.
+        card->imageIndex = PictureIndexOf(id);
+        ++spriteVersion;
         byId_[id] = card.get();
         cardDesk.push_back(card.get());
         owned_.push_back(std::move(card));

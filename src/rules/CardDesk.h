@@ -67,6 +67,11 @@ public:
     bool IsCardPlayed(CardId id) const { return byId_[id]->isPlayed; }
     Card* GetCard(CardId id) const { return byId_[id]; }
 
+    // The picture of a card in a "carddesk_" set. Every set holds its faces in name order, so
+    // at every table and in every deck a card shows its own colour and rank, whatever order
+    // the cards were created in.
+    static int PictureIndexOf(CardId id) { return static_cast<int>(id); }
+
     // The names of the creation order in use.
     const std::array<std::string, CARD_COUNT>& CreationOrder() const { return *creationOrder_; }
 

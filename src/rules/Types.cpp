@@ -50,4 +50,13 @@ const char* StateName(State state) {
     return i >= 0 && i < 25 ? names[i] : "?";
 }
 
+std::vector<int> CoiffeurPassedSeats(int firstSeat, int chooser, bool chooserPassedBefore) {
+    std::vector<int> passed;
+    if (firstSeat < 0 || firstSeat > 3 || chooser < 0 || chooser > 3) return passed;
+    if (chooserPassedBefore)
+        for (int k = 0; k < 4; ++k) passed.push_back((firstSeat + k) % 4);
+    for (int seat = firstSeat; seat != chooser; seat = NextSeat(seat)) passed.push_back(seat);
+    return passed;
+}
+
 }  // namespace varnok

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace varnok {
 
@@ -172,6 +173,12 @@ inline constexpr std::string_view AI_PASS = "X";
 constexpr int TeamOf(int seat) { return seat == 0 || seat == 2 ? 1 : 2; }
 constexpr int PartnerOf(int seat) { return seat + 2 > 3 ? seat - 2 : seat + 2; }
 constexpr int NextSeat(int seat) { return (seat + 1) % 4; }
+
+// The passes of a Coiffeur trump choice, seat by seat in the order they came, before `chooser`
+// is asked (or chooses). The choice goes round from `firstSeat`; a chooser that has passed
+// before has seen it go once all the way round. Only the asking names a computer's pass, so
+// this is how a table tells them.
+std::vector<int> CoiffeurPassedSeats(int firstSeat, int chooser, bool chooserPassedBefore);
 
 // The game states shared by the authority and the table client. Values are stable ids.
 enum class State : int {

@@ -2,7 +2,7 @@
 
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameController.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"

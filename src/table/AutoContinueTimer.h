@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "table/TableSceneParts.h"
 
 namespace varnok {

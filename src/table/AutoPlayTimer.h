@@ -1,7 +1,7 @@
 // Plays for the local player of an online game when his allowance runs out.
 #pragma once
 
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "table/TableSceneParts.h"
 
 namespace varnok {

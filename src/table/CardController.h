@@ -5,10 +5,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/Color.h"
-#include "platform/SceneMath.h"
-#include "platform/Tween.h"
-#include "platform/FrameLoop.h"
+#include "scene/Color.h"
+#include "scene/SceneMath.h"
+#include "scene/Tween.h"
+#include "scene/FrameLoop.h"
 #include "rules/Card.h"
 #include "rules/CardDesk.h"
 #include "table/TableLayout.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/Debug.h"
-#include "platform/Scene.h"
-#include "platform/TextElement.h"
+#include "scene/Scene.h"
+#include "scene/TextElement.h"
 
 namespace varnok {
 

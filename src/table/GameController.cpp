@@ -237,15 +237,20 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     Stich* stich = spiel->CurrentStich();
     card.playerNumber = seat;
     if (links.hintTimer) links.hintTimer->Pause();
+    // The trick before is taken back only until the next one has begun.
+    HideUndoButton();
     stich->AddCard(&card);
     stich->ShowWinnerCard(stich->GetWinnerPlayer());
     StichTints::Show(*stich, *this);
     if (links.carpet) links.carpet->ShowStichPointsCounter();
     ShowTrumpfCounter();
-    if (links.hands)
+    if (links.hands) {
         links.hands->MoveToTable(card, GetRelativePlayer(seat), static_cast<int>(stich->cards.size()));
-    else
+        // The card's place in the trick gave it its seat's layer: a winner comes back on top.
+        if (stich->IsComplete()) StichTints::Show(*stich, *this);
+    } else {
         OnCardPlay(card);
+    }
 }
 
 void GameController::ShowTrumpfCounter() {
@@ -260,7 +265,6 @@ void GameController::RemoveStichCards(int winnerPlayer) {
     const Spiel* spiel = scoreBoard.CurrentSpiel();
     const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
     if (stich && !stich->cards.empty()) OnCardPlay(*stich->cards.back());
-    HideUndoButton();
     HideLogButton();
     ClearStichPointsCounter();
 }
@@ -605,6 +609,10 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
     if (links.inviteButton) links.inviteButton->Hide();
     SetState(State::ShufflingCards);
     pendingCoiffeurRow = 0;
+    coiffeurPasses.clear();
+    coiffeurAskedSeat = -1;
+    coiffeurAskedPassedBefore = false;
+    coiffeurAskedSeats = 0;
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         for (CardId id : hand.cards)
             if (!players[seat]->HasCard(id)) players[seat]->AddCardToStack(cardDesk->GetCard(id));
@@ -859,6 +867,8 @@ void GameController::OnAskTrumpf(const msg::AskTrumpf& ask) {
         return;
     }
     SetState(State::WaitingForTrumpf);
+    const bool coiffeur = IsCoiffeur(scoreBoard.gameType);
+    if (coiffeur) NoteCoiffeurPasses(ask, *spiel);
     if (ask.seat == myPlayerNumber) {
         // The dialog offers the team's open rows.
         if (IsCoiffeur(scoreBoard.gameType)) scoreBoard.ResetCoiffeurColorFactors(TeamOf(myPlayerNumber), 0);
@@ -872,6 +882,58 @@ void GameController::OnAskTrumpf(const msg::AskTrumpf& ask) {
         links.carpet->ShowSchieberArrow(GetRelativePlayer(ask.schiebePlayer));
     }
     ShowStateLine(ask.stateLinePlayer);
+    if (coiffeur && !coiffeurPasses.empty() && links.stateLine) links.stateLine->ShowText(CoiffeurPassesText());
+}
+
+void GameController::NoteCoiffeurPasses(const msg::AskTrumpf& ask, const Spiel& spiel) {
+    // Computer seats pass without a message; the question's seat and the round's first seat
+    // tell who did. A seat asked twice in a round has passed once: a joined device learns that
+    // of other people only from the questions.
+    const unsigned bit = 1u << (ask.seat & 3);
+    coiffeurAskedSeat = ask.seat;
+    coiffeurAskedPassedBefore = spiel.coiffeurHasGeschoben[ask.seat & 3] || (coiffeurAskedSeats & bit) != 0;
+    coiffeurAskedSeats |= bit;
+    coiffeurPasses.clear();
+    for (int seat : CoiffeurPassedSeats(ask.stateLinePlayer, ask.seat, coiffeurAskedPassedBefore))
+        if (seat != ask.seat && std::find(coiffeurPasses.begin(), coiffeurPasses.end(), seat) == coiffeurPasses.end())
+            coiffeurPasses.push_back(seat);
+}
+
+std::string GameController::SeatNamesText(const std::vector<int>& seats) const {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < seats.size(); ++i)
+        text += (i ? ", " : "") + scoreBoard.playerNames[static_cast<std::size_t>(seats[i] & 3)];
+    if (seats.empty()) return text;
+    const std::string& last = scoreBoard.playerNames[static_cast<std::size_t>(seats.back() & 3)];
+    if (text.empty()) return last;
+    // "{0} and {1}": both marks are found in the text before either is replaced, as a name
+    // may hold a mark of its own.
+    std::string joined = texts.Get("listAnd");
+    const std::size_t head = joined.find("{0}"), tail = joined.find("{1}");
+    if (head == std::string::npos || tail == std::string::npos || tail < head) return text + ", " + last;
+    return joined.substr(0, head) + text + joined.substr(head + 3, tail - head - 3) + last + joined.substr(tail + 3);
+}
+
+std::string GameController::CoiffeurPassesText() const {
+    if (coiffeurPasses.empty() || coiffeurAskedSeat < 0) return {};
+    const auto fill = [](const std::string& text, const std::string& names, const std::string& chooser) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 3, "{0}") == 0) out += names, i += 2;
+            else if (text.compare(i, 3, "{1}") == 0) out += chooser, i += 2;
+            else out += text[i];
+        }
+        return out;
+    };
+    const std::string names = SeatNamesText(coiffeurPasses);
+    if (coiffeurAskedSeat != myPlayerNumber)
+        return fill(texts.Get("coiffeurPassedOther"), names, scoreBoard.playerNames[coiffeurAskedSeat & 3]);
+    bool rowsLeft = false;
+    for (int factor : scoreBoard.colorFactors) rowsLeft = rowsLeft || factor > 0;
+    const char* key = !rowsLeft                    ? "coiffeurPassedNoRows"
+                      : coiffeurAskedPassedBefore ? "coiffeurPassedChoose"
+                                                  : "coiffeurPassedChooseOrPass";
+    return fill(texts.Get(key), names, "");
 }
 
 void GameController::OnNewStich(const msg::NewStich& stich) {

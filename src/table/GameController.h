@@ -129,6 +129,14 @@ public:
     }
     // The Coiffeur row (7 or 8) the own seat has chosen before its mode, 0 for none.
     int PendingCoiffeurRow() const { return pendingCoiffeurRow; }
+    // Coiffeur: the other seats that passed before the seat last asked for the trump (message
+    // 20), in the order they passed; empty when the choice came to it first.
+    const std::vector<int>& CoiffeurPasses() const { return coiffeurPasses; }
+    // What the trump dialog and the state line say of those passes ("Comp2, Comp3 and Comp4
+    // passed – choose the trump or pass"); empty when nobody passed.
+    std::string CoiffeurPassesText() const;
+    // "Comp2", "Comp2 and Comp3", "Comp2, Comp3 and Comp4".
+    std::string SeatNamesText(const std::vector<int>& seats) const;
 
     // ---- Online players' trust levels and avatar addresses, by seat (the game-server connection
     // fills them; offline there are none). The carpet draws what is known, from the own seat.
@@ -236,6 +244,7 @@ private:
     void PartieResultShown(int winner);
     void OnAskCard(const msg::AskCard& ask);
     void OnAskTrumpf(const msg::AskTrumpf& ask);
+    void NoteCoiffeurPasses(const msg::AskTrumpf& ask, const Spiel& spiel);
     void OnNewStich(const msg::NewStich& stich);
     void OnWaitForTouch(const msg::WaitForTouch& touch);
     void OnNewPartie();
@@ -265,6 +274,10 @@ private:
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
     bool spielResultShown = false;  // the round's result (15) came before the next touch
     int pendingCoiffeurRow = 0;     // the own row choice until its request is sent
+    std::vector<int> coiffeurPasses;  // see CoiffeurPasses()
+    int coiffeurAskedSeat = -1;       // the seat of the last trump question
+    bool coiffeurAskedPassedBefore = false;
+    unsigned coiffeurAskedSeats = 0;  // seats asked this round, one bit each
     std::array<std::optional<int>, 4> trustLevels{};
     std::array<std::string, 4> avatarUris{};
 };

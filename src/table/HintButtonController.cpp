@@ -61,7 +61,7 @@ HintButtonController::PlayersMemory HintButtonController::Remember() const {
     GameController& client = table.Client();
     if (const Spiel* spiel = table.Board().CurrentSpiel()) memory.pulled = spiel->playerHasAngezogen;
     for (int seat = 0; seat < 4; ++seat) memory.lastAction[seat] = client.Seat(seat).lastAction;
-    memory.trumpfCount = AI::Shared().trumpfCount;
+    memory.trumpfCount = table.ComputerPlayers().trumpfCount;
     return memory;
 }
 
@@ -101,11 +101,17 @@ std::optional<std::string> HintButtonController::WhyNot() const {
     if (!shown) return "the button is not offered";
     if (!authority || table.Board().gameMode != GAME_MODE_OFFLINE) return "only a game against the computer can be taken back";
     if (client.isDialogActive) return "a dialog is open";
+    const Spiel* spiel = table.Board().CurrentSpiel();
+    if (LeadAwaited()) {
+        // The trick has been cleared and the own seat leads the next one: nothing is played yet.
+        if (spiel->stiche.size() > 9) return "the last trick of a round is not taken back";
+        if (!CardsAtRest()) return "a card is still moving";
+        return std::nullopt;
+    }
     if (client.CurrentState() != State::WaitingForTouch) return std::string("the table is not waiting after a trick (") + StateName(client.CurrentState()) + ")";
     const State step = authority->ServerState();
     if (step != State::EndOfStich && step != State::EndOfStichWithWeis && step != State::RemovingWeis)
         return std::string("no trick has just ended (") + StateName(step) + ")";
-    const Spiel* spiel = table.Board().CurrentSpiel();
     if (!spiel || spiel->stiche.empty() || !spiel->stiche.back().IsComplete()) return "no trick has been completed in this round";
     if (spiel->stiche.size() > 8) return "the last trick of a round is not taken back";
     if (!CardsAtRest()) return "a card is still moving";
@@ -125,6 +131,15 @@ void HintButtonController::SubtractFromPartie(const Stich& stich) {
     board.partieStichPoints[winner] -= stich.points * (spiel ? spiel->trumpfFactor : 0);
 }
 
+bool HintButtonController::LeadAwaited() const {
+    GameController& client = table.Client();
+    OfflineGameController* authority = table.Authority();
+    const Spiel* spiel = table.Board().CurrentSpiel();
+    return authority && spiel && client.CurrentState() == State::PlayingHumanCard &&
+           authority->ServerState() == State::WaitingForCard && spiel->stiche.size() >= 2 &&
+           spiel->stiche.back().cards.empty() && spiel->stiche[spiel->stiche.size() - 2].IsComplete();
+}
+
 bool HintButtonController::OnClick() {
     if (auto why = WhyNot()) {
         Debug::Log("HintButton: the trick is not taken back: " + *why);
@@ -140,7 +155,13 @@ bool HintButtonController::OnClick() {
     // 1. Nothing may touch the table meanwhile.
     Hide();
     if (SecondsTimer* timer = client.GetLinks().autoContinueTimer) timer->Pause();
+    const bool leadAwaited = LeadAwaited();
     client.currentState = State::UndoCard;
+    if (leadAwaited) {
+        // The own lead is no longer asked for: the trick before comes back as it lay.
+        if (SecondsTimer* hint = client.GetLinks().hintTimer) hint->Pause();
+        spiel.stiche.pop_back();
+    }
     // 2., 3. The trick leaves the round and the game totals.
     lastStich = spiel.stiche.back();
     SubtractFromPartie(lastStich);
@@ -231,7 +252,7 @@ void HintButtonController::ReplayGame() {
     if (const auto at = memoryAt.find(static_cast<int>(copied.size())); at != memoryAt.end()) {
         spiel.playerHasAngezogen = at->second.pulled;
         for (int seat = 0; seat < 4; ++seat) client.Seat(seat).lastAction = at->second.lastAction[seat];
-        AI::Shared().trumpfCount = at->second.trumpfCount;
+        table.ComputerPlayers().trumpfCount = at->second.trumpfCount;
     }
     // 7.
     if (links.carpet) links.carpet->HideStichPointsCounter();

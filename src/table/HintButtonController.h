@@ -45,6 +45,8 @@ public:
     Stich lastStich;
 
 private:
+    // The trick before has been cleared and the own seat is asked to lead the next one.
+    bool LeadAwaited() const;
     // Takes a trick's points and trick count off the game totals (the end-of-trick path adds
     // them again when the trick is replayed).
     void SubtractFromPartie(const Stich& stich);

@@ -160,12 +160,19 @@ void PrettyTranscript::Trumpf(const std::string& payload) {
     std::string passes;
     if (IsCoiffeur(board.gameType)) {
         coiffeurRow = set.trumpfFactor;
+        // The choice goes round from the seat after the dealer; the trump player is named as
+        // the passing seat when it came back to it. A seat that passes twice (its team has no
+        // row left) is named again.
         const int announcing = set.announcingPlayer.value_or(set.trumpfPlayer);
-        // The trump player is named as the passing seat when the choice came back to it.
-        if (set.schiebePlayer == set.trumpfPlayer)
-            passes = chooser + " passes, " + Name(PartnerOf(set.trumpfPlayer)) + " passes back; ";
-        else if (announcing != set.trumpfPlayer)
-            passes = Name(announcing) + " passes; ";
+        const std::vector<int> passed =
+            CoiffeurPassedSeats(announcing, set.trumpfPlayer, set.schiebePlayer == set.trumpfPlayer);
+        std::array<bool, 4> named{};
+        for (std::size_t i = 0; i < passed.size(); ++i) {
+            if (i > 0) passes += i + 1 == passed.size() ? " and " : ", ";
+            passes += Name(passed[i]) + (named[passed[i]] ? " again" : "");
+            named[passed[i]] = true;
+        }
+        if (!passed.empty()) passes += passed.size() == 1 ? " passes; " : " pass; ";
         out << "  " << passes << chooser << " chooses " << mode << " for row " << set.trumpfFactor << " (×"
             << set.trumpfFactor << ")\n";
         return;

@@ -6,8 +6,8 @@
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
-#include "platform/TextElement.h"
+#include "scene/Scene.h"
+#include "scene/TextElement.h"
 #include "rules/Spiel.h"
 #include "scoring/TextPrefix.h"
 #include "table/CoiffeurScoreBoardController.h"
@@ -313,7 +313,6 @@ void ScoreBoardController::RemoveStichCards(int winner) {
         for (std::size_t i = 0; i < stich->cards.size(); ++i)
             gameController->MoveCardTo(*stich->cards[i], target, i + 1 == stich->cards.size());
     }
-    gameController->HideUndoButton();
     gameController->HideLogButton();
     gameController->ClearStichPointsCounter();
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "scoring/ScoreBoardModel.h"
 
 namespace varnok {

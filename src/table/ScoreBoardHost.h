@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 
 namespace varnok {
 

@@ -3,7 +3,7 @@
 
 #include "rules/GameContext.h"
 #include "rules/Stich.h"
-#include "platform/SceneObject.h"
+#include "scene/SceneObject.h"
 #include "table/CardController.h"
 
 namespace varnok {

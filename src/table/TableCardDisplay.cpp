@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "platform/Debug.h"
-#include "platform/FrameLoop.h"
-#include "platform/SceneObject.h"
+#include "scene/FrameLoop.h"
+#include "scene/SceneObject.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 
 namespace varnok {
 

@@ -1,7 +1,7 @@
 // Connects the table's cards and seats to the client controller: its hand display and card host.
 #pragma once
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "rules/CardDesk.h"
 #include "table/CardController.h"
 #include "table/GameController.h"

@@ -2,7 +2,7 @@
 #include "table/TablePlayerController.h"
 
 #include "platform/Debug.h"
-#include "platform/SceneObject.h"
+#include "scene/SceneObject.h"
 
 namespace varnok {
 

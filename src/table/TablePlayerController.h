@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "rules/PlayerController.h"
 #include "table/CardController.h"
 

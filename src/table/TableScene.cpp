@@ -8,7 +8,7 @@
 #endif
 
 #include "platform/Debug.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "players/AI.h"
@@ -251,8 +251,8 @@ int TableScene::ChooseComputerCard(int seat) {
         return -1;
     const int index = preferences.Get(Keys::COMPUTER_LEVELS[seat & 3]) == "strong" ? StrongCardIndex(seat)
                       : IsDifferenzler(board->gameType)
-                          ? AIDifferenzler::GetBestCardIndex(client->GetAITable(), seat)
-                          : AI::GetBestCardIndex(client->GetAITable(), seat);
+                          ? aiDifferenzler.ChooseCardIndex(client->GetAITable(), seat)
+                          : ai.ChooseCardIndex(client->GetAITable(), seat);
     if (index >= 0 && index < static_cast<int>(player.cardStack.size()) &&
         player.IsCardPlayable(player.cardStack[index]->id))
         return index;

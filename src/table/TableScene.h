@@ -12,8 +12,9 @@
 
 #include "authority/OfflineGameController.h"
 #include "authority/OfflineGameTable.h"
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "gametable/GameTable.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 #include "search/SeatKnowledge.h"
 #include "table/AutoContinueTimer.h"
 #include "table/AutoPlayTimer.h"
@@ -46,13 +47,6 @@ struct TableSceneOptions {
     float screenHeight = 10.0f;
     // Where the game log goes (it must outlive the table); unset, the table keeps it in memory.
     GameLog* gameLog = nullptr;
-};
-
-// How many computer decisions (card, trump, announcement) were taken and the slowest of them.
-struct DecisionTimes {
-    std::uint64_t count = 0;
-    std::chrono::nanoseconds total{0};
-    std::chrono::nanoseconds slowest{0};
 };
 
 // Offline the authority and the client share this table; the messages and requests between
@@ -124,6 +118,8 @@ public:
 
     // The computer's card for a seat: a position in its hand, always a playable one.
     int ComputerCardIndex(int seat);
+    // This table's computer players (their memory is the table's alone).
+    AI& ComputerPlayers() { return ai; }
 
 private:
     class DecisionTimer;
@@ -156,6 +152,8 @@ private:
     class MessageRelay;
     class RequestRelay;
 
+    AI ai;
+    AIDifferenzler aiDifferenzler;
     FrameLoop& loop;
     Preferences& preferences;
     const Localisation& texts;

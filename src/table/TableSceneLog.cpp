@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/Debug.h"
+#include "platform/RegularFile.h"
 
 namespace varnok {
 
@@ -74,17 +74,19 @@ std::optional<std::uintmax_t> GameLogFile::Write(const std::string& line, bool f
         ++lostLines;
         return std::nullopt;
     }
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_TRUNC : O_APPEND);
-    int fd = ::open(file.c_str(), flags, 0644);
+    // A FIFO in the log's place would block the table in open(); it is told and skipped.
+    const int flags = O_CREAT | (fresh ? O_TRUNC : O_APPEND);
+    std::string why;
+    int fd = OpenRegularFileForWriting(file, flags, 0644, &why);
     if (fd < 0 && errno == ENOENT && file.has_parent_path()) {
         // The data folder was taken away during the game: it is made again.
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
-        fd = ::open(file.c_str(), flags, 0644);
+        fd = OpenRegularFileForWriting(file, flags, 0644, &why);
     }
     if (fd < 0) {
         ++lostLines;
-        Report(Reason(errno));
+        Report(why);
         return std::nullopt;
     }
     struct stat info {};
@@ -122,20 +124,17 @@ bool GameLogFile::Cut(std::uintmax_t incoming) {
     }
     std::string tail;
     if (from < size && from > 0) {
-        std::ifstream in(file, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(from - 1));
-        tail.resize(static_cast<std::size_t>(size - from + 1));
-        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+        FileText whole = ReadRegularFile(file, static_cast<std::size_t>(size));
         // A round start is a line start; a file changed behind our back may have moved it.
-        if (!in || tail.front() != '\n') tail.clear();
-        else tail.erase(0, 1);
+        if (whole.Ok() && whole.text.size() == size && whole.text[static_cast<std::size_t>(from - 1)] == '\n')
+            tail = whole.text.substr(static_cast<std::size_t>(from));
     }
     if (tail.empty()) kept = roundStarts.size();
 
     const std::filesystem::path cut = file.string() + ".cut";
     bool written = false;
     {
-        const int fd = ::open(cut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = OpenRegularFileForWriting(cut, O_CREAT | O_TRUNC, 0644, nullptr);
         if (fd >= 0) {
             written = WriteAll(fd, head + tail) == 0;
             written = ::close(fd) == 0 && written;
@@ -152,9 +151,10 @@ bool GameLogFile::Cut(std::uintmax_t incoming) {
     // No room for a second copy (a full disk): the file keeps only its first line, so the limit
     // holds and the space is free for what follows.
     roundStarts.clear();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string why;
+    const int fd = OpenRegularFileForWriting(file, O_CREAT | O_TRUNC, 0644, &why);
     if (fd < 0) {
-        Report(Reason(errno));
+        Report(why);
         return false;
     }
     const int error = WriteAll(fd, head);

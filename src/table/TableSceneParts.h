@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "authority/GameLink.h"
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "rules/Types.h"
 
 namespace varnok {

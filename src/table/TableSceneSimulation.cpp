@@ -1,7 +1,12 @@
 // Whole games played headless through one table: settings keys, validation, transcript, results.
 #include "table/TableSceneSimulation.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -10,7 +15,7 @@
 #include "authority/MessageFields.h"
 #include "authority/MessageCodecs.h"
 #include "authority/MessageTable.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
@@ -18,6 +23,7 @@
 #include "table/PrettyTranscript.h"
 #include "table/SimulatedHuman.h"
 #include "table/TableScene.h"
+#include "gametable/GameTable.h"
 
 namespace varnok {
 
@@ -170,9 +176,16 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
         return "unknown scene \"" + options.scene + "\" (schieber, coiffeur or differenzler)";
     if (options.games < 1) return "--games must be at least 1";
     if (options.firstGame < 1) return "--game must be at least 1";
+    // Game numbers are whole numbers: the run must end at the largest one at the latest.
+    if (options.games - 1 > INT_MAX - options.firstGame)
+        return "--game " + std::to_string(options.firstGame) + " with --games " + std::to_string(options.games) +
+               " would end after game " + std::to_string(INT_MAX);
     if (options.geber && (*options.geber < 0 || *options.geber > 3))
         return "--geber must be a seat from 0 to 3";
     if (options.log && options.pretty) return "--log and --pretty print the games in two ways: choose one";
+    if (options.jobs < 1 || options.jobs > MAX_JOBS) return "--jobs must be from 1 to " + std::to_string(MAX_JOBS);
+    if (options.jobs > 1 && (options.human || options.pretty || options.onTableScene))
+        return "--jobs plays on tables without a scene: not with --human or --pretty";
     if (options.firstGame > 1 && !options.geber)
         return "--game " + std::to_string(options.firstGame) +
                " needs --geber: a later game's dealer follows the previous game's winner (the "
@@ -198,11 +211,302 @@ std::optional<std::string> ValidateSimulation(const SimulationOptions& options) 
     return std::nullopt;
 }
 
+namespace {
+
+// One run of consecutive games on one table without a scene, as a table in a window plays them:
+// the board and the computer players carry over, the deck is seeded anew for each game.
+class GameChain {
+public:
+    // `firstGame` opens the table: game 1 with its opening touch, a later game as one that
+    // follows another, its first round dealt by `geber` (unset: drawn from the seed).
+    GameChain(const SimulationOptions& options, const GameTableSettings& base, int firstGame,
+              std::optional<int> geber)
+        : options(options), table(WithStart(base, options.seed + static_cast<std::uint64_t>(firstGame - 1), geber)),
+          firstGame(firstGame) {
+        ScoreBoardModel& board = table.Board();
+        table.decisionTimes = options.decisionTimes;
+        table.onMessage = [this, &board](int number, const std::string& payload) {
+            if (!dealt && number == MessageNumber(msg::DealtHand::TYPE)) {
+                dealt = true;
+                summary.geber = board.geberPlayer;
+            }
+            if (this->options.log) Line('>', number, payload);
+        };
+        table.onRequest = [this](int number, const std::string& payload) {
+            if (this->options.log) Line('<', number, payload);
+        };
+        table.afterMessage = [this, &board](int number, const std::string&) {
+            if (number != MessageNumber(msg::PartieResult::TYPE)) return;
+            summary.rounds = static_cast<int>(board.spiele.size());
+            summary.winner = table.LastWinner();
+            summary.points.clear();
+            if (IsDifferenzler(board.gameType)) {
+                summary.bySeat = true;
+                summary.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
+            } else if (auto* coiffeur = dynamic_cast<CoiffeurScoreBoardModel*>(&board)) {
+                summary.points = {coiffeur->GetCoffeurTeamPartieTotalPoints(1),
+                                  coiffeur->GetCoffeurTeamPartieTotalPoints(2)};
+            } else {
+                summary.points = {board.GetTeamPartieTotalPoints(1), board.GetTeamPartieTotalPoints(2)};
+            }
+        };
+    }
+
+    // Plays game `game` (the next of the chain) into `text`; false with `error` when it stops.
+    bool Play(int game, const std::string& settingsLine, std::string& text, GameSummary& played, std::string& error) {
+        const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(game - 1);
+        transcript = &text;
+        if (options.log) {
+            text += "# game " + std::to_string(game) + " seed " + std::to_string(seed) + " scene " +
+                    table.Settings().sceneName + "\n";
+            text += "# settings " + settingsLine + "\n";
+        }
+        summary = GameSummary{};
+        summary.game = game;
+        summary.seed = seed;
+        summary.sceneName = table.Settings().sceneName;
+        dealt = false;
+        if (game == 1) table.Start();
+        else if (game == firstGame) table.StartFollowingGame();
+        else table.StartNextGame(seed);
+        table.RunUntilIdle();
+        transcript = nullptr;
+        if (!table.AwaitsNewGame()) {
+            error = "game " + std::to_string(game) + " (seed " + std::to_string(seed) + ") stopped in client state " +
+                    StateName(table.ClientState());
+            return false;
+        }
+        if (!options.log && options.summaries) text += summary.ToJson() + "\n";
+        played = summary;
+        return true;
+    }
+
+    ScoreBoardModel& Board() { return table.Board(); }
+
+    // The next game's first dealer follows this game's winner: the board's dealer before the deal.
+    static int NextStart(const GameSummary& summary) { return summary.winner == 1 ? 1 : 0; }
+
+private:
+    static GameTableSettings WithStart(GameTableSettings settings, std::uint64_t seed, std::optional<int> geber) {
+        settings.seed = seed;
+        settings.firstGeber = geber;
+        return settings;
+    }
+    void Line(char direction, int number, const std::string& payload) {
+        if (!transcript) return;
+        *transcript += direction;
+        *transcript += ' ';
+        *transcript += std::to_string(number);
+        if (!payload.empty()) {
+            *transcript += ' ';
+            *transcript += payload;
+        }
+        *transcript += '\n';
+    }
+
+    const SimulationOptions& options;
+    GameTable table;
+    int firstGame;
+    std::string* transcript = nullptr;
+    GameSummary summary;
+    bool dealt = false;
+};
+
+GameTableSettings TableSettingsOf(const SimulationOptions& options, const Preferences& preferences) {
+    return GameTableSettings::FromPreferences(SimulationSceneName(options.scene), preferences, SimulationTexts());
+}
+
+// Every seat a computer, no scene: one chain of games, in order.
+SimulationResult RunOnTables(const SimulationOptions& options, const Preferences& preferences, std::ostream& out) {
+    SimulationResult result;
+    const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
+    const GameTableSettings base = TableSettingsOf(options, preferences);
+    GameChain chain(options, base, options.firstGame, options.geber);
+    // Counted in long long: the last game may be number INT_MAX itself.
+    const long long lastGame = static_cast<long long>(options.firstGame) + options.games - 1;
+    std::string text;
+    for (long long game = options.firstGame; game <= lastGame; ++game) {
+        text.clear();
+        GameSummary summary;
+        const bool ok = chain.Play(static_cast<int>(game), settingsLine, text, summary, result.error);
+        out << text;
+        if (!ok) return result;
+        if (options.onGame) options.onGame(summary, chain.Board());
+        ++result.played;
+        if (options.keepSummaries) result.games.push_back(summary);
+    }
+    result.ok = true;
+    return result;
+}
+
+// The parallel run. A game's start depends on the game before it only through the next first
+// dealer, which the winner sets to one of two seats. So the games are cut into blocks; a block
+// after the first is played from both possible starts on two tables, until the two chains end a
+// game with the same next start: from there on they play alike, and one goes on alone. In order,
+// each block's start is then known from the block before, and its branch is written out.
+struct Block {
+    int first = 0;   // its first game
+    int count = 0;
+    // Per start (0 and 1; the first block plays only the run's own start, as branch 0): each
+    // game's text and summary until the chains met, then only branch 0's.
+    std::array<std::vector<std::string>, 2> texts;
+    std::array<std::vector<GameSummary>, 2> summaries;
+    std::array<std::string, 2> error;  // the chain stopped after its games so far
+    int merged = 0;                    // games after which the chains agree (count: never)
+    bool done = false;
+};
+
+void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, const std::string& settingsLine,
+               Block& block, bool firstBlock) {
+    // Counted from the block's start: its last game may be number INT_MAX itself.
+    if (firstBlock) {
+        GameChain chain(options, base, options.firstGame, options.geber);
+        for (int i = 0; i < block.count; ++i) {
+            const int game = block.first + i;
+            std::string text;
+            GameSummary summary;
+            const bool ok = chain.Play(game, settingsLine, text, summary, block.error[0]);
+            block.texts[0].push_back(std::move(text));
+            block.summaries[0].push_back(summary);
+            if (!ok) break;
+        }
+        block.merged = block.count;
+        return;
+    }
+    // A fresh table of the block's first game: the seat before its first dealer is the start.
+    std::array<std::unique_ptr<GameChain>, 2> chains;
+    for (int start = 0; start < 2; ++start)
+        chains[start] = std::make_unique<GameChain>(options, base, block.first, start + 1);
+    std::array<bool, 2> running{true, true};
+    block.merged = block.count;
+    for (int i = 0; i < block.count; ++i) {
+        const int game = block.first + i;
+        for (int start = 0; start < 2; ++start) {
+            if (!running[start]) continue;
+            std::string text;
+            GameSummary summary;
+            const bool ok = chains[start]->Play(game, settingsLine, text, summary, block.error[start]);
+            block.texts[start].push_back(std::move(text));
+            block.summaries[start].push_back(summary);
+            if (!ok) running[start] = false;
+        }
+        if (!running[0] || !running[1]) {
+            if (!running[0] && !running[1]) return;
+            continue;
+        }
+        const int played = game - block.first + 1;
+        if (block.merged == block.count &&
+            GameChain::NextStart(block.summaries[0].back()) == GameChain::NextStart(block.summaries[1].back())) {
+            block.merged = played;
+            running[1] = false;
+            chains[1].reset();
+        }
+    }
+}
+
+SimulationResult RunOnTablesInParallel(const SimulationOptions& options, const Preferences& preferences,
+                                       std::ostream& out) {
+    SimulationResult result;
+    const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
+    const GameTableSettings base = TableSettingsOf(options, preferences);
+    const int jobs = std::min(options.jobs, options.games);
+    // Blocks long enough that the second chain's games before the meeting cost little, and
+    // enough of them to keep every thread busy to the end.
+    const int blockGames =
+        static_cast<int>(std::max(8LL, (static_cast<long long>(options.games) + jobs * 4 - 1) / (jobs * 4)));
+    std::vector<Block> blocks;
+    for (long long first = options.firstGame, left = options.games; left > 0;) {
+        Block block;
+        block.first = static_cast<int>(first);
+        block.count = static_cast<int>(std::min<long long>(blockGames, left));
+        first += block.count;
+        left -= block.count;
+        blocks.push_back(std::move(block));
+    }
+    const int total = static_cast<int>(blocks.size());
+    // Threads take blocks in order; a few blocks ahead of what is written out at most, so the
+    // kept transcripts stay few.
+    const int ahead = jobs * 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int nextBlock = 0;
+    int written = 0;
+    bool stop = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < jobs; ++t)
+        threads.emplace_back([&] {
+            while (true) {
+                int index;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || nextBlock >= total || nextBlock < written + ahead; });
+                    if (stop || nextBlock >= total) return;
+                    index = nextBlock++;
+                }
+                PlayBlock(options, base, settingsLine, blocks[index], index == 0);
+                std::lock_guard lock(mutex);
+                blocks[index].done = true;
+                changed.notify_all();
+            }
+        });
+    int start = 0;
+    bool ok = true;
+    for (int index = 0; index < total && ok; ++index) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return blocks[index].done; });
+        }
+        Block& block = blocks[index];
+        const int branch = index == 0 ? 0 : start;
+        for (int k = 0; k < block.count; ++k) {
+            const int from = k < block.merged ? branch : 0;
+            if (k >= static_cast<int>(block.texts[from].size())) {
+                ok = false;
+                break;
+            }
+            out << block.texts[from][k];
+            const GameSummary& summary = block.summaries[from][k];
+            const bool last = k + 1 == static_cast<int>(block.texts[from].size());
+            if (last && !block.error[from].empty()) {
+                result.error = block.error[from];
+                ok = false;
+                break;
+            }
+            ++result.played;
+            if (options.keepSummaries) result.games.push_back(summary);
+            start = GameChain::NextStart(summary);
+        }
+        std::lock_guard lock(mutex);
+        block = Block{};
+        block.done = true;
+        ++written;
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    for (auto& thread : threads) thread.join();
+    result.ok = ok;
+    return result;
+}
+
+}  // namespace
+
 SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& out) {
     SimulationResult result;
     if (auto error = ValidateSimulation(options)) {
         result.error = *error;
         return result;
+    }
+    if (!options.human && !options.pretty && !options.onTableScene) {
+        Preferences preferences;
+        for (const auto& setting : options.settings) ApplyTableSetting(preferences, setting);
+        preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
+        if (options.jobs > 1 && !options.onGame && !options.decisionTimes)
+            return RunOnTablesInParallel(options, preferences, out);
+        return RunOnTables(options, preferences, out);
     }
     const std::string sceneName = SimulationSceneName(options.scene);
     // Memory only: a run never writes the user's stored preferences.
@@ -303,8 +607,10 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& o
             client.ScreenTouched();
     });
 
-    const int lastGame = options.firstGame + options.games - 1;
-    for (int game = options.firstGame; game <= lastGame; ++game) {
+    const int lastGame = options.firstGame + (options.games - 1);
+    // Counted past the last game, the number could not pass the largest int.
+    for (long long next = options.firstGame; next <= lastGame; ++next) {
+        const int game = static_cast<int>(next);
         const std::uint64_t seed = seedOf(game);
         if (options.log) {
             out << "# game " << game << " seed " << seed << " scene " << sceneName << '\n';

@@ -86,7 +86,15 @@ struct SimulationOptions {
     // the step after it starts and no step goes to the way between; the messages do not depend
     // on it. 1 moves them as the window does.
     float animationSpeed = 1000.0f;
+    // Plays through a table scene (display, timers and all) instead of a table without one;
+    // --human and --pretty always do.
+    bool onTableScene = false;
+    // Threads the games are played on, each game on a table of its own; the output is that of
+    // one thread, in the same order.
+    int jobs = 1;
 };
+
+inline constexpr int MAX_JOBS = 256;
 
 struct GameSummary {
     int game = 0;

@@ -2,8 +2,8 @@
 #include "table/TableWeisPanel.h"
 
 #include "platform/Debug.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
 #include "table/CardController.h"
 #include "table/TableLayout.h"
 

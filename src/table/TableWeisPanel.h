@@ -4,7 +4,7 @@
 #include <bitset>
 #include <vector>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "rules/Types.h"
 #include "table/TableSceneParts.h"
 

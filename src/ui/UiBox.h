@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "platform/Color.h"
-#include "platform/SceneMath.h"
+#include "scene/Color.h"
+#include "scene/SceneMath.h"
 
 namespace varnok {
 

@@ -1,7 +1,7 @@
 // A button with a picture, a text or both; pressed, disabled, chosen and focused looks.
 #include "ui/UiButton.h"
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

@@ -1,7 +1,7 @@
 // One choice out of a few, shown side by side; the chosen one is lit.
 #include "ui/UiChoiceList.h"
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

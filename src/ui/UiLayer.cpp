@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiPopup.h"
 #include "ui/UiWidget.h"
 

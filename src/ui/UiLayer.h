@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "ui/UiInput.h"
 
 namespace varnok {

@@ -1,7 +1,7 @@
 // The one look of every widget: colours, font sizes, corner radius, spacing, the pop-up's motion.
 #pragma once
 
-#include "platform/Color.h"
+#include "scene/Color.h"
 
 namespace varnok {
 

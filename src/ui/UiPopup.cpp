@@ -1,8 +1,8 @@
 // A panel that opens by growing from the middle and closes by shrinking back: the kit's one motion.
 #include "ui/UiPopup.h"
 
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

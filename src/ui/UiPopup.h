@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Tween.h"
+#include "scene/Tween.h"
 #include "ui/UiBox.h"
 #include "ui/UiWidget.h"
 

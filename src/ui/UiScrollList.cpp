@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Color.h"
+#include "scene/Color.h"
 #include "ui/UiBox.h"
 #include "ui/UiLook.h"
 #include "ui/UiWidget.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/SceneObject.h"
+#include "scene/SceneObject.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

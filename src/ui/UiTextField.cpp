@@ -1,7 +1,7 @@
 // A line of typed text (UTF-8) with a limit on its length.
 #include "ui/UiTextField.h"
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

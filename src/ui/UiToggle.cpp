@@ -1,7 +1,7 @@
 // A switch that is on or off.
 #include "ui/UiToggle.h"
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 

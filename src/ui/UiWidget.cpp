@@ -1,7 +1,7 @@
 // The base of every widget: a box on the canvas that can be shown, enabled, focused and pressed.
 #include "ui/UiWidget.h"
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
 #include "ui/UiPopup.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "ui/UiInput.h"
 
 namespace varnok {

@@ -95,8 +95,8 @@ public:
     int ChooseCardIndex(int player) override {
         if (config.realCardChoice) {
             ScoreBoardAITable view(*board);
-            return IsDifferenzler(board->gameType) ? AIDifferenzler::GetBestCardIndex(view, player)
-                                                   : AI::GetBestCardIndex(view, player);
+            return IsDifferenzler(board->gameType) ? aiDifferenzler.ChooseCardIndex(view, player)
+                                                   : ai.ChooseCardIndex(view, player);
         }
         return FirstPlayableIndex(player);
     }
@@ -201,6 +201,8 @@ public:
     CardDesk desk;
     std::array<std::unique_ptr<PlayerController>, 4> seats;
     std::unique_ptr<OfflineGameController> authority;
+    AI ai;
+    AIDifferenzler aiDifferenzler;
 
 private:
     Spiel::Players SeatList() { return Players(); }

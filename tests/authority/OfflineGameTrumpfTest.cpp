@@ -210,6 +210,84 @@ TEST(OfflineGameTrumpf, CoiffeurPassesGoRoundTheTableAndBackToTheFirstSeat) {
     EXPECT_EQ(table.Payloads(21).at(0), "1");
 }
 
+// At a table with people at other seats than 0 (a local network or a server room) each
+// person's seat is asked itself, whatever the seats before it did, and the choice goes on round
+// the table after its answer. Answers ending in "!" must be refused.
+struct PersonsCase {
+    const char* name;
+    std::set<int> people;  // besides seat 0
+    std::map<int, std::vector<std::string>> answers;
+    std::vector<int> askedPeople;     // seats of message 20, in order
+    std::vector<int> askedComputers;  // seats whose choice the computer made, in order
+    std::string trumpf;               // message 4
+};
+
+void PrintTo(const PersonsCase& c, std::ostream* os) { *os << c.name; }
+
+class OfflineGameCoiffeurPeople : public ::testing::TestWithParam<PersonsCase> {};
+
+TEST_P(OfflineGameCoiffeurPeople, EveryPersonIsAskedItself) {
+    const PersonsCase& c = GetParam();
+    OfflineGameHarness table({.gameType = GAME_TYPE_COIFFEUR});
+    table.board->geberPlayer = 3;  // dealer 0: seat 1 is asked first
+    for (int seat : c.people) table.seats[seat]->playerType = PlayerController::multiClient;
+    std::vector<int> computers;
+    // Computer seats pass once and then choose c.
+    table.computerTrumpf = [&](int seat) -> std::string {
+        computers.push_back(seat);
+        Spiel* spiel = table.board->CurrentSpiel();
+        if (spiel->coiffeurHasGeschoben[seat]) return "c";
+        spiel->coiffeurHasGeschoben[seat] = true;
+        return "X";
+    };
+    table.humanTrumpf = [](int) { return std::vector<int>{}; };  // seat 0 is answered below
+    table.StartGame();
+    table.Pump();
+    std::map<int, std::size_t> next;
+    std::vector<int> asked;
+    while (table.authority->ServerState() == State::WaitingForTrumpf && asked.size() < 12) {
+        const auto ask = msg::AskTrumpf::Read(table.Payloads(20).back());
+        ASSERT_TRUE(ask);
+        asked.push_back(ask->seat);
+        for (bool answered = false; !answered;) {
+            const auto& script = c.answers.at(ask->seat);
+            ASSERT_LT(next[ask->seat], script.size()) << "seat " << ask->seat << " asked once more";
+            std::string answer = script[next[ask->seat]++];
+            const bool refuse = answer.ends_with("!");
+            if (refuse) answer.pop_back();
+            bool accepted;
+            if (ask->seat == 0) {
+                table.Request(53, answer);
+                accepted = table.authority->LastError().empty();
+            } else {
+                accepted = table.authority->HandleClientTrumpf(*msg::ClientTrumpf::Read(answer), ask->seat);
+            }
+            EXPECT_EQ(accepted, !refuse) << "seat " << ask->seat << " answering " << answer;
+            answered = accepted;
+        }
+        table.Pump();
+    }
+    EXPECT_EQ(asked, c.askedPeople);
+    EXPECT_EQ(computers, c.askedComputers);
+    EXPECT_EQ(table.Payloads(4), std::vector<std::string>{c.trumpf});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, OfflineGameCoiffeurPeople,
+    ::testing::Values(
+        // Seat 1 passes, and seat 2's person chooses b (team 1's factor 2).
+        PersonsCase{"PersonAfterAComputerThatPassed", {2}, {{2, {"1,-"}}}, {2}, {1}, "b,2,2,-1,2,1"},
+        // Seat 2's person passes too: seat 3 is the computer's, then the local seat 0 chooses a.
+        PersonsCase{"ThePersonsPassGoesOn", {2}, {{2, {"10,-"}}, {0, {"0,-"}}}, {2, 0}, {1, 3}, "a,0,1,-1,0,1"},
+        // A room of people only: each passes once; seat 1, asked again, may not pass twice.
+        PersonsCase{"ARoomOfPeople",
+                    {1, 2, 3},
+                    {{1, {"10,-", "10,-!", "3,-"}}, {2, {"10,-"}}, {3, {"10,-"}}, {0, {"10,-"}}},
+                    {1, 2, 3, 0, 1},
+                    {},
+                    "d,1,4,1,1,1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(OfflineGameTrumpf, CoiffeurRowChosenBeforeTheModeGivesItsFactor) {
     OfflineGameHarness table({.gameType = GAME_TYPE_COIFFEUR});
     table.board->geberPlayer = 2;  // dealer 3: the human chooses first

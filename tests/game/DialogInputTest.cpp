@@ -331,6 +331,51 @@ TEST(DialogInputTest, EscapeAsksToLeaveAndEscapeAgainStays) {
     EXPECT_TRUE(game->session->LeaveRequested());
 }
 
+// The keys meant for the cards never leave a game: while a computer seat plays the arrows pick
+// nothing, and the leave question opens on "no", so Enter keeps the game.
+TEST(DialogInputTest, KeysForTheCardsPressedOutOfTurnNeverLeaveTheGame) {
+    auto game = Game("SchieberScene", 3);
+    ASSERT_TRUE(UntilTrumpfDialog(*game));
+    ASSERT_TRUE(game->session->OnKey(UiKey::Tab));
+    ASSERT_TRUE(game->session->OnKey(UiKey::Enter));
+    TableDialogs& dialogs = *game->session->Dialogs();
+    UiLayer& ui = *game->session->Ui();
+    // A computer seat's card is awaited, no dialog in the way.
+    ASSERT_TRUE(game->loop.AdvanceUntil(
+        [&] {
+            const State state = game->Client().CurrentState();
+            const Spiel* spiel = game->session->Table().Board().CurrentSpiel();
+            return !dialogs.AnyOpen() && spiel && !spiel->stiche.empty() && !spiel->stiche.back().IsComplete() &&
+                   state != State::PlayingHumanCard && state != State::HumanCardPlayed;
+        },
+        30.0));
+    for (UiKey key : {UiKey::Right, UiKey::Enter, UiKey::Down, UiKey::Enter, UiKey::Left, UiKey::Enter, UiKey::Up,
+                      UiKey::Enter}) {
+        game->session->OnKey(key);
+        game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+        EXPECT_FALSE(dialogs.Quit().IsShowing()) << "after key " << static_cast<int>(key);
+        EXPECT_FALSE(game->session->LeaveRequested());
+    }
+    EXPECT_EQ(ui.Focused(), nullptr);
+    // Asked to leave, Enter alone answers "no".
+    game->session->OnBack();
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    ASSERT_TRUE(dialogs.Quit().Popup().IsSettledOpen());
+    EXPECT_EQ(ui.Focused(), &dialogs.Quit().RightButton());
+    EXPECT_TRUE(game->session->OnKey(UiKey::Enter));
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    EXPECT_FALSE(dialogs.Quit().IsShowing());
+    EXPECT_FALSE(game->session->LeaveRequested());
+    // Choosing "yes" on purpose still leaves.
+    game->session->OnBack();
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    EXPECT_TRUE(game->session->OnKey(UiKey::Left));
+    EXPECT_EQ(ui.Focused(), &dialogs.Quit().LeftButton());
+    EXPECT_TRUE(game->session->OnKey(UiKey::Enter));
+    game->loop.Advance(UiLook::POPUP_SECONDS + 0.05);
+    EXPECT_TRUE(game->session->LeaveRequested());
+}
+
 struct RecordingServer : RequestSink {
     void HandleGameRequest(int messageId, const std::string& message) override {
         sent.push_back(std::to_string(messageId) + " " + message);

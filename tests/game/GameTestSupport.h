@@ -9,10 +9,10 @@
 
 #include "app/game/GameSession.h"
 #include "app/game/GameWindow.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "render/SdlWindow.h"
 #include "rules/Card.h"
 

@@ -18,7 +18,7 @@
 #include "ui/UiLook.h"
 #include "GameTestSupport.h"
 #include "app/game/TablePictures.h"
-#include "platform/TextElement.h"
+#include "scene/TextElement.h"
 #include "render/CardPictures.h"
 #include "render/ImageFiles.h"
 #include "render/SceneRenderer.h"
@@ -130,6 +130,10 @@ TEST(GameProgramTest, BadArgumentsAreRefusedWithAClearMessage) {
         {"--screenshot a.png", "--screenshot needs --frames N"},
         {"--frames 2 --bench-frames 2", "exclude each other"},
         {"--fly", "unknown argument \"--fly\""},
+        // The last of a repeated flag is not taken silently.
+        {"--seed 1 --seed 2", "--seed is given twice"},
+        {"--data-dir a --data-dir b", "--data-dir is given twice"},
+        {"--join --port 2 --port 3", "--port is given twice"},
     };
     const fs::path dir = FreshDir("args");
     for (const Case& c : cases) {

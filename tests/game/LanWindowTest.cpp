@@ -21,7 +21,7 @@
 #include "dialogs/TableDialogs.h"
 #include "menu/MPSelector.h"
 #include "menu/MenuButton.h"
-#include "net/Server.h"
+#include "net/LanHost.h"
 #include "table/GameController.h"
 
 namespace varnok {
@@ -138,7 +138,7 @@ TEST_F(LanWindowTest, AHostFromTheMenuChoosesTwoPlayersWaitsForOneDeviceAndStart
     window.Settle();
     EXPECT_FALSE(count->IsShowing());
     EXPECT_FALSE(Table().Client().isDialogActive);
-    Server& server = Table().Lan()->GetServer();
+    LanHost& server = Table().Lan()->GetServer();
     EXPECT_EQ(server.maxPlayers, 1);
     EXPECT_EQ(StateLine(), texts.Get("waitingForPlayers"));
     EXPECT_EQ(Table().Client().CurrentState(), State::Idle);

@@ -2,6 +2,7 @@
 // whichever way it comes, one inside it is shown.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,7 +11,8 @@
 #include <iterator>
 #include <thread>
 
-#include "../platform/LoopbackHttpServer.h"
+#include "../http/LoopbackHttpServer.h"
+#include "../platform/OddFiles.h"
 #include "app/game/PictureFetcher.h"
 #include "render/ImageFiles.h"
 
@@ -73,6 +75,16 @@ TEST_F(PictureFetcherTest, APictureBeyondTheLimitIsRefusedWhicheverWayItComes) {
         ASSERT_TRUE(got.has_value()) << uri << ": no answer";
         EXPECT_FALSE(got->has_value()) << uri;
     }
+}
+
+// A picture named by a file path that is a FIFO would hold the window's frame in open().
+TEST_F(PictureFetcherTest, AFifoIsRefusedWithoutBlocking) {
+    const fs::path fifo = dir / "userphoto.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::optional<std::optional<RgbaImage>> got;
+    ASSERT_TRUE(test::FinishesWithoutBlocking([&] { got = FetchOne(fifo.string()); }, fifo)) << "the fetch blocked";
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->has_value());
 }
 
 }  // namespace

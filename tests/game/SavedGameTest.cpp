@@ -6,12 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <thread>
 
+#include "../platform/OddFiles.h"
 #include "GameTestSupport.h"
 #include "menu/MenuGameController.h"
 #include "menu/SavedGame.h"
@@ -57,6 +61,16 @@ protected:
         const bool done = game.loop.AdvanceUntil([&] { return seen >= count; }, seconds);
         table.afterMessage = earlier;
         return done;
+    }
+
+    // The files set aside so far, oldest first by name.
+    std::vector<fs::path> Aside() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("savedgame.json.unreadable-", 0) == 0)
+                found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     fs::path dir;
@@ -200,7 +214,7 @@ TEST_F(SavedGameTest, AnUnreadableFileIsRefusedWithItsReasonOnceAndKeptAside) {
         EXPECT_FALSE(SavedGame::Read(file, &error)) << text;
         EXPECT_NE(error.find(reason), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(file));
-        EXPECT_TRUE(fs::exists(dir / "savedgame.json.unreadable"));
+        EXPECT_FALSE(Aside().empty());
         // Said once: the next start finds no file.
         EXPECT_FALSE(SavedGame::Read(file, &error));
         EXPECT_TRUE(error.empty()) << error;
@@ -238,6 +252,141 @@ TEST_F(SavedGameTest, AKillDuringSavesNeverLeavesAHalfWrittenFile) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{SavedGame::FILE_NAME});
+}
+
+// Each game a newer version kept is set aside under a name of its own: none is lost to the next.
+TEST_F(SavedGameTest, GamesOfANewerVersionAreEachKeptUnderTheirOwnName) {
+    std::string newer = SchieberAfterThreeRounds().ToJson();
+    newer.replace(newer.find("\"version\": 1"), 12, "\"version\": 2");
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = newer + std::string(static_cast<std::size_t>(i), ' ');
+        std::ofstream(file) << text;
+        std::string error;
+        EXPECT_FALSE(SavedGame::Read(file, &error));
+        EXPECT_NE(error.find("newer version"), std::string::npos) << error;
+        const std::vector<fs::path> aside = Aside();
+        ASSERT_EQ(aside.size(), static_cast<std::size_t>(i + 1));
+        EXPECT_NE(error.find(aside.back().filename().string()), std::string::npos) << error;
+    }
+    std::set<std::uintmax_t> sizes;
+    for (const fs::path& kept : Aside()) sizes.insert(fs::file_size(kept));
+    EXPECT_EQ(sizes.size(), 3u) << "each file as it was";
+}
+
+// A pile of games set aside stays small: the oldest go.
+TEST_F(SavedGameTest, OnlyTheNewestGamesSetAsideAreKept) {
+    for (int i = 0; i < 9; ++i) std::ofstream(dir / ("savedgame.json.unreadable-17000000" + std::to_string(10 + i))) << i;
+    std::ofstream(file) << "not a game";
+    EXPECT_FALSE(SavedGame::Read(file, nullptr));
+    const std::vector<fs::path> aside = Aside();
+    ASSERT_EQ(aside.size(), SavedGame::KEPT_ASIDE);
+    EXPECT_EQ(aside.front().filename().string(),
+              "savedgame.json.unreadable-17000000" + std::to_string(19 - SavedGame::KEPT_ASIDE + 1));
+    std::stringstream newest;
+    newest << std::ifstream(aside.back()).rdbuf();
+    EXPECT_EQ(newest.str(), "not a game");
+}
+
+class SavedGameOddFileTest : public SavedGameTest, public testing::WithParamInterface<test::OddFile> {};
+
+// A FIFO would block the start in open(); none of these is a saved game. Each is said once,
+// moved out of the way and the start goes on.
+TEST_P(SavedGameOddFileTest, IsSaidOnceAndSkipped) {
+    test::MakeOddFile(GetParam(), file);
+    std::string error, again = "unset";
+    const bool finished = test::FinishesWithoutBlocking(
+        [&] {
+            EXPECT_FALSE(SavedGame::Read(file, &error));
+            EXPECT_FALSE(SavedGame::Read(file, &again));
+        },
+        file);
+    ASSERT_TRUE(finished) << "reading the saved game blocked";
+    EXPECT_NE(error.find(GetParam().kind), std::string::npos) << error;
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(again.empty()) << again;
+    // The place is free for the next round's save.
+    EXPECT_TRUE(SavedGame::Write(file, SchieberAfterThreeRounds(), nullptr));
+    EXPECT_EQ(SavedGame::Read(file, nullptr), SchieberAfterThreeRounds());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SavedGameOddFileTest, testing::ValuesIn(test::ODD_FILES), test::OddFileName);
+
+// A kept game is taken up only when a new game with its settings could be played to its end.
+TEST_F(SavedGameTest, AGameThatCouldNeverEndIsRefusedAndKeptAside) {
+    SavedGame coiffeur = SchieberAfterThreeRounds();
+    coiffeur.sceneName = "CoiffeurScene";
+    coiffeur.gameType = GAME_TYPE_COIFFEUR;
+    coiffeur.rounds = 2;
+    coiffeur.coiffeurTeamFactors = {{{1, 0, 3, 4, 5, 6, 7, 8, 0, 0}, {1, 2, 3, 4, 5, 6, 0, 8, 0, 0}}};
+    std::string error;
+    ASSERT_TRUE(SavedGame::FromJson(coiffeur.ToJson(), &error)) << error;
+
+    const struct {
+        const char* what;
+        std::function<void(SavedGame&)> change;
+        const char* said;
+    } cases[] = {
+        {"game type 4 with every factor 0",
+         [](SavedGame& g) {
+             g.gameType = 4;
+             g.colorFactors.assign(8, 0);
+         },
+         "no trump mode can score"},
+        {"a Coiffeur game after one round with every row played",
+         [&](SavedGame& g) {
+             g = coiffeur;
+             g.rounds = 1;
+             for (auto& team : g.coiffeurTeamFactors) team.fill(0);
+         },
+         "16 rows played after 1 round"},
+        {"a Coiffeur game with more rows open than its rounds leave",
+         [&](SavedGame& g) {
+             g = coiffeur;
+             g.rounds = 5;
+         },
+         "2 rows played after 5 rounds"},
+        {"a Coiffeur row with another factor than its own",
+         [&](SavedGame& g) {
+             g = coiffeur;
+             g.coiffeurTeamFactors[0][2] = 8;
+         },
+         "row 3 of the first team"},
+        {"a target below the least a game is played to", [](SavedGame& g) { g.targetPoints = 99; },
+         "\"targetPoints\" 99 is outside 100.."},
+        {"a target of fewer rounds than a game has", [](SavedGame& g) {
+             g.targetType = 1;
+             g.targetPoints = 3;
+         },
+         "\"targetPoints\" 3 is outside 4.."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedGame game = SchieberAfterThreeRounds();
+        c.change(game);
+        const std::string text = game.ToJson();
+        std::ofstream(file) << text;
+        EXPECT_FALSE(SavedGame::Read(file, &error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(file));
+        const std::vector<fs::path> aside = Aside();
+        EXPECT_TRUE(std::any_of(aside.begin(), aside.end(), [&](const fs::path& kept) {
+            std::stringstream was;
+            was << std::ifstream(kept).rdbuf();
+            return was.str() == text;
+        })) << "kept aside as it was";
+    }
+}
+
+// The table takes up no game its authority would not start: an unscorable one waits as a new one does.
+TEST_F(SavedGameTest, AnUnscorableGameHandedToTheTableIsNotPlayed) {
+    SavedGame game = SchieberAfterThreeRounds();
+    game.gameType = 4;
+    game.colorFactors.assign(8, 0);
+    auto table = Table("SchieberScene", game);
+    EXPECT_FALSE(RunUntil(*table, static_cast<int>(MessageType::DealtHand), 1, 60.0));
+    ASSERT_TRUE(table->session->Table().Authority());
+    EXPECT_NE(table->session->Table().Authority()->LastError().find("no trump mode can score"), std::string::npos)
+        << table->session->Table().Authority()->LastError();
 }
 
 TEST_F(SavedGameTest, MemoryOnlySettingsKeepNoGame) {

@@ -51,6 +51,14 @@ TEST(StartProblemsTest, StorageProblemsAreShownInTheMessageBoxOfTheMenuAndOfATab
              std::ofstream(at / "data" / Preferences::FILE_NAME) << "{\"version\":1,\"values\":{\"Language\":";
              return at / "data";
          }},
+        // Only one value is lost: the title must not say the defaults are in use.
+        {"a preferences file with one bad value", "preferencesPartlyUnreadable",
+         [](const fs::path& at) {
+             fs::create_directories(at / "data");
+             std::ofstream(at / "data" / Preferences::FILE_NAME)
+                 << R"({"version":1,"values":{"GameType":[1],"TargetPoints":2500}})";
+             return at / "data";
+         }},
     };
     for (const auto& c : cases) {
         for (const char* scene : {"MenuScene", "SchieberScene"}) {
@@ -65,6 +73,7 @@ TEST(StartProblemsTest, StorageProblemsAreShownInTheMessageBoxOfTheMenuAndOfATab
             const std::vector<std::string> problems = TakeStartProblems(preferences, texts);
             ASSERT_EQ(problems.size(), 1u) << err.str();
             const std::string sentence = texts.Get(c.key);
+            ASSERT_TRUE(texts.Has(c.key)) << c.key;
             EXPECT_EQ(problems[0].rfind(sentence, 0), 0u) << problems[0];
             // Handed out once: a second look finds the folder's problem gone.
             if (std::string(c.key) == "dataDirNotWritable") EXPECT_TRUE(TakeStartProblems(preferences, texts).empty());

@@ -99,5 +99,61 @@ TEST_F(UndoButtonWindowTest, WithTheSwitchOffTheButtonIsNeverOffered) {
     EXPECT_FALSE(everShown);
 }
 
+// The button stays through the trick's way off the table (here by the auto-continue timer) and
+// the own lead; a press then takes the trick back and lays it on the table again. The next
+// card played takes the button away.
+TEST_F(UndoButtonWindowTest, TheButtonStaysUntilTheNextCardIsPlayed) {
+    GameSessionOptions options;
+    options.seed = 7;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {{"AutoResume", 1}});
+    game.preferences.Set(Keys::UNDO_LAST_TICK, true);
+    game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
+    TableDialogs& dialogs = *game.session->Dialogs();
+    TableButtonController& undo = dialogs.UndoButton();
+    const Spiel* spiel = nullptr;
+    auto ownLeadAwaited = [&] {
+        spiel = game.session->Table().Board().CurrentSpiel();
+        return game.Client().CurrentState() == State::PlayingHumanCard && spiel && spiel->stiche.size() >= 2 &&
+               spiel->stiche.back().cards.empty() && game.session->Table().HintButton().CardsAtRest();
+    };
+    // Until a trick has been cleared with the own seat to lead the next (melds being shown hide
+    // the button, as they cover the table).
+    bool hiddenWhileTrickWasOnTheTable = false;
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            if (ownLeadAwaited()) return true;
+            const Spiel* now = game.session->Table().Board().CurrentSpiel();
+            if (now && !now->stiche.empty() && now->stiche.back().IsComplete() && now->stiche.size() <= 8 &&
+                game.Client().CurrentState() == State::WaitingForTouch && !undo.IsShown() &&
+                game.session->Table().Authority()->ServerState() == State::EndOfStich)
+                hiddenWhileTrickWasOnTheTable = true;
+            test::StepOwnSeat(game, test::SignChoice::PassFirst);
+            return false;
+        },
+        600.0));
+    EXPECT_FALSE(hiddenWhileTrickWasOnTheTable);
+    const std::size_t completed = spiel->stiche.size() - 1;
+    ASSERT_TRUE(undo.IsShown()) << "the cleared trick is still offered while the own lead is awaited";
+    const Vec2 at = undo.Button().Position();
+    EXPECT_TRUE(dialogs.OnPointer(UiPointerPhase::Press, 0, at));
+    dialogs.OnPointer(UiPointerPhase::Release, 0, at);
+    game.Frames(2);
+    spiel = game.session->Table().Board().CurrentSpiel();
+    ASSERT_EQ(spiel->stiche.size(), completed - 1) << "the trick before the own lead has been taken back";
+    EXPECT_EQ(game.Client().CurrentState(), State::WaitingForTouch);
+    EXPECT_EQ(game.Own().cardStack.size(), 9u - (completed - 1));
+    // Played again, the same trick ends and is offered again; the next card takes the button.
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            test::StepOwnSeat(game, test::SignChoice::PassFirst);
+            const Spiel* now = game.session->Table().Board().CurrentSpiel();
+            return now->stiche.size() == completed + 1 && !now->stiche.back().cards.empty();
+        },
+        600.0));
+    EXPECT_FALSE(undo.IsShown());
+    renderer->Draw(game.GetScene());
+}
+
 }  // namespace
 }  // namespace varnok

@@ -11,7 +11,8 @@
 #include "menu/AdController.h"
 #include "menu/Properties.h"
 #include "platform/DataDir.h"
-#include "../platform/LoopbackHttpServer.h"
+#include "../http/LoopbackHttpServer.h"
+#include "../platform/OddFiles.h"
 
 namespace varnok {
 namespace {
@@ -84,6 +85,35 @@ TEST(PropertiesTest, AMissingOrBrokenFileKeepsTheDefaults) {
     EXPECT_EQ(ads.GetProperties(), Properties{}) << "a bad document gives the whole default record";
     EXPECT_FALSE(ads.LoadFile(dir / "missing.json"));
     EXPECT_FALSE(ads.LastProblem().empty());
+    fs::remove_all(dir);
+}
+
+class PropertiesOddFileTest : public testing::TestWithParam<test::OddFile> {};
+
+// A FIFO in the resources would block the start in open(); none of these is a document.
+TEST_P(PropertiesOddFileTest, KeepsTheDefaultsWithoutBlocking) {
+    const fs::path dir = test::OwnTestFolder("varnok-props-odd-");
+    const fs::path file = dir / AdController::SHIPPED_FILE;
+    test::MakeOddFile(GetParam(), file);
+    AdController ads;
+    bool used = true;
+    ASSERT_TRUE(test::FinishesWithoutBlocking([&] { used = ads.LoadFile(file); }, file)) << "the start blocked";
+    EXPECT_FALSE(used);
+    EXPECT_EQ(ads.GetProperties(), Properties{});
+    EXPECT_NE(ads.LastProblem().find(GetParam().kind), std::string::npos) << ads.LastProblem();
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PropertiesOddFileTest, testing::ValuesIn(test::ODD_FILES), test::OddFileName);
+
+TEST(PropertiesTest, AFileLargerThanAnyDocumentIsNotRead) {
+    const fs::path dir = test::OwnTestFolder("varnok-props-large-");
+    std::ofstream(dir / "large.json") << R"({"timelimit":12,"pad":")" << std::string(AdController::MAX_DOCUMENT_BYTES, 'x')
+                                      << "\"}";
+    AdController ads;
+    EXPECT_FALSE(ads.LoadFile(dir / "large.json"));
+    EXPECT_EQ(ads.GetProperties(), Properties{});
+    EXPECT_NE(ads.LastProblem().find("larger than"), std::string::npos) << ads.LastProblem();
     fs::remove_all(dir);
 }
 

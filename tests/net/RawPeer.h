@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "net/FrameReader.h"
+#include "wire/FrameReader.h"
 
 namespace varnok::test {
 

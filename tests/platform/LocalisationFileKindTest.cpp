@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 struct OddTable {
     const char* name;     // which table is odd
-    const char* kind;     // "fifo" or "folder"
+    const char* kind;     // "fifo", "folder" or "device"
     const char* said;     // what the problem says
     const char* english;  // what Get("a") answers afterwards
 };
@@ -46,6 +46,8 @@ TEST_P(LocalisationFileKind, IsReportedAndSkipped) {
     const fs::path file = dir_ / odd.name;
     if (std::string(odd.kind) == "fifo") {
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else if (std::string(odd.kind) == "device") {
+        fs::create_symlink("/dev/null", file);
     } else {
         fs::create_directories(file);
     }
@@ -68,6 +70,8 @@ TEST_P(LocalisationFileKind, IsReportedAndSkipped) {
         if (p.find(file.string()) != std::string::npos) {
             ++mentions;
             EXPECT_NE(p.find(odd.said), std::string::npos) << p;
+            EXPECT_NE(p.find("not a regular file"), std::string::npos) << p;
+            EXPECT_EQ(p.find("not a file"), std::string::npos) << p;
         }
     EXPECT_EQ(mentions, 1) << "the odd table is reported once";
     EXPECT_NE(err.find(file.string()), std::string::npos) << "said on stderr: " << err;
@@ -78,11 +82,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LocalisationFileKind,
                          testing::Values(OddTable{"en.txt", "fifo", "a FIFO", "a"},
                                          OddTable{"en.txt", "folder", "a folder", "a"},
                                          OddTable{"de.txt", "fifo", "a FIFO", "English"},
-                                         OddTable{"de.txt", "folder", "a folder", "English"}),
+                                         OddTable{"de.txt", "folder", "a folder", "English"},
+                                         OddTable{"en.txt", "device", "a device", "a"},
+                                         OddTable{"de.txt", "device", "a device", "English"}),
                          [](const testing::TestParamInfo<OddTable>& info) {
-                             return std::string(info.param.name[0] == 'e' ? "English" : "German") +
-                                    (info.param.kind[0] == 'f' && info.param.kind[1] == 'i' ? "Fifo"
-                                                                                            : "Folder");
+                             std::string kind = info.param.kind;
+                             kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
+                             return std::string(info.param.name[0] == 'e' ? "English" : "German") + kind;
                          });
 
 TEST(LocalisationFileKind, ALinkToARegularTableIsRead) {
@@ -95,6 +101,56 @@ TEST(LocalisationFileKind, ALinkToARegularTableIsRead) {
     texts.Load(2, dir);
     EXPECT_EQ(texts.Get("a"), "Linked");
     EXPECT_TRUE(texts.Problems().empty());
+    fs::remove_all(dir);
+}
+
+// A table larger than any language needs is not read: a 10 MB line would cost the window
+// hundreds of MB. English fills in.
+TEST(LocalisationFileKind, ATableLargerThanTheLimitIsSkipped) {
+    const fs::path dir = fs::path(testing::TempDir()) / ("varnok-large-lang-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "en.txt") << "a=English\n";
+    std::ofstream(dir / "de.txt") << "a=Deutsch\nb=" << std::string(Localisation::MAX_TABLE_BYTES, 'x') << "\n";
+    testing::internal::CaptureStderr();
+    Localisation texts;
+    texts.Load(1, dir);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(texts.Get("a"), "English");
+    ASSERT_EQ(texts.Problems().size(), 1u);
+    EXPECT_NE(texts.Problems()[0].find("larger than"), std::string::npos) << texts.Problems()[0];
+    EXPECT_NE(err.find((dir / "de.txt").string()), std::string::npos) << err;
+    fs::remove_all(dir);
+}
+
+// Without the English table the problem is said on stderr, and what the start shows about
+// problems still reads as English rather than as keys.
+TEST(LocalisationFileKind, AMissingEnglishTableIsSaidAndTheNoticesStayReadable) {
+    const fs::path dir = fs::path(testing::TempDir()) / ("varnok-no-english-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    testing::internal::CaptureStderr();
+    Localisation texts;
+    texts.Load(2, dir);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find((dir / "en.txt").string()), std::string::npos) << err;
+    ASSERT_EQ(texts.Problems().size(), 1u);
+    EXPECT_NE(err.find(texts.Problems()[0]), std::string::npos) << err;
+    for (const char* key : {"problemTitle", "OKButton", "dataDirNotWritable", "preferencesUnreadable",
+                            "preferencesPartlyUnreadable", "savedGameUnreadable", "gameLogNotWritable"}) {
+        EXPECT_NE(texts.Get(key), key);
+        EXPECT_FALSE(texts.Get(key).empty()) << key;
+    }
+    EXPECT_EQ(texts.Get("problemTitle"), "Notice");
+    // The same words as the shipped English table.
+    Localisation shipped;
+    shipped.Load(2);
+    for (const char* key : {"problemTitle", "OKButton", "dataDirNotWritable", "preferencesUnreadable",
+                            "preferencesPartlyUnreadable", "savedGameUnreadable", "gameLogNotWritable"})
+        EXPECT_EQ(texts.Get(key), shipped.Get(key)) << key;
+    // The rest of the game shows its keys; the notice says so.
+    EXPECT_EQ(texts.Get("menuTitle"), "menuTitle");
+    EXPECT_NE(texts.Problems()[0].find("keys"), std::string::npos) << texts.Problems()[0];
     fs::remove_all(dir);
 }
 

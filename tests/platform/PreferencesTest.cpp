@@ -1,7 +1,10 @@
 // Stored preferences: typed values, defaults, atomic save, and unreadable files kept aside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "OddFiles.h"
 #include "platform/Preferences.h"
 
 namespace varnok {
@@ -142,6 +146,135 @@ TEST_F(PreferencesFile, BadValuesAreDroppedAndTheGoodOnesKept) {
     }
 }
 
+// Another user's file left 0600 is not ours to move: it stays where it is, untouched by saves,
+// and the defaults serve in memory. Root reads every file, so the check runs as nobody.
+TEST_F(PreferencesFile, AFileThatMayNotBeReadStaysInPlaceAndTheDefaultsServe) {
+    const std::string text = R"({"version":1,"values":{"TargetPoints":2500}})";
+    Write(text);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(file.parent_path(), fs::perms::all);
+    EXPECT_EXIT(
+        {
+            if (!test::BecomeNobodyIfRoot()) {
+                std::fprintf(stderr, "cannot become nobody\n");
+                std::_Exit(3);
+            }
+            Preferences prefs = Preferences::Open(file);
+            const bool defaults = prefs.Get(Keys::TARGET_POINTS) == 1000;
+            const bool said = prefs.LoadMessage().find("Permission denied") != std::string::npos &&
+                              prefs.LoadMessage().find("left in place") != std::string::npos;
+            prefs.Set(Keys::TARGET_POINTS, 3000);
+            const bool saved = prefs.Save();
+            std::fprintf(stderr, "[%s]\n", prefs.LoadMessage().c_str());
+            std::_Exit(defaults && said && saved ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "left in place");
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+class PreferencesOddFile : public PreferencesFile, public testing::WithParamInterface<test::OddFile> {};
+
+// Opened on its own (the data folder's check aside), the store never blocks on a FIFO and never
+// replaces what is not a file.
+TEST_P(PreferencesOddFile, IsSaidAndLeftAloneWhileTheDefaultsServe) {
+    test::MakeOddFile(GetParam(), file);
+    std::string message;
+    bool saved = false;
+    const bool finished = test::FinishesWithoutBlocking(
+        [&] {
+            Preferences prefs = Preferences::Open(file);
+            message = prefs.LoadMessage();
+            prefs.Set(Keys::TARGET_POINTS, 3000);
+            saved = prefs.Save();
+            EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 3000);
+        },
+        file);
+    ASSERT_TRUE(finished) << "opening the preferences blocked";
+    EXPECT_NE(message.find(GetParam().kind), std::string::npos) << message;
+    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(fs::is_regular_file(file)) << "left as it was";
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PreferencesOddFile, testing::ValuesIn(test::ODD_FILES), test::OddFileName);
+
+TEST_F(PreferencesFile, AFileLargerThanAnyPreferencesIsSetAsideUnread) {
+    std::string text = R"({"version":1,"values":{"TargetPoints":2500,"Pad":")";
+    text += std::string(Preferences::MAX_FILE_BYTES, 'x') + "\"}}";
+    Write(text);
+    Preferences prefs = Preferences::Open(file);
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 1000);
+    EXPECT_NE(prefs.LoadMessage().find("larger than"), std::string::npos) << prefs.LoadMessage();
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(AsideFiles().size(), 1u);
+    EXPECT_EQ(fs::file_size(AsideFiles()[0]), text.size());
+}
+
+// Keys this build does not know are kept (a newer version may want them back), but only a few:
+// the rest are dropped, said once, and not written back.
+TEST_F(PreferencesFile, UnknownKeysPastAFewAreDropped) {
+    std::string text = R"({"version":1,"values":{"TargetPoints":2500)";
+    for (int i = 0; i < 500; ++i) text += ",\"Unknown" + std::to_string(10000 + i) + "\":" + std::to_string(i);
+    // A long one is dropped whatever its place: kept, it would take the room of the settings.
+    text += ",\"A\":\"" + std::string(Preferences::MAX_UNKNOWN_BYTES, 'x') + "\"";
+    text += "}}";
+    Write(text);
+    Preferences prefs = Preferences::Open(file);
+    EXPECT_EQ(prefs.Get(Keys::TARGET_POINTS), 2500);
+    EXPECT_EQ(prefs.Keys().size(), 1 + Preferences::MAX_UNKNOWN_KEYS);
+    EXPECT_EQ(prefs.GetInt("Unknown10000", -1), 0) << "the first ones stay";
+    EXPECT_FALSE(prefs.HasKey("Unknown10499"));
+    EXPECT_FALSE(prefs.HasKey("A"));
+    EXPECT_NE(prefs.LoadMessage().find("1 unknown key longer than"), std::string::npos) << prefs.LoadMessage();
+    EXPECT_NE(prefs.LoadMessage().find(std::to_string(500 - Preferences::MAX_UNKNOWN_KEYS) + " unknown keys"),
+              std::string::npos)
+        << prefs.LoadMessage();
+    Preferences again = Preferences::Open(file);
+    EXPECT_TRUE(again.LoadMessage().empty()) << again.LoadMessage();
+    EXPECT_EQ(again.Keys().size(), 1 + Preferences::MAX_UNKNOWN_KEYS);
+}
+
+// Only the newest few files set aside stay: a pile of them would fill the folder.
+TEST_F(PreferencesFile, OnlyTheNewestFilesSetAsideAreKept) {
+    fs::create_directories(file.parent_path());
+    for (int i = 0; i < 12; ++i)
+        std::ofstream(file.parent_path() / ("preferences.json.unreadable-16000000" + std::to_string(10 + i))) << i;
+    // The same second twice: its second file has the "-2" name.
+    std::ofstream(file.parent_path() / "preferences.json.unreadable-1600000021-2") << "last old";
+    Write("{broken");
+    Preferences::Open(file);
+    std::vector<std::string> names;
+    for (const fs::path& aside : AsideFiles()) names.push_back(aside.filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), Preferences::KEPT_ASIDE);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "preferences.json.unreadable-1600000021-2"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "preferences.json.unreadable-1600000021"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "preferences.json.unreadable-1600000010"), 0);
+    bool newest = false;
+    for (const fs::path& aside : AsideFiles()) {
+        std::ifstream in(aside);
+        newest |= std::string(std::istreambuf_iterator<char>(in), {}) == "{broken";
+    }
+    EXPECT_TRUE(newest);
+}
+
+// A FIFO by the name of the temporary file must not hold the save up.
+TEST_F(PreferencesFile, ASaveIsNotBlockedByAFifoInItsTemporaryFilesPlace) {
+    Write("{\"version\":1,\"values\":{}}");
+    const fs::path temp = file.parent_path() / ("preferences.json.tmp-" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+    Preferences prefs = Preferences::Open(file);
+    prefs.Set(Keys::TARGET_POINTS, 3000);
+    bool saved = false;
+    ASSERT_TRUE(test::FinishesWithoutBlocking([&] { saved = prefs.Save(); }, temp)) << "the save blocked";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(Preferences::Open(file).Get(Keys::TARGET_POINTS), 3000);
+}
+
 TEST_F(PreferencesFile, AKillDuringSavesNeverLeavesAHalfWrittenFile) {
     {
         Preferences first = Preferences::Open(file);
@@ -158,9 +291,12 @@ TEST_F(PreferencesFile, AKillDuringSavesNeverLeavesAHalfWrittenFile) {
             for (int i = 0;; ++i) {
                 prefs.Set(Keys::TARGET_POINTS, 1500 + i % 2);
                 prefs.Set(Keys::MY_NAME, std::string(i % 2 ? 30 : 3, 'x'));
-                for (int k = 0; k < 200 * (i % 2); ++k) prefs.SetInt("filler" + std::to_string(k), k);
+                // As many unknown keys as a file keeps, each long, so the two saves differ in size.
+                constexpr int FILLERS = static_cast<int>(Preferences::MAX_UNKNOWN_KEYS);
+                for (int k = 0; k < FILLERS * (i % 2); ++k)
+                    prefs.SetString("filler" + std::to_string(k), std::string(100, 'f'));
                 if (i % 2 == 0)
-                    for (int k = 0; k < 200; ++k) prefs.DeleteKey("filler" + std::to_string(k));
+                    for (int k = 0; k < FILLERS; ++k) prefs.DeleteKey("filler" + std::to_string(k));
                 prefs.Save();
             }
         }
@@ -174,7 +310,7 @@ TEST_F(PreferencesFile, AKillDuringSavesNeverLeavesAHalfWrittenFile) {
         ASSERT_TRUE(points == 1500 || points == 1501) << points;
         // Each save is whole: the name and the filler belong to the same save as the points.
         EXPECT_EQ(read.Get(Keys::MY_NAME, "").size(), points == 1501 ? 30u : (read.HasKey("MyName") ? 3u : 0u));
-        EXPECT_EQ(read.HasKey("filler199"), points == 1501);
+        EXPECT_EQ(read.HasKey("filler" + std::to_string(Preferences::MAX_UNKNOWN_KEYS - 1)), points == 1501);
     }
     // The killed saves' temporary files do not pile up: only the file itself is left.
     Preferences::Open(file);

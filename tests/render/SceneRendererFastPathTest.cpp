@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Scene.h"
-#include "platform/TextElement.h"
-#include "platform/TextMetrics.h"
+#include "scene/Scene.h"
+#include "scene/TextElement.h"
+#include "scene/TextMetrics.h"
 #include "render/CardPictures.h"
 #include "render/SceneRenderer.h"
 #include "render/SdlWindow.h"

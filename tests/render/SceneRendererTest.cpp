@@ -11,8 +11,8 @@
 #include <memory>
 #include <random>
 
-#include "platform/Scene.h"
-#include "platform/TextMetrics.h"
+#include "scene/Scene.h"
+#include "scene/TextMetrics.h"
 #include "render/CardPictures.h"
 #include "render/ImageFiles.h"
 #include "render/SdlWindow.h"

@@ -11,6 +11,8 @@
 namespace varnok {
 namespace {
 
+const char* const RANK_NAMES[RANK_COUNT] = {"06", "07", "08", "09", "10", "20", "30", "40", "50"};
+
 TEST(CardNames, ParseAndNameRoundTrip) {
     std::set<std::string> names;
     for (int id = 0; id < CARD_COUNT; ++id) {
@@ -34,19 +36,26 @@ TEST(CardNames, IdOrderIsAscendingNameOrder) {
     for (int id = 0; id < CARD_COUNT; ++id) EXPECT_EQ(names[id], CardName(static_cast<CardId>(id)));
 }
 
-TEST(CardDesk, CreationOrderPicksPictures) {
-    // Card k created takes picture k: at the Coiffeur table the colour order is permuted.
-    CardDesk schieber0(0, "SchieberScene", {}, 1), schieber1(1, "SchieberScene", {}, 1);
-    CardDesk coiffeur0(0, "CoiffeurScene", {}, 1), coiffeur1(1, "CoiffeurScene", {}, 1);
-    EXPECT_EQ(schieber0.GetCardByName("b06")->imageIndex, 9);
-    EXPECT_EQ(schieber1.GetCardByName("b06")->imageIndex, 9);
-    EXPECT_EQ(coiffeur0.GetCardByName("b06")->imageIndex, 18);  // a, d, b, c
-    EXPECT_EQ(coiffeur1.GetCardByName("b06")->imageIndex, 9);   // c, b, d, a
-    EXPECT_EQ(coiffeur1.GetCardByName("c06")->imageIndex, 0);
-    EXPECT_NE(coiffeur0.GetCardByName("b06")->imageIndex, coiffeur1.GetCardByName("b06")->imageIndex);
-    EXPECT_EQ(coiffeur0.spriteNames, "carddesk_0");
-    EXPECT_EQ(coiffeur1.spriteNames, "carddesk_1");
-    EXPECT_EQ(CardDesk(0, "DifferenzlerScene", {}, 1).GetCardByName("d50")->imageIndex, 35);
+TEST(CardDesk, EveryCardShowsItsOwnPictureWhateverTheCreationOrder) {
+    // The Coiffeur table creates its cards in a permuted colour order; the picture still
+    // follows the name: colour * 9 + rank in the set of the card type.
+    for (const char* scene : {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"})
+        for (int cardType : {0, 1}) {
+            SCOPED_TRACE(std::string(scene) + " card type " + std::to_string(cardType));
+            CardDesk desk(cardType, scene, {}, 1);
+            EXPECT_EQ(desk.spriteNames, "carddesk_" + std::to_string(cardType));
+            EXPECT_EQ(desk.spriteVersion, 36);
+            for (int colour = 0; colour < 4; ++colour)
+                for (int rank = 0; rank < RANK_COUNT; ++rank) {
+                    const std::string name = std::string(1, "abcd"[colour]) + RANK_NAMES[rank];
+                    ASSERT_NE(desk.GetCardByName(name), nullptr) << name;
+                    EXPECT_EQ(desk.GetCardByName(name)->imageIndex, colour * 9 + rank) << name;
+                }
+        }
+    // The creation orders themselves stay as they are.
+    EXPECT_EQ(CardDesk(0, "CoiffeurScene", {}, 1).CreationOrder()[9], "d06");
+    EXPECT_EQ(CardDesk(1, "CoiffeurScene", {}, 1).CreationOrder()[0], "c06");
+    EXPECT_EQ(CardDesk(1, "SchieberScene", {}, 1).CreationOrder()[9], "b06");
 }
 
 TEST(CardDesk, ResetDealsEveryCardOnceAndClearsFields) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "rules/CardDesk.h"
 #include "rules/GameContext.h"
 #include "rules/Spiel.h"

@@ -10,11 +10,11 @@
 
 #include "authority/MessageCodecs.h"
 #include "platform/Debug.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
-#include "platform/TextElement.h"
+#include "scene/Scene.h"
+#include "scene/TextElement.h"
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/ScoreBoardController.h"
@@ -382,6 +382,38 @@ TEST_F(ClientTest, CoiffeurRowIsChosenBeforeTheMode) {
     EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
     client->OnTrumpfChoose("11");  // no such sign
     EXPECT_EQ(Count(authority, 53), 1);
+}
+
+// A joined device hears of a computer's pass only through the next question: the state line
+// and the trump dialog name every seat that passed between the round's first seat and the one
+// asked, and a seat asked again in the round has seen the choice go all the way round.
+TEST_F(ClientTest, CoiffeurQuestionsNameTheSeatsThatPassed) {
+    texts.Load(2);
+    Open(GAME_MODE_CLIENT, "CoiffeurScene");
+    Send(999, "2");
+    Send(0, "a06,a07,a08,a09,a10,a20,a30,a40,a50,2,1");
+    ASSERT_EQ(board->playerNames[1], "Comp2");
+    // Seat 1 is asked first: nobody has passed.
+    Send(20, "-1,1,1");
+    EXPECT_TRUE(client->CoiffeurPasses().empty());
+    EXPECT_EQ(client->CoiffeurPassesText(), "");
+    EXPECT_EQ(parts.stateLine.lastPlayer, 1);
+    // Seat 1 passed; the own seat is asked.
+    Send(20, "-1,2,1");
+    EXPECT_EQ(client->CoiffeurPasses(), (std::vector<int>{1}));
+    EXPECT_EQ(client->CoiffeurPassesText(), "Comp2 passed – choose the trump or pass");
+    EXPECT_EQ(parts.stateLine.lastText, "Comp2 passed – choose the trump or pass");
+    client->OnTrumpfChoose("10");
+    EXPECT_EQ(transport.got.back(), (GameMessage{53, "10,-"}));
+    // The own seat and the host's computers at 3 and 0 passed; seat 1 is asked again.
+    Send(20, "-1,1,1");
+    EXPECT_EQ(client->CoiffeurPasses(), (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(parts.stateLine.lastText, "Comp3, Comp4 and Player passed – Comp2 chooses");
+    // The next deal starts without passes.
+    Send(0, "b06,b07,b08,b09,b10,b20,b30,b40,b50,2,2");
+    EXPECT_TRUE(client->CoiffeurPasses().empty());
+    Send(20, "-1,2,2");
+    EXPECT_EQ(client->CoiffeurPassesText(), "");
 }
 
 TEST_F(ClientTest, ComputerChoiceForTheOwnSeatBecomesASignPosition) {

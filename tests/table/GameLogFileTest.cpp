@@ -2,7 +2,11 @@
 // be written told once while the game goes on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/OddFiles.h"
 #include "table/TableSceneLog.h"
 
 namespace varnok {
@@ -103,17 +108,87 @@ TEST_F(GameLogFileTest, ALongGameCutsItsOldestWholeRoundsAndStaysUnderTheLimit) 
     EXPECT_FALSE(fs::exists(file.string() + ".cut"));
 }
 
-TEST_F(GameLogFileTest, AFullDiskIsToldOnceAndTheGameGoesOn) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    GameLogFile log("/dev/full");
-    log.Start("SchieberScene,190,72, Gametype:0");
+// A write that fails (here the file may grow no further) is told once and the game goes on.
+TEST_F(GameLogFileTest, AFailingWriteIsToldOnceAndTheGameGoesOn) {
+    const fs::path file = dir / GameLogFile::FILE_NAME;
+    const std::string first = "SchieberScene,190,72, Gametype:0";
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto restore = [&] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, SIG_DFL);
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = first.size() + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    GameLogFile log(file);
+    log.Start(first);
     PlayRound(log, 1);
     const auto problem = log.TakeProblem();
-    ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find("space"), std::string::npos) << *problem;
     PlayRound(log, 2);
-    EXPECT_FALSE(log.TakeProblem()) << "told once only";
-    EXPECT_EQ(log.LostLines(), 1 + 2 * 41);
+    const auto second = log.TakeProblem();
+    const int lost = log.LostLines();
+    restore();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("too large"), std::string::npos) << *problem;
+    EXPECT_FALSE(second) << "told once only";
+    EXPECT_EQ(lost, 2 * 41);
+    EXPECT_EQ(ReadAll(file), first + "\n") << "no half line is left behind";
+}
+
+class GameLogOddFileTest : public GameLogFileTest, public testing::WithParamInterface<test::OddFile> {};
+
+// A FIFO would block the table in open(); a folder or a device is no log. Each is told once and
+// skipped, and nothing reaches it.
+TEST_P(GameLogOddFileTest, IsToldOnceAndNothingIsWrittenToIt) {
+    const fs::path file = dir / GameLogFile::FILE_NAME;
+    test::MakeOddFile(GetParam(), file);
+    GameLogFile log(file);
+    std::optional<std::string> problem, again;
+    const bool finished = test::FinishesWithoutBlocking(
+        [&] {
+            log.Start("SchieberScene,190,72, Gametype:0");
+            PlayRound(log, 1);
+            problem = log.TakeProblem();
+            PlayRound(log, 2);
+            again = log.TakeProblem();
+        },
+        file);
+    ASSERT_TRUE(finished) << "writing the log blocked";
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(GetParam().kind), std::string::npos) << *problem;
+    EXPECT_NE(problem->find("not a regular file"), std::string::npos) << *problem;
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(fs::exists(file.string() + ".cut"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GameLogOddFileTest, testing::ValuesIn(test::ODD_FILES), test::OddFileName);
+
+// A FIFO that somebody reads from is still no log file: the reader gets nothing.
+TEST_F(GameLogFileTest, AFifoWithAReaderGetsNothing) {
+    const fs::path file = dir / GameLogFile::FILE_NAME;
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    GameLogFile log(file);
+    log.Start("SchieberScene,190,72, Gametype:0");
+    log.AppendDeal("a06,a07,a08,a09,a10,a20,a30,a40,a50,0,1");
+    char buffer[256];
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
+    ::close(reader);
+    EXPECT_TRUE(log.TakeProblem());
+}
+
+TEST_F(GameLogFileTest, ALinkToAFileIsWrittenThrough) {
+    const fs::path real = dir / "elsewhere.txt";
+    std::ofstream(real) << "";
+    fs::create_symlink(real, dir / GameLogFile::FILE_NAME);
+    GameLogFile log(dir / GameLogFile::FILE_NAME);
+    log.Start("SchieberScene,190,72, Gametype:0");
+    log.Append("a06,0");
+    EXPECT_EQ(ReadAll(real), "SchieberScene,190,72, Gametype:0\na06,0\n");
+    EXPECT_FALSE(log.TakeProblem());
 }
 
 struct Obstacle {

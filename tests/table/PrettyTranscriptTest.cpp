@@ -70,7 +70,7 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
     const bool differenzler = sceneName == "DifferenzlerScene";
 
     // Rebuild from the transcript what the account must say, in order.
-    std::vector<std::string> tricks, trumps, melds;
+    std::vector<std::string> tricks, trumps, melds, passLeads;
     std::vector<std::pair<int, CardId>> open;
     int rounds = 0, games = 0, stich = 0, deals = 0, undos = 0;
     bool replaying = false;
@@ -112,9 +112,20 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
             const auto set = msg::TrumpfSet::Read(payload);
             ASSERT_TRUE(set);
             std::string expected = english.Get("0_color_" + set->trumpfColor);
-            // Schieber names the seat that passed; Coiffeur a choice that came back to its seat.
-            if (set->schiebePlayer >= 0) expected = board->playerNames[set->schiebePlayer] + " passes";
+            // Schieber names the seat that passed. In Coiffeur the passes begin at the seat after
+            // the dealer whenever another seat chose or the choice came back to its seat (each
+            // seat's name is checked in PrettyTranscriptPasses).
+            std::string lead;
+            if (sceneName == "CoiffeurScene") {
+                const int first = set->announcingPlayer.value_or(set->trumpfPlayer);
+                if (first != set->trumpfPlayer || set->schiebePlayer == set->trumpfPlayer)
+                    lead = board->playerNames[first];
+                expected = board->playerNames[set->trumpfPlayer] + " chooses " + expected;
+            } else if (set->schiebePlayer >= 0) {
+                expected = board->playerNames[set->schiebePlayer] + " passes";
+            }
             trumps.push_back(expected);
+            passLeads.push_back(lead);
         }
         if (number == 13 && !replaying) melds.push_back(payload);
         rounds += number == 15;
@@ -130,8 +141,13 @@ TEST_P(PrettyTranscriptTest, TellsEveryTrickTrumpMeldAndResultOfTheTranscript) {
         for (const std::string& line : chosen)
             if (line.find(" chooses ") != std::string::npos) choices.push_back(line);
         ASSERT_EQ(choices.size(), trumps.size());
-        for (std::size_t i = 0; i < trumps.size(); ++i)
+        for (std::size_t i = 0; i < trumps.size(); ++i) {
             EXPECT_NE(choices[i].find(trumps[i]), std::string::npos) << choices[i] << " should say " << trumps[i];
+            if (passLeads[i].empty()) continue;
+            EXPECT_EQ(choices[i].rfind(passLeads[i], 0), 0u) << choices[i] << " should begin with " << passLeads[i];
+            EXPECT_TRUE(choices[i].find(" pass; ") != std::string::npos || choices[i].find(" passes; ") != std::string::npos)
+                << choices[i];
+        }
     } else {
         EXPECT_EQ(Starting(pretty, "Trump: ").size(), static_cast<std::size_t>(rounds));
         EXPECT_EQ(Starting(pretty, "Announced: ").size(), static_cast<std::size_t>(rounds));
@@ -184,6 +200,36 @@ TEST(PrettyTranscriptTest, NamesCardsHandsAndTeamsForAPerson) {
     board->cardType = 1;
     EXPECT_EQ(pretty.CardText(*ParseCardName("c30")), "Acorns Ober");
     EXPECT_EQ(pretty.CardText(*ParseCardName("d10")), "Bells Banner");
+}
+
+// Coiffeur's computer seats pass without a message: the trump message's first seat, trump player
+// and passing seat tell every pass, each seat by name in the order round the table.
+TEST(PrettyTranscriptPasses, CoiffeurNamesEverySeatThatPassed) {
+    Localisation english;
+    english.Load(2);
+    Preferences preferences;
+    std::unique_ptr<ScoreBoardModel> board = ScoreBoardModel::ForScene("CoiffeurScene", preferences, english);
+    ASSERT_EQ(board->playerNames[0], "Player");
+    ASSERT_EQ(board->playerNames[1], "Comp2");
+    const struct {
+        const char* payload;  // trump, trump player, factor, passing seat, leader, first seat
+        const char* told;
+    } cases[] = {
+        {"b,0,2,-1,0,0", "  Player chooses Hearts for row 2 (×2)"},
+        {"a,2,1,-1,2,1", "  Comp2 passes; Comp3 chooses Spades for row 1 (×1)"},
+        {"d,3,4,-1,3,1", "  Comp2 and Comp3 pass; Comp4 chooses Diamonds for row 4 (×4)"},
+        {"o,0,5,-1,0,1", "  Comp2, Comp3 and Comp4 pass; Player chooses Top down for row 5 (×5)"},
+        // Round once and back to the first seat, which must choose now.
+        {"b,0,2,0,0,0", "  Player, Comp2, Comp3 and Comp4 pass; Player chooses Hearts for row 2 (×2)"},
+        // The first seat's team has no row left: it passes a second time.
+        {"c,1,3,1,1,0", "  Player, Comp2, Comp3, Comp4 and Player again pass; Comp2 chooses Clubs for row 3 (×3)"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        PrettyTranscript pretty(out, *board, english);
+        pretty.OnMessage(static_cast<int>(MessageType::TrumpfSet), c.payload);
+        EXPECT_EQ(out.str(), std::string(c.told) + "\n") << c.payload;
+    }
 }
 
 }  // namespace

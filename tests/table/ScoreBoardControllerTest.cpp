@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ScoreBoardViewFixture.h"
-#include "platform/TextMetrics.h"
+#include "scene/TextMetrics.h"
 #include "rules/CardDesk.h"
 #include "scoring/TextPrefix.h"
 
@@ -411,14 +411,15 @@ TEST_F(SchieberBoard, TrickCardsLeaveTowardsTheWinner) {
             EXPECT_EQ(host.moves[i].sendOnCardPlay, i == 3);
         }
     }
-    EXPECT_EQ(host.undoHidden, 4);
+    // The undo stays until the next card is played, after the trick has gone.
+    EXPECT_EQ(host.undoHidden, 0);
     EXPECT_EQ(host.logHidden, 4);
     EXPECT_EQ(host.counterCleared, 4);
 
     host.moves.clear();
     V().RemoveStichCards(4);
     EXPECT_TRUE(host.moves.empty());
-    EXPECT_EQ(host.undoHidden, 5);
+    EXPECT_EQ(host.undoHidden, 0);
     EXPECT_EQ(host.counterCleared, 5);
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../scoring/ScoreBoardFixture.h"
-#include "platform/Scene.h"
-#include "platform/TextElement.h"
+#include "scene/Scene.h"
+#include "scene/TextElement.h"
 #include "table/ScoreBoardHost.h"
 
 namespace varnok::test {

@@ -336,6 +336,15 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
         {"--scene schieber --set GameType=1 --set GameType=2", "--set GameType is given twice"},
         {"--scene schieber --seed 18446744073709551615 --games 2", "would need seeds above 18446744073709551615"},
         {"--scene schieber --seed 18446744073709551610 --games 7", "would need seeds above"},
+        // Game numbers stay whole numbers: the last game of a run is at most 2147483647.
+        {"--scene schieber --game 2 --games 2147483647 --geber 0", "--game 2 with --games 2147483647 would end after game 2147483647"},
+        {"--scene schieber --game 2147483648 --geber 0", "--game needs a whole number from 1 to 2147483647"},
+        {"--scene schieber --games 2147483648", "--games needs a whole number from 1 to 2147483647"},
+        {"--scene schieber --pretty --pretty", "--pretty is given twice"},
+        {"--scene schieber --geber 1 --geber 2", "--geber is given twice"},
+        // A name with a terminal's title sequence would pass into --pretty and --log.
+        {"--scene schieber --set 'MyName=A\x1b]0;x\x07'", "--set MyName: holds control characters or direction overrides"},
+        {"--scene schieber --set 'MyName=A\xe2\x80\xae'", "--set MyName: holds control characters or direction overrides"},
     };
     for (const auto& [arguments, said] : bad) {
         std::string out, err;
@@ -354,6 +363,11 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
               0)
         << err;
     EXPECT_NE(out.find("\"seed\":18446744073709551615"), std::string::npos) << out;
+    // The last game number is played as asked.
+    EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --game 2147483647 --geber 0", out, err), 0)
+        << err;
+    EXPECT_EQ(Lines(out).size(), 1u) << out;
+    EXPECT_NE(out.find("\"game\":2147483647"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "authority/MessageTable.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
-#include "platform/SceneObject.h"
+#include "scene/SceneObject.h"
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/CardController.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CardControllerTestTable.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "table/TableWeisPanel.h"
 
 namespace varnok {

@@ -91,7 +91,9 @@ TEST(ToolBench, RefusesBadArguments) {
     for (const char* arguments :
          {"--schieber", "--schieber -1", "--schieber x", "--coiffeur 1.5", "--seed -3",
           "--schieber 0 --coiffeur 0 --differenzler 0", "--games 3", "--schieber 99999999",
-          "--animation-speed 0", "--animation-speed 1.5", "--animation-speed 1000001"}) {
+          "--animation-speed 0", "--animation-speed 1.5", "--animation-speed 1000001",
+          // The last of a repeated flag is not taken silently.
+          "--schieber 1 --schieber 2", "--seed 1 --coiffeur 0 --seed 2"}) {
         const BenchRun run = Bench(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_TRUE(run.lines.empty()) << arguments;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 struct DuelRun {
@@ -15,7 +17,9 @@ struct DuelRun {
 };
 
 DuelRun Duel(const std::string& arguments) {
-    const std::string errFile = testing::TempDir() + "duel-stderr.txt";
+    // Tests run side by side: each run's stderr in a folder of its own.
+    const varnok::test::TempFolder folder("varnok-duel");
+    const std::string errFile = (folder / "stderr.txt").string();
     const std::string command =
         std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool duel " + arguments + " 2>" + errFile;
     DuelRun run;
@@ -51,6 +55,13 @@ TEST(DuelCommand, BadArgumentsAreRefusedWithTheReason) {
         {"--a normal --b normal --coiffeur-pass-below --5", "--coiffeur-pass-below needs a whole number"},
         {"--a normal --b normal --scene jass", "--scene needs schieber, coiffeur or differenzler"},
         {"--a normal --b normal --loud", "unknown argument \"--loud\""},
+        // Each bounds one decision to a few seconds.
+        {"--a strong --b normal --iterations 5001", "--iterations needs a whole number from 1 to 5000"},
+        {"--a strong --b normal --ms-per-move 2001", "--ms-per-move needs a whole number of milliseconds from 1 to 2000"},
+        {"--a strong --b normal --trumpf-iterations 10001", "--trumpf-iterations needs a whole number from 1 to 10000"},
+        {"--a strong --b normal --exact-tricks 7", "--exact-tricks needs a whole number from 1 to 6"},
+        {"--a strong --b normal --candidates 65", "--candidates needs a whole number from 1 to 64"},
+        {"--a normal --b normal --open-hands --open-hands", "--open-hands is given twice"},
     };
     for (const Case& c : cases) {
         const DuelRun run = Duel(c.arguments);
@@ -72,6 +83,9 @@ TEST(DuelCommand, AGoodLineEndsInOneJsonLineThatRepeats) {
                             "msPerMoveP99", "signature"})
         EXPECT_TRUE(line.contains(key)) << key;
     EXPECT_EQ(line["deals"], 2);
+    // The estimate comes before anything is played, the count of what was played at the end.
+    EXPECT_EQ(first.err.rfind("duel: 2 deals on 2 threads, estimated ", 0), 0u) << first.err;
+    EXPECT_NE(first.err.find("duel: 2/2 deals after "), std::string::npos) << first.err;
     // The times differ from run to run; the play does not.
     const nlohmann::json again = nlohmann::json::parse(Duel(arguments).out, nullptr, false);
     ASSERT_FALSE(again.is_discarded());

@@ -125,6 +125,38 @@ TEST(ToolInputLimits, ALineAtTheLimitIsAnsweredOneAboveIsRefused) {
     EXPECT_EQ(run.answers[2], run.answers[0]) << "the tool goes on after the long line";
 }
 
+// A value nested past the limit is refused while it is read, before it is built: building,
+// copying or printing it would recurse once per level and overflow the stack.
+TEST(ToolInputLimits, DeepNestingIsRefusedAndTheToolGoesOn) {
+    const auto nested = [](int depth, char open, char close) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    const std::string deal = R"({"cmd":"deal","seed":1})";
+    const ToolRun run = RunLines({
+        R"({"x":)" + nested(90000, '[', ']') + R"(,"y":0})",
+        R"({"cmd":"deal","seed":1,"x":)" + std::string(90000, '[') + "}",  // deep and broken as well
+        R"({"cmd":"deal","seed":1,"x":)" + nested(62, '[', ']') + "}",     // 63 levels with the request
+        R"({"cmd":"deal","seed":1,"x":)" + nested(64, '[', ']') + "}",
+        deal,
+    });
+    ASSERT_EQ(run.answers.size(), 5u);
+    for (int i : {0, 1, 3})
+        EXPECT_EQ(run.answers[i].value("error", ""), "the line is nested deeper than 64 levels") << i;
+    EXPECT_TRUE(run.answers[2].contains("hands")) << run.answers[2];
+    EXPECT_TRUE(run.answers[4].contains("hands")) << run.answers[4];
+}
+
+// A NUL inside a line would end it for a reader that stops there: the whole line is refused.
+TEST(ToolInputLimits, ALineWithANulIsRefused) {
+    const ToolRun run = RunLines({std::string(R"({"cmd":"deal","seed":1})") + '\0' + R"({"cmd":"bogus"})",
+                                  std::string(R"({"cmd":"deal","seed":1,"name":"a)") + '\0' + R"("})",
+                                  R"({"cmd":"deal","seed":1})"});
+    ASSERT_EQ(run.answers.size(), 3u);
+    EXPECT_EQ(run.answers[0].value("error", ""), "the line holds a NUL byte (byte 24); it is skipped");
+    EXPECT_EQ(run.answers[1].value("error", ""), "the line holds a NUL byte (byte 33); it is skipped");
+    EXPECT_TRUE(run.answers[2].contains("hands"));
+}
+
 TEST(ToolInputLimits, AHugeLineIsSkippedWithoutBeingHeld) {
     const std::string input = TempFile("in");
     constexpr size_t HUGE_LINE = 64u << 20;

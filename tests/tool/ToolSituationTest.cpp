@@ -95,6 +95,10 @@ TEST(ToolSituation, ContradictionsAreRefused) {
          R"(entry 1 of "partiePoints" (1001) is above "targetPoints" (1000))"},
         {R"({"cmd":"trumpf","targetPoints":500,"partiePoints":[0,800],"hand":)" + HAND + "}",
          R"(entry 2 of "partiePoints" (800) is above "targetPoints" (500))"},
+        // The card left out of an announcement is one of the hand's, or the count goes negative.
+        {R"({"cmd":"ansage","trumpf":"c","hand":[],"exclude":"c40"})", R"("exclude" (c40) is not in the hand)"},
+        {R"({"cmd":"ansage","trumpf":"c","hand":)" + HAND + R"(,"exclude":"c40"})",
+         R"("exclude" (c40) is not in the hand)"},
     });
 }
 
@@ -112,6 +116,7 @@ TEST(ToolSituation, WhatATableCanReachIsStillAnswered) {
         {R"({"cmd":"card","trumpf":"d","partiePoints":[1000,990],"hands":)" + HANDS + "}", ""},
         // Playing to rounds, the points may pass any number.
         {R"({"cmd":"card","trumpf":"d","targetType":1,"partiePoints":[5000,0],"hands":)" + HANDS + "}", ""},
+        {R"({"cmd":"ansage","trumpf":"c","hand":)" + HAND + R"(,"exclude":"c07"})", ""},
     });
 }
 

@@ -150,6 +150,8 @@ TEST(ToolStrongLevel, LevelFieldsAreChecked) {
         {{{"level", "clever"}}, "\"level\" must be"},
         {{{"level", "normal"}, {"iterations", 5}}, "belong to"},
         {{{"iterations", 0}}, "iterations"},
+        // One answer stays within a few seconds.
+        {{{"iterations", 5001}}, R"(field "iterations" must be from 1 to 5000, not 5001)"},
         {{{"seed", -1}}, "seed"},
         {{{"iterations", 1}}, ""},
     };

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/FrameLoop.h"
-#include "platform/Scene.h"
+#include "scene/FrameLoop.h"
+#include "scene/Scene.h"
 #include "ui/UiButton.h"
 #include "ui/UiChoiceList.h"
 #include "ui/UiLayer.h"

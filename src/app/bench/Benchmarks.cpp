@@ -78,8 +78,8 @@ void AIDecisions(benchmark::State& state, int gameType) {
         for (int n = 0; n < 36; ++n) {
             const int seat = sit.SeatToMove();
             const auto start = std::chrono::steady_clock::now();
-            const int index = IsDifferenzler(gameType) ? AIDifferenzler::GetBestCardIndex(sit.board, seat)
-                                                       : AI::GetBestCardIndex(sit.board, seat);
+            const int index = IsDifferenzler(gameType) ? sit.aiDifferenzler.ChooseCardIndex(sit.board, seat)
+                                                       : sit.ai.ChooseCardIndex(sit.board, seat);
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             slowest = std::max(slowest, us);
@@ -128,7 +128,7 @@ void BM_StrongCardSchieber(benchmark::State& state) {
                 card = *chosen;
                 ++decisions;
             } else {
-                card = sit.table.seats[seat]->cardStack[AI::GetBestCardIndex(sit.board, seat)]->id;
+                card = sit.table.seats[seat]->cardStack[sit.ai.ChooseCardIndex(sit.board, seat)]->id;
             }
             sit.Play(card);
         }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/SceneMath.h"
+#include "scene/Color.h"
+#include "scene/SceneMath.h"
 #include "table/TableSceneParts.h"
 
 namespace varnok {

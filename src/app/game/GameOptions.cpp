@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "platform/CommandLine.h"
+
 namespace varnok {
 
 namespace {
@@ -57,73 +59,85 @@ const char* GameOptions::Usage() {
 }
 
 std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& args, GameOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--watch") {
-            options.watch = true;
-        } else if (arg == "--seed") {
-            if (!value(text)) return "--seed needs a number";
-            options.seed = Number<std::uint64_t>(text, 0, UINT64_MAX);
-            if (!options.seed) return "--seed: \"" + text + "\" is not a whole number of 0 or more";
-        } else if (arg == "--frames" || arg == "--bench-frames") {
-            if (!value(text)) return arg + " needs a number";
-            auto n = Number<long>(text, 1, MAX_FRAMES);
-            if (!n) return arg + ": \"" + text + "\" is not a whole number from 1 to " + std::to_string(MAX_FRAMES);
-            (arg == "--frames" ? options.frames : options.benchFrames) = n;
-        } else if (arg == "--screenshot") {
-            if (!value(text) || text.empty()) return "--screenshot needs a file name";
-            options.screenshot = text;
-        } else if (arg == "--variant") {
-            if (!value(text)) return "--variant needs schieber, coiffeur or differenzler";
-            if (text == "schieber") options.sceneName = "SchieberScene";
-            else if (text == "coiffeur") options.sceneName = "CoiffeurScene";
-            else if (text == "differenzler") options.sceneName = "DifferenzlerScene";
-            else return "--variant: \"" + text + "\" is not schieber, coiffeur or differenzler";
-        } else if (arg == "--host") {
-            if (options.lan && !options.lan->host) return "--host and --join exclude each other";
-            if (!options.lan) options.lan.emplace();
-            options.lan->host = true;
-        } else if (arg == "--join") {
-            if (options.lan && options.lan->host) return "--host and --join exclude each other";
-            if (!options.lan) options.lan.emplace();
-            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') options.lan->address = args[++i];
-        } else if (arg == "--players" || arg == "--port" || arg == "--seat") {
-            if (!options.lan) return arg + " needs --host or --join before it";
-            if (!value(text)) return arg + " needs a number";
-            const int low = arg == "--players" ? 2 : 1, high = arg == "--players" ? 4 : arg == "--seat" ? 3 : 65535;
-            auto n = Number<int>(text, low, high);
-            if (!n) return arg + ": \"" + text + "\" is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-            (arg == "--players" ? options.lan->players : arg == "--port" ? options.lan->port : options.lan->seat) = *n;
-        } else if (arg == "--discovery-port") {
-            if (!value(text)) return arg + " needs a number";
-            auto n = Number<int>(text, 1, 65535);
-            if (!n) return arg + ": \"" + text + "\" is not a whole number from 1 to 65535";
-            options.discoveryPort = static_cast<unsigned short>(*n);
-        } else if (arg == "--lang") {
-            if (!value(text)) return "--lang needs de, en or fr";
-            if (text == "de") options.language = 1;
-            else if (text == "en") options.language = 2;
-            else if (text == "fr") options.language = 3;
-            else return "--lang: \"" + text + "\" is not de, en or fr";
-        } else if (arg == "--properties-url") {
-            if (!value(text) || text.empty()) return "--properties-url needs a URL";
-            if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0)
-                return "--properties-url: \"" + text + "\" is not an http or https URL";
-            options.propertiesUrl = text;
-        } else if (arg == "--data-dir") {
-            return "--data-dir needs a folder";
-        } else {
-            return "unknown argument \"" + arg + "\"";
-        }
-    }
+    using Refusal = std::optional<std::string>;
+    FlagTable flags;
+    const auto frames = [&](const std::string& name, std::optional<long>& field) {
+        flags.Value(name, [name, &field](std::string_view text) -> Refusal {
+            field = Number<long>(std::string(text), 1, MAX_FRAMES);
+            if (!field) return name + ": \"" + std::string(text) + "\" is not a whole number from 1 to " + std::to_string(MAX_FRAMES);
+            return std::nullopt;
+        }, name + " needs a number");
+    };
+    const auto lanNumber = [&](const std::string& name, int low, int high, int LanOptions::*field) {
+        flags.Value(name, [name, low, high, field, &options](std::string_view text) -> Refusal {
+            if (!options.lan) return name + " needs --host or --join before it";
+            auto n = Number<int>(std::string(text), low, high);
+            if (!n) return name + ": \"" + std::string(text) + "\" is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+            options.lan.value().*field = *n;
+            return std::nullopt;
+        }, name + " needs a number");
+    };
+    flags.Switch("--help", &options.help).Switch("-h", &options.help).Switch("--watch", &options.watch);
+    flags.Value("--seed", [&](std::string_view text) -> Refusal {
+        options.seed = Number<std::uint64_t>(std::string(text), 0, UINT64_MAX);
+        if (!options.seed) return "--seed: \"" + std::string(text) + "\" is not a whole number of 0 or more";
+        return std::nullopt;
+    }, "--seed needs a number");
+    frames("--frames", options.frames);
+    frames("--bench-frames", options.benchFrames);
+    flags.Value("--screenshot", [&](std::string_view text) -> Refusal {
+        if (text.empty()) return "--screenshot needs a file name";
+        options.screenshot = std::string(text);
+        return std::nullopt;
+    }, "--screenshot needs a file name");
+    flags.Value("--variant", [&](std::string_view text) -> Refusal {
+        if (text == "schieber") options.sceneName = "SchieberScene";
+        else if (text == "coiffeur") options.sceneName = "CoiffeurScene";
+        else if (text == "differenzler") options.sceneName = "DifferenzlerScene";
+        else return "--variant: \"" + std::string(text) + "\" is not schieber, coiffeur or differenzler";
+        return std::nullopt;
+    }, "--variant needs schieber, coiffeur or differenzler");
+    flags.Flag("--host", [&]() -> Refusal {
+        if (options.lan) return "--host and --join exclude each other";
+        options.lan.emplace();
+        options.lan->host = true;
+        return std::nullopt;
+    });
+    flags.OptionalValue("--join", [&](std::string_view address) -> Refusal {
+        if (options.lan) return "--host and --join exclude each other";
+        options.lan.emplace();
+        if (!address.empty()) options.lan->address = std::string(address);
+        return std::nullopt;
+    });
+    lanNumber("--players", 2, 4, &LanOptions::players);
+    lanNumber("--port", 1, 65535, &LanOptions::port);
+    lanNumber("--seat", 1, 3, &LanOptions::seat);
+    flags.Value("--discovery-port", [&](std::string_view text) -> Refusal {
+        auto n = Number<int>(std::string(text), 1, 65535);
+        if (!n) return "--discovery-port: \"" + std::string(text) + "\" is not a whole number from 1 to 65535";
+        options.discoveryPort = static_cast<unsigned short>(*n);
+        return std::nullopt;
+    }, "--discovery-port needs a number");
+    flags.Value("--lang", [&](std::string_view text) -> Refusal {
+        if (text == "de") options.language = 1;
+        else if (text == "en") options.language = 2;
+        else if (text == "fr") options.language = 3;
+        else return "--lang: \"" + std::string(text) + "\" is not de, en or fr";
+        return std::nullopt;
+    }, "--lang needs de, en or fr");
+    flags.Value("--properties-url", [&](std::string_view text) -> Refusal {
+        if (text.empty()) return "--properties-url needs a URL";
+        if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0)
+            return "--properties-url: \"" + std::string(text) + "\" is not an http or https URL";
+        options.propertiesUrl = std::string(text);
+        return std::nullopt;
+    }, "--properties-url needs a URL");
+    // The first is taken out before: here it came without its folder, or a second time.
+    flags.Value("--data-dir", [](std::string_view) -> Refusal { return "--data-dir is given twice"; },
+                "--data-dir needs a folder");
+    for (const std::string& arg : args)
+        if (arg.rfind("--data-dir=", 0) == 0) return "--data-dir is given twice";
+    if (auto error = flags.Parse(args)) return error;
     if (options.screenshot && !options.frames) return "--screenshot needs --frames N";
     if (options.frames && options.benchFrames) return "--frames and --bench-frames exclude each other";
     return std::nullopt;

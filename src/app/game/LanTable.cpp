@@ -5,8 +5,8 @@
 #include "authority/MessageTable.h"
 #include "dialogs/ChoiceDialog.h"
 #include "dialogs/QuestionDialogController.h"
-#include "net/NetworkLoop.h"
-#include "net/Server.h"
+#include "wire/NetworkLoop.h"
+#include "net/LanHost.h"
 #include "platform/Localisation.h"
 #include "table/TableScene.h"
 
@@ -60,11 +60,11 @@ private:
 LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& lanOptions, ErrorHandler onError,
                    UiLayer* layer, const Localisation* localisation)
     : table(tableScene), options(lanOptions), texts(localisation), network(std::make_unique<NetworkLoop>()) {
-    ServerOptions serverOptions;
+    LanHostOptions serverOptions;
     serverOptions.port = options.port;
     serverOptions.bindAddress = options.bindAddress;
     serverOptions.discoveryPort = options.discoveryPort;
-    server = std::make_unique<Server>(*network, &table, serverOptions);
+    server = std::make_unique<LanHost>(*network, &table, serverOptions);
     const auto report = [this, onError](const std::string& text) {
         lastError = text;
         if (onError) onError(text);

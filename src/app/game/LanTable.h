@@ -8,14 +8,14 @@
 #include <string>
 
 #include "net/DiscoveryBroadcaster.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 
 namespace varnok {
 
 class ChoiceDialog;
 class Localisation;
 class NetworkLoop;
-class Server;
+class LanHost;
 class TableScene;
 class UiLayer;
 
@@ -46,7 +46,7 @@ public:
     LanTable(const LanTable&) = delete;
     LanTable& operator=(const LanTable&) = delete;
 
-    Server& GetServer() { return *server; }
+    LanHost& GetServer() { return *server; }
     // The choosers, present with a layer.
     ChoiceDialog* PlayerCountSelector() const { return countDialog.get(); }
     ChoiceDialog* RoleSelector() const { return seatDialog.get(); }
@@ -72,7 +72,7 @@ private:
     std::string gaveUp;
     Routine hostWait;
     std::unique_ptr<NetworkLoop> network;
-    std::unique_ptr<Server> server;
+    std::unique_ptr<LanHost> server;
     std::unique_ptr<ChoiceDialog> countDialog;
     std::unique_ptr<ChoiceDialog> seatDialog;
     std::unique_ptr<SeatChoice> seatChoice;

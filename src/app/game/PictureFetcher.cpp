@@ -2,12 +2,12 @@
 #include "app/game/PictureFetcher.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "platform/Debug.h"
-#include "platform/HttpGet.h"
+#include "http/HttpGet.h"
+#include "platform/RegularFile.h"
 #include "render/ImageFiles.h"
 
 namespace varnok {
@@ -42,20 +42,17 @@ void PictureFetcher::Fetch(const std::string& uri, Done done) {
         return;
     }
     const std::string path = uri.rfind("file://", 0) == 0 ? uri.substr(7) : uri;
-    std::ifstream file(path, std::ios::binary);
-    // One byte past the limit tells a picture that is too large without reading all of it.
-    std::string bytes(file ? MAX_BYTES + 1 : 0, '\0');
-    if (file) file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(file ? bytes.size() : static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    // Read on the loop's thread: a FIFO would hold the frame in open().
+    FileText file = ReadRegularFile(path, MAX_BYTES);
     std::lock_guard lock(request->mutex);
     request->finished = true;
-    if (!file && !file.eof()) {
-        request->problem = "cannot read " + path;
-    } else if (bytes.size() > MAX_BYTES) {
+    if (file.result == FileRead::TooLarge) {
         request->problem = path + " is larger than " + std::to_string(MAX_BYTES) + " bytes";
+    } else if (!file.Ok()) {
+        request->problem = "cannot read " + path + " (" + file.why + ")";
     } else {
         request->ok = true;
-        request->bytes = std::move(bytes);
+        request->bytes = std::move(file.text);
     }
 }
 

@@ -11,7 +11,8 @@ std::vector<std::string> TakeStartProblems(const Preferences& preferences, const
     std::vector<std::string> problems;
     if (const auto problem = TakeStorageProblem()) problems.push_back(texts.Get("dataDirNotWritable") + "\n" + *problem);
     if (!preferences.LoadMessage().empty())
-        problems.push_back(texts.Get("preferencesUnreadable") + "\n" + preferences.LoadMessage());
+        problems.push_back(texts.Get(preferences.PartlyRead() ? "preferencesPartlyUnreadable" : "preferencesUnreadable") +
+                           "\n" + preferences.LoadMessage());
     for (const std::string& problem : texts.Problems()) problems.push_back(problem);
     return problems;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "table/CardController.h"
 #include "table/TableScene.h"
 

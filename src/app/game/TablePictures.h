@@ -2,7 +2,7 @@
 // trust symbols; and the slots the avatars are loaded into.
 #pragma once
 
-#include "platform/Color.h"
+#include "scene/Color.h"
 #include <memory>
 #include <vector>
 

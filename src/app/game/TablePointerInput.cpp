@@ -1,8 +1,8 @@
 // The window's pointer on the table: a touch of the table, or the cards' own press, drag, release.
 #include "app/game/TablePointerInput.h"
 
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
 #include "render/SdlWindow.h"
 #include "table/CardController.h"
 #include "table/TableScene.h"

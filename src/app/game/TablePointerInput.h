@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/SceneMath.h"
+#include "scene/SceneMath.h"
 #include "rules/Types.h"
 
 namespace varnok {

@@ -2,7 +2,7 @@
 // board instead of sliding under it.
 #include "app/game/WindowHandDisplay.h"
 
-#include "platform/SceneObject.h"
+#include "scene/SceneObject.h"
 #include "table/CardController.h"
 #include "table/TableCardDisplay.h"
 

@@ -13,7 +13,7 @@
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
-#include "platform/Scene.h"
+#include "scene/Scene.h"
 #include "render/SdlWindow.h"
 #include "table/TableScene.h"
 #include "table/TableSceneLog.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/game/GameSession.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 
 namespace varnok {
 

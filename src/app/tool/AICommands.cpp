@@ -267,7 +267,13 @@ json AnsageCommand(const json& request) {
         hand = MaskOf(ReadCards(*h, "hand", 9));
     }
     const std::string exclude = OptionalString(request, "exclude", "-");
-    if (exclude != "-" && !ParseCardName(exclude)) throw ToolError("field \"exclude\" must be a card name or \"-\"");
+    if (exclude != "-") {
+        const auto excluded = ParseCardName(exclude);
+        if (!excluded) throw ToolError("field \"exclude\" must be a card name or \"-\"");
+        // Left out of the count, it must be there to leave out.
+        if (!(hand & Bit(*excluded)))
+            throw ToolError("field \"exclude\" (" + exclude + ") is not in the hand");
+    }
     if (strong) {
         if (exclude != "-") throw ToolError("field \"exclude\" belongs to \"level\":\"normal\"");
         // The seat after the dealer leads; "iterations" counts the deals played out.

@@ -1,8 +1,6 @@
 // varnok-tool bench: seeded games between four computer seats, timed, ending in one JSON line.
-// line.
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "app/tool/Subcommands.h"
+#include "platform/CommandLine.h"
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/TableScene.h"
@@ -119,35 +118,23 @@ int RunBench(int argc, char** argv) {
         differenzler = DEFAULT_DIFFERENZLER;
     std::uint64_t seed = DEFAULT_SEED;
     int animationSpeed = DEFAULT_ANIMATION_SPEED;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: varnok-tool " << USAGE << "\n"
-                      << "  defaults: --schieber " << DEFAULT_SCHIEBER << " --coiffeur "
-                      << DEFAULT_COIFFEUR << " --differenzler " << DEFAULT_DIFFERENZLER
-                      << " --seed " << DEFAULT_SEED << " --animation-speed " << DEFAULT_ANIMATION_SPEED
-                      << "\n";
-            return 0;
-        }
-        int* count = arg == "--schieber"       ? &schieber
-                     : arg == "--coiffeur"     ? &coiffeur
-                     : arg == "--differenzler" ? &differenzler
-                                               : nullptr;
-        if (!count && arg != "--seed" && arg != "--animation-speed")
-            return Refuse("unknown argument \"" + std::string(arg) + "\"");
-        if (i + 1 >= argc) return Refuse(std::string(arg) + " needs a value");
-        const std::string_view text = argv[++i];
-        if (count) {
-            if (!ParseNumber(text, *count) || *count > MAX_GAMES)
-                return Refuse(std::string(arg) + " needs a whole number from 0 to " +
-                              std::to_string(MAX_GAMES));
-        } else if (arg == "--animation-speed") {
-            if (!ParseNumber(text, animationSpeed) || animationSpeed < 1 || animationSpeed > MAX_ANIMATION_SPEED)
-                return Refuse("--animation-speed needs a whole number from 1 to " +
-                              std::to_string(MAX_ANIMATION_SPEED));
-        } else if (!ParseNumber(text, seed)) {
-            return Refuse("--seed needs a whole number from 0 to 18446744073709551615");
-        }
+    bool help = false;
+    FlagTable flags;
+    const std::string gamesRange = " needs a whole number from 0 to " + std::to_string(MAX_GAMES);
+    flags.Number("--schieber", &schieber, 0, MAX_GAMES, "--schieber" + gamesRange)
+        .Number("--coiffeur", &coiffeur, 0, MAX_GAMES, "--coiffeur" + gamesRange)
+        .Number("--differenzler", &differenzler, 0, MAX_GAMES, "--differenzler" + gamesRange)
+        .Number<std::uint64_t>("--seed", &seed, 0, UINT64_MAX)
+        .Number("--animation-speed", &animationSpeed, 1, MAX_ANIMATION_SPEED)
+        .Stop("--help", &help)
+        .Stop("-h", &help);
+    if (auto error = flags.Parse(argc, argv)) return Refuse(*error);
+    if (help) {
+        std::cout << "usage: varnok-tool " << USAGE << "\n"
+                  << "  defaults: --schieber " << DEFAULT_SCHIEBER << " --coiffeur " << DEFAULT_COIFFEUR
+                  << " --differenzler " << DEFAULT_DIFFERENZLER << " --seed " << DEFAULT_SEED
+                  << " --animation-speed " << DEFAULT_ANIMATION_SPEED << "\n";
+        return 0;
     }
     if (schieber + coiffeur + differenzler == 0) return Refuse("nothing to play: every count is 0");
 

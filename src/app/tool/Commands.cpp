@@ -2,6 +2,7 @@
 #include "app/tool/Commands.h"
 
 #include "app/tool/LineReader.h"
+#include "platform/JsonRead.h"
 
 namespace varnok::tool {
 namespace {
@@ -28,8 +29,15 @@ bool checkingOnly = false;
 
 json Answer(const std::string& line) {
     try {
-        json request = json::parse(line, nullptr, false);
-        if (request.is_discarded()) throw ToolError("the line is not valid JSON");
+        // The parser would stop reading at a NUL and answer what came before it.
+        if (const auto nul = line.find('\0'); nul != std::string::npos)
+            throw ToolError("the line holds a NUL byte (byte " + std::to_string(nul + 1) + "); it is skipped");
+        json request;
+        switch (ReadJson(line, request)) {
+            case JsonFault::None: break;
+            case JsonFault::Syntax: throw ToolError("the line is not valid JSON");
+            case JsonFault::TooDeep: throw ToolError("the line is " + JsonDepthText());
+        }
         if (!request.is_object()) throw ToolError("a request must be a JSON object");
         std::string cmd = RequireString(request, "cmd");
         auto it = Registry().find(cmd);

@@ -1,21 +1,24 @@
 // varnok-tool host: the host of one local-network game, its own seat played by the computer.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/tool/Subcommands.h"
+#include "platform/CommandLine.h"
 #include "authority/MessageTable.h"
 #include "net/ComputerSeat.h"
-#include "net/GameConnection.h"
+#include "wire/GameConnection.h"
 #include "net/LanResult.h"
-#include "net/NetworkLoop.h"
-#include "net/Server.h"
-#include "platform/FrameLoop.h"
+#include "wire/NetworkLoop.h"
+#include "net/LanHost.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "table/TableScene.h"
@@ -49,71 +52,55 @@ int RunHost(int argc, char** argv) {
     std::uint64_t seed = 1;
     bool log = false;
     std::string name;
-    ServerOptions serverOptions;
+    LanHostOptions serverOptions;
     double timeoutSeconds = 600;
     bool stats = false;
     std::string dieOn;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view text;
-        const auto value = [&] {
-            if (i + 1 >= argc) return false;
-            text = argv[++i];
-            return true;
-        };
-        if (arg == "--log") {
-            log = true;
-        } else if (arg == "--no-broadcast") {
-            serverOptions.broadcast = false;
-        } else if (arg == "--scene") {
-            if (!value()) return Refuse("--scene needs a value");
-            scene = text;
-        } else if (arg == "--set") {
-            if (!value()) return Refuse("--set needs KEY=VALUE");
+    bool help = false;
+    int discovery = 0, timeout = 0, frameTimeout = 0;
+    FlagTable flags;
+    flags.Switch("--log", &log)
+        .Switch("--no-broadcast", &serverOptions.broadcast, false)
+        .Text("--scene", &scene)
+        .Value("--set", [&](std::string_view text) -> std::optional<std::string> {
             settings.emplace_back(text);
-        } else if (arg == "--players") {
-            if (!value() || !ParseNumber(text, players) || players < 2 || players > 4)
-                return Refuse("--players needs 2, 3 or 4");
-        } else if (arg == "--port") {
-            if (!value() || !ParseNumber(text, port) || port > 65535)
-                return Refuse("--port needs a port from 0 to 65535 (0: any free port)");
-        } else if (arg == "--discovery-port") {
-            int discovery = 0;
-            if (!value() || !ParseNumber(text, discovery) || discovery < 1 || discovery > 65535)
-                return Refuse("--discovery-port needs a port from 1 to 65535");
-            serverOptions.discoveryPort = static_cast<unsigned short>(discovery);
-        } else if (arg == "--seed") {
-            if (!value() || !ParseNumber(text, seed))
-                return Refuse("--seed needs a whole number from 0 to 18446744073709551615");
-        } else if (arg == "--name") {
-            if (!value()) return Refuse("--name needs a value");
-            name = text;
-        } else if (arg == "--bind") {
-            if (!value()) return Refuse("--bind needs an address");
-            serverOptions.bindAddress = text;
-        } else if (arg == "--timeout") {
-            int seconds = 0;
-            if (!value() || !ParseNumber(text, seconds) || seconds < 1)
-                return Refuse("--timeout needs a whole number of seconds, at least 1");
-            timeoutSeconds = seconds;
-        } else if (arg == "--stats") {
-            stats = true;
-        } else if (arg == "--frame-timeout") {
-            int ms = 0;
-            if (!value() || !ParseNumber(text, ms) || ms < 1)
-                return Refuse("--frame-timeout needs a whole number of milliseconds, at least 1");
-            GameConnection::SetPartialFrameTimeout(std::chrono::milliseconds(ms));
-        } else if (arg == "--die-on") {
-            // Fault tests: the host process is killed at that moment.
-            if (!value() || (text != "deal" && text != "round")) return Refuse("--die-on needs deal or round");
+            return std::nullopt;
+        }, "--set needs KEY=VALUE")
+        .Repeatable()
+        .Number("--players", &players, 2, 4, "--players needs 2, 3 or 4")
+        .Number("--port", &port, 0, 65535, "--port needs a port from 0 to 65535 (0: any free port)")
+        .Number("--discovery-port", &discovery, 1, 65535, "--discovery-port needs a port from 1 to 65535")
+        .Number<std::uint64_t>("--seed", &seed, 0, UINT64_MAX)
+        .Text("--name", &name)
+        .Text("--bind", &serverOptions.bindAddress, "--bind needs an address")
+        .Number("--timeout", &timeout, 1, INT_MAX, "--timeout needs a whole number of seconds, at least 1")
+        .Switch("--stats", &stats)
+        .Number("--frame-timeout", &frameTimeout, 1, INT_MAX,
+                "--frame-timeout needs a whole number of milliseconds, at least 1")
+        // Fault tests: the host process is killed at that moment.
+        .Value("--die-on", [&](std::string_view text) -> std::optional<std::string> {
+            if (text != "deal" && text != "round") return "--die-on needs deal or round";
             dieOn = text;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: varnok-tool " << USAGE << "\n";
-            return 0;
-        } else {
-            return Refuse("unknown argument \"" + std::string(arg) + "\"\nusage: varnok-tool " + USAGE);
-        }
+            return std::nullopt;
+        }, "--die-on needs deal or round")
+        .Stop("--help", &help)
+        .Stop("-h", &help);
+    if (auto error = flags.Parse(argc, argv)) {
+        if (error->rfind("unknown argument", 0) == 0) *error += "\nusage: varnok-tool " + std::string(USAGE);
+        return Refuse(*error);
     }
+    if (help) {
+        std::cout << "usage: varnok-tool " << USAGE << "\n";
+        return 0;
+    }
+    // The settings of a key given twice would leave one of them unused.
+    std::set<std::string, std::less<>> keys;
+    for (const std::string& setting : settings)
+        if (!keys.insert(setting.substr(0, setting.find('='))).second)
+            return Refuse("--set " + setting.substr(0, setting.find('=')) + " is given twice");
+    if (discovery) serverOptions.discoveryPort = static_cast<unsigned short>(discovery);
+    if (timeout) timeoutSeconds = timeout;
+    if (frameTimeout) GameConnection::SetPartialFrameTimeout(std::chrono::milliseconds(frameTimeout));
     const std::string sceneName = SimulationSceneName(scene);
     if (sceneName.empty()) return Refuse("unknown scene \"" + scene + "\" (schieber, coiffeur or differenzler)");
     // Memory only: a run never writes the user's stored preferences.
@@ -150,7 +137,7 @@ int RunHost(int argc, char** argv) {
 
     NetworkLoop network;
     serverOptions.port = port;
-    Server server(network, &table, serverOptions);
+    LanHost server(network, &table, serverOptions);
     server.maxPlayers = players - 1;
     server.onNotice = [](const std::string& text) { std::cerr << "varnok-tool host: " << text << "\n"; };
     bool dealt = false;
@@ -202,7 +189,7 @@ int RunHost(int argc, char** argv) {
     }
     std::cout.flush();
     if (stats) {
-        const Server::Traffic& traffic = server.GetTraffic();
+        const LanHost::Traffic& traffic = server.GetTraffic();
         std::vector<double> relay = traffic.relayMicros;
         std::sort(relay.begin(), relay.end());
         const auto at = [&](double q) {

@@ -2,6 +2,7 @@
 // the real client transport and table client.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -14,12 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/tool/Subcommands.h"
+#include "platform/CommandLine.h"
 #include "authority/MessageCodecs.h"
 #include "net/ComputerSeat.h"
 #include "net/LanResult.h"
-#include "net/NetworkLoop.h"
-#include "net/Server.h"
-#include "platform/FrameLoop.h"
+#include "wire/NetworkLoop.h"
+#include "net/LanHost.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/Spiel.h"
@@ -94,11 +96,11 @@ public:
         table = std::make_unique<TableScene>(loop, preferences, texts, options);
         table->Parts().record.enabled = false;
         seat = std::make_unique<ComputerSeat>(*table);
+        seat->passWhenFirst = alwaysPass;
         table->afterMessage = [this](int number, const std::string& payload) {
             if (number == MessageNumber(MessageType::PartieResult))
                 result = LanResult::Of(*table, table->Client().myPlayerNumber, name);
             if (!dieOn.empty() && Happens(number, payload)) std::raise(SIGKILL);
-            if (alwaysPass && number == MessageNumber(MessageType::AskTrumpf)) PassIfFirst(payload);
             seat->OnMessage(number, payload);
             for (int k = 0; k < flood; ++k) Flood(k, number);
         };
@@ -139,16 +141,6 @@ public:
             case MessageType::WaitForTouch: return dieOn == "touch" && fields[0] == me;
             default: return false;
         }
-    }
-
-    // As first chooser, pass the choice to the partner (the computer would decide otherwise).
-    void PassIfFirst(const std::string& payload) {
-        auto ask = msg::AskTrumpf::Read(payload);
-        if (!ask || ask->seat != table->Client().myPlayerNumber || ask->schiebePlayer >= 0) return;
-        if (IsCoiffeur(table->Board().gameType) || IsDifferenzler(table->Board().gameType)) return;
-        // The computer's own answer, due in the next frame, then finds the choice made.
-        table->Parts().trumpfDialog.Hide();
-        table->Client().OnTrumpfChoose("10");
     }
 
     // Load tests: requests the host must refuse, and one it accepts (the own name again, which
@@ -195,62 +187,48 @@ int RunJoin(int argc, char** argv) {
     int port = 9999;
     int seat = 1;
     std::string name;
-    ServerOptions finder;
+    LanHostOptions finder;
     double timeoutSeconds = 600;
     // To find the host and connect to it; the window's table waits as long.
     int waitSeconds = 15;
     bool alwaysPass = false;
     int flood = 0;
     std::string dieOn;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view text;
-        const auto value = [&] {
-            if (i + 1 >= argc) return false;
-            text = argv[++i];
-            return true;
-        };
-        if (arg == "--port") {
-            if (!value() || !ParseNumber(text, port) || port < 1 || port > 65535)
-                return Refuse("--port needs a port from 1 to 65535");
-        } else if (arg == "--seat") {
-            if (!value() || !ParseNumber(text, seat) || seat < 1 || seat > 3)
-                return Refuse("--seat needs 1, 2 or 3");
-        } else if (arg == "--name") {
-            if (!value()) return Refuse("--name needs a value");
-            name = text;
-        } else if (arg == "--discovery-port") {
-            int discovery = 0;
-            if (!value() || !ParseNumber(text, discovery) || discovery < 1 || discovery > 65535)
-                return Refuse("--discovery-port needs a port from 1 to 65535");
-            finder.discoveryPort = static_cast<unsigned short>(discovery);
-        } else if (arg == "--timeout") {
-            int seconds = 0;
-            if (!value() || !ParseNumber(text, seconds) || seconds < 1)
-                return Refuse("--timeout needs a whole number of seconds, at least 1");
-            timeoutSeconds = seconds;
-        } else if (arg == "--wait") {
-            if (!value() || !ParseNumber(text, waitSeconds) || waitSeconds < 1)
-                return Refuse("--wait needs a whole number of seconds, at least 1");
-        } else if (arg == "--pass") {
-            alwaysPass = true;
-        } else if (arg == "--flood") {
-            if (!value() || !ParseNumber(text, flood) || flood > 100) return Refuse("--flood needs 0 to 100");
-        } else if (arg == "--die-on") {
-            if (!value()) return Refuse("--die-on needs a moment");
+    bool help = false;
+    int discoveryPort = 0, timeout = 0;
+    FlagTable flags;
+    flags.Number("--port", &port, 1, 65535, "--port needs a port from 1 to 65535")
+        .Number("--seat", &seat, 1, 3, "--seat needs 1, 2 or 3")
+        .Text("--name", &name)
+        .Number("--discovery-port", &discoveryPort, 1, 65535, "--discovery-port needs a port from 1 to 65535")
+        .Number("--timeout", &timeout, 1, INT_MAX, "--timeout needs a whole number of seconds, at least 1")
+        .Number("--wait", &waitSeconds, 1, INT_MAX, "--wait needs a whole number of seconds, at least 1")
+        .Switch("--pass", &alwaysPass)
+        .Number("--flood", &flood, 0, 100, "--flood needs 0 to 100")
+        .Value("--die-on", [&](std::string_view text) -> std::optional<std::string> {
+            if (text != "card" && text != "trumpf" && text != "schieben" && text != "ansage" && text != "round" &&
+                text != "touch")
+                return "--die-on needs card, trumpf, schieben, ansage, round or touch";
             dieOn = text;
-            if (dieOn != "card" && dieOn != "trumpf" && dieOn != "schieben" && dieOn != "ansage" &&
-                dieOn != "round" && dieOn != "touch")
-                return Refuse("--die-on needs card, trumpf, schieben, ansage, round or touch");
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: varnok-tool " << USAGE << "\n";
-            return 0;
-        } else if (!arg.empty() && arg[0] != '-' && address.empty()) {
-            address = arg;
-        } else {
-            return Refuse("unknown argument \"" + std::string(arg) + "\"\nusage: varnok-tool " + USAGE);
-        }
+            return std::nullopt;
+        }, "--die-on needs a moment")
+        .Words([&](std::string_view word) -> std::optional<std::string> {
+            if (!address.empty()) return "the host's address is given twice (\"" + address + "\", \"" + std::string(word) + "\")";
+            address = word;
+            return std::nullopt;
+        })
+        .Stop("--help", &help)
+        .Stop("-h", &help);
+    if (auto error = flags.Parse(argc, argv)) {
+        if (error->rfind("unknown argument", 0) == 0) *error += "\nusage: varnok-tool " + std::string(USAGE);
+        return Refuse(*error);
     }
+    if (help) {
+        std::cout << "usage: varnok-tool " << USAGE << "\n";
+        return 0;
+    }
+    if (discoveryPort) finder.discoveryPort = static_cast<unsigned short>(discoveryPort);
+    if (timeout) timeoutSeconds = timeout;
 
     NetworkLoop network;
     Localisation english;
@@ -261,7 +239,7 @@ int RunJoin(int argc, char** argv) {
     session.alwaysPass = alwaysPass;
     session.flood = flood;
     std::unique_ptr<Client> direct;
-    std::unique_ptr<Server> discovery;
+    std::unique_ptr<LanHost> discovery;
     std::string lost;
     std::string lastError;
     bool disconnected = false;
@@ -283,7 +261,7 @@ int RunJoin(int argc, char** argv) {
         direct = std::make_unique<Client>(network, nullptr, &session, address, port);
         wire(*direct);
     } else {
-        discovery = std::make_unique<Server>(network, nullptr, finder);
+        discovery = std::make_unique<LanHost>(network, nullptr, finder);
         discovery->onClientCreated = wire;
         discovery->onNotice = [](const std::string& text) { std::cerr << "varnok-tool join: " << text << "\n"; };
         discovery->StartJoin();

@@ -17,7 +17,7 @@
 #include "net/ComputerSeat.h"
 #include "net/LanResult.h"
 #include "online/Connection.h"
-#include "platform/FrameLoop.h"
+#include "scene/FrameLoop.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"

@@ -1,5 +1,5 @@
 // varnok-tool simulate: whole headless games through the authority, the client and the table.
-#include <charconv>
+#include <climits>
 #include <cstdint>
 #include <iostream>
 #include <set>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/tool/Subcommands.h"
+#include "platform/CommandLine.h"
 #include "table/TableSceneSimulation.h"
 
 namespace varnok::tool {
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char* USAGE =
     "simulate --scene schieber|coiffeur|differenzler [--set KEY=VALUE]... [--seed S] "
-    "[--games N] [--game G [--geber D]] [--log | --pretty] [--human [--undo-every K]]";
+    "[--games N] [--game G [--geber D]] [--log | --pretty] [--human [--undo-every K]] [--jobs J]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool simulate: " << message << "\n";
@@ -23,56 +24,44 @@ int Refuse(const std::string& message) {
 
 int RunSimulate(int argc, char** argv) {
     SimulationOptions options;
-    std::set<std::string, std::less<>> seen;  // flags and --set keys: each may be given once
-    bool sceneGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg != "--set" && arg.substr(0, 2) == "--" && !seen.emplace(arg).second)
-            return Refuse(std::string(arg) + " is given twice");
-        const auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string_view text;
-        if (arg == "--log") {
-            options.log = true;
-        } else if (arg == "--pretty") {
-            options.pretty = true;
-        } else if (arg == "--human") {
-            options.human = true;
-        } else if (arg == "--undo-every") {
-            if (!value(text) || !ParseNumber(text, options.undoEvery) || options.undoEvery < 1)
-                return Refuse("--undo-every needs a whole number of at least 1");
-        } else if (arg == "--scene") {
-            if (!value(text)) return Refuse("--scene needs a value");
+    std::set<std::string, std::less<>> keys;  // each --set key may be given once
+    bool sceneGiven = false, help = false;
+    FlagTable flags;
+    flags.Switch("--log", &options.log)
+        .Switch("--pretty", &options.pretty)
+        .Switch("--human", &options.human)
+        .Number("--undo-every", &options.undoEvery, 1, INT_MAX, "--undo-every needs a whole number of at least 1")
+        .Value("--scene", [&](std::string_view text) -> std::optional<std::string> {
             options.scene = text;
             sceneGiven = true;
-        } else if (arg == "--set") {
-            if (!value(text)) return Refuse("--set needs KEY=VALUE");
+            return std::nullopt;
+        })
+        .Value("--set", [&](std::string_view text) -> std::optional<std::string> {
             const std::string key = "--set " + std::string(text.substr(0, text.find('=')));
-            if (!seen.insert(key).second) return Refuse(key + " is given twice");
+            if (!keys.insert(key).second) return key + " is given twice";
             options.settings.emplace_back(text);
-        } else if (arg == "--seed") {
-            if (!value(text) || !ParseNumber(text, options.seed))
-                return Refuse("--seed needs a whole number from 0 to 18446744073709551615");
-        } else if (arg == "--games") {
-            if (!value(text) || !ParseNumber(text, options.games) || options.games < 1)
-                return Refuse("--games needs a whole number of at least 1");
-        } else if (arg == "--game") {
-            if (!value(text) || !ParseNumber(text, options.firstGame) || options.firstGame < 1)
-                return Refuse("--game needs a whole number of at least 1");
-        } else if (arg == "--geber") {
-            int geber = 0;
-            if (!value(text) || !ParseNumber(text, geber) || geber < 0 || geber > 3)
-                return Refuse("--geber needs a seat from 0 to 3");
-            options.geber = geber;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: varnok-tool " << USAGE << "\n";
-            return 0;
-        } else {
-            return Refuse("unknown argument \"" + std::string(arg) + "\"\nusage: varnok-tool " + USAGE);
-        }
+            return std::nullopt;
+        }, "--set needs KEY=VALUE")
+        .Repeatable()
+        .Number<std::uint64_t>("--seed", &options.seed, 0, UINT64_MAX)
+        .Number("--games", &options.games, 1, INT_MAX)
+        .Number("--game", &options.firstGame, 1, INT_MAX)
+        .Number("--jobs", &options.jobs, 1, MAX_JOBS)
+        .Value("--geber", [&](std::string_view text) -> std::optional<std::string> {
+            const auto geber = WholeNumber<int>(text, 0, 3);
+            if (!geber) return "--geber needs a seat from 0 to 3";
+            options.geber = *geber;
+            return std::nullopt;
+        }, "--geber needs a seat from 0 to 3")
+        .Stop("--help", &help)
+        .Stop("-h", &help);
+    if (auto error = flags.Parse(argc, argv)) {
+        if (error->rfind("unknown argument", 0) == 0) *error += "\nusage: varnok-tool " + std::string(USAGE);
+        return Refuse(*error);
+    }
+    if (help) {
+        std::cout << "usage: varnok-tool " << USAGE << "\n";
+        return 0;
     }
     if (!sceneGiven) return Refuse(std::string("--scene is missing (schieber, coiffeur or differenzler)\nusage: varnok-tool ") + USAGE);
     // Game G uses seed S+G-1, which must not pass the largest seed and wrap to 0.

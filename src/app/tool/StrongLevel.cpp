@@ -15,7 +15,7 @@ std::optional<StrongOptions> ReadLevel(const json& request) {
     }
     if (level != "strong") throw ToolError("field \"level\" must be \"normal\" or \"strong\"");
     StrongOptions options;
-    options.iterations = OptionalInt(request, "iterations", options.iterations, 1, 100000);
+    options.iterations = OptionalInt(request, "iterations", options.iterations, 1, MAX_STRONG_ITERATIONS);
     if (Field(request, "seed")) options.seed = RequireSeed(request, "seed");
     return options;
 }

@@ -13,6 +13,9 @@ class AISituation;
 
 namespace varnok::tool {
 
+// The most sampled deals a strong decision may take: a lead over 5,000 deals takes about 2 s here.
+inline constexpr int MAX_STRONG_ITERATIONS = 5000;
+
 // The strong level's settings when the request names "level":"strong" (with optional
 // "iterations" and "seed"); nothing for the normal level.
 std::optional<StrongOptions> ReadLevel(const json& request);

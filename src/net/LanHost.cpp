@@ -1,0 +1,485 @@
+// The host transport of a local-network game: the listening socket, the discovery broadcast,
+// the seats of the joined devices, and every request checked before the authority sees it.
+#include "net/LanHost.h"
+
+#include "authority/MessageCodecs.h"
+#include "authority/OfflineGameController.h"
+#include "wire/GameConnection.h"
+#include "wire/NetworkLoop.h"
+#include "platform/Debug.h"
+#include "platform/Localisation.h"
+#include "platform/PlayerName.h"
+#include "platform/PreferenceKeys.h"
+#include "rules/PlayerController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/GameController.h"
+#include "table/TableScene.h"
+
+namespace varnok {
+
+namespace {
+
+int instances = 0;
+
+// A name keeps its fields apart and fits a label: cleaned as every name is, its commas become
+// blanks, and it is cut at a character boundary.
+std::string SeatName(const std::string& name, std::size_t maxCharacters) {
+    std::string clean = CleanName(name);
+    for (char& c : clean)
+        if (c == ',') c = ' ';
+    clean.resize(CutToCharacters(clean, maxCharacters).size());
+    return clean;
+}
+
+// Every device starts with the same default name, and "Next player: Player" would not say
+// whose turn it is: a name another seat has already gets the seat's player number.
+std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat) {
+    const auto taken = [&](const std::string& candidate) {
+        for (int other = 0; other < 4; ++other)
+            if (other != seat && board.playerNames[other] == candidate) return true;
+        return false;
+    };
+    const std::string suffix = " " + std::to_string(seat + 1);
+    // A name made to collide even with its number on it keeps the collision, after a few tries.
+    for (int tries = 0; tries < 3 && taken(name); ++tries) {
+        name.resize(CutToCharacters(name, LanHost::MAX_NAME_CHARACTERS - suffix.size()).size());
+        name += suffix;
+    }
+    return name;
+}
+
+}  // namespace
+
+LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions serverOptions)
+    : port(serverOptions.port),
+      loop(networkLoop),
+      table(hostTable),
+      options(std::move(serverOptions)),
+      listener(networkLoop),
+      broadcaster(networkLoop),
+      discovery(networkLoop) {
+    Debug::LogFormat("Server, class = {}", ++instances);
+}
+
+LanHost::~LanHost() { Shutdown(); }
+
+int LanHost::Port() const { return listener.IsListening() ? listener.Port() : port; }
+
+void LanHost::Notice(const std::string& text) {
+    Debug::Log(text);
+    if (onNotice) onNotice(text);
+}
+
+void LanHost::OnError(const std::string& event) {
+    const std::string text = "Network Error: " + event;
+    Debug::LogError(text);
+    if (table) {
+        const GameController::Links& links = table->Client().GetLinks();
+        if (links.messageBox) links.messageBox->Show();
+    }
+    Notice(text);
+}
+
+// ---- Start -----------------------------------------------------------------------------------
+
+void LanHost::StartHost() {
+    if (!table) return;
+    if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("Connecting...");
+    table->SetAuthorityOutlet(this);
+    CreateServer();
+}
+
+void LanHost::StartJoin() {
+    if (table) {
+        if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("Connecting...");
+    }
+    discovery.onBroadcast = [this](const std::string& from, const std::string& data) {
+        OnReceivedBroadcast(from, data);
+    };
+    std::string error;
+    if (!discovery.Start(options.discoveryPort, &error))
+        OnError("cannot listen for hosts on UDP port " + std::to_string(options.discoveryPort) + ": " +
+                error);
+}
+
+void LanHost::RegisterHandlers() {
+    listener.onAccept = [this](asio::ip::tcp::socket socket) { OnAccepted(std::move(socket)); };
+}
+
+bool LanHost::CreateServer() {
+    RegisterHandlers();
+    if (port < 0 || port > 65535) {
+        Debug::Log("No server created, error on the configuration definition");
+        Notice("No server created, error on the configuration definition");
+        return false;
+    }
+    std::string error;
+    if (!listener.Listen(options.bindAddress, static_cast<unsigned short>(port), &error)) {
+        Notice("No server created, could not listen to the port: " + std::to_string(port) + " (" +
+               error + ")");
+        return false;
+    }
+    port = listener.Port();
+    Debug::Log("Server created, listening on port: " + std::to_string(port));
+    if (options.broadcast) {
+        DiscoveryAnnouncement announcement{static_cast<unsigned short>(port),
+                                           table ? table->Options().sceneName : std::string("SchieberScene")};
+        asio::error_code code;
+        const auto bound = asio::ip::make_address(options.bindAddress, code);
+        if (!broadcaster.Start(options.discoveryPort, announcement.Compose(), &error, std::chrono::milliseconds(1000),
+                               !code && bound.is_loopback()))
+            Notice("No discovery broadcast: " + error);
+    }
+    const bool anyInterface = options.bindAddress == "0.0.0.0" || options.bindAddress == "::";
+    CreateClient(anyInterface ? "127.0.0.1" : options.bindAddress);
+    return true;
+}
+
+void LanHost::CreateClient(const std::string& ip) {
+    clientCreated = true;
+    GameController* controller = table ? &table->Client() : nullptr;
+    MessageSink* target = table ? &table->ClientInput() : nullptr;
+    client = std::make_unique<Client>(loop, controller, target, ip, port);
+    if (table) table->SetClientTransport(client.get());
+    if (onClientCreated) onClientCreated(*client);
+}
+
+void LanHost::OnReceivedBroadcast(const std::string& fromAddress, const std::string& data) {
+    Debug::Log("Received broadcast from: " + fromAddress + " with the data: " + data);
+    if (clientCreated) return;
+    auto announcement = DiscoveryAnnouncement::Read(data);
+    if (!announcement) return;
+    // A table joins a game of its own variant; another variant's host would send it away.
+    if (table && announcement->sceneName != table->Options().sceneName) return;
+    discovery.Stop();
+    port = announcement->gamePort;
+    CreateClient(fromAddress);
+}
+
+void LanHost::OnPlayerCountChosen(int players) {
+    if (players < 2 || players > 4) return;
+    maxPlayers = players - 1;
+    if (table) {
+        GameController& controller = table->Client();
+        if (auto* selector = controller.GetLinks().playerCountSelector) selector->Hide();
+        controller.isDialogActive = false;
+    }
+    CheckReady();
+}
+
+void LanHost::StopBroadcast() { broadcaster.Stop(); }
+
+void LanHost::Shutdown() {
+    broadcaster.Stop();
+    discovery.Stop();
+    listener.Close();
+    auto open = std::move(connections);
+    connections.clear();
+    for (auto& [id, connection] : open) connection->Detach();
+    if (client) client->Shutdown();
+    if (table) table->SetAuthorityOutlet(nullptr);
+}
+
+// ---- Connections -----------------------------------------------------------------------------
+
+void LanHost::OnAccepted(asio::ip::tcp::socket socket) {
+    asio::error_code code;
+    const auto remote = socket.remote_endpoint(code);
+    if (code) return;
+    if (static_cast<int>(connections.size()) >= maxConnections) {
+        ++refusedConnections;
+        Notice("Refused a connection from " + remote.address().to_string() + ": the host holds " +
+               std::to_string(maxConnections) + " connections");
+        socket.close(code);
+        return;
+    }
+    // The host's own client is the loopback connection from its client's port.
+    const bool own = ownConnectionID < 0 && client && remote.address().is_loopback() &&
+                     remote.port() == client->LocalPort();
+    const int id = own ? 1 : nextConnectionID++;
+    if (own) ownConnectionID = id;
+    auto connection = GameConnection::Create(std::move(socket), id);
+    connections[id] = connection;
+    connection->Start(
+        [this](GameConnection& from, MyNetworkMessage&& message) { OnMessageReceived(from.Id(), message); },
+        [this](GameConnection& from, const std::string& reason, bool refused) {
+            OnClientDisconnected(from.Id(), reason, refused);
+        });
+    OnClientConnected(id);
+}
+
+void LanHost::OnClientConnected(int connectionID) {
+    if (!table) return;
+    GameController& controller = table->Client();
+    if (connectionID == ownConnectionID) {
+        controller.currentState = State::Idle;
+        SendDataToClient(connectionID, 0);
+        PlayerController& host = controller.Seat(0);
+        host.playerType = PlayerController::multiHost;
+        host.connectionNumber = connectionID;
+        if (maxPlayers > 0) {
+            CheckReady();
+        } else if (auto* selector = controller.GetLinks().playerCountSelector) {
+            selector->Show();
+            controller.isDialogActive = true;
+        }
+        return;
+    }
+    SendTo(connectionID, MessageNumber(MessageType::ChooseSeat), "");
+}
+
+void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, bool refused) {
+    connections.erase(connectionID);
+    if (refused) {
+        ++refusedConnections;
+        Notice("Connection " + std::to_string(connectionID) + " closed: " + reason);
+    }
+    if (!table) return;
+    if (connectionID == ownConnectionID) {
+        Notice("The host's own client has lost its connection: " + reason);
+        return;
+    }
+    GameController& controller = table->Client();
+    int seat = -1;
+    for (int s = 1; s < 4; ++s) {
+        const PlayerController& player = controller.Seat(s);
+        if (player.playerType == PlayerController::multiClient && player.connectionNumber == connectionID)
+            seat = s;
+    }
+    // A connection without a seat leaves nothing behind; the host's seat is never handed over.
+    if (seat < 0) {
+        Notice("Connection " + std::to_string(connectionID) + " left without a seat");
+        return;
+    }
+    PlayerController& player = controller.Seat(seat);
+    player.playerType = PlayerController::offlineAI;
+    player.connectionNumber = -1;
+    // The seat takes the computer's name again, so every board shows who plays it now.
+    ScoreBoardModel& board = table->Board();
+    board.SetPlayerName(UniqueName(board, "Comp" + std::to_string(seat + 1), seat), seat);
+    ProcessServerRequest(MessageNumber(MessageType::PlayerNames), msg::PlayerNames{board.playerNames}.Compose());
+    if (!gameStarted) {
+        // Before the start the seat is free again, and the table waits for a device anew.
+        --playerCount;
+        Notice("Seat " + std::to_string(seat) + " left before the start");
+        if (controller.currentState == State::ReadyToStart && playerCount < maxPlayers) {
+            controller.currentState = State::Idle;
+            if (auto* line = controller.GetLinks().stateLine)
+                line->ShowText(controller.Texts().Get("waitingForPlayers"));
+        }
+        return;
+    }
+    Notice("Seat " + std::to_string(seat) + " left (" + reason + "); the computer plays it");
+    if (pendingTouchSeat == seat) pendingTouchSeat = -1;
+    if (OfflineGameController* authority = table->Authority()) authority->TakeOverSeat(seat);
+}
+
+int LanHost::SeatOf(int connectionID) const {
+    if (connectionID == ownConnectionID) return 0;
+    if (!table) return -1;
+    auto& controller = const_cast<TableScene*>(table)->Client();
+    for (int s = 1; s < 4; ++s) {
+        const PlayerController& player = controller.Seat(s);
+        if (player.playerType == PlayerController::multiClient && player.connectionNumber == connectionID)
+            return s;
+    }
+    return -1;
+}
+
+bool LanHost::Refuse(int connectionID, int messageType, const std::string& why) {
+    ++refusedRequests;
+    Notice("Refused request " + std::to_string(messageType) + " of connection " +
+           std::to_string(connectionID) + ": " + why);
+    return false;
+}
+
+// ---- Requests --------------------------------------------------------------------------------
+
+void LanHost::OnMessageReceived(int connectionID, const MyNetworkMessage& request) {
+    Debug::Log("OnMessageReceived: from Client: " + request.message);
+    ++traffic.requestsReceived;
+    if (request.messageType == MessageNumber(MessageType::ClientCard) && cardsInFlight.size() < 64) {
+        auto card = msg::ClientCard::Read(request.message);
+        if (card && card->seat == SeatOf(connectionID))
+            cardsInFlight.emplace(request.message, std::chrono::steady_clock::now());
+    }
+    HandleRequest(connectionID, request);
+}
+
+void LanHost::HandleRequest(int connectionID, const MyNetworkMessage& request) {
+    if (!table || !table->Authority()) return;
+    OfflineGameController& authority = *table->Authority();
+    const int seat = SeatOf(connectionID);
+    const int type = request.messageType;
+    const std::string& payload = request.message;
+    const auto noSeat = [&] { return Refuse(connectionID, type, "the connection holds no seat"); };
+    const auto accepted = [&] {
+        if (onRequest) onRequest(type, payload, seat);
+    };
+    switch (static_cast<MessageType>(type)) {
+        case MessageType::ClientCard: {
+            if (seat < 0) return (void)noSeat();
+            auto card = msg::ClientCard::Read(payload);
+            if (!card) return (void)Refuse(connectionID, type, card.Error());
+            if (card->seat != seat)
+                return (void)Refuse(connectionID, type,
+                                    "names seat " + std::to_string(card->seat) + " over the connection of seat " +
+                                        std::to_string(seat));
+            if (auto why = authority.CheckClientCard(card->card, seat))
+                return (void)Refuse(connectionID, type, *why);
+            accepted();
+            if (!authority.HandleClientCard(*card)) Refuse(connectionID, type, authority.LastError());
+            return;
+        }
+        case MessageType::ClientTrumpf:
+            if (seat < 0) return (void)noSeat();
+            if (request.playerNumber != seat)
+                return (void)Refuse(connectionID, type,
+                                    "names seat " + std::to_string(request.playerNumber) +
+                                        " over the connection of seat " + std::to_string(seat));
+            {
+                auto trumpf = msg::ClientTrumpf::Read(payload);
+                if (!trumpf) return (void)Refuse(connectionID, type, trumpf.Error());
+                accepted();
+                if (!authority.HandleClientTrumpf(*trumpf, seat)) Refuse(connectionID, type, authority.LastError());
+            }
+            return;
+        case MessageType::Touch:
+            if (seat < 0) return (void)noSeat();
+            if (pendingTouchSeat != seat)
+                return (void)Refuse(connectionID, type,
+                                    "no touch is awaited from seat " + std::to_string(seat));
+            pendingTouchSeat = -1;
+            accepted();
+            authority.HandleClientTouch();
+            return;
+        case MessageType::ClientAnsage: {
+            if (seat < 0) return (void)noSeat();
+            auto ansage = msg::ClientAnsage::Read(payload);
+            if (!ansage) return (void)Refuse(connectionID, type, ansage.Error());
+            if (ansage->seat != seat)
+                return (void)Refuse(connectionID, type,
+                                    "names seat " + std::to_string(ansage->seat) + " over the connection of seat " +
+                                        std::to_string(seat));
+            accepted();
+            if (!authority.HandleClientAnsage(*ansage)) Refuse(connectionID, type, authority.LastError());
+            return;
+        }
+        case MessageType::MyName: {
+            if (seat < 0) return (void)noSeat();
+            if (request.playerNumber != seat)
+                return (void)Refuse(connectionID, type,
+                                    "names seat " + std::to_string(request.playerNumber) +
+                                        " over the connection of seat " + std::to_string(seat));
+            accepted();
+            ScoreBoardModel& board = table->Board();
+            std::string name = SeatName(payload, MAX_NAME_CHARACTERS);
+            // A name of blanks alone would leave the seat unnamed on every board.
+            if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
+            board.SetPlayerName(UniqueName(board, name, seat), seat);
+            ProcessServerRequest(MessageNumber(MessageType::PlayerNames),
+                                 msg::PlayerNames{board.playerNames}.Compose());
+            return;
+        }
+        case MessageType::TakeSeat:
+            if (seat >= 0) return (void)Refuse(connectionID, type, "the connection holds a seat already");
+            if (gameStarted) {
+                Refuse(connectionID, type, "the game has started");
+                if (auto it = connections.find(connectionID); it != connections.end())
+                    it->second->Close("the game has started, no seat is free");
+                return;
+            }
+            TakeSeat(connectionID, request.playerNumber);
+            return;
+        case MessageType::Receipt:
+        case MessageType::Heartbeat:
+            Debug::LogFormat("Server: request {} is not used at the host", type);
+            return;
+        default: Refuse(connectionID, type, "not a request a device may send"); return;
+    }
+}
+
+void LanHost::TakeSeat(int connectionID, int seat) {
+    GameController& controller = table->Client();
+    if (seat < 1 || seat > 3 || controller.Seat(seat).playerType == PlayerController::multiClient ||
+        controller.Seat(seat).playerType == PlayerController::multiHost) {
+        SendTo(connectionID, MessageNumber(MessageType::ChooseSeat), "");
+        return;
+    }
+    PlayerController& player = controller.Seat(seat);
+    player.playerType = PlayerController::multiClient;
+    player.connectionNumber = connectionID;
+    SendDataToClient(connectionID, seat);
+    ++playerCount;
+    Notice("Seat " + std::to_string(seat) + " taken by connection " + std::to_string(connectionID));
+    CheckReady();
+}
+
+void LanHost::CheckReady() {
+    if (!table || gameStarted || maxPlayers < 1 || playerCount < maxPlayers) return;
+    GameController& controller = table->Client();
+    if (controller.currentState != State::Idle) return;
+    controller.currentState = State::ReadyToStart;
+    if (auto* line = controller.GetLinks().stateLine)
+        line->ShowText(controller.Texts().Get("touchScreenToStart"));
+    if (onReady) onReady();
+}
+
+// ---- Messages out ----------------------------------------------------------------------------
+
+void LanHost::SendTo(int connectionID, int messageType, const std::string& message) {
+    auto it = connections.find(connectionID);
+    if (it == connections.end()) return;
+    auto connection = it->second;
+    if (connection->Send(MyNetworkMessage{messageType, message, 0})) ++traffic.messagesSent;
+}
+
+void LanHost::SendDataToClient(int connectionID, int playerNo) {
+    if (!table) return;
+    const ScoreBoardModel& board = table->Board();
+    SendTo(connectionID, MessageNumber(MessageType::YourSeat), msg::YourSeat{playerNo}.Compose());
+    SendTo(connectionID, MessageNumber(MessageType::ColorFactors),
+           msg::ColorFactors{std::vector<int>(board.colorFactors.begin(), board.colorFactors.end())}.Compose());
+    SendTo(connectionID, MessageNumber(MessageType::TargetPoints),
+           msg::TargetPoints{board.targetPoints}.Compose());
+    SendTo(connectionID, MessageNumber(MessageType::GameType), msg::GameType{board.gameType}.Compose());
+}
+
+void LanHost::ProcessServerRequest(int messageType, const std::string& message) {
+    Debug::LogFormat("ProcessServerRequest: Type = {}, message: {}", messageType, message);
+    if (messageType == MessageNumber(MessageType::DealtHand) && !gameStarted) {
+        gameStarted = true;
+        StopBroadcast();
+        // "touchScreenToStart" has been answered.
+        if (table)
+            if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("");
+    }
+    if (messageType == MessageNumber(MessageType::WaitForTouch)) {
+        auto touch = msg::WaitForTouch::Read(message);
+        pendingTouchSeat = touch ? touch->seat : -1;
+    } else if (messageType != MessageNumber(MessageType::PlayerNames)) {
+        // The game has moved on. A name may arrive at any time and moves nothing: the touch
+        // stays awaited.
+        pendingTouchSeat = -1;
+    }
+    if (onMessage) onMessage(messageType, message);
+    if (messageType == MessageNumber(MessageType::CardPlayed) && !cardsInFlight.empty()) {
+        auto it = cardsInFlight.find(message);
+        if (it != cardsInFlight.end()) {
+            traffic.relayMicros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - it->second).count());
+        }
+        cardsInFlight.clear();
+    }
+    // The devices first: the own table may answer at once, and its answer's messages must
+    // leave after this one. A connection may close while we send; the copy keeps the walk valid.
+    auto open = connections;
+    for (auto& [id, connection] : open)
+        if (id != ownConnectionID && connection->Send(MyNetworkMessage{messageType, message, 0}))
+            ++traffic.messagesSent;
+    // The host's table shares the authority's model, so it applies each message before the
+    // authority goes on, as offline.
+    if (table && table->Client().GameMode() == GAME_MODE_HOST) table->ClientInput().ProcessServerRequest(messageType, message);
+}
+
+}  // namespace varnok

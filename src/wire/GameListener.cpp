@@ -1,0 +1,52 @@
+// The host's listening TCP socket: hands every accepted connection to its owner.
+#include "wire/GameListener.h"
+
+#include "wire/NetworkLoop.h"
+
+namespace varnok {
+
+GameListener::GameListener(NetworkLoop& loop) : acceptor(loop.Context()) {}
+
+GameListener::~GameListener() { Close(); }
+
+bool GameListener::Listen(const std::string& address, unsigned short port, std::string* error) {
+    asio::error_code code;
+    const auto ip = asio::ip::make_address(address, code);
+    if (code) {
+        if (error) *error = "\"" + address + "\" is not an IP address";
+        return false;
+    }
+    const asio::ip::tcp::endpoint endpoint(ip, port);
+    acceptor.open(endpoint.protocol(), code);
+    if (!code) acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), code);
+    if (!code) acceptor.bind(endpoint, code);
+    if (!code) acceptor.listen(asio::socket_base::max_listen_connections, code);
+    if (code) {
+        if (error) *error = code.message();
+        asio::error_code ignored;
+        acceptor.close(ignored);
+        return false;
+    }
+    AcceptNext();
+    return true;
+}
+
+unsigned short GameListener::Port() const {
+    asio::error_code ignored;
+    return acceptor.is_open() ? acceptor.local_endpoint(ignored).port() : 0;
+}
+
+void GameListener::Close() {
+    asio::error_code ignored;
+    acceptor.close(ignored);
+}
+
+void GameListener::AcceptNext() {
+    acceptor.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (!error && onAccept) onAccept(std::move(socket));
+        AcceptNext();
+    });
+}
+
+}  // namespace varnok

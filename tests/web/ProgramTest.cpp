@@ -1,0 +1,117 @@
+// varnok-web as a program: its options, its end on SIGTERM, HTTP limits, and posts that
+// survive a SIGKILL without being counted twice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "WebFixture.h"
+#include "WebProcess.h"
+#include "web/HttpClient.h"
+
+namespace varnok::test {
+namespace {
+
+class WebProgram : public testing::Test {
+protected:
+    void SetUp() override { folder = UniqueTempDir("web-program"); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(WebProgram, RefusesBadOptionsWithAReason) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "70000"}, {"--port"}, {"--threads", "0"}, {"--database", "mysql://x"},
+        {"--cert", "only-a-cert.pem"}, {"--bind", "not-an-address"}, {"--frobnicate", "1"},
+        {"--token-key-file", "/nonexistent/key"}, {"--properties-name", "../etc/passwd"}};
+    for (const auto& arguments : cases) {
+        Child child(WebPath(), arguments, folder / "bad.out", folder / "bad.err");
+        EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 2) << arguments[0];
+        EXPECT_NE(child.Err().find("varnok-web: "), std::string::npos) << arguments[0];
+    }
+    Child help(WebPath(), {"--help"}, folder / "help.out", folder / "help.err");
+    EXPECT_EQ(help.Wait(std::chrono::seconds(10)), 0);
+    EXPECT_NE(help.Out().find("--database sqlite:PATH|postgresql://"), std::string::npos);
+}
+
+TEST_F(WebProgram, ShortKeysAreRefusedAndNeverPrinted) {
+    std::ofstream(folder / "short.key") << "tooshort-secret\n";
+    Child child(WebPath(), {"--token-key-file", (folder / "short.key").string()}, folder / "k.out", folder / "k.err");
+    EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 2);
+    EXPECT_EQ(child.Err().find("tooshort-secret"), std::string::npos);
+}
+
+TEST_F(WebProgram, ServesOnTheLoopbackAndEndsOnSigterm) {
+    WebProcess web(folder, "web", {"--bind", "0.0.0.0"});
+    ASSERT_GT(web.port, 0) << web.Err();
+    EXPECT_NE(web.Err().find("loopback only"), std::string::npos);
+    web::HttpClient client("127.0.0.1", std::to_string(web.port));
+    EXPECT_EQ(client.Send("GET", "/health").body, "OK");
+    // Limits of the transport: a body over the limit, a broken request line.
+    EXPECT_EQ(client.Send("POST", "/api/log", std::string(2 * 1024 * 1024, 'x'), "text/plain").status, 413);
+    web::HttpClient other("127.0.0.1", std::to_string(web.port));
+    EXPECT_EQ(other.Send("GET", "/android/getuserinfo.php").status, 404);
+    web.Signal(SIGTERM);
+    EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
+    EXPECT_NE(web.Out().find("stopped"), std::string::npos);
+}
+
+TEST_F(WebProgram, KilledDuringPostsNothingIsHalfWrittenOrCountedTwice) {
+    constexpr int POSTS = 400;
+    std::string token;
+    std::int64_t pid = 0;
+    std::atomic<int> answered{0};
+    {
+        WebProcess web(folder, "first", {"--rate-per-account", "0", "--rate-per-address", "0"});
+        ASSERT_GT(web.port, 0) << web.Err();
+        web::HttpClient client("127.0.0.1", std::to_string(web.port));
+        const auto r = client.Send("POST", "/api/register", "name=Anna&email=a%40b.ch&password=secret-pass");
+        ASSERT_EQ(r.status, 201) << r.body;
+        const auto j = nlohmann::json::parse(r.body);
+        token = j["token"];
+        pid = j["pid"];
+        std::thread poster([&] {
+            try {
+                web::HttpClient c("127.0.0.1", std::to_string(web.port));
+                for (int i = 0; i < POSTS; ++i) {
+                    c.Send("POST", "/android/rating.php",
+                           "pid=" + std::to_string(pid) + "&won=1&lost=2&gametype=0&year=2027&month=1&build=800083&key=g" +
+                               std::to_string(i),
+                           "application/x-www-form-urlencoded", "Bearer " + token);
+                    ++answered;
+                }
+            } catch (const std::exception&) {
+            }
+        });
+        while (answered < 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        web.Signal(SIGKILL);
+        poster.join();
+        EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 128 + SIGKILL);
+    }
+    ASSERT_LT(answered.load(), POSTS) << "the kill came too late to test anything";
+    WebProcess again(folder, "second", {"--rate-per-account", "0", "--rate-per-address", "0"});
+    ASSERT_GT(again.port, 0) << again.Err();
+    web::HttpClient client("127.0.0.1", std::to_string(again.port));
+    // The client posts every result again whose answer it may have lost.
+    for (int i = 0; i < POSTS; ++i) {
+        const auto r = client.Send("POST", "/android/rating.php",
+                                   "pid=" + std::to_string(pid) + "&won=1&lost=2&gametype=0&year=2027&month=1&build=800083&key=g" +
+                                       std::to_string(i),
+                                   "application/x-www-form-urlencoded", "Bearer " + token);
+        ASSERT_EQ(r.status, 200) << r.body;
+    }
+    for (const char* period : {"year=0&month=0", "year=2027&month=1"}) {
+        const auto r = client.Send("POST", "/android/getuserinfo.php",
+                                   "pid=" + std::to_string(pid) + "&" + period + "&gameType=0&mpType=0",
+                                   "application/x-www-form-urlencoded", "Bearer " + token);
+        const auto row = nlohmann::json::parse(r.body)[0];
+        EXPECT_EQ(row["games"], 3 * POSTS) << period;
+        EXPECT_EQ(row["won"], POSTS) << period;
+        EXPECT_EQ(row["lost"], 2 * POSTS) << period;
+    }
+}
+
+}  // namespace
+}  // namespace varnok::test
