@@ -322,12 +322,13 @@ SimulationResult RunOnTables(const SimulationOptions& options, const Preferences
     const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
     const GameTableSettings base = TableSettingsOf(options, preferences);
     GameChain chain(options, base, options.firstGame, options.geber);
-    const int lastGame = options.firstGame + options.games - 1;
+    // Counted in long long: the last game may be number INT_MAX itself.
+    const long long lastGame = static_cast<long long>(options.firstGame) + options.games - 1;
     std::string text;
-    for (int game = options.firstGame; game <= lastGame; ++game) {
+    for (long long game = options.firstGame; game <= lastGame; ++game) {
         text.clear();
         GameSummary summary;
-        const bool ok = chain.Play(game, settingsLine, text, summary, result.error);
+        const bool ok = chain.Play(static_cast<int>(game), settingsLine, text, summary, result.error);
         out << text;
         if (!ok) return result;
         if (options.onGame) options.onGame(summary, chain.Board());
@@ -357,10 +358,11 @@ struct Block {
 
 void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, const std::string& settingsLine,
                Block& block, bool firstBlock) {
-    const int last = block.first + block.count - 1;
+    // Counted from the block's start: its last game may be number INT_MAX itself.
     if (firstBlock) {
         GameChain chain(options, base, options.firstGame, options.geber);
-        for (int game = block.first; game <= last; ++game) {
+        for (int i = 0; i < block.count; ++i) {
+            const int game = block.first + i;
             std::string text;
             GameSummary summary;
             const bool ok = chain.Play(game, settingsLine, text, summary, block.error[0]);
@@ -377,7 +379,8 @@ void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, 
         chains[start] = std::make_unique<GameChain>(options, base, block.first, start + 1);
     std::array<bool, 2> running{true, true};
     block.merged = block.count;
-    for (int game = block.first; game <= last; ++game) {
+    for (int i = 0; i < block.count; ++i) {
+        const int game = block.first + i;
         for (int start = 0; start < 2; ++start) {
             if (!running[start]) continue;
             std::string text;
@@ -409,12 +412,13 @@ SimulationResult RunOnTablesInParallel(const SimulationOptions& options, const P
     const int jobs = std::min(options.jobs, options.games);
     // Blocks long enough that the second chain's games before the meeting cost little, and
     // enough of them to keep every thread busy to the end.
-    const int blockGames = std::max(8, (options.games + jobs * 4 - 1) / (jobs * 4));
+    const int blockGames =
+        static_cast<int>(std::max(8LL, (static_cast<long long>(options.games) + jobs * 4 - 1) / (jobs * 4)));
     std::vector<Block> blocks;
-    for (int first = options.firstGame, left = options.games; left > 0;) {
+    for (long long first = options.firstGame, left = options.games; left > 0;) {
         Block block;
-        block.first = first;
-        block.count = std::min(blockGames, left);
+        block.first = static_cast<int>(first);
+        block.count = static_cast<int>(std::min<long long>(blockGames, left));
         first += block.count;
         left -= block.count;
         blocks.push_back(std::move(block));

@@ -96,11 +96,11 @@ public:
         table = std::make_unique<TableScene>(loop, preferences, texts, options);
         table->Parts().record.enabled = false;
         seat = std::make_unique<ComputerSeat>(*table);
+        seat->passWhenFirst = alwaysPass;
         table->afterMessage = [this](int number, const std::string& payload) {
             if (number == MessageNumber(MessageType::PartieResult))
                 result = LanResult::Of(*table, table->Client().myPlayerNumber, name);
             if (!dieOn.empty() && Happens(number, payload)) std::raise(SIGKILL);
-            if (alwaysPass && number == MessageNumber(MessageType::AskTrumpf)) PassIfFirst(payload);
             seat->OnMessage(number, payload);
             for (int k = 0; k < flood; ++k) Flood(k, number);
         };
@@ -141,16 +141,6 @@ public:
             case MessageType::WaitForTouch: return dieOn == "touch" && fields[0] == me;
             default: return false;
         }
-    }
-
-    // As first chooser, pass the choice to the partner (the computer would decide otherwise).
-    void PassIfFirst(const std::string& payload) {
-        auto ask = msg::AskTrumpf::Read(payload);
-        if (!ask || ask->seat != table->Client().myPlayerNumber || ask->schiebePlayer >= 0) return;
-        if (IsCoiffeur(table->Board().gameType) || IsDifferenzler(table->Board().gameType)) return;
-        // The computer's own answer, due in the next frame, then finds the choice made.
-        table->Parts().trumpfDialog.Hide();
-        table->Client().OnTrumpfChoose("10");
     }
 
     // Load tests: requests the host must refuse, and one it accepts (the own name again, which
