@@ -2,6 +2,10 @@
 // the seats of the joined devices, and every request checked before the authority sees it.
 #include "net/LanHost.h"
 
+#include <algorithm>
+
+#include <asio/post.hpp>
+
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameController.h"
 #include "wire/GameConnection.h"
@@ -48,6 +52,12 @@ std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat)
     return name;
 }
 
+std::string Seconds(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    if (ms % 1000 != 0) return std::to_string(ms) + " ms";
+    return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+}
+
 }  // namespace
 
 LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions serverOptions)
@@ -61,7 +71,10 @@ LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions
     Debug::LogFormat("Server, class = {}", ++instances);
 }
 
-LanHost::~LanHost() { Shutdown(); }
+LanHost::~LanHost() {
+    *alive = false;
+    Shutdown();
+}
 
 int LanHost::Port() const { return listener.IsListening() ? listener.Port() : port; }
 
@@ -146,14 +159,52 @@ void LanHost::CreateClient(const std::string& ip) {
 
 void LanHost::OnReceivedBroadcast(const std::string& fromAddress, const std::string& data) {
     Debug::Log("Received broadcast from: " + fromAddress + " with the data: " + data);
-    if (clientCreated) return;
+    if (!discovery.IsListening()) return;
     auto announcement = DiscoveryAnnouncement::Read(data);
     if (!announcement) return;
     // A table joins a game of its own variant; another variant's host would send it away.
     if (table && announcement->sceneName != table->Options().sceneName) return;
-    discovery.Stop();
-    port = announcement->gamePort;
-    CreateClient(fromAddress);
+    // Anybody can announce: a host that cannot be joined does not end the wait.
+    if (hostsHeard.count(fromAddress + ":" + std::to_string(announcement->gamePort))) return;
+    if (client) {
+        const std::pair<std::string, int> heard{fromAddress, announcement->gamePort};
+        if (std::find(candidates.begin(), candidates.end(), heard) == candidates.end()) candidates.push_back(heard);
+        return;
+    }
+    TryHost(fromAddress, announcement->gamePort);
+}
+
+void LanHost::TryHost(const std::string& address, int gamePort) {
+    const std::string where = address + ":" + std::to_string(gamePort);
+    hostsHeard.insert(where);
+    port = gamePort;
+    CreateClient(address);
+    client->onHostHeard = [this] {
+        discovery.Stop();
+        candidates.clear();
+    };
+    client->onNoHost = [this, where](const std::string& why) {
+        if (!discovery.IsListening()) return false;
+        hostsFailed.push_back(where + " (" + why + ")");
+        Notice("No game at " + where + ": " + why + "; listening on");
+        // Not from inside the client's own callback.
+        asio::post(loop.Context(), [this, weak = std::weak_ptr<bool>(alive)] {
+            if (!weak.expired()) DropCandidate();
+        });
+        return true;
+    };
+}
+
+void LanHost::DropCandidate() {
+    if (!client) return;
+    if (table) table->SetClientTransport(nullptr);
+    if (onClientDropped) onClientDropped(*client);
+    client.reset();
+    clientCreated = false;
+    if (candidates.empty() || !discovery.IsListening()) return;
+    const auto next = candidates.front();
+    candidates.pop_front();
+    TryHost(next.first, next.second);
 }
 
 void LanHost::OnPlayerCountChosen(int players) {
@@ -200,6 +251,15 @@ void LanHost::OnAccepted(asio::ip::tcp::socket socket) {
     if (own) ownConnectionID = id;
     auto connection = GameConnection::Create(std::move(socket), id);
     connections[id] = connection;
+    if (!own) {
+        connection->SetLimits(options.deviceLimits);
+        connection->SetDeadline(options.seatWait, "took no seat within " + Seconds(options.seatWait));
+        connection->onThrottled = [this](GameConnection& from) {
+            Notice("Connection " + std::to_string(from.Id()) + " sends more than " +
+                   std::to_string(static_cast<int>(from.Limits().requestsPerSecond)) +
+                   " requests a second; the rest wait");
+        };
+    }
     connection->Start(
         [this](GameConnection& from, MyNetworkMessage&& message) { OnMessageReceived(from.Id(), message); },
         [this](GameConnection& from, const std::string& reason, bool refused) {
@@ -230,6 +290,7 @@ void LanHost::OnClientConnected(int connectionID) {
 
 void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, bool refused) {
     connections.erase(connectionID);
+    if (answerConnection == connectionID) answerConnection = -1;
     if (refused) {
         ++refusedConnections;
         Notice("Connection " + std::to_string(connectionID) + " closed: " + reason);
@@ -409,6 +470,7 @@ void LanHost::TakeSeat(int connectionID, int seat) {
     PlayerController& player = controller.Seat(seat);
     player.playerType = PlayerController::multiClient;
     player.connectionNumber = connectionID;
+    if (auto it = connections.find(connectionID); it != connections.end()) it->second->ClearDeadline();
     SendDataToClient(connectionID, seat);
     ++playerCount;
     Notice("Seat " + std::to_string(seat) + " taken by connection " + std::to_string(connectionID));
@@ -462,6 +524,7 @@ void LanHost::ProcessServerRequest(int messageType, const std::string& message) 
         // stays awaited.
         pendingTouchSeat = -1;
     }
+    WatchAnswer(messageType, message);
     if (onMessage) onMessage(messageType, message);
     if (messageType == MessageNumber(MessageType::CardPlayed) && !cardsInFlight.empty()) {
         auto it = cardsInFlight.find(message);
@@ -480,6 +543,38 @@ void LanHost::ProcessServerRequest(int messageType, const std::string& message) 
     // The host's table shares the authority's model, so it applies each message before the
     // authority goes on, as offline.
     if (table && table->Client().GameMode() == GAME_MODE_HOST) table->ClientInput().ProcessServerRequest(messageType, message);
+}
+
+void LanHost::WatchAnswer(int messageType, const std::string& message) {
+    if (messageType == MessageNumber(MessageType::PlayerNames)) return;
+    if (answerConnection >= 0) {
+        if (auto it = connections.find(answerConnection); it != connections.end()) it->second->ClearDeadline();
+        answerConnection = -1;
+    }
+    std::optional<int> asked;
+    switch (static_cast<MessageType>(messageType)) {
+        case MessageType::AskCard:
+            if (auto m = msg::AskCard::Read(message)) asked = m->seat;
+            break;
+        case MessageType::AskTrumpf:
+            if (auto m = msg::AskTrumpf::Read(message)) asked = m->seat;
+            break;
+        case MessageType::AskAnsage:
+            if (auto m = msg::AskAnsage::Read(message)) asked = m->seat;
+            break;
+        case MessageType::WaitForTouch:
+            if (auto m = msg::WaitForTouch::Read(message)) asked = m->seat;
+            break;
+        default: break;
+    }
+    if (!asked || *asked < 1 || *asked > 3 || !table) return;
+    const PlayerController& player = table->Client().Seat(*asked);
+    if (player.playerType != PlayerController::multiClient) return;
+    auto it = connections.find(player.connectionNumber);
+    if (it == connections.end()) return;
+    answerConnection = player.connectionNumber;
+    it->second->SetDeadline(options.answerTime, "seat " + std::to_string(*asked) + " did not answer within " +
+                                                    Seconds(options.answerTime));
 }
 
 }  // namespace varnok

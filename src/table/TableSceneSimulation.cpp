@@ -322,11 +322,9 @@ SimulationResult RunOnTables(const SimulationOptions& options, const Preferences
     const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
     const GameTableSettings base = TableSettingsOf(options, preferences);
     GameChain chain(options, base, options.firstGame, options.geber);
-    const int lastGame = options.firstGame + (options.games - 1);
     std::string text;
-    // Counted past the last game, the number could not pass the largest int.
-    for (long long next = options.firstGame; next <= lastGame; ++next) {
-        const int game = static_cast<int>(next);
+    for (int k = 0; k < options.games; ++k) {
+        const int game = options.firstGame + k;
         text.clear();
         GameSummary summary;
         const bool ok = chain.Play(game, settingsLine, text, summary, result.error);
@@ -359,10 +357,10 @@ struct Block {
 
 void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, const std::string& settingsLine,
                Block& block, bool firstBlock) {
-    const int last = block.first + block.count - 1;
     if (firstBlock) {
         GameChain chain(options, base, options.firstGame, options.geber);
-        for (int game = block.first; game <= last; ++game) {
+        for (int k = 0; k < block.count; ++k) {
+            const int game = block.first + k;
             std::string text;
             GameSummary summary;
             const bool ok = chain.Play(game, settingsLine, text, summary, block.error[0]);
@@ -379,7 +377,8 @@ void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, 
         chains[start] = std::make_unique<GameChain>(options, base, block.first, start + 1);
     std::array<bool, 2> running{true, true};
     block.merged = block.count;
-    for (int game = block.first; game <= last; ++game) {
+    for (int k = 0; k < block.count; ++k) {
+        const int game = block.first + k;
         for (int start = 0; start < 2; ++start) {
             if (!running[start]) continue;
             std::string text;
@@ -393,7 +392,7 @@ void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, 
             if (!running[0] && !running[1]) return;
             continue;
         }
-        const int played = game - block.first + 1;
+        const int played = k + 1;
         if (block.merged == block.count &&
             GameChain::NextStart(block.summaries[0].back()) == GameChain::NextStart(block.summaries[1].back())) {
             block.merged = played;
@@ -411,14 +410,14 @@ SimulationResult RunOnTablesInParallel(const SimulationOptions& options, const P
     const int jobs = std::min(options.jobs, options.games);
     // Blocks long enough that the second chain's games before the meeting cost little, and
     // enough of them to keep every thread busy to the end.
-    const int blockGames = std::max(8, (options.games + jobs * 4 - 1) / (jobs * 4));
+    const int blockGames =
+        static_cast<int>(std::max(8LL, (static_cast<long long>(options.games) + jobs * 4 - 1) / (jobs * 4)));
     std::vector<Block> blocks;
-    for (int first = options.firstGame, left = options.games; left > 0;) {
+    for (int done = 0; done < options.games;) {
         Block block;
-        block.first = first;
-        block.count = std::min(blockGames, left);
-        first += block.count;
-        left -= block.count;
+        block.first = options.firstGame + done;
+        block.count = std::min(blockGames, options.games - done);
+        done += block.count;
         blocks.push_back(std::move(block));
     }
     const int total = static_cast<int>(blocks.size());
