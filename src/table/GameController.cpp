@@ -67,7 +67,7 @@ bool GameController::AuthorityHere() const {
 }
 
 Spiel::Players GameController::Players() {
-    return {players[0].get(), players[1].get(), players[2].get(), players[3].get()};
+    return {players[0], players[1], players[2], players[3]};
 }
 
 RequestTarget GameController::RouteOf(int requestId, int gameMode) {
@@ -117,8 +117,10 @@ void GameController::SendRequest(const GameMessage& request) {
 void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFactory,
                            std::optional<std::uint64_t> seed) {
     const int mode = GameMode();
-    cardDesk = std::make_unique<CardDesk>(scoreBoard.cardType, sceneName, std::move(cardFactory),
-                                          seed);
+    if (!cardDesk) {
+        ownDesk = std::make_unique<CardDesk>(scoreBoard.cardType, sceneName, std::move(cardFactory), seed);
+        cardDesk = ownDesk.get();
+    }
     for (TableWidget* hidden : {links.undoButton, links.stopButton, links.playButton,
                                 links.logButton, links.inviteButton, links.roleSelector,
                                 links.playerCountSelector, links.messageBox})
@@ -129,8 +131,10 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         int type = PlayerController::offlineLocal;
         if (mode == GAME_MODE_OFFLINE && seat > 0) type = PlayerController::offlineAI;
         if (mode == GAME_MODE_HOST) type = PlayerController::offlineAI;
-        players[seat] = seatFactory ? seatFactory(seat, type)
-                                    : std::make_unique<PlayerController>(seat, type, this);
+        if (!ownPlayers[seat] && !players[seat]) {
+            ownPlayers[seat] = seatFactory ? seatFactory(seat, type) : std::make_unique<PlayerController>(seat, type, this);
+            players[seat] = ownPlayers[seat].get();
+        }
         players[seat]->playerNumber = seat;
         players[seat]->playerType = type;
         players[seat]->gameController = this;
@@ -148,6 +152,11 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
     }
     started = true;
+}
+
+void GameController::UseTable(CardDesk& desk, std::array<PlayerController*, 4> seats) {
+    cardDesk = &desk;
+    players = seats;
 }
 
 void GameController::Stop() {
@@ -616,7 +625,7 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
         ShowStateLine(hand.FirstSeat());
     }
     if (seat == myPlayerNumber) {
-        scoreBoard.AddSpiel(Players(), cardDesk.get());
+        scoreBoard.AddSpiel(Players(), cardDesk);
         if (links.advertising) links.advertising->HideBanner();
         if (links.hands) {
             links.hands->ShowCardstack(*players[seat], false, nullptr);

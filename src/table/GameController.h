@@ -89,6 +89,9 @@ public:
     // create its own card objects; the seat factory its own seats. A seed repeats the shuffles.
     void Start(CardDesk::CardFactory cardFactory = {}, SeatFactory seatFactory = {},
                std::optional<std::uint64_t> seed = std::nullopt);
+    // Before Start: the deck and the seats are a game table's (which outlives the client); Start
+    // then creates none of its own.
+    void UseTable(CardDesk& desk, std::array<PlayerController*, 4> seats);
     // The table is torn down.
     void Stop();
 
@@ -266,8 +269,11 @@ private:
     MessageDispatcher messages{MessageDirection::ToClients, "GameController"};
     ComputerChoices computer;
     ScoreBoardAITable aiTable;
-    std::unique_ptr<CardDesk> cardDesk;
-    std::array<std::unique_ptr<PlayerController>, 4> players;
+    // The deck and the seats: the game table's, or the client's own where no authority runs here.
+    std::unique_ptr<CardDesk> ownDesk;
+    std::array<std::unique_ptr<PlayerController>, 4> ownPlayers;
+    CardDesk* cardDesk = nullptr;
+    std::array<PlayerController*, 4> players{};
     bool started = false;
     int ownStackPosition = -1;  // the own card's place in the hand when it was played
     const Card* ownMovingCard = nullptr;  // the own card on its way to the table
