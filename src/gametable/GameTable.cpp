@@ -67,18 +67,27 @@ GameTableSettings GameTableSettings::FromPreferences(std::string_view sceneName,
     return settings;
 }
 
+namespace {
+
+// The board's settings with the dealer before the first deal, unless it is left to the entropy.
+ScoreBoardSettings BoardSettings(const GameTableSettings& settings) {
+    ScoreBoardSettings board = settings.board;
+    // Drawn from seats 0 to 2, as at a table in a window; the first deal moves on by one.
+    if (settings.firstGeber) board.geber = (*settings.firstGeber + 3) % 4;
+    else if (!settings.entropy) board.geber = static_cast<int>(SplitMix64::Spread(settings.seed) % 3);
+    return board;
+}
+
+}  // namespace
+
 GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
     : settings(std::move(tableSettings)),
       parts(std::move(tableParts)),
-      board(ScoreBoardModel::ForSettings(settings.board)),
+      board(ScoreBoardModel::ForSettings(BoardSettings(settings))),
       desk(board->cardType, settings.sceneName, parts.cardFactory,
            settings.entropy ? std::nullopt : std::optional<std::uint64_t>(settings.seed)),
       aiView(*board),
       relay(std::make_unique<Relay>(*this)) {
-    // The dealer before the first deal is drawn from seats 0 to 2 (the board draws it from
-    // the entropy itself).
-    if (settings.firstGeber) board->SetGeberPlayer((*settings.firstGeber + 3) % 4);
-    else if (!settings.entropy) board->SetGeberPlayer(static_cast<int>(SplitMix64::Spread(settings.seed) % 3));
     for (int seat = 0; seat < 4; ++seat) {
         seats[seat] = parts.seatFactory ? parts.seatFactory(seat, PlayerController::offlineAI)
                                         : std::make_unique<PlayerController>(seat, PlayerController::offlineAI, this);
