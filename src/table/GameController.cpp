@@ -61,6 +61,11 @@ GameController::~GameController() = default;
 
 int GameController::GameMode() const { return scoreBoard.gameMode; }
 
+const Durations& GameController::Times() const {
+    static const Durations defaults;
+    return links.durations ? *links.durations : defaults;
+}
+
 bool GameController::AuthorityHere() const {
     const int mode = GameMode();
     return mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
@@ -495,7 +500,7 @@ void GameController::StartNewGame() {
 
 void GameController::BackToMenuScene() {
     if (links.advertising) links.advertising->ShowFullScreen();
-    if (links.sceneSwitcher) links.sceneSwitcher->ChangeScene("MenuScene", MENU_TRANSITION_SECONDS);
+    if (links.sceneSwitcher) links.sceneSwitcher->ChangeScene("MenuScene", Times().sceneTransition);
 }
 
 void GameController::AutoPlay() {
@@ -862,7 +867,7 @@ void GameController::OnAskCard(const msg::AskCard& ask) {
     SetState(State::PlayingHumanCard);
     if (links.hands) links.hands->SetPlayableCards(*players[myPlayerNumber]);
     AutoPlay();
-    Hint(HINT_SECONDS);
+    Hint(Times().hintFirst);
     if (isRoomPasswordProtected && links.stopButton) links.stopButton->Show();
 }
 
@@ -968,7 +973,7 @@ void GameController::OnWaitForTouch(const msg::WaitForTouch& touch) {
     // The round's result is read longer than a trick.
     const bool afterSpielResult = spielResultShown && AuthorityHere();
     spielResultShown = false;
-    AutoContinue(afterSpielResult ? AUTO_CONTINUE_AFTER_SPIEL_SECONDS : AUTO_CONTINUE_SECONDS);
+    AutoContinue(afterSpielResult ? Times().autoContinueAfterSpiel : Times().autoContinue);
 }
 
 void GameController::OnNewPartie() {

@@ -167,6 +167,7 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     links.sceneSwitcher = &parts.sceneSwitcher;
     links.gameLog = options.gameLog ? options.gameLog : &parts.gameLog;
     links.scoreBoardView = boardView.get();
+    links.durations = &loop.GetDurations();
     // The local-network and game-server carriers are not part of this table yet: requests
     // meant for them are dropped with a diagnostic line.
     if (localAuthority) {
