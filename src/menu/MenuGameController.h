@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scene/Color.h"
+#include "scene/FrameLoop.h"
 
 namespace varnok {
 
@@ -32,7 +33,7 @@ class UiLayer;
 // same column works: it opens the host-or-join chooser, or switches a chosen mode off again.
 class MenuGameController {
 public:
-    static constexpr float TRANSITION_SECONDS = 0.6f;
+    static constexpr float TRANSITION_SECONDS = Durations{}.sceneTransition;
     static constexpr int DISABLED_FEATURES = 4;
     // The one button of that column that works.
     static constexpr int LOCAL_NETWORK_FEATURE = 1;
