@@ -20,7 +20,7 @@
 
 #include "online/Connection.h"
 #include "server/GameServer.h"
-#include "server/TableRoomGame.h"
+#include "server/GameTableRoomGame.h"
 
 namespace varnok::server {
 namespace {
@@ -49,7 +49,7 @@ protected:
         config.port = 0;
         config.dataDir = folder.string();
         config.threads = 2;
-        config.games = TableRoomGame::Factory(0.02);
+        config.games = GameTableRoomGame::Factory(0.02);
         config.logLine = [](const std::string&) {};
         server = std::make_unique<GameServer>(config);
         std::string error;
