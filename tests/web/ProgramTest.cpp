@@ -79,6 +79,25 @@ TEST_F(WebProgram, ServesOnTheLoopbackAndEndsOnSigterm) {
     EXPECT_NE(web.Out().find("stopped"), std::string::npos);
 }
 
+TEST_F(WebProgram, SpeaksTlsWithACertificate) {
+    if (std::system("command -v openssl >/dev/null && command -v curl >/dev/null") != 0)
+        GTEST_SKIP() << "openssl and curl are needed to make and check a certificate";
+    const std::string cert = (folder / "cert.pem").string(), key = (folder / "key.pem").string();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 1 -keyout " + key +
+                           " -out " + cert + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    WebProcess web(folder, "tls", {"--cert", cert, "--key", key, "--bind", "127.0.0.1"});
+    ASSERT_GT(web.port, 0) << web.Err();
+    EXPECT_NE(web.Out().find("https://"), std::string::npos);
+    const std::string out = (folder / "curl.out").string();
+    const std::string base = "curl -s --max-time 10 --cacert " + cert + " ";
+    EXPECT_EQ(std::system((base + "https://localhost:" + std::to_string(web.port) + "/health -o " + out).c_str()), 0);
+    EXPECT_EQ(Slurp(out), "OK");
+    // Plain HTTP on the TLS port gets nothing served.
+    EXPECT_NE(std::system(("curl -s --max-time 10 -o /dev/null -f http://127.0.0.1:" + std::to_string(web.port) + "/health").c_str()), 0);
+}
+
 TEST_F(WebProgram, KilledDuringPostsNothingIsHalfWrittenOrCountedTwice) {
     constexpr int POSTS = 400;
     std::string token;
