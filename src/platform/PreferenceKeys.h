@@ -72,7 +72,7 @@ inline constexpr std::array<std::string_view, 2> WEISEN_CHOICES = {"0", "1"};
 
 // Set in the settings dialog.
 inline constexpr TextKey MY_NAME{"MyName", "", NAME_LENGTH, {}, "defaultPlayerName", false, true};
-inline constexpr IntKey CARD_TYPE{"CardType", 0, 0, 1};
+inline constexpr IntKey CARD_TYPE{"CardType", 0, 0, 2};
 inline constexpr IntKey LANGUAGE{"Language", 0, 0, 3};
 inline constexpr IntKey GAME_TYPE{"GameType", 0, 0, 4};
 // "trumpfFactor1".."trumpfFactor7": the factors of a, b, c, d, u, o and Slalom in game type 4;

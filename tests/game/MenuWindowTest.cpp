@@ -70,7 +70,9 @@ TEST(MenuButtonTest, TheVariantButtonsShowTheStoredSettings) {
         {{{"Targettype", "1"}, {"TargetRounds", "6"}}, "MenuButtonSchieber", "Schieber, offline",
          "Four suits, each 1×, with melds, target 6 rounds"},
         {{{"Weisen", "1"}, {"GameType", "3"}, {"CardType", "1"}, {"TargetPoints", "2500"}}, "MenuButtonSchieber",
-         "Schieber, offline", "Leaves, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
+         "Schieber, offline", "Roses, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
+        {{{"GameType", "1"}, {"CardType", "2"}}, "MenuButtonSchieber", "Schieber, offline",
+         "Leaves and acorns 2×, with melds, target 1000 points"},
         {{}, "MenuButtonCoiffeur", "Coiffeur, offline", "8 rows at factors 1 to 8, without melds"},
         {{{"TargetGames", "12"}}, "MenuButtonDifferenzler", "Differenzler, offline", "Rounds: 12"},
         // A stored mode from a network game shows until the menu's start puts it back to offline.
