@@ -138,6 +138,11 @@ inline constexpr TextKey FIREBASE_USER_ID{"FirebaseUserId", "", ACCOUNT_TEXT_LEN
 inline constexpr TextKey FCM_TOKEN{"FCMToken", "", TOKEN_LENGTH};
 // Where the menu fetches the remote properties from; empty: the shipped file only.
 inline constexpr TextKey PROPERTIES_URL{"PropertiesUrl", "", URL_LENGTH};
+// The web service of accounts, statistics and invitations (scripts/serve.sh's own by default).
+inline constexpr TextKey WEB_SERVICE_URL{"WebServiceUrl", "http://127.0.0.1:8080", URL_LENGTH};
+// Posts of the outbox sent but not yet answered, with their idempotency keys (JSON), so a
+// repeat after a lost answer counts nothing twice.
+inline constexpr TextKey OUTBOX_PENDING{"OutboxPending", "", TOKEN_LENGTH};
 // The game window's size in points when it was last closed.
 // Small enough for an upright window (450 x 800) and a phone-sized screen.
 inline constexpr IntKey WINDOW_WIDTH{"WindowWidth", 1280, 320, 16384};
