@@ -241,6 +241,7 @@ WeisPanelController::Room GameSession::WeisRoom() const {
     room.trick = {c.x - side, y - rise, c.x + side, y + rise};
     room.cardWidth = w;
     room.cardHeight = h;
+    room.upright = upright;
     return room;
 }
 
@@ -289,8 +290,7 @@ Rect GameSession::TableArea() const {
     return {-UPRIGHT_WIDTH / 2, -WORLD_HEIGHT / 2, UPRIGHT_WIDTH / 2, WORLD_HEIGHT / 2 + UPRIGHT_BOARD_GAP + boardHeight};
 }
 
-void GameSession::Arrange(bool uprightShape) {
-    const TableGeometry before = table->Cards().Geometry();
+void GameSession::Arrange(bool uprightShape, const TableGeometry& before) {
     upright = uprightShape;
     ScoreBoardController& board = table->BoardView();
     const float scale = upright ? UPRIGHT_BOARD_SCALE : 1.0f;
@@ -299,8 +299,14 @@ void GameSession::Arrange(bool uprightShape) {
     const Rect area = TableArea();
     camera.SetDesignSize(area.Width(), area.Height());
     camera.SetCenter(area.Center());
-    // The wide table's board sits in its top-left corner; the upright one's above the carpet.
-    board.SetTopLeft({area.xMin, area.yMax});
+    // The wide table's board goes back where the table put it; the upright one's stands above
+    // the carpet.
+    if (upright) {
+        if (!wideBoardPlace) wideBoardPlace = board.Root().LocalPosition();
+        board.SetTopLeft({area.xMin, area.yMax});
+    } else if (wideBoardPlace) {
+        board.Root().SetLocalPosition(*wideBoardPlace);
+    }
     const SceneObject& root = board.Root();
     const Rect local = root.LocalPictureRect();
     const Vec3 a = root.TransformPoint({local.xMin, local.yMin, 0.0f});
@@ -308,21 +314,30 @@ void GameSession::Arrange(bool uprightShape) {
     labels->KeepArrowClearOf({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
     if (dialogs) {
         dialogs->Weis().room = WeisRoom();
-        dialogs->SetUpright(upright);
+        if (!upright) dialogs->SetUpright(std::nullopt);
     }
     table->Cards().Refit(before);
 }
 
 void GameSession::SetPixelSize(int width, int height) {
     Scene& scene = table->GetScene();
+    // The cards' places are measured against the camera as it was.
+    const TableGeometry before = table->Cards().Geometry();
     scene.Camera().SetPixelSize(width, height);
     const bool uprightShape = height > width;
-    if (uprightShape != upright) Arrange(uprightShape);
+    if (uprightShape != upright) Arrange(uprightShape, before);
     PlaceMasks();
     if (upright) {
         scene.Canvas().SetReferenceSize(UPRIGHT_REFERENCE_WIDTH,
                                         UPRIGHT_REFERENCE_WIDTH * static_cast<float>(height) / static_cast<float>(width));
         scene.Canvas().SetMatchWidthOrHeight(0.0f);
+        if (dialogs) {
+            auto canvasY = [&](Vec3 world) {
+                return scene.Canvas().ScreenToCanvas(scene.Camera().WorldToScreen({world.x, world.y}), width, height).y;
+            };
+            const TextElement& prompt = labels->StateText();
+            dialogs->SetUpright(canvasY(table->Cards().Geometry().carpetCenter), canvasY(prompt.TransformPoint({})));
+        }
     } else {
         scene.Canvas().SetReferenceSize(UiLook::REFERENCE_WIDTH, UiLook::REFERENCE_HEIGHT);
         // The whole reference canvas stays in the window at every shape: it follows the width of

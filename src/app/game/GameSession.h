@@ -142,8 +142,8 @@ private:
     WeisPanelController::Room WeisRoom() const;
     void MaskOutsideTheTable();
     // Lays the table out for the window's shape: the camera, score board, masks, meld room,
-    // dialogs and the cards on and beyond the table.
-    void Arrange(bool upright);
+    // dialogs and the cards on and beyond the table (`before`: the table's geometry till now).
+    void Arrange(bool upright, const TableGeometry& before);
     void PlaceMasks();
     void FrameStep();
 
@@ -167,6 +167,7 @@ private:
     std::unique_ptr<LanTable> lan;
     bool leaveRequested = false;
     bool upright = false;
+    std::optional<Vec3> wideBoardPlace;
     // The pointer pressed on a dialog keeps going to the dialogs until it is released.
     bool pointerOnDialogs = false;
     Subscription frame;
