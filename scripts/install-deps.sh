@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core kdegames-card-data-kf5
   xvfb xauth
+  # The web service: HTTP on Boost.Beast, TLS, Argon2id and HMAC, PostgreSQL (its tests start a server).
+  libboost1.81-dev libssl-dev libsodium-dev libpq-dev postgresql curl
   # Only the fuzz targets (scripts/fuzz.sh) use these; the build itself needs no clang.
   clang libclang-rt-14-dev
 )

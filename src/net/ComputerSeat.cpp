@@ -25,6 +25,11 @@ ComputerSeat::~ComputerSeat() {
 }
 
 void ComputerSeat::OnMessage(int number, const std::string& payload) {
+    if (number == MessageNumber(MessageType::AskTrumpf)) {
+        auto ask = msg::AskTrumpf::Read(payload);
+        if (ask && ask->seat == table.Client().myPlayerNumber) askedFirst = ask->schiebePlayer < 0;
+        return;
+    }
     if (number != MessageNumber(MessageType::AskCard)) return;
     auto ask = msg::AskCard::Read(payload);
     if (!ask || ask->seat != table.Client().myPlayerNumber) return;
@@ -66,6 +71,11 @@ void ComputerSeat::ChooseTrumpf() {
     table.Parts().trumpfDialog.Hide();
     if (IsDifferenzler(table.Board().gameType)) {
         client.OnAnsagePointsChoose(table.ComputerAnsage(client.myPlayerNumber));
+        return;
+    }
+    const int gameType = table.Board().gameType;
+    if (passWhenFirst && askedFirst && !IsCoiffeur(gameType)) {
+        client.OnTrumpfChoose("10");
         return;
     }
     const std::string choice = client.ComputerTrumpfChoice();

@@ -22,6 +22,10 @@ public:
 
     // Call after the table's client has applied each message.
     void OnMessage(int number, const std::string& payload);
+    // Fault tests: as first chooser in Schieber the seat passes the choice to its partner (the
+    // computer would decide otherwise). One answer per question either way.
+    bool passWhenFirst = false;
+
     // Nothing moves on this table until a message arrives: the owner may wait for the network
     // instead of running frames.
     bool WaitsForNetwork() const;
@@ -31,6 +35,7 @@ private:
     void ChooseTrumpf();
 
     TableScene& table;
+    bool askedFirst = false;  // the last trump question to this seat came before any pass
     Subscription touches;
     Routine pending;
 };

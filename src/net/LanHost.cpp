@@ -2,12 +2,17 @@
 // the seats of the joined devices, and every request checked before the authority sees it.
 #include "net/LanHost.h"
 
+#include <algorithm>
+
+#include <asio/post.hpp>
+
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameController.h"
 #include "wire/GameConnection.h"
 #include "wire/NetworkLoop.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
+#include "platform/PlayerName.h"
 #include "platform/PreferenceKeys.h"
 #include "rules/PlayerController.h"
 #include "scoring/ScoreBoardModel.h"
@@ -20,14 +25,12 @@ namespace {
 
 int instances = 0;
 
-// A name keeps its fields apart and fits a label: commas and control characters become
+// A name keeps its fields apart and fits a label: cleaned as every name is, its commas become
 // blanks, and it is cut at a character boundary.
-std::string CleanName(const std::string& name, std::size_t maxCharacters) {
-    std::string clean;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        clean.push_back(c == ',' || byte < 0x20 || byte == 0x7F ? ' ' : c);
-    }
+std::string SeatName(const std::string& name, std::size_t maxCharacters) {
+    std::string clean = CleanName(name);
+    for (char& c : clean)
+        if (c == ',') c = ' ';
     clean.resize(CutToCharacters(clean, maxCharacters).size());
     return clean;
 }
@@ -49,6 +52,12 @@ std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat)
     return name;
 }
 
+std::string Seconds(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    if (ms % 1000 != 0) return std::to_string(ms) + " ms";
+    return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+}
+
 }  // namespace
 
 LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions serverOptions)
@@ -63,7 +72,10 @@ LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions
     RegisterRequests();
 }
 
-LanHost::~LanHost() { Shutdown(); }
+LanHost::~LanHost() {
+    *alive = false;
+    Shutdown();
+}
 
 int LanHost::Port() const { return listener.IsListening() ? listener.Port() : port; }
 
@@ -148,14 +160,52 @@ void LanHost::CreateClient(const std::string& ip) {
 
 void LanHost::OnReceivedBroadcast(const std::string& fromAddress, const std::string& data) {
     Debug::Log("Received broadcast from: " + fromAddress + " with the data: " + data);
-    if (clientCreated) return;
+    if (!discovery.IsListening()) return;
     auto announcement = DiscoveryAnnouncement::Read(data);
     if (!announcement) return;
     // A table joins a game of its own variant; another variant's host would send it away.
     if (table && announcement->sceneName != table->Options().sceneName) return;
-    discovery.Stop();
-    port = announcement->gamePort;
-    CreateClient(fromAddress);
+    // Anybody can announce: a host that cannot be joined does not end the wait.
+    if (hostsHeard.count(fromAddress + ":" + std::to_string(announcement->gamePort))) return;
+    if (client) {
+        const std::pair<std::string, int> heard{fromAddress, announcement->gamePort};
+        if (std::find(candidates.begin(), candidates.end(), heard) == candidates.end()) candidates.push_back(heard);
+        return;
+    }
+    TryHost(fromAddress, announcement->gamePort);
+}
+
+void LanHost::TryHost(const std::string& address, int gamePort) {
+    const std::string where = address + ":" + std::to_string(gamePort);
+    hostsHeard.insert(where);
+    port = gamePort;
+    CreateClient(address);
+    client->onHostHeard = [this] {
+        discovery.Stop();
+        candidates.clear();
+    };
+    client->onNoHost = [this, where](const std::string& why) {
+        if (!discovery.IsListening()) return false;
+        hostsFailed.push_back(where + " (" + why + ")");
+        Notice("No game at " + where + ": " + why + "; listening on");
+        // Not from inside the client's own callback.
+        asio::post(loop.Context(), [this, weak = std::weak_ptr<bool>(alive)] {
+            if (!weak.expired()) DropCandidate();
+        });
+        return true;
+    };
+}
+
+void LanHost::DropCandidate() {
+    if (!client) return;
+    if (table) table->SetClientTransport(nullptr);
+    if (onClientDropped) onClientDropped(*client);
+    client.reset();
+    clientCreated = false;
+    if (candidates.empty() || !discovery.IsListening()) return;
+    const auto next = candidates.front();
+    candidates.pop_front();
+    TryHost(next.first, next.second);
 }
 
 void LanHost::OnPlayerCountChosen(int players) {
@@ -202,6 +252,15 @@ void LanHost::OnAccepted(asio::ip::tcp::socket socket) {
     if (own) ownConnectionID = id;
     auto connection = GameConnection::Create(std::move(socket), id);
     connections[id] = connection;
+    if (!own) {
+        connection->SetLimits(options.deviceLimits);
+        connection->SetDeadline(options.seatWait, "took no seat within " + Seconds(options.seatWait));
+        connection->onThrottled = [this](GameConnection& from) {
+            Notice("Connection " + std::to_string(from.Id()) + " sends more than " +
+                   std::to_string(static_cast<int>(from.Limits().requestsPerSecond)) +
+                   " requests a second; the rest wait");
+        };
+    }
     connection->Start(
         [this](GameConnection& from, MyNetworkMessage&& message) { OnMessageReceived(from.Id(), message); },
         [this](GameConnection& from, const std::string& reason, bool refused) {
@@ -232,6 +291,7 @@ void LanHost::OnClientConnected(int connectionID) {
 
 void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, bool refused) {
     connections.erase(connectionID);
+    if (answerConnection == connectionID) answerConnection = -1;
     if (refused) {
         ++refusedConnections;
         Notice("Connection " + std::to_string(connectionID) + " closed: " + reason);
@@ -365,7 +425,7 @@ void LanHost::RegisterRequests() {
         if (noSeat() || otherSeat(sender.frameSeat)) return;
         accepted();
         ScoreBoardModel& board = table->Board();
-        std::string name = CleanName(myName.name, MAX_NAME_CHARACTERS);
+        std::string name = SeatName(myName.name, MAX_NAME_CHARACTERS);
         // A name of blanks alone would leave the seat unnamed on every board.
         if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
         board.SetPlayerName(UniqueName(board, name, sender.seat), sender.seat);
@@ -399,6 +459,7 @@ void LanHost::TakeSeat(int connectionID, int seat) {
     PlayerController& player = controller.Seat(seat);
     player.playerType = PlayerController::multiClient;
     player.connectionNumber = connectionID;
+    if (auto it = connections.find(connectionID); it != connections.end()) it->second->ClearDeadline();
     SendDataToClient(connectionID, seat);
     ++playerCount;
     Notice("Seat " + std::to_string(seat) + " taken by connection " + std::to_string(connectionID));
@@ -452,6 +513,7 @@ void LanHost::ProcessServerRequest(int messageType, const std::string& message) 
         // stays awaited.
         pendingTouchSeat = -1;
     }
+    WatchAnswer(messageType, message);
     if (onMessage) onMessage(messageType, message);
     if (messageType == MessageNumber(MessageType::CardPlayed) && !cardsInFlight.empty()) {
         auto it = cardsInFlight.find(message);
@@ -470,6 +532,38 @@ void LanHost::ProcessServerRequest(int messageType, const std::string& message) 
     // The host's table shares the authority's model, so it applies each message before the
     // authority goes on, as offline.
     if (table && table->Client().GameMode() == GAME_MODE_HOST) table->ClientInput().ProcessServerRequest(messageType, message);
+}
+
+void LanHost::WatchAnswer(int messageType, const std::string& message) {
+    if (messageType == MessageNumber(MessageType::PlayerNames)) return;
+    if (answerConnection >= 0) {
+        if (auto it = connections.find(answerConnection); it != connections.end()) it->second->ClearDeadline();
+        answerConnection = -1;
+    }
+    std::optional<int> asked;
+    switch (static_cast<MessageType>(messageType)) {
+        case MessageType::AskCard:
+            if (auto m = msg::AskCard::Read(message)) asked = m->seat;
+            break;
+        case MessageType::AskTrumpf:
+            if (auto m = msg::AskTrumpf::Read(message)) asked = m->seat;
+            break;
+        case MessageType::AskAnsage:
+            if (auto m = msg::AskAnsage::Read(message)) asked = m->seat;
+            break;
+        case MessageType::WaitForTouch:
+            if (auto m = msg::WaitForTouch::Read(message)) asked = m->seat;
+            break;
+        default: break;
+    }
+    if (!asked || *asked < 1 || *asked > 3 || !table) return;
+    const PlayerController& player = table->Client().Seat(*asked);
+    if (player.playerType != PlayerController::multiClient) return;
+    auto it = connections.find(player.connectionNumber);
+    if (it == connections.end()) return;
+    answerConnection = player.connectionNumber;
+    it->second->SetDeadline(options.answerTime, "seat " + std::to_string(*asked) + " did not answer within " +
+                                                    Seconds(options.answerTime));
 }
 
 }  // namespace varnok

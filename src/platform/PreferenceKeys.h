@@ -47,6 +47,8 @@ struct TextKey {
     std::span<const std::string_view> choices = {};
     std::string_view defaultTextKey = {};
     bool mayBeEmpty = true;
+    // A person's name: read and stored through CleanName.
+    bool isName = false;
 };
 
 // One entry of the table, whatever its kind.
@@ -69,7 +71,7 @@ inline constexpr int TARGET_GAMES_MAX = 1000;
 inline constexpr std::array<std::string_view, 2> WEISEN_CHOICES = {"0", "1"};
 
 // Set in the settings dialog.
-inline constexpr TextKey MY_NAME{"MyName", "", NAME_LENGTH, {}, "defaultPlayerName", false};
+inline constexpr TextKey MY_NAME{"MyName", "", NAME_LENGTH, {}, "defaultPlayerName", false, true};
 inline constexpr IntKey CARD_TYPE{"CardType", 0, 0, 1};
 inline constexpr IntKey LANGUAGE{"Language", 0, 0, 3};
 inline constexpr IntKey GAME_TYPE{"GameType", 0, 0, 4};
@@ -126,9 +128,9 @@ inline constexpr std::array<TextKey, 4> COMPUTER_LEVELS = {{
 
 // Written elsewhere.
 inline constexpr IntKey GAME_MODE{"GameMode", 0, 0, 3};
-inline constexpr TextKey DEFAULT_ROOM_NAME{"DefaultRoomName", "", NAME_LENGTH};
+inline constexpr TextKey DEFAULT_ROOM_NAME{"DefaultRoomName", "", NAME_LENGTH, {}, {}, true, true};
 inline constexpr TextKey LOGIN_USER_ID{"LoginUserId", "", ACCOUNT_TEXT_LENGTH};
-inline constexpr TextKey LOGIN_NAME{"LoginName", "", ACCOUNT_TEXT_LENGTH};
+inline constexpr TextKey LOGIN_NAME{"LoginName", "", ACCOUNT_TEXT_LENGTH, {}, {}, true, true};
 inline constexpr TextKey LOGIN_MAIL{"LoginMail", "", ACCOUNT_TEXT_LENGTH};
 inline constexpr TextKey LOGIN_PHOTO_URL{"LoginPhotoUrl", "", URL_LENGTH};
 inline constexpr TextKey LOGIN_PROVIDER{"LoginProvider", "", ACCOUNT_TEXT_LENGTH};

@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Debug.h"
 #include "platform/JsonRead.h"
+#include "platform/PlayerName.h"
 #include "platform/RegularFile.h"
 
 
@@ -152,6 +153,12 @@ std::string Preferences::Get(const TextKey& key, std::string_view defaultValue) 
                                  fallback() + "\" is used");
         return fallback();
     }
+    if (key.isName) {
+        if (std::string clean = CleanName(text); clean != text) {
+            ReportOnce(key.name, name() + "holds control characters or direction overrides; they are left out");
+            text = std::move(clean);
+        }
+    }
     if (text.empty() && !key.mayBeEmpty) return fallback();
     if (CharacterCount(text) > key.maxLength) {
         ReportOnce(key.name, name() + "is longer than " + std::to_string(key.maxLength) +
@@ -178,7 +185,8 @@ void Preferences::Set(const FloatKey& key, float value) {
 void Preferences::Set(const SwitchKey& key, bool on) { SetString(key.name, on ? "1" : "0"); }
 
 void Preferences::Set(const TextKey& key, std::string_view value) {
-    SetString(key.name, CutToCharacters(value, key.maxLength));
+    if (key.isName) SetString(key.name, CutToCharacters(CleanName(value), key.maxLength));
+    else SetString(key.name, CutToCharacters(value, key.maxLength));
 }
 
 void Preferences::Increment(const IntKey& key) {
@@ -217,6 +225,7 @@ std::optional<std::string> Preferences::SetFromText(PreferenceKey key, std::stri
             std::find(textKey.choices.begin(), textKey.choices.end(), text) == textKey.choices.end())
             return quoted + " is not " + RangeText(key);
         if (text.empty() && !textKey.mayBeEmpty) return "may not be empty";
+        if (textKey.isName && CleanName(text) != text) return "holds control characters or direction overrides";
         if (CharacterCount(text) > textKey.maxLength)
             return "is longer than " + std::to_string(textKey.maxLength) + " characters";
         Set(textKey, text);

@@ -78,12 +78,21 @@ int CoiffeurScoreBoardModel::GetTeamRowPoints(int team, int row) const {
     return coiffeurSpielStichPoints[first][row] + coiffeurSpielStichPoints[first + 2][row];
 }
 
+int CoiffeurScoreBoardModel::GetTeamRowCountedPoints(int team, int row) const {
+    if (row < 0 || row >= ROW_COUNT) return 0;
+    const int s = GetTeamRowPoints(team, row);
+    return (row + 1) * ((s / (row + 1)) / 10);
+}
+
+bool CoiffeurScoreBoardModel::IsTeamRowPlayed(int team, int row) const {
+    if (row < 0 || row >= ROW_COUNT) return false;
+    // A restored table knows the rows by their points only.
+    return coiffeurTeamFactors[team == 1 ? 0 : 1][row] <= 0 || GetTeamRowPoints(team, row) > 0;
+}
+
 int CoiffeurScoreBoardModel::GetCoffeurTeamPartieTotalPoints(int team) const {
     int total = 0;
-    for (int i = 0; i < ROW_COUNT; ++i) {
-        const int s = GetTeamRowPoints(team, i);
-        total += (i + 1) * ((s / (i + 1)) / 10);
-    }
+    for (int i = 0; i < ROW_COUNT; ++i) total += GetTeamRowCountedPoints(team, i);
     return total;
 }
 

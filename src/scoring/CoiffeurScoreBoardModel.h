@@ -33,8 +33,13 @@ public:
 
     // The team's total for the winner: each row cut to whole tens before its factor.
     int GetCoffeurTeamPartieTotalPoints(int team) const;
-    // The team's sum in a row (factored), as the row label shows it before the cut to tens.
+    // The team's sum in a row (factored), before the cut to tens.
     int GetTeamRowPoints(int team, int row) const;
+    // What the row adds to the team's total for the winner: its unfactored points in whole
+    // tens, times its factor. The rows of a team add up to its total.
+    int GetTeamRowCountedPoints(int team, int row) const;
+    // The team has played the row (it is closed, or holds points).
+    bool IsTeamRowPlayed(int team, int row) const;
 
     std::array<std::array<int, ROW_COUNT>, 4> coiffeurSpielStichPoints{};
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/Debug.h"
+#include "platform/PlayerName.h"
 #include "rules/CardDesk.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
 #include "scoring/DifferenzlerScoreBoardModel.h"
@@ -97,7 +98,8 @@ bool ScoreBoardModel::IsSeat(int player) {
 
 void ScoreBoardModel::SetPlayerName(const std::string& playerName, int playerNumber) {
     if (!IsSeat(playerNumber)) return;
-    playerNames[playerNumber] = playerName;
+    // Names come from messages too; a board shows none that could change what is shown.
+    playerNames[playerNumber] = CleanName(playerName);
     Notify(ScoreBoardChange::Names, playerNumber);
 }
 

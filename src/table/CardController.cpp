@@ -198,7 +198,7 @@ bool CardController::Play() {
 void CardController::MoveToStich(int screenPosition, int orderInStich) {
     isPlaying = true;
     const auto place = TableLayout::StichPlace(host_.Geometry(), screenPosition, orderInStich);
-    object_->SetSortingOrder(orderInStich);
+    object_->SetSortingOrder(place ? place->sortingOrder : orderInStich);
     if (!place) {
         WakePhysics();  // not a screen position: the card stays where it is
         return;

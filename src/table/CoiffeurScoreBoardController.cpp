@@ -1,6 +1,8 @@
 // The Coiffeur score board on the table: row labels, totals in tens, the current trump sign.
 #include "table/CoiffeurScoreBoardController.h"
 
+#include <algorithm>
+
 #include "platform/Debug.h"
 #include "scene/Scene.h"
 #include "scene/TextElement.h"
@@ -19,9 +21,6 @@ constexpr float TEAM1_COLUMN = -0.5f;
 constexpr float TEAM2_COLUMN = 0.9f;
 constexpr Vec3 CURRENT_SIGN_POSITION{0.0f, 2.4f, 0.0f};
 constexpr int ROW_FONT_SIZE = 28;
-
-// Whole tens of a sum, rounded down.
-int Tens(int sum) { return sum >= 0 ? sum / 10 : -((-sum + 9) / 10); }
 
 }  // namespace
 
@@ -95,9 +94,25 @@ CoiffeurScoreBoardController::CoiffeurScoreBoardController(Scene& sceneRef,
 }
 
 void CoiffeurScoreBoardController::SetTeamNames() {
+    // Initials, with the number a name ends in ("Comp3" is "C3"); longer beginnings while the
+    // two columns would still read the same.
     const auto& names = model.playerNames;
-    teamName1Label->SetText(TextPrefix::Take(names[0], 1) + "+" + TextPrefix::Take(names[2], 1));
-    teamName2Label->SetText(TextPrefix::Take(names[1], 1) + "+" + TextPrefix::Take(names[3], 1));
+    std::string team1, team2;
+    for (std::size_t length = 1; length <= MAX_NAME_BEGINNING; ++length) {
+        team1 = ShortName(names[0], length) + "+" + ShortName(names[2], length);
+        team2 = ShortName(names[1], length) + "+" + ShortName(names[3], length);
+        if (team1 != team2) break;
+    }
+    teamName1Label->SetText(team1);
+    teamName2Label->SetText(team2);
+}
+
+std::string CoiffeurScoreBoardController::ShortName(const std::string& name, std::size_t length) {
+    const std::string head = TextPrefix::Take(name, length);
+    std::size_t digits = name.size();
+    while (digits > 0 && name.size() - digits < MAX_NAME_DIGITS && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    return head + name.substr(std::max(digits, head.size()));
 }
 
 void CoiffeurScoreBoardController::ShowStichPoints(int) {}
@@ -118,14 +133,17 @@ void CoiffeurScoreBoardController::ShowReset() {
 }
 
 void CoiffeurScoreBoardController::ShowCounter() {
-    const auto& partie = model.partieStichPoints;
-    totalPoints1Label->SetText(std::to_string(Tens(partie[0] + partie[2])));
-    totalPoints2Label->SetText(std::to_string(Tens(partie[1] + partie[3])));
+    // Each row shows what it adds to the total the winner is decided by, so the rows a person
+    // adds up give the total shown; a played row without points shows 0, an open one "-/-".
+    totalPoints1Label->SetText(std::to_string(coiffeur.GetCoffeurTeamPartieTotalPoints(1)));
+    totalPoints2Label->SetText(std::to_string(coiffeur.GetCoffeurTeamPartieTotalPoints(2)));
     for (int row = 0; row < ROW_COUNT; ++row) {
-        const int sum1 = coiffeur.GetTeamRowPoints(1, row);
-        const int sum2 = coiffeur.GetTeamRowPoints(2, row);
-        pointsTeam1Label[row]->SetText(sum1 > 0 ? std::to_string(sum1 / 10) : EMPTY_ROW);
-        pointsTeam2Label[row]->SetText(sum2 > 0 ? std::to_string(sum2 / 10) : EMPTY_ROW);
+        for (int team : {1, 2}) {
+            TextElement* label = team == 1 ? pointsTeam1Label[row] : pointsTeam2Label[row];
+            label->SetText(coiffeur.IsTeamRowPlayed(team, row)
+                               ? std::to_string(coiffeur.GetTeamRowCountedPoints(team, row))
+                               : EMPTY_ROW);
+        }
     }
 }
 

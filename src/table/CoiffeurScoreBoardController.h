@@ -27,6 +27,12 @@ public:
 
     void RemoveFassIcon();
 
+    // A team column's short form of a seat's name: its first `length` characters and the
+    // number it ends in (at most MAX_NAME_DIGITS of it).
+    static std::string ShortName(const std::string& name, std::size_t length);
+    static constexpr std::size_t MAX_NAME_BEGINNING = 4;
+    static constexpr std::size_t MAX_NAME_DIGITS = 3;
+
     std::array<TextElement*, ROW_COUNT> pointsTeam1Label{};
     std::array<TextElement*, ROW_COUNT> pointsTeam2Label{};
     SceneObject* currentTrumpfSign = nullptr;

@@ -258,10 +258,13 @@ void GameController::PlayCardToTable(Card& card, int seat) {
     StichTints::Show(*stich, *this);
     if (links.carpet) links.carpet->ShowStichPointsCounter();
     ShowTrumpfCounter();
-    if (links.hands)
+    if (links.hands) {
         links.hands->MoveToTable(card, GetRelativePlayer(seat), static_cast<int>(stich->cards.size()));
-    else
+        // The card's place in the trick gave it its seat's layer: a winner comes back on top.
+        if (stich->IsComplete()) StichTints::Show(*stich, *this);
+    } else {
         OnCardPlay(card);
+    }
 }
 
 void GameController::ShowTrumpfCounter() {

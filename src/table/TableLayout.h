@@ -124,19 +124,32 @@ struct TableLayout {
     }
 
     // ---- A played card in front of its screen position; none for other positions
+    // Every trick card lies upright, so each shows an upright index in a top corner; the cards
+    // are offset so that one top corner of each stays clear whichever card is laid over the
+    // rest (the winner). The bottom card lies in front, the top one behind; the top and bottom
+    // cards are shifted apart sideways, so a top card laid over the bottom one leaves its left
+    // corner free, and the side cards stand out far enough that their outer corners stay free.
+    static constexpr float STICH_INDEX_WIDTH = 0.3f;    // of the card's width: index and suit
+    static constexpr float STICH_INDEX_HEIGHT = 0.3f;   // of the card's height
+    static constexpr float STICH_SHIFT = 0.18f;         // top right, bottom left (card widths)
+    static constexpr float STICH_SIDE = 0.56f;          // side cards out from the middle (card widths)
+    static constexpr float STICH_RISE = 0.34f;          // top card up, bottom card down (card heights)
+    static constexpr float STICH_LIFT = 0.15f;          // the cross above the carpet's centre (world units)
     static std::optional<CardPlace> StichPlace(const TableGeometry& g, int screenPosition,
                                                int orderInStich) {
         const Vec3 c = g.carpetCenter;
         const float w = g.cardWidth;
         const float h = g.cardHeight;
+        const float y = c.y + STICH_LIFT;
         CardPlace place;
         place.z = 0.0f;
-        place.sortingOrder = orderInStich;
+        place.turn = 0.0f;
+        (void)orderInStich;
         switch (screenPosition) {
-            case 0: place.turn = 0.0f; place.x = c.x; place.y = c.y - h / 2 + w / 2; break;
-            case 1: place.turn = -90.0f; place.x = c.x - w / 2; place.y = c.y + h / 2; break;
-            case 2: place.x = c.x; place.y = c.y + h / 2 - w / 2; break;
-            case 3: place.turn = -270.0f; place.x = c.x + w / 2; place.y = c.y + h / 2; break;
+            case 0: place.x = c.x - STICH_SHIFT * w; place.y = y - STICH_RISE * h; place.sortingOrder = 4; break;
+            case 1: place.x = c.x + STICH_SIDE * w; place.y = y; place.sortingOrder = 3; break;
+            case 2: place.x = c.x + STICH_SHIFT * w; place.y = y + STICH_RISE * h; place.sortingOrder = 1; break;
+            case 3: place.x = c.x - STICH_SIDE * w; place.y = y; place.sortingOrder = 2; break;
             default: return std::nullopt;
         }
         return place;

@@ -410,7 +410,8 @@ SimulationResult RunOnTablesInParallel(const SimulationOptions& options, const P
     const int jobs = std::min(options.jobs, options.games);
     // Blocks long enough that the second chain's games before the meeting cost little, and
     // enough of them to keep every thread busy to the end.
-    const int blockGames = std::max(8, (options.games + jobs * 4 - 1) / (jobs * 4));
+    const int blockGames =
+        static_cast<int>(std::max(8LL, (static_cast<long long>(options.games) + jobs * 4 - 1) / (jobs * 4)));
     std::vector<Block> blocks;
     for (int done = 0; done < options.games;) {
         Block block;

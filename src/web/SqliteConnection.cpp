@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "web/Database.h"
 
@@ -27,7 +29,15 @@ public:
             db = nullptr;
             throw DbError("cannot open the SQLite database " + path + ": " + message, false);
         }
-        sqlite3_busy_timeout(db, 10000);
+        // Waits in short steps (the built-in timeout sleeps whole milliseconds), up to 10 s.
+        sqlite3_busy_handler(
+            db,
+            [](void*, int count) {
+                if (count >= 100000) return 0;
+                std::this_thread::sleep_for(std::chrono::microseconds(count < 100 ? 20 : 100));
+                return 1;
+            },
+            nullptr);
         // NORMAL keeps every commit across a crash of the process; only a power cut may lose
         // the last commits, never half of one.
         Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -133,11 +134,15 @@ Storage::Storage(const DatabaseAddress& address, std::size_t connections) : pool
         while (!checkpointWake.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping; })) {
             try {
                 if (!connection) connection = OpenConnection(address);
-                // Most pages are copied while writers go on; then, holding the writers back
-                // for the rest, the log starts again from its beginning, so it stays small.
+                // Pages are copied while writers go on; when the log has grown, the writers are
+                // held back for the rest and the log starts again from its beginning.
                 connection->Script("PRAGMA wal_checkpoint(PASSIVE)");
-                std::lock_guard writers(sqliteWriter);
-                connection->Script("PRAGMA wal_checkpoint(RESTART)");
+                std::error_code sizeError;
+                const auto walBytes = std::filesystem::file_size(address.target + "-wal", sizeError);
+                if (!sizeError && walBytes > 32u * 1024 * 1024) {
+                    std::lock_guard writers(sqliteWriter);
+                    connection->Script("PRAGMA wal_checkpoint(RESTART)");
+                }
             } catch (const DbError&) {
                 connection.reset();  // tried again at the next turn
             }

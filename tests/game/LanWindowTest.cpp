@@ -277,6 +277,32 @@ TEST_F(LanWindowTest, ANetworkErrorIsShownAndTheDeviceReturnsToTheMenuWithIt) {
     window.Shot("lan-network-error");
 }
 
+// Ten connections fill a host (its own client and nine silent ones): a device that comes then
+// is told the host is full, not that the host has gone.
+TEST_F(LanWindowTest, AFullHostIsNamedAsFull) {
+    const auto folder = test::TestFolder("window-full-host");
+    ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--no-broadcast", "--players", "2",
+                      "--timeout", "60"},
+                     folder, "host");
+    const auto port = host.AwaitStderr(std::regex("listening on port (\\d+)"), 10s);
+    ASSERT_TRUE(port) << host.Stderr();
+    std::vector<std::unique_ptr<test::RawPeer>> silent;
+    for (int k = 0; k < 9; ++k) {
+        silent.push_back(std::make_unique<test::RawPeer>(std::stoi(*port)));
+        ASSERT_TRUE(silent.back()->Await(63, 5s));
+    }
+    LanOptions lan;
+    lan.address = "127.0.0.1";
+    lan.port = std::stoi(*port);
+    test::MenuWindow& window = OpenWith("SchieberScene", lan);
+    ASSERT_TRUE(FramesUntil([&] { return window.scenes->SceneName() == "MenuScene" && !window.scenes->Switching(); }));
+    window.Settle();
+    MessageBoxController& box = window.Controller().MessageBox();
+    EXPECT_TRUE(box.Popup().IsSettledOpen());
+    EXPECT_EQ(box.Message().Text(), texts.Get("hostFull"));
+    window.Shot("lan-host-full");
+}
+
 TEST_F(LanWindowTest, ADeviceThatHearsNoHostGivesUpOnTheTablesClockAndTheMenuSaysWhy) {
     // A discovery port nobody announces on.
     LanOptions lan;

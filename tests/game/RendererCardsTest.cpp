@@ -64,7 +64,7 @@ TEST_F(RendererCardsTest, EveryTrickCardIsDrawnWholeByTheFastSoftwarePathAndByGl
     ASSERT_TRUE(fast && plain);
     auto gl = OpenDrawer(false, false);  // absent where no GL exists
     test::HeadlessGame game(7, /*watch=*/true);
-    int checkedCards = 0, sidewaysCards = 0;
+    int checkedCards = 0, sideSeatCards = 0;
     for (int frame = 1; frame <= 600; ++frame) {
         game.loop.Advance(GameWindow::VIRTUAL_FRAME_SECONDS);
         for (Drawer* d : {fast.get(), plain.get(), gl.get()}) {
@@ -86,11 +86,11 @@ TEST_F(RendererCardsTest, EveryTrickCardIsDrawnWholeByTheFastSoftwarePathAndByGl
             EXPECT_LT(Difference(fast->last, plain->last, quad), 6.0) << what << " (software, fast against plain)";
             if (gl) EXPECT_LT(Difference(fast->last, gl->last, quad), 25.0) << what << " (software against GL)";
             ++checkedCards;
-            if (std::fabs(std::fabs(object.Turn()) - 90.0f) < 1.0f) ++sidewaysCards;
+            if (game.Client().GetRelativePlayer(card->playerNumber) % 2 == 1) ++sideSeatCards;
         }
     }
     EXPECT_GT(checkedCards, 20);
-    EXPECT_GT(sidewaysCards, 5);
+    EXPECT_GT(sideSeatCards, 5);
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST_F(SendLogDialogTest, TheCommentBecomesTheLogsLastLineAndNothingPretendsToBe
     EXPECT_FALSE(game->Client().isDialogActive);
     // The game goes on: the touch clears the trick and the button goes with it.
     game->Client().ScreenTouched();
-    ASSERT_TRUE(game->loop.AdvanceUntil([&] { return !dialogs.LogButton().IsShown(); }, 10.0));
+    // The auto-continue timer shows and takes away a meld first (two waits of a few seconds).
+    ASSERT_TRUE(game->loop.AdvanceUntil([&] { return !dialogs.LogButton().IsShown(); }, 20.0));
     ASSERT_TRUE(PlayUntil(game->loop, *game->session, [&] { return dialogs.LogButton().IsShown(); }));
     EXPECT_GT(FileLines(file).size(), before + 4) << "later cards follow the comment";
 }

@@ -8,6 +8,7 @@
 
 #include "DialogDriver.h"
 #include "GameTestSupport.h"
+#include "dialogs/EndDialogController.h"
 #include "dialogs/QuestionDialogController.h"
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
@@ -80,6 +81,39 @@ TEST(AutoContinueAtDialogsTest, TheTouchWaitsForAModalDialogAndComesOnceItHasClo
 
 // The player answers in time and the allowance would run out while the dialog closes: his answer
 // goes out, once, and the timer's does not.
+// AutoResume on: the timer never closes a game's result. The sheet waits for the person, with
+// "Finish the round" while the round has tricks left, and after it the game goes on by itself.
+TEST(AutoContinueAtDialogsTest, AGamesResultWaitsForThePerson) {
+    const struct {
+        const char* scene;
+        std::vector<std::pair<const char*, int>> settings;
+        bool finishOffered;
+    } cases[] = {
+        {"DifferenzlerScene", {{"TargetGames", 2}}, false},
+        {"SchieberScene", {{"TargetPoints", 300}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        auto game = Game(c.scene, 4, c.settings);
+        TableDialogs& dialogs = *game->session->Dialogs();
+        EndDialogController& end = dialogs.End();
+        ASSERT_TRUE(PlayUntil(*game, [&] { return end.Popup().IsSettledOpen(); }));
+        if (c.finishOffered) {
+            ASSERT_NE(end.RightButton(), nullptr);
+            EXPECT_TRUE(end.RightButton()->IsShown());
+        }
+        // Two minutes later the result is still there and no new game is asked about.
+        game->loop.Advance(120.0);
+        EXPECT_TRUE(end.Popup().IsSettledOpen());
+        EXPECT_FALSE(dialogs.NewGame().IsShowing());
+        if (c.finishOffered) EXPECT_TRUE(end.RightButton()->IsShown());
+        // The person closes it; then the next game is asked about without another touch.
+        if (end.HasLeftButton()) end.LeftButton()->Click();
+        else game->Client().ScreenTouched();
+        EXPECT_TRUE(game->loop.AdvanceUntil([&] { return dialogs.NewGame().Popup().IsSettledOpen(); }, 30.0));
+    }
+}
+
 TEST(AutoPlayAtDialogsTest, AnAnswerGivenWhileTheTimeRunsOutIsThePlayersOwn) {
     enum class Dialog { Trumpf, Ansage, NewGameNo };
     const struct {

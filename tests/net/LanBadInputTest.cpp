@@ -72,13 +72,14 @@ TEST(LanBadInputTest, TheHostRefusesEachBadRequestAndStreamAndTheGameGoesOn) {
     const auto yourSeat = seat3.Await(999, 5s);
     ASSERT_TRUE(yourSeat);
     EXPECT_EQ(yourSeat->message, "3");
-    ASSERT_TRUE(seat3.Send(58, "Raw,\x01Name", 3));
-    // The name lost its comma and its control character; the other devices' names may come first.
+    ASSERT_TRUE(seat3.Send(58, "Raw,\x01Na\xe2\x80\xaeme", 3));
+    // The name lost its comma, its control character and its right-to-left override; the other
+    // devices' names may come first.
     bool named = false;
     for (int k = 0; k < 3 && !named; ++k) {
         const auto names = seat3.Await(59, 5s);
         ASSERT_TRUE(names);
-        named = Fields(names->message)[3] == "Raw  Name";
+        named = Fields(names->message)[3] == "Raw Name";
     }
     EXPECT_TRUE(named);
 

@@ -174,6 +174,22 @@ TEST(LanGameTest, ADeviceWithoutAHostGivesUpWithTheReason) {
     EXPECT_NE(badWait.Stderr().find("--wait needs a whole number of seconds"), std::string::npos) << badWait.Stderr();
 }
 
+// A seat told to pass as first chooser sends one answer to each trump question: the pass,
+// and not the computer's choice after it as well.
+TEST(LanGameTest, ASeatThatPassesAnswersEachTrumpQuestionOnce) {
+    // Seat 1 chooses first in every fourth round; the stray answer went out only when the host was slower than a frame, so many rounds.
+    LanGame game("pass-once", {"--players", "4", "--seed", "3", "--log", "--set", "Targettype=1", "--set", "TargetRounds=200"});
+    ASSERT_FALSE(game.port.empty());
+    game.Join(1, {"--pass"});
+    game.Join(2);
+    game.Join(3);
+    ASSERT_EQ(game.host->Wait(GAME_TIME), 0) << game.host->Stderr();
+    for (auto& join : game.joins) ASSERT_EQ(join->Wait(GAME_TIME), 0) << join->Stdout();
+    // Seat 1 passed to seat 3 (the host's question to the partner names seat 1 as passing).
+    EXPECT_TRUE(std::regex_search(game.host->Stdout(), std::regex("\\n> 20 1,3,1\\n"))) << game.host->Stdout();
+    EXPECT_EQ(game.host->Stderr().find("Refused request 53"), std::string::npos) << game.host->Stderr();
+}
+
 TEST(LanGameTest, ASecondDeviceAskingForATakenSeatGetsAnother) {
     LanGame game("taken-seat", {"--players", "3"});
     ASSERT_FALSE(game.port.empty());

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 
+#include "OddFiles.h"
 #include "platform/DataDir.h"
 
 namespace varnok {
@@ -117,18 +120,28 @@ TEST(DataDir, AGoodFolderIsCreatedAndUsedWithoutAWord) {
 }
 
 TEST(DataDir, StoredValuesStillCountWhenTheFolderCannotBeWritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
     const fs::path dir = FreshDir("readonly");
     std::ofstream(dir / Preferences::FILE_NAME) << R"({"version":1,"values":{"MyName":"Vreni"}})";
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    std::ostringstream err;
-    Preferences preferences = OpenUserPreferences(dir, err);
-    EXPECT_NE(err.str().find("no file can be written"), std::string::npos) << err.str();
-    EXPECT_EQ(preferences.Get(Keys::MY_NAME), "Vreni");
-    EXPECT_FALSE(preferences.File());
-    fs::permissions(dir, fs::perms::owner_all);
+    using fs::perms;
+    fs::permissions(dir, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                             perms::others_read | perms::others_exec);
+    EXPECT_EXIT(
+        {
+            if (!test::BecomeNobodyIfRoot()) {
+                std::fprintf(stderr, "cannot become nobody\n");
+                std::_Exit(3);
+            }
+            std::ostringstream err;
+            Preferences preferences = OpenUserPreferences(dir, err);
+            const bool said = err.str().find("no file can be written") != std::string::npos;
+            const bool read = preferences.Get(Keys::MY_NAME) == "Vreni";
+            const bool memory = !preferences.File();
+            std::fprintf(stderr, "said %d read %d memory %d: %s\n", said, read, memory, err.str().c_str());
+            std::_Exit(said && read && memory ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "said 1 read 1 memory 1");
+    fs::permissions(dir, perms::owner_all);
     fs::remove_all(dir);
-    TakeStorageProblem();
 }
 
 TEST(DataDir, ALinkToAPreferencesFileIsFine) {

@@ -57,6 +57,13 @@ inline bool FinishesWithoutBlocking(const std::function<void()>& step, const std
     return false;
 }
 
+// Root may read and write any file, so a check of what a user may not do runs as nobody: in a
+// child process (a death test), before the check. False when that could not be done.
+inline bool BecomeNobodyIfRoot() {
+    if (::geteuid() != 0) return true;
+    return ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
 // A folder of its own under the test's temporary folder, named after the running test.
 inline std::filesystem::path OwnTestFolder(const std::string& prefix) {
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();

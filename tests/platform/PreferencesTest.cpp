@@ -156,7 +156,7 @@ TEST_F(PreferencesFile, AFileThatMayNotBeReadStaysInPlaceAndTheDefaultsServe) {
     fs::permissions(file.parent_path(), fs::perms::all);
     EXPECT_EXIT(
         {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            if (!test::BecomeNobodyIfRoot()) {
                 std::fprintf(stderr, "cannot become nobody\n");
                 std::_Exit(3);
             }

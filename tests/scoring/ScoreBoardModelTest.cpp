@@ -124,6 +124,16 @@ TEST_F(SchieberBoard, SeatsGoRound) {
     EXPECT_EQ(b.GetCoiffeurAnsagePlayer(), 1);
 }
 
+// A name from a message (a host, a server) reaches the labels and the printed transcripts
+// without what could change what a person sees there.
+TEST_F(SchieberBoard, NamesOnTheBoardAreCleaned) {
+    ScoreBoardModel& b = Board();
+    b.SetPlayerName("\x1b]0;owned\x07" "Eve\xe2\x80\xae", 1);
+    b.SetPlayerName("Zoë, 2", 2);
+    EXPECT_EQ(b.playerNames[1], "]0;ownedEve");
+    EXPECT_EQ(b.playerNames[2], "Zoë, 2");
+}
+
 // ---- Counting
 
 TEST_F(SchieberBoard, TricksAndMatch) {

@@ -1,6 +1,8 @@
 // The cards and seats driven by the real client controller through the table's card display.
 #include <gtest/gtest.h>
 
+#include "table/TableLayout.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -136,9 +138,9 @@ TEST_F(CardClient, OtherSeatsCardComesInAndIsAcknowledgedOnArrival) {
     EXPECT_EQ(authority.Count(55), receipts);
     loop.Advance(2.0);
     EXPECT_EQ(authority.Count(55), receipts + 1);
-    EXPECT_NEAR(card.Object().Turn(), -90.0f, 1e-3);
+    EXPECT_NEAR(card.Object().Turn(), 0.0f, 1e-3);
     EXPECT_TRUE(card.IsFaceUp());
-    EXPECT_NEAR(card.Anchor().Position().x, geometry.carpetCenter.x - card.width / 2, 1e-4);
+    EXPECT_NEAR(card.Anchor().Position().x, geometry.carpetCenter.x + TableLayout::STICH_SIDE * card.width, 1e-4);
     // The other hidden cards stay on their pile.
     for (Card* c : client->Seat(1).cardStack)
         EXPECT_GT(static_cast<CardController*>(c)->Object().Position().x, geometry.Right());

@@ -206,16 +206,21 @@ TEST_P(PlayToStich, CardLandsInFrontOfItsSeatAndReportsOnce) {
     EXPECT_TRUE(t.CurrentStich().HasCard(card.id));
     EXPECT_EQ(t.hintPauses, 1);
     EXPECT_EQ(t.stichPointsShown, 1);
-    EXPECT_EQ(card.Object().SortingOrder(), 1);
+    // Back to front: top, left, right, bottom.
+    const int layer[4] = {4, 3, 1, 2};
+    EXPECT_EQ(card.Object().SortingOrder(), layer[c.screenPosition]);
     EXPECT_TRUE(card.IsFaceUp());
     EXPECT_EQ(card.Object().GetPicture().index, card.imageIndex);
 
     t.loop.Advance(2.0);
     const Vec3 cc = t.geometry.carpetCenter;
     const float w = card.width, h = card.height;
-    // The middle of the card's bottom edge.
-    const Vec2 expected[4] = {{cc.x, cc.y - h + w / 2}, {cc.x - w / 2, cc.y}, {cc.x, cc.y - w / 2},
-                              {cc.x + w / 2, cc.y}};
+    // The middle of the card's bottom edge: each card in its seat's direction from the middle.
+    const float y = cc.y + TableLayout::STICH_LIFT - h / 2;
+    const Vec2 expected[4] = {{cc.x - TableLayout::STICH_SHIFT * w, y - TableLayout::STICH_RISE * h},
+                              {cc.x + TableLayout::STICH_SIDE * w, y},
+                              {cc.x + TableLayout::STICH_SHIFT * w, y + TableLayout::STICH_RISE * h},
+                              {cc.x - TableLayout::STICH_SIDE * w, y}};
     EXPECT_TRUE(AnchorAt(card, expected[c.screenPosition].x, expected[c.screenPosition].y));
     EXPECT_NEAR(card.Object().Turn(), c.turn, 1e-3);
     EXPECT_TRUE(card.isPlayed);
@@ -224,15 +229,15 @@ TEST_P(PlayToStich, CardLandsInFrontOfItsSeatAndReportsOnce) {
     EXPECT_EQ(t.reports[0], &card);
 }
 
-// Turns -90 and -270 degrees for the side seats; the top card keeps its turn.
+// Every trick card lies upright, so its corner index reads the right way up.
 INSTANTIATE_TEST_SUITE_P(
     Positions, PlayToStich,
-    ::testing::Values(StichCase{0, 0.0f}, StichCase{1, -90.0f}, StichCase{2, 0.0f}, StichCase{3, 90.0f}),
+    ::testing::Values(StichCase{0, 0.0f}, StichCase{1, 0.0f}, StichCase{2, 0.0f}, StichCase{3, 0.0f}),
     [](const auto& info) { return "Position" + std::to_string(info.param.screenPosition); });
 
-// The cards lie in the order they were played, except that the complete trick's winner is laid
-// over them all.
-TEST(PlayToStich, TheWinnerLiesOnTopOfThePlayOrderAndLosersAreDimmed) {
+// The cards lie by seat (the bottom one in front), except that the complete trick's winner is
+// laid over them all.
+TEST(PlayToStich, TheWinnerLiesOnTopAndLosersAreDimmed) {
     CardTable t;
     const std::vector<std::string> trick{"a07", "a10", "c06", "a50"};  // trump c: seat 2 wins
     for (int s = 0; s < 4; ++s) t.Give(s, {trick[s]});
@@ -242,13 +247,12 @@ TEST(PlayToStich, TheWinnerLiesOnTopOfThePlayOrderAndLosersAreDimmed) {
         t.loop.Advance(2.0);
     }
     EXPECT_EQ(t.reports.size(), 4u);
-    for (int s : {0, 1, 3}) EXPECT_EQ(t.Card(trick[s]).Object().SortingOrder(), s + 1);
     const auto& order = t.scene.DrawOrder();
     auto indexOf = [&](const std::string& n) {
         return std::find(order.begin(), order.end(), &t.Card(n).Object()) - order.begin();
     };
-    EXPECT_LT(indexOf("a07"), indexOf("a10"));
-    EXPECT_LT(indexOf("a10"), indexOf("a50"));
+    EXPECT_LT(indexOf("a50"), indexOf("a10"));  // left behind right
+    EXPECT_LT(indexOf("a10"), indexOf("a07"));  // right behind bottom
     for (const char* loser : {"a07", "a10", "a50"}) EXPECT_LT(indexOf(loser), indexOf("c06")) << loser;
     for (const char* loser : {"a07", "a10", "a50"})
         EXPECT_EQ(t.Card(loser).Object().Tint(), TableLayout::LOSING_TINT) << loser;
@@ -257,6 +261,65 @@ TEST(PlayToStich, TheWinnerLiesOnTopOfThePlayOrderAndLosersAreDimmed) {
     t.Give(0, {"b06"});
     EXPECT_FALSE(t.Seat(0).Play("b06"));
     EXPECT_FALSE(t.Card("b06").isPlaying);
+}
+
+// Whoever wins, and in whatever order the cards come, one top corner of each trick card (where
+// its index and suit stand, upright) lies clear of every card drawn over it.
+TEST(PlayToStich, EveryCardsIndexStaysInSightWhoeverWins) {
+    // Index and suit take this share of a card from its corner in both decks.
+    constexpr float INDEX_WIDTH = 0.25f, INDEX_HEIGHT = 0.27f;
+    struct Trick {
+        const char* cards[4];  // seats 0..3 (screen positions in this table)
+        const char* trump;
+        int winner;
+    };
+    const Trick tricks[] = {
+        {{"a50", "a07", "a08", "a09"}, "d", 0},
+        {{"a07", "a50", "a08", "a09"}, "d", 1},
+        {{"a07", "a08", "a50", "a09"}, "d", 2},
+        {{"a07", "a08", "a09", "a50"}, "d", 3},
+    };
+    for (const Trick& trick : tricks)
+        for (int leader = 0; leader < 4; ++leader) {
+            CardTable t;
+            t.NewSpiel(trick.trump);
+            for (int s = 0; s < 4; ++s) t.Give(s, {trick.cards[s]});
+            for (int s = 1; s < 4; ++s) t.Seat(s).PlaceCardstack();
+            for (int k = 0; k < 4; ++k) {
+                const int s = (leader + k) % 4;
+                ASSERT_TRUE(t.Seat(s).Play(trick.cards[s]));
+                t.loop.Advance(2.0);
+            }
+            const std::string what = std::string("winner ") + std::to_string(trick.winner) + ", leader " +
+                                     std::to_string(leader);
+            ASSERT_EQ(t.CurrentStich().GetWinnerPlayer(), trick.winner) << what;
+            const auto& order = t.scene.DrawOrder();
+            auto box = [&](const SceneObject& o) {
+                const Rect r = o.LocalPictureRect();
+                const Vec3 a = o.TransformPoint({r.xMin, r.yMin, 0}), b = o.TransformPoint({r.xMax, r.yMax, 0});
+                return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            };
+            auto overlaps = [](const Rect& a, const Rect& b) {
+                return a.xMin < b.xMax - 1e-4f && b.xMin < a.xMax - 1e-4f && a.yMin < b.yMax - 1e-4f &&
+                       b.yMin < a.yMax - 1e-4f;
+            };
+            for (int s = 0; s < 4; ++s) {
+                const SceneObject& card = t.Card(trick.cards[s]).Object();
+                EXPECT_NEAR(card.Turn(), 0.0f, 1e-3) << what << ", seat " << s;
+                const Rect r = box(card);
+                const float iw = INDEX_WIDTH * r.Width(), ih = INDEX_HEIGHT * r.Height();
+                const Rect corners[2] = {{r.xMin, r.yMax - ih, r.xMin + iw, r.yMax},
+                                         {r.xMax - iw, r.yMax - ih, r.xMax, r.yMax}};
+                const auto at = std::find(order.begin(), order.end(), &card);
+                bool clear[2] = {true, true};
+                for (auto above = at + 1; above != order.end(); ++above)
+                    for (int other = 0; other < 4; ++other)
+                        if (*above == &t.Card(trick.cards[other]).Object())
+                            for (int c = 0; c < 2; ++c)
+                                if (overlaps(corners[c], box(**above))) clear[c] = false;
+                EXPECT_TRUE(clear[0] || clear[1]) << what << ": the index of seat " << s << "'s card is covered";
+            }
+        }
 }
 
 struct MarkCase {

@@ -59,14 +59,28 @@ TEST_F(CoiffeurBoard, StartsAsANewCoiffeurGame) {
     EXPECT_EQ(&base.GetCardColors(), &CardDesk::COIFFEUR_CARD_COLORS);
 }
 
-TEST_F(CoiffeurBoard, TeamNamesAreInitials) {
-    CoiffeurScoreBoardModel& b = Board();
-    b.SetPlayerName("Anna", 0);
-    b.SetPlayerName("Ueli", 2);
-    b.SetPlayerName("Österreicher", 1);
-    b.SetPlayerName("Beat", 3);
-    EXPECT_EQ(V().teamName1Label->Text(), "A+U");
-    EXPECT_EQ(V().teamName2Label->Text(), "Ö+B");
+// The two team columns never read the same while the names differ: initials, the number a
+// name ends in, and longer beginnings where the initials alone would match.
+TEST_F(CoiffeurBoard, TeamNamesAreShortAndTellTheTeamsApart) {
+    const struct {
+        std::array<const char*, 4> names;  // seats 0 to 3
+        const char* team1;
+        const char* team2;
+    } cases[] = {
+        {{"Anna", "Österreicher", "Ueli", "Beat"}, "A+U", "Ö+B"},
+        {{"Player", "Comp2", "Comp3", "Comp4"}, "P+C3", "C2+C4"},
+        {{"Anna", "Alex", "Andi", "Alma"}, "An+An", "Al+Al"},
+        {{"Ölbert", "Öli", "Ömer", "Öllo"}, "Öl+Öm", "Öl+Öl"},
+        {{"Player12345", "Comp2", "Comp3", "Comp4"}, "P345+C3", "C2+C4"},
+        // Names that cannot be told apart stay as they are, cut short.
+        {{"Same", "Same", "Same", "Same"}, "Same+Same", "Same+Same"},
+    };
+    for (const auto& c : cases) {
+        CoiffeurScoreBoardModel& b = Board();
+        for (int seat = 0; seat < 4; ++seat) b.SetPlayerName(c.names[seat], seat);
+        EXPECT_EQ(V().teamName1Label->Text(), c.team1) << c.names[0];
+        EXPECT_EQ(V().teamName2Label->Text(), c.team2) << c.names[0];
+    }
 }
 
 TEST_F(CoiffeurBoard, SignsStandInOneColumnBesideTheirRows) {
@@ -124,13 +138,14 @@ TEST_F(CoiffeurBoard, RowCWithTheLastTrickCountsThreeTimes) {
     EXPECT_EQ(b.coiffeurSpielStichPoints[2][2], 171);
     EXPECT_EQ(b.partieStichPoints[0] + b.partieStichPoints[2], 471);
     b.ShowCounter();
-    EXPECT_EQ(V().pointsTeam1Label[2]->Text(), "47");
-    EXPECT_EQ(V().totalPoints1Label->Text(), "47");
+    // The winner total cuts the unfactored 157 to 15 tens before the factor; the row and the
+    // total show that, not the 47 tens of the factored 471.
+    EXPECT_EQ(b.GetCoffeurTeamPartieTotalPoints(1), 45);
+    EXPECT_EQ(V().pointsTeam1Label[2]->Text(), "45");
+    EXPECT_EQ(V().totalPoints1Label->Text(), "45");
     EXPECT_EQ(V().pointsTeam1Label[1]->Text(), "-/-");
     EXPECT_EQ(V().pointsTeam2Label[2]->Text(), "-/-");
     EXPECT_EQ(V().totalPoints2Label->Text(), "0");
-    // The winner total cuts the unfactored 157 to 15 tens before the factor.
-    EXPECT_EQ(b.GetCoffeurTeamPartieTotalPoints(1), 45);
     EXPECT_EQ(b.coiffeurTeamFactors[0], (Row{1, 2, 0, 4, 5, 6, 7, 8, 0, 0}));
     EXPECT_EQ(b.coiffeurTeamFactors[1], (Row{1, 2, 3, 4, 5, 6, 7, 8, 0, 0}));
 }
@@ -145,6 +160,10 @@ TEST_F(CoiffeurBoard, OnlyTheTrumpTeamScores) {
     b.ShowCounter();
     for (int row = 0; row < 8; ++row) EXPECT_EQ(V().pointsTeam1Label[row]->Text(), "-/-");
     EXPECT_EQ(V().totalPoints1Label->Text(), "0");
+    // The trump team played its row and made nothing: 0, not the open row's "-/-".
+    EXPECT_EQ(V().pointsTeam2Label[0]->Text(), "0");
+    for (int row = 1; row < 8; ++row) EXPECT_EQ(V().pointsTeam2Label[row]->Text(), "-/-");
+    EXPECT_EQ(V().totalPoints2Label->Text(), "0");
     b.AddStichPoints(3, 20, 1);
     EXPECT_EQ(b.coiffeurSpielStichPoints[3][0], 20);
 }
@@ -226,9 +245,12 @@ TEST_F(CoiffeurBoard, RestoreSetsRowsAndTotals) {
     b.SetCoiffeurSpielStichPoints(4, 0, 100);
     EXPECT_EQ(b.partieStichPoints[0], 500);
     b.ShowCounter();
-    EXPECT_EQ(V().pointsTeam1Label[4]->Text(), "78");
-    EXPECT_EQ(V().totalPoints1Label->Text(), "78");
+    // Row o: 785 is 157 unfactored, 15 tens, times 5.
+    EXPECT_EQ(V().pointsTeam1Label[4]->Text(), "75");
+    EXPECT_EQ(V().totalPoints1Label->Text(), "75");
     EXPECT_EQ(V().pointsTeam2Label[7]->Text(), "40");
+    EXPECT_EQ(V().totalPoints2Label->Text(), "40");
+    EXPECT_EQ(V().pointsTeam1Label[0]->Text(), "-/-");
 }
 
 struct WinnerCase {

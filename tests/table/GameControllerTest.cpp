@@ -408,7 +408,7 @@ TEST_F(ClientTest, CoiffeurQuestionsNameTheSeatsThatPassed) {
     // The own seat and the host's computers at 3 and 0 passed; seat 1 is asked again.
     Send(20, "-1,1,1");
     EXPECT_EQ(client->CoiffeurPasses(), (std::vector<int>{2, 3, 0}));
-    EXPECT_EQ(parts.stateLine.lastText, "Comp3, Comp4 and Player passed – Comp2 chooses the trump");
+    EXPECT_EQ(parts.stateLine.lastText, "Comp3, Comp4 and Player passed – Comp2 chooses");
     // The next deal starts without passes.
     Send(0, "b06,b07,b08,b09,b10,b20,b30,b40,b50,2,2");
     EXPECT_TRUE(client->CoiffeurPasses().empty());

@@ -387,6 +387,9 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
         {"--scene schieber --games 2147483648", "--games needs a whole number from 1 to 2147483647"},
         {"--scene schieber --pretty --pretty", "--pretty is given twice"},
         {"--scene schieber --geber 1 --geber 2", "--geber is given twice"},
+        // A name with a terminal's title sequence would pass into --pretty and --log.
+        {"--scene schieber --set 'MyName=A\x1b]0;x\x07'", "--set MyName: holds control characters or direction overrides"},
+        {"--scene schieber --set 'MyName=A\xe2\x80\xae'", "--set MyName: holds control characters or direction overrides"},
     };
     for (const auto& [arguments, said] : bad) {
         std::string out, err;
@@ -409,6 +412,13 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
     EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --game 2147483647 --geber 0", out, err), 0)
         << err;
     EXPECT_EQ(Lines(out).size(), 1u) << out;
+    EXPECT_NE(out.find("\"game\":2147483647"), std::string::npos) << out;
+    // So are the last games of a run on threads, in blocks up to the largest number.
+    EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --game 2147483630 --games 18 --geber 0 --jobs 4",
+                      out, err),
+              0)
+        << err;
+    EXPECT_EQ(Lines(out).size(), 18u) << out;
     EXPECT_NE(out.find("\"game\":2147483647"), std::string::npos) << out;
 }
 

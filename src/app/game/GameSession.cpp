@@ -4,6 +4,7 @@
 #include "app/game/TableKeys.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
+#include "dialogs/EndDialogController.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
@@ -16,6 +17,7 @@
 #include "render/SdlWindow.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/ScoreBoardController.h"
+#include "table/TableLayout.h"
 #include "ui/UiLayer.h"
 #include "ui/UiWidget.h"
 #include "ui/UiLook.h"
@@ -41,7 +43,8 @@ private:
 // The auto-continue timer on the loop: a step every second counts up while resumed and touches
 // the table once the count has reached the limit. While `held` says so (a modal dialog is open
 // or closing, where the table ignores touches) the touch waits for the first step after it:
-// spent on the dialog, it would leave the game waiting for a touch nobody is told to give.
+// spent on the dialog, it would leave the game waiting for a touch nobody is told to give. A
+// game's result holds it too: the person reads it (or finishes the round) and closes it himself.
 class GameSession::LoopTimer : public SecondsTimer {
 public:
     LoopTimer(FrameLoop& loop, HeadlessSecondsTimer& record, std::function<void()> act,
@@ -115,7 +118,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
         table->Board(), preferences, texts, parts.carpet, parts.stateLine);
     autoContinue = std::make_unique<LoopTimer>(
         loop, parts.autoContinueTimer, [this] { table->Client().ScreenTouched(); },
-        [this] { return table->Client().isDialogActive; });
+        [this] { return table->Client().isDialogActive || (dialogs && dialogs->End().IsShowing()); });
     input = std::make_unique<TablePointerInput>(*table);
     hands = std::make_unique<WindowHandDisplay>(table->Cards());
     labels->SetTweens(&loop.GetTweens());
@@ -153,6 +156,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
         dialogs = std::make_unique<TableDialogs>(*ui, *table, preferences, texts);
         if (options.gameLog) dialogs->SendLog().SetLogFile(options.gameLogFile);
         keys = std::make_unique<TableKeys>(*table);
+        dialogs->Weis().room = WeisRoom();
         keysFrame = loop.OnFrame([this](float) { keys->Update(); });
         parts.newGameDialog.onShow = nullptr;
     }
@@ -216,6 +220,28 @@ GameSession::~GameSession() {
     lan.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
+}
+
+WeisPanelController::Room GameSession::WeisRoom() const {
+    WeisPanelController::Room room;
+    const TableGeometry& g = table->Cards().Geometry();
+    room.table = {-WORLD_WIDTH / 2, -WORLD_HEIGHT / 2, WORLD_WIDTH / 2, WORLD_HEIGHT / 2};
+    const Vec3 c = g.carpetCenter;
+    room.carpet = {c.x - g.carpetWidth / 2, c.y - g.carpetHeight / 2, c.x + g.carpetWidth / 2, c.y + g.carpetHeight / 2};
+    const SceneObject& board = table->BoardView().Root();
+    const Rect local = board.LocalPictureRect();
+    const Vec3 a = board.TransformPoint({local.xMin, local.yMin, 0.0f});
+    const Vec3 b = board.TransformPoint({local.xMax, local.yMax, 0.0f});
+    room.board = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    // The trick's cards: the side cards reach furthest out, the top and bottom ones up and down.
+    const float w = g.cardWidth, h = g.cardHeight;
+    const float side = TableLayout::STICH_SIDE * w + w / 2;
+    const float rise = TableLayout::STICH_RISE * h + h / 2;
+    const float y = c.y + TableLayout::STICH_LIFT;
+    room.trick = {c.x - side, y - rise, c.x + side, y + rise};
+    room.cardWidth = w;
+    room.cardHeight = h;
+    return room;
 }
 
 void GameSession::MaskOutsideTheTable() {

@@ -14,6 +14,7 @@
 #include "app/game/PictureFetcher.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
+#include "dialogs/WeisPanelController.h"
 #include "menu/SavedGame.h"
 #include "scene/FrameLoop.h"
 #include "table/TableScene.h"
@@ -124,6 +125,8 @@ private:
     void AnswerTrumpfDialog();
     // Keeps the game in `savedGameFile` after each round and forgets it when the game ends.
     void KeepGameOnDisk(int messageNumber);
+    // Where the meld cards may lie in the window.
+    WeisPanelController::Room WeisRoom() const;
     void MaskOutsideTheTable();
     void PlaceMasks();
     void FrameStep();

@@ -1,0 +1,153 @@
+// varnok-server: the online game's server in one process.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+#include <boost/asio/signal_set.hpp>
+
+#include "server/GameServer.h"
+#include "server/TableRoomGame.h"
+#include "server/Token.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: varnok-server [--port 9933] [--bind ADDRESS] [--data-dir DIR] [--threads N]\n"
+    "                     [--max-connections N] [--grace-seconds S] [--cert FILE --key FILE]\n"
+    "                     [--token-key-file FILE] [--time-limit S] [--time-margin S] [--step-seconds S]\n"
+    "                     [--logins-per-minute N] [--requests-per-second N] [--log]\n"
+    "  --port P               TCP port (0: any free port, printed at start); default 9933\n"
+    "  --bind ADDRESS         address to listen on; without a certificate only a loopback address\n"
+    "  --data-dir DIR         folder of results.jsonl (one line per finished game); default .\n"
+    "  --threads N            network and room threads; default 4\n"
+    "  --max-connections N    connections open at once; default 20000\n"
+    "  --grace-seconds S      how long a dropped player's session and seat wait; default 60\n"
+    "  --cert FILE, --key FILE  PEM certificate chain and key: the server speaks TLS\n"
+    "  --token-key-file FILE  key of signed-in players' login tokens (or VARNOK_TOKEN_KEY)\n"
+    "  --time-limit S         a person's time for a decision; default 31\n"
+    "  --time-margin S        added before the computer decides for a silent seat; default 5\n"
+    "  --step-seconds S       how long a full trick is shown before the game goes on; default 0.8\n"
+    "  --logins-per-minute N  logins per address and minute; default 60\n"
+    "  --requests-per-second N  requests per connection and second; default 50\n"
+    "  --log                  log connections, rooms and refusals on stderr\n"
+    "  --help                 this text\n";
+
+bool Number(std::string_view text, double& out, double min, double max) {
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(std::string(text), &used);
+        if (used != text.size() || !(v >= min && v <= max)) return false;
+        out = v;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int Refuse(const std::string& why) {
+    std::cerr << "varnok-server: " << why << "\n" << USAGE;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace varnok::server;
+    ServerConfig config;
+    std::string tokenKeyFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string_view text;
+        const auto value = [&] {
+            if (i + 1 >= argc) return false;
+            text = argv[++i];
+            return true;
+        };
+        double v = 0;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << USAGE;
+            return 0;
+        } else if (arg == "--log") {
+            config.log = true;
+        } else if (arg == "--port") {
+            if (!value() || !Number(text, v, 0, 65535) || v != static_cast<int>(v)) return Refuse("--port needs 0 to 65535");
+            config.port = static_cast<int>(v);
+        } else if (arg == "--bind") {
+            if (!value()) return Refuse("--bind needs an address");
+            config.bindAddress = text;
+        } else if (arg == "--data-dir") {
+            if (!value()) return Refuse("--data-dir needs a folder");
+            config.dataDir = text;
+        } else if (arg == "--threads") {
+            if (!value() || !Number(text, v, 1, 256) || v != static_cast<int>(v)) return Refuse("--threads needs 1 to 256");
+            config.threads = static_cast<int>(v);
+        } else if (arg == "--max-connections") {
+            if (!value() || !Number(text, v, 1, 1000000) || v != static_cast<int>(v))
+                return Refuse("--max-connections needs 1 to 1000000");
+            config.maxConnections = static_cast<int>(v);
+        } else if (arg == "--grace-seconds") {
+            if (!value() || !Number(text, v, 0, 86400)) return Refuse("--grace-seconds needs 0 to 86400");
+            config.graceSeconds = v;
+        } else if (arg == "--cert") {
+            if (!value()) return Refuse("--cert needs a file");
+            config.certFile = text;
+        } else if (arg == "--key") {
+            if (!value()) return Refuse("--key needs a file");
+            config.keyFile = text;
+        } else if (arg == "--token-key-file") {
+            if (!value()) return Refuse("--token-key-file needs a file");
+            tokenKeyFile = text;
+        } else if (arg == "--time-limit") {
+            if (!value() || !Number(text, v, 0.1, 3600)) return Refuse("--time-limit needs 0.1 to 3600 seconds");
+            config.timeLimitSeconds = v;
+        } else if (arg == "--time-margin") {
+            if (!value() || !Number(text, v, 0, 3600)) return Refuse("--time-margin needs 0 to 3600 seconds");
+            config.timeMarginSeconds = v;
+        } else if (arg == "--step-seconds") {
+            if (!value() || !Number(text, v, 0, 60)) return Refuse("--step-seconds needs 0 to 60 seconds");
+            config.stepSeconds = v;
+        } else if (arg == "--logins-per-minute") {
+            if (!value() || !Number(text, v, 1, 1e7) || v != static_cast<int>(v)) return Refuse("--logins-per-minute needs 1 or more");
+            config.loginsPerAddressPerMinute = static_cast<int>(v);
+        } else if (arg == "--requests-per-second") {
+            if (!value() || !Number(text, v, 1, 1e6) || v != static_cast<int>(v)) return Refuse("--requests-per-second needs 1 or more");
+            config.requestsPerSecond = static_cast<int>(v);
+        } else {
+            return Refuse("unknown argument \"" + std::string(arg) + "\"");
+        }
+    }
+    struct stat info {};
+    if (::stat(config.dataDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return Refuse("the data folder \"" + config.dataDir + "\" does not exist");
+    std::string error;
+    if (auto key = LoadTokenKey(tokenKeyFile, error)) {
+        config.tokens = std::make_shared<HmacTokenVerifier>(*key);
+    } else if (!error.empty()) {
+        return Refuse(error);
+    }
+    config.games = TableRoomGame::Factory(config.stepSeconds);
+    // Block the signals before the threads start, so only the wait below takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    GameServer server(config);
+    if (!server.Start(error)) {
+        std::cerr << "varnok-server: " << error << "\n";
+        return 1;
+    }
+    std::cerr << "varnok-server: listening on port " << server.Port()
+              << (server.UsesTls() ? " (TLS)" : " on the loopback only (no certificate: plain TCP)")
+              << (config.tokens ? "; signed-in logins on" : "; guests only (no token key)") << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cerr << "varnok-server: stopping" << std::endl;
+    server.Stop();
+    std::cerr << "varnok-server: stopped" << std::endl;
+    return 0;
+}

@@ -1,0 +1,459 @@
+#include "online/Connection.h"
+
+#include <condition_variable>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+
+namespace varnok::online {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using wire::Value;
+
+namespace {
+constexpr int ACK_EVERY = 32;
+constexpr auto KEEPALIVE = std::chrono::seconds(15);
+}  // namespace
+
+struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
+    explicit Impl(ConnectionSettings s)
+        : settings(std::move(s)), work(asio::make_work_guard(io)), tlsContext(asio::ssl::context::tls_client),
+          retryTimer(io), keepalive(io) {
+        if (settings.tls) {
+            tlsContext.set_verify_mode(asio::ssl::verify_peer);
+            boost::system::error_code ec;
+            if (settings.trustFile.empty()) tlsContext.set_default_verify_paths(ec);
+            else tlsContext.load_verify_file(settings.trustFile, ec);
+            if (ec) trustError = "cannot load the trusted certificates: " + ec.message();
+        }
+        thread = std::thread([this] { io.run(); });
+    }
+
+    ~Impl() {}
+
+    void Shutdown() {
+        asio::post(io, [self = shared_from_this()] {
+            self->userClosed = true;
+            self->CloseSocket();
+            self->retryTimer.cancel();
+            self->keepalive.cancel();
+            self->work.reset();
+        });
+        if (thread.joinable()) thread.join();
+    }
+
+    // ---- Queue to the owner
+    void Push(Event e) {
+        {
+            std::lock_guard lock(mutex);
+            events.push_back(std::move(e));
+        }
+        arrived.notify_all();
+    }
+
+    // ---- Socket
+    void CloseSocket() {
+        ++generation;
+        boost::system::error_code ignored;
+        if (secure) {
+            secure->next_layer().close(ignored);
+            secure.reset();
+        }
+        if (plain) {
+            plain->close(ignored);
+            plain.reset();
+        }
+        writing = false;
+        writes.clear();
+        open = false;
+    }
+
+    void StartConnect() {
+        CloseSocket();
+        if (!trustError.empty()) return Failed(trustError);
+        {
+            std::lock_guard lock(mutex);
+            state = resumeToken.empty() ? ConnectionState::Connecting : ConnectionState::Reconnecting;
+        }
+        const std::uint64_t gen = generation;
+        auto resolver = std::make_shared<tcp::resolver>(io);
+        resolver->async_resolve(settings.host, std::to_string(settings.port),
+                                [self = shared_from_this(), resolver, gen](boost::system::error_code ec,
+                                                                           tcp::resolver::results_type results) {
+                                    if (gen != self->generation || self->userClosed) return;
+                                    if (ec) return self->Failed("cannot resolve " + self->settings.host + ": " + ec.message());
+                                    self->plain.emplace(self->io);
+                                    asio::async_connect(*self->plain, results,
+                                                        [self, gen](boost::system::error_code e, const tcp::endpoint&) {
+                                                            if (gen != self->generation || self->userClosed) return;
+                                                            if (e) return self->Failed("cannot connect: " + e.message());
+                                                            self->plain->set_option(tcp::no_delay(true), e);
+                                                            if (self->settings.tls) self->StartTls(gen);
+                                                            else self->Opened();
+                                                        });
+                                });
+    }
+
+    void StartTls(std::uint64_t gen) {
+        secure.emplace(std::move(*plain), tlsContext);
+        plain.reset();
+        SSL_set_tlsext_host_name(secure->native_handle(), settings.host.c_str());
+        secure->set_verify_callback(asio::ssl::host_name_verification(settings.host));
+        secure->async_handshake(asio::ssl::stream_base::client, [self = shared_from_this(), gen](boost::system::error_code e) {
+            if (gen != self->generation || self->userClosed) return;
+            if (e) return self->Failed("the server's certificate was not accepted: " + e.message());
+            self->Opened();
+        });
+    }
+
+    void Opened() {
+        open = true;
+        reader = wire::FrameReader(wire::Limits::ForClient());
+        retryDelay = settings.firstRetrySeconds;
+        Read(generation);
+        Keepalive();
+        if (!resumeToken.empty()) {
+            awaitingResume = true;
+            Value m = Value::MakeObject();
+            m.Set("op", static_cast<int>(Op::Resume));
+            m.Set("token", resumeToken);
+            m.Set("last", static_cast<std::int64_t>(lastSeen));
+            WriteFrame(m);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            state = ConnectionState::Connected;
+        }
+        connectedOnce = true;
+        Push({Event::Kind::Connected, {}, {}});
+        for (const auto& [q, frame] : outbox) WriteRaw(frame);
+    }
+
+    void Failed(const std::string& why) {
+        CloseSocket();
+        if (userClosed) return;
+        if (!resumeToken.empty() && Clock::now() < giveUpAt) {
+            ScheduleRetry();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            state = ConnectionState::Lost;
+        }
+        Push({connectedOnce ? Event::Kind::ConnectionLost : Event::Kind::ConnectionFailed, why, {}});
+    }
+
+    void LinkLost(const std::string& why) {
+        CloseSocket();
+        if (userClosed) return;
+        if (resumeToken.empty()) {
+            {
+                std::lock_guard lock(mutex);
+                state = ConnectionState::Lost;
+            }
+            Push({Event::Kind::ConnectionLost, why, {}});
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            state = ConnectionState::Reconnecting;
+        }
+        Push({Event::Kind::Reconnecting, why, {}});
+        giveUpAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.reconnectSeconds));
+        retryDelay = pauseBeforeRetry > 0 ? pauseBeforeRetry : settings.firstRetrySeconds;
+        pauseBeforeRetry = 0;
+        ScheduleRetry();
+    }
+
+    void ScheduleRetry() {
+        retryTimer.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(retryDelay)));
+        retryDelay = std::min(settings.maxRetrySeconds, retryDelay * 2);
+        retryTimer.async_wait([self = shared_from_this()](boost::system::error_code e) {
+            if (e || self->userClosed) return;
+            self->StartConnect();
+        });
+    }
+
+    void Keepalive() {
+        keepalive.expires_after(KEEPALIVE);
+        keepalive.async_wait([self = shared_from_this(), gen = generation](boost::system::error_code e) {
+            if (e || gen != self->generation || !self->open) return;
+            self->SendAck();
+            self->Keepalive();
+        });
+    }
+
+    void Read(std::uint64_t gen) {
+        auto handler = [self = shared_from_this(), gen](boost::system::error_code ec, std::size_t n) {
+            if (gen != self->generation) return;
+            if (ec) return self->LinkLost(ec == asio::error::eof ? "the server closed the connection" : ec.message());
+            std::vector<Value> values;
+            const bool ok = self->reader.Feed(std::span<const std::uint8_t>(self->buffer.data(), n), values);
+            for (Value& v : values) {
+                self->OnFrame(std::move(v));
+                if (gen != self->generation) return;
+            }
+            if (!ok) return self->LinkLost("a bad frame from the server: " + self->reader.Error());
+            self->Read(gen);
+        };
+        if (secure) secure->async_read_some(asio::buffer(buffer), handler);
+        else if (plain) plain->async_read_some(asio::buffer(buffer), handler);
+    }
+
+    void OnFrame(Value v) {
+        const auto op = v.Int("op").value_or(0);
+        if (auto r = v.Int("r")) {
+            while (!outbox.empty() && static_cast<std::int64_t>(outbox.front().first) <= *r) outbox.pop_front();
+        }
+        if (op == static_cast<int>(Op::Resumed)) {
+            awaitingResume = false;
+            {
+                std::lock_guard lock(mutex);
+                state = ConnectionState::Connected;
+            }
+            Push({Event::Kind::Resumed, {}, {}});
+            // What the server has not carried out goes again, in order, once.
+            for (const auto& [q, frame] : outbox) WriteRaw(frame);
+            return;
+        }
+        if (op == static_cast<int>(Op::ResumeError)) {
+            resumeToken.clear();
+            CloseSocket();
+            {
+                std::lock_guard lock(mutex);
+                state = ConnectionState::Lost;
+            }
+            Push({Event::Kind::ConnectionLost, v.String("text").value_or("the session cannot be resumed"), {}});
+            return;
+        }
+        const auto s = v.Int("s").value_or(0);
+        {
+            std::lock_guard lock(mutex);
+            ++counts.received;
+            if (s <= static_cast<std::int64_t>(lastSeen)) {
+                ++counts.duplicated;
+                return;
+            }
+            if (s > static_cast<std::int64_t>(lastSeen) + 1) counts.lost += static_cast<std::uint64_t>(s) - lastSeen - 1;
+        }
+        lastSeen = static_cast<std::uint64_t>(s);
+        if (op == static_cast<int>(Op::LoginOk)) resumeToken = v.String("resume").value_or("");
+        if (++sinceAck >= ACK_EVERY) SendAck();
+        Push({Event::Kind::Message, {}, std::move(v)});
+    }
+
+    void SendAck() {
+        sinceAck = 0;
+        if (!open || awaitingResume) return;
+        Value m = Value::MakeObject();
+        m.Set("op", static_cast<int>(Op::Ack));
+        m.Set("a", static_cast<std::int64_t>(lastSeen));
+        WriteFrame(m);
+    }
+
+    void WriteFrame(const Value& v) {
+        std::string frame;
+        if (!wire::AppendFrame(v, frame, wire::Limits{}.maxBodyBytes)) return;
+        WriteRaw(frame);
+    }
+
+    void WriteRaw(const std::string& frame) {
+        if (!open) return;
+        writes.push_back(frame);
+        Flush();
+    }
+
+    void Flush() {
+        if (writing || writes.empty() || !open) return;
+        writing = true;
+        auto batch = std::make_shared<std::string>();
+        while (!writes.empty()) {
+            *batch += writes.front();
+            writes.pop_front();
+        }
+        auto handler = [self = shared_from_this(), batch, gen = generation](boost::system::error_code ec, std::size_t) {
+            if (gen != self->generation) return;
+            self->writing = false;
+            if (ec) return self->LinkLost("write: " + ec.message());
+            self->Flush();
+        };
+        if (secure) asio::async_write(*secure, asio::buffer(*batch), handler);
+        else asio::async_write(*plain, asio::buffer(*batch), handler);
+    }
+
+    void Request(Op op, Value fields) {
+        asio::post(io, [self = shared_from_this(), op, fields = std::move(fields)]() mutable {
+            if (!fields.IsObject()) fields = Value::MakeObject();
+            fields.Set("op", static_cast<int>(op));
+            fields.Set("q", static_cast<std::int64_t>(++self->nextRequest));
+            std::string frame;
+            if (!wire::AppendFrame(fields, frame, wire::Limits{}.maxBodyBytes)) {
+                self->Push({Event::Kind::Message, "a request too large to send", {}});
+                return;
+            }
+            self->outbox.emplace_back(self->nextRequest, frame);
+            if (self->open && !self->awaitingResume) self->WriteRaw(frame);
+        });
+    }
+
+    ConnectionSettings settings;
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    asio::ssl::context tlsContext;
+    std::string trustError;
+    std::optional<tcp::socket> plain;
+    std::optional<asio::ssl::stream<tcp::socket>> secure;
+    std::array<std::uint8_t, 16384> buffer{};
+    wire::FrameReader reader{wire::Limits::ForClient()};
+    std::deque<std::string> writes;
+    bool writing = false;
+    bool open = false;
+    bool userClosed = false;
+    bool connectedOnce = false;
+    bool awaitingResume = false;
+    std::uint64_t generation = 0;
+    std::string resumeToken;
+    std::uint64_t lastSeen = 0;
+    int sinceAck = 0;
+    std::uint64_t nextRequest = 0;
+    std::deque<std::pair<std::uint64_t, std::string>> outbox;
+    asio::steady_timer retryTimer, keepalive;
+    double retryDelay = 0.25;
+    double pauseBeforeRetry = 0;
+    Clock::time_point giveUpAt{};
+    std::thread thread;
+
+    mutable std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<Event> events;
+    ConnectionState state = ConnectionState::NotConnected;
+    DeliveryCounts counts;
+};
+
+Connection::Connection(ConnectionSettings settings) : impl(std::make_shared<Impl>(std::move(settings))) {}
+
+Connection::~Connection() { impl->Shutdown(); }
+
+void Connection::Connect() {
+    asio::post(impl->io, [i = impl] {
+        i->userClosed = false;
+        i->StartConnect();
+    });
+}
+
+void Connection::Disconnect() {
+    asio::post(impl->io, [i = impl] {
+        i->userClosed = true;
+        i->CloseSocket();
+        i->retryTimer.cancel();
+        std::lock_guard lock(i->mutex);
+        i->state = ConnectionState::NotConnected;
+    });
+}
+
+void Connection::SendRequest(Op op, Value fields) { impl->Request(op, std::move(fields)); }
+
+void Connection::Login(const std::string& name, const std::string& token) {
+    Value v = Value::MakeObject();
+    v.Set("zone", std::string(ZONE));
+    v.Set("name", name);
+    if (!token.empty()) v.Set("token", token);
+    SendRequest(Op::Login, std::move(v));
+}
+
+void Connection::Subscribe(const std::string& group) {
+    Value v = Value::MakeObject();
+    v.Set("group", group);
+    SendRequest(Op::Subscribe, std::move(v));
+}
+
+void Connection::Unsubscribe(const std::string& group) {
+    Value v = Value::MakeObject();
+    v.Set("group", group);
+    SendRequest(Op::Unsubscribe, std::move(v));
+}
+
+void Connection::CreateRoom(const std::string& name, const std::string& password, const std::string& group,
+                            const std::string& extension, Value variables) {
+    Value v = Value::MakeObject();
+    v.Set("name", name);
+    v.Set("password", password);
+    v.Set("group", group);
+    v.Set("capacity", 4);
+    v.Set("game", true);
+    v.Set("extension", extension);
+    v.Set("vars", std::move(variables));
+    SendRequest(Op::CreateRoom, std::move(v));
+}
+
+void Connection::JoinRoom(const std::string& name, const std::string& password) {
+    Value v = Value::MakeObject();
+    v.Set("name", name);
+    v.Set("password", password);
+    SendRequest(Op::JoinRoom, std::move(v));
+}
+
+void Connection::LeaveRoom() { SendRequest(Op::LeaveRoom, Value::MakeObject()); }
+
+void Connection::SetUserVariables(Value variables) {
+    Value v = Value::MakeObject();
+    v.Set("vars", std::move(variables));
+    SendRequest(Op::SetUserVariables, std::move(v));
+}
+
+void Connection::SendExtension(const std::string& command, const std::string& message, int room) {
+    Value v = Value::MakeObject();
+    v.Set("cmd", command);
+    v.Set("room", room);
+    Value params = Value::MakeObject();
+    if (command != "HB") params.Set("message", message);
+    v.Set("params", std::move(params));
+    SendRequest(Op::Extension, std::move(v));
+}
+
+void Connection::SendPublicMessage(const std::string& text, int room) {
+    Value v = Value::MakeObject();
+    v.Set("text", text);
+    v.Set("room", room);
+    SendRequest(Op::PublicMessage, std::move(v));
+}
+
+void Connection::Logout() { SendRequest(Op::Logout, Value::MakeObject()); }
+
+int Connection::Poll(const std::function<void(const Event&)>& handler) {
+    std::deque<Event> taken;
+    {
+        std::lock_guard lock(impl->mutex);
+        taken.swap(impl->events);
+    }
+    for (const Event& e : taken) handler(e);
+    return static_cast<int>(taken.size());
+}
+
+void Connection::Wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(impl->mutex);
+    impl->arrived.wait_for(lock, timeout, [&] { return !impl->events.empty(); });
+}
+
+ConnectionState Connection::State() const {
+    std::lock_guard lock(impl->mutex);
+    return impl->state;
+}
+
+DeliveryCounts Connection::Counts() const {
+    std::lock_guard lock(impl->mutex);
+    return impl->counts;
+}
+
+void Connection::DropForTest(double pauseSeconds) {
+    asio::post(impl->io, [i = impl, pauseSeconds] {
+        if (!i->open) return;
+        i->pauseBeforeRetry = pauseSeconds;
+        i->LinkLost("dropped for a test");
+    });
+}
+
+}  // namespace varnok::online

@@ -1,0 +1,1501 @@
+#include "server/GameServer.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+
+#include "online/Protocol.h"
+#include "online/Wire.h"
+
+namespace varnok::server {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using wire::Value;
+using online::Op;
+
+namespace {
+
+constexpr std::size_t MAX_NAME_BYTES = 32;
+constexpr std::size_t MAX_ROOM_NAME_BYTES = 40;
+constexpr std::size_t MAX_PASSWORD_BYTES = 64;
+constexpr std::size_t MAX_VARIABLE_BYTES = 512;
+constexpr std::array<const char*, 3> GROUPS = {"Varnok", "Coiffeur", "Differenzler"};
+constexpr int CAPACITY = 4;
+constexpr int DEFAULT_TRUST = 100;
+
+std::string RandomToken() {
+    static thread_local std::mt19937_64 random(std::random_device{}() ^
+                                               static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()));
+    std::random_device device;
+    std::string out;
+    const char* hex = "0123456789abcdef";
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t v = random() ^ (static_cast<std::uint64_t>(device()) << 32) ^ device();
+        for (int k = 0; k < 16; ++k) out.push_back(hex[(v >> (4 * k)) & 15]);
+    }
+    return out;
+}
+
+// Names and texts that go into comma-separated game messages: no control characters, no comma.
+std::string CleanText(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) continue;
+        out.push_back(c == ',' ? ' ' : c);
+    }
+    if (out.size() > maxBytes) {
+        out.resize(maxBytes);
+        // Not in the middle of a UTF-8 sequence.
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xc0) == 0x80) out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xc0) out.pop_back();
+    }
+    while (!out.empty() && out.front() == ' ') out.erase(out.begin());
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+Value Message(Op op) {
+    Value v = Value::MakeObject();
+    v.Set("op", static_cast<int>(op));
+    return v;
+}
+
+}  // namespace
+
+struct Session;
+struct Room;
+
+// One socket, plain or TLS; its handlers run on its session's strand.
+struct Link : std::enable_shared_from_this<Link> {
+    Link(tcp::socket socket, asio::ssl::context* tls, std::string address)
+        : address(std::move(address)) {
+        if (tls) secure.emplace(std::move(socket), *tls);
+        else plain.emplace(std::move(socket));
+    }
+
+    tcp::socket& Socket() { return secure ? secure->next_layer() : *plain; }
+
+    template <class Buffer, class Handler>
+    void ReadSome(const Buffer& buffer, Handler&& handler) {
+        if (secure) secure->async_read_some(buffer, std::forward<Handler>(handler));
+        else plain->async_read_some(buffer, std::forward<Handler>(handler));
+    }
+    template <class Buffer, class Handler>
+    void Write(const Buffer& buffer, Handler&& handler) {
+        if (secure) asio::async_write(*secure, buffer, std::forward<Handler>(handler));
+        else asio::async_write(*plain, buffer, std::forward<Handler>(handler));
+    }
+    void Close() {
+        if (closed) return;
+        closed = true;
+        boost::system::error_code ignored;
+        Socket().shutdown(tcp::socket::shutdown_both, ignored);
+        Socket().close(ignored);
+    }
+
+    std::optional<tcp::socket> plain;
+    std::optional<asio::ssl::stream<tcp::socket>> secure;
+    std::string address;
+    std::array<std::uint8_t, 8192> buffer{};
+    std::deque<std::string> writes;
+    bool writing = false;
+    bool closed = false;
+    bool reading = true;  // false once a resume hands the link to another session
+};
+
+struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
+    explicit Impl(ServerConfig c) : config(std::move(c)), acceptor(io), tlsContext(asio::ssl::context::tls_server) {}
+
+    void Log(const std::string& line) {
+        if (config.logLine) {
+            config.logLine(line);
+            return;
+        }
+        std::lock_guard lock(logMutex);
+        std::cerr << "varnok-server: " << line << std::endl;
+    }
+    void Refused(const std::string& line) {
+        ++stats.refused;
+        if (config.log) Log(line);
+    }
+
+    bool Start(std::string& error);
+    void Accept();
+    void Stop();
+
+    // ---- Zone (under zoneMutex)
+    ServerConfig config;
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::ssl::context tlsContext;
+    bool tls = false;
+    std::vector<std::thread> threads;
+    std::mutex logMutex;
+    std::mutex zoneMutex;
+    std::map<std::string, std::shared_ptr<Session>, std::less<>> usersByName;  // lower-case name
+    std::map<std::int64_t, std::shared_ptr<Session>> usersByPid;
+    std::map<std::string, std::shared_ptr<Session>, std::less<>> byResumeToken;
+    std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;  // exact name
+    std::map<std::string, std::set<std::shared_ptr<Session>>, std::less<>> subscribers;
+    std::map<std::string, std::deque<Clock::time_point>> loginsByAddress;
+    std::set<std::shared_ptr<Session>> allSessions;
+    int nextUserId = 1;
+    int nextRoomId = 1;
+    int nextGuest = 1;
+    std::atomic<int> openConnections{0};
+    std::atomic<bool> stopping{false};
+    struct AtomicStats {
+        std::atomic<std::uint64_t> connections{0}, rooms{0}, gamesFinished{0}, framesIn{0}, framesOut{0}, refused{0};
+    } stats;
+    std::shared_ptr<ResultSink> results;
+    std::uint64_t seedCounter = 0;
+
+    Value RoomValue(const Room& room);  // under zoneMutex
+    void PushRoomChange(Room& room, Op op);  // under zoneMutex
+};
+
+// The logical player: its login, its variables, its room and seat, and what it was sent, kept
+// for a resume.
+struct Session : std::enable_shared_from_this<Session> {
+    Session(GameServer::Impl& server) : server(server), strand(asio::make_strand(server.io)),
+                                        loginTimer(strand), silenceTimer(strand), graceTimer(strand) {}
+
+    GameServer::Impl& server;
+    asio::strand<asio::io_context::executor_type> strand;
+    std::shared_ptr<Link> link;
+    wire::FrameReader reader{wire::Limits{}};
+    asio::steady_timer loginTimer, silenceTimer, graceTimer;
+    Clock::time_point lastFrame = Clock::now();
+
+    // Zone state (written under zoneMutex, read on the strand after login).
+    bool loggedIn = false;
+    bool gone = false;
+    int userId = 0;
+    std::string name;
+    std::int64_t pid = 0;  // from a verified token; 0 for guests
+    std::string resumeToken;
+    std::set<std::string> groups;
+    int roomsCreated = 0;
+    // Room state (written on the room's strand).
+    std::shared_ptr<Room> room;
+    int seat = -1;
+    Value variables = Value::MakeObject();
+
+    // Reliability, on the strand.
+    std::uint64_t outSeq = 0;
+    std::deque<std::pair<std::uint64_t, std::string>> unacked;
+    std::uint64_t lastRequest = 0;
+    bool overflowed = false;  // the replay buffer lost frames: this session cannot resume
+    bool detached = false;
+
+    // Rates, on the strand.
+    double tokens = 0;
+    Clock::time_point tokensAt = Clock::now();
+    std::deque<Clock::time_point> chats;
+
+    void Attach(std::shared_ptr<Link> l, std::vector<Value> early);
+    void StartRead();
+    void OnBytes(std::size_t n);
+    void Handle(Value message);
+    void Send(Value message);          // from any thread
+    void SendOnStrand(Value message);  // on the strand
+    void Flush();
+    void CloseLink(const std::string& why);
+    void OnLinkLost(const std::string& why);
+    void CheckSilence();
+    bool TakeToken();
+    void End(const std::string& why);  // the session is over: leave everything
+
+    // Handlers, on the strand.
+    void OnLogin(const Value& m);
+    void OnResume(const Value& m);
+    void OnSubscribe(const Value& m, bool subscribe);
+    void OnCreateRoom(const Value& m);
+    void OnJoinRoom(const Value& m);
+    void OnLeaveRoom();
+    void OnSetVariables(const Value& m);
+    void OnExtension(const Value& m);
+    void OnPublicMessage(const Value& m);
+    void OnAck(const Value& m);
+
+    Value UserValue() const;
+    std::shared_ptr<Room> CurrentRoom() {
+        std::lock_guard lock(server.zoneMutex);
+        return room;
+    }
+};
+
+struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
+    Room(GameServer::Impl& server) : server(server), strand(asio::make_strand(server.io)), turnTimer(strand), paceTimer(strand) {}
+
+    GameServer::Impl& server;
+    asio::strand<asio::io_context::executor_type> strand;
+    asio::steady_timer turnTimer, paceTimer;
+    int id = 0;
+    std::string name, group, password, extension;
+    Value variables = Value::MakeObject();
+    RoomGameSettings settings;
+    // Listing data, under zoneMutex.
+    int users = 0;
+    bool hidden = false;
+    bool removed = false;
+    // Members, on the strand.
+    std::array<std::shared_ptr<Session>, CAPACITY> seats{};
+    int ownerUserId = 0;
+    std::unique_ptr<RoomGame> game;
+    bool stopped = false;
+    std::optional<int> timedSeat;
+    std::uint64_t turnGeneration = 0;
+    bool pacing = false;
+
+    void Join(std::shared_ptr<Session> session, std::string pass, bool creator);
+    void Leave(std::shared_ptr<Session> session, bool toComputer);
+    void BroadcastExcept(const Value& message, const Session* except);
+    void Broadcast(const Value& message) { BroadcastExcept(message, nullptr); }
+    void Extension(std::shared_ptr<Session> session, std::string command, std::string message);
+    void Chat(std::shared_ptr<Session> session, std::string text);
+    void Variables(std::shared_ptr<Session> session, Value changes);
+    void Resumed(std::shared_ptr<Session> session);
+    void SendTrust();
+    void CheckTurn();
+    void Pace();
+    void Shutdown();
+    void UpdateListing();
+
+    // RoomGameOutput, on the strand.
+    void SendToSeat(int seat, int messageType, const std::string& message) override;
+    void GameFinished(const nlohmann::json& outcome) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Server start and stop
+
+bool GameServer::Impl::Start(std::string& error) {
+    tls = !config.certFile.empty() && !config.keyFile.empty();
+    if (!config.certFile.empty() != !config.keyFile.empty()) {
+        error = "a certificate needs its key and a key its certificate";
+        return false;
+    }
+    if (tls) {
+        boost::system::error_code ec;
+        tlsContext.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                               asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                               asio::ssl::context::no_tlsv1_1);
+        tlsContext.use_certificate_chain_file(config.certFile, ec);
+        if (!ec) tlsContext.use_private_key_file(config.keyFile, asio::ssl::context::pem, ec);
+        if (ec) {
+            error = "cannot load the certificate or key: " + ec.message();
+            return false;
+        }
+    }
+    std::string bind = config.bindAddress;
+    if (bind.empty()) bind = tls ? "0.0.0.0" : "127.0.0.1";
+    boost::system::error_code ec;
+    const auto address = asio::ip::make_address(bind, ec);
+    if (ec) {
+        error = "not an address: \"" + bind + "\"";
+        return false;
+    }
+    if (!tls && !address.is_loopback()) {
+        error = "without a certificate the server listens on the loopback only (--bind " + bind + " needs --cert and --key)";
+        return false;
+    }
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(config.port));
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + bind + " port " + std::to_string(config.port) + ": " + ec.message();
+        return false;
+    }
+    results = config.results ? config.results
+                             : std::make_shared<JsonLinesResultSink>(config.dataDir + "/results.jsonl");
+    Accept();
+    const int n = std::max(1, config.threads);
+    for (int i = 0; i < n; ++i) threads.emplace_back([this] { io.run(); });
+    return true;
+}
+
+void GameServer::Impl::Accept() {
+    acceptor.async_accept([self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+        if (self->stopping) return;
+        if (ec) {
+            if (ec != asio::error::operation_aborted) {
+                self->Log("accept: " + ec.message());
+                // Out of descriptors: wait a moment rather than spin.
+                auto timer = std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(50));
+                timer->async_wait([self, timer](auto) { self->Accept(); });
+            }
+            return;
+        }
+        boost::system::error_code ignored;
+        const std::string address = socket.remote_endpoint(ignored).address().to_string();
+        if (self->openConnections.load() >= self->config.maxConnections) {
+            self->Refused("connection from " + address + " refused: " + std::to_string(self->config.maxConnections) +
+                          " connections are open");
+            socket.close(ignored);
+            self->Accept();
+            return;
+        }
+        socket.set_option(tcp::no_delay(true), ignored);
+        ++self->openConnections;
+        ++self->stats.connections;
+        auto link = std::make_shared<Link>(std::move(socket), self->tls ? &self->tlsContext : nullptr, address);
+        auto session = std::make_shared<Session>(*self);
+        {
+            std::lock_guard lock(self->zoneMutex);
+            self->allSessions.insert(session);
+        }
+        asio::post(session->strand, [session, link] {
+            session->loginTimer.expires_after(std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(session->server.config.loginTimeoutSeconds)));
+            session->loginTimer.async_wait([session](boost::system::error_code e) {
+                if (e || session->loggedIn || session->gone) return;
+                session->server.Refused("no login within the time allowed; connection closed");
+                session->End("no login in time");
+            });
+            if (link->secure) {
+                link->secure->async_handshake(asio::ssl::stream_base::server,
+                                              asio::bind_executor(session->strand, [session, link](boost::system::error_code e) {
+                                                  if (e) {
+                                                      session->server.Refused("TLS handshake failed: " + e.message());
+                                                      link->Close();
+                                                      --session->server.openConnections;
+                                                      session->End("handshake");
+                                                      return;
+                                                  }
+                                                  session->Attach(link, {});
+                                              }));
+            } else {
+                session->Attach(link, {});
+            }
+        });
+        self->Accept();
+    });
+}
+
+void GameServer::Impl::Stop() {
+    if (stopping.exchange(true)) return;
+    std::vector<std::shared_ptr<Room>> allRooms;
+    std::vector<std::shared_ptr<Session>> sessions;
+    {
+        std::lock_guard lock(zoneMutex);
+        for (auto& [_, room] : rooms) allRooms.push_back(room);
+        sessions.assign(allSessions.begin(), allSessions.end());
+    }
+    asio::post(io, [this] {
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+    });
+    for (auto& room : allRooms) asio::post(room->strand, [room] { room->Shutdown(); });
+    for (auto& session : sessions)
+        asio::post(session->strand, [session] {
+            Value bye = Message(Op::Warning);
+            bye.Set("text", "The server is shutting down");
+            session->SendOnStrand(std::move(bye));
+            session->End("server stopping");
+        });
+    // Let the goodbyes go out, then end the loop.
+    auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(300));
+    timer->async_wait([this, timer](auto) { io.stop(); });
+    for (auto& t : threads)
+        if (t.joinable()) t.join();
+    threads.clear();
+    std::lock_guard lock(zoneMutex);
+    rooms.clear();
+    allSessions.clear();
+    usersByName.clear();
+    usersByPid.clear();
+    byResumeToken.clear();
+    subscribers.clear();
+}
+
+Value GameServer::Impl::RoomValue(const Room& room) {
+    Value v = Value::MakeObject();
+    v.Set("id", room.id);
+    v.Set("name", room.name);
+    v.Set("group", room.group);
+    v.Set("vars", room.variables);
+    v.Set("users", room.users);
+    v.Set("capacity", CAPACITY);
+    v.Set("password", !room.password.empty());
+    v.Set("hidden", room.hidden);
+    return v;
+}
+
+void GameServer::Impl::PushRoomChange(Room& room, Op op) {
+    auto it = subscribers.find(room.group);
+    if (it == subscribers.end()) return;
+    Value m = Message(op);
+    if (op == Op::RoomRemoved) {
+        m.Set("id", room.id);
+        m.Set("name", room.name);
+        m.Set("group", room.group);
+    } else {
+        m.Set("room", RoomValue(room));
+    }
+    for (const auto& s : it->second) s->Send(m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session: the link, the reader, the sending side
+
+void Session::Attach(std::shared_ptr<Link> l, std::vector<Value> early) {
+    link = std::move(l);
+    detached = false;
+    lastFrame = Clock::now();
+    tokens = server.config.requestsPerSecond * 2.0;
+    tokensAt = Clock::now();
+    CheckSilence();
+    for (Value& v : early) Handle(std::move(v));
+    StartRead();
+    Flush();
+}
+
+void Session::StartRead() {
+    auto l = link;
+    if (!l || l->closed || !l->reading) return;
+    l->ReadSome(asio::buffer(l->buffer),
+                asio::bind_executor(strand, [self = shared_from_this(), l](boost::system::error_code ec, std::size_t n) {
+                    if (l != self->link) return;  // a resume replaced this link
+                    if (ec) {
+                        self->OnLinkLost(ec == asio::error::eof ? "closed by the client" : ec.message());
+                        return;
+                    }
+                    self->OnBytes(n);
+                }));
+}
+
+void Session::OnBytes(std::size_t n) {
+    auto l = link;
+    std::vector<Value> values;
+    const bool ok = reader.Feed(std::span<const std::uint8_t>(l->buffer.data(), n), values);
+    lastFrame = Clock::now();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ++server.stats.framesIn;
+        const auto op = values[i].Int("op");
+        if (op && *op == static_cast<int>(Op::Resume) && !loggedIn) {
+            // The link moves to the session it resumes; what came after goes with it.
+            std::vector<Value> rest(std::make_move_iterator(values.begin() + static_cast<long>(i) + 1),
+                                    std::make_move_iterator(values.end()));
+            l->reading = false;
+            OnResume(values[i]);
+            return;
+        }
+        Handle(std::move(values[i]));
+        if (link != l || l->closed) return;
+    }
+    if (!ok) {
+        server.Refused("bad frame from " + l->address + ": " + reader.Error());
+        Value w = Message(Op::Warning);
+        w.Set("text", "Bad frame: " + reader.Error());
+        SendOnStrand(std::move(w));
+        // The refusal goes out before the connection closes.
+        auto keep = l;
+        auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(50));
+        timer->async_wait([self = shared_from_this(), keep, timer](auto) {
+            if (self->link == keep) self->OnLinkLost("bad frame");
+        });
+        return;
+    }
+    StartRead();
+}
+
+void Session::Send(Value message) {
+    asio::post(strand, [self = shared_from_this(), m = std::move(message)]() mutable { self->SendOnStrand(std::move(m)); });
+}
+
+void Session::SendOnStrand(Value message) {
+    if (gone) return;
+    message.Set("s", static_cast<std::int64_t>(++outSeq));
+    message.Set("r", static_cast<std::int64_t>(lastRequest));
+    std::string frame;
+    if (!wire::AppendFrame(message, frame, wire::Limits::ForClient().maxBodyBytes)) {
+        server.Log("a message to " + name + " is too large and was not sent");
+        --outSeq;
+        return;
+    }
+    ++server.stats.framesOut;
+    if (loggedIn) {
+        unacked.emplace_back(outSeq, frame);
+        if (unacked.size() > server.config.maxReplayFrames) {
+            unacked.pop_front();
+            overflowed = true;
+        }
+    }
+    if (link && !link->closed && !detached) {
+        link->writes.push_back(std::move(frame));
+        Flush();
+    }
+}
+
+void Session::Flush() {
+    auto l = link;
+    if (!l || l->closed || l->writing || l->writes.empty()) return;
+    l->writing = true;
+    // Frames waiting together go out in one write.
+    auto batch = std::make_shared<std::string>();
+    while (!l->writes.empty() && batch->size() < 64 * 1024) {
+        *batch += l->writes.front();
+        l->writes.pop_front();
+    }
+    l->Write(asio::buffer(*batch),
+             asio::bind_executor(strand, [self = shared_from_this(), l, batch](boost::system::error_code ec, std::size_t) {
+                 l->writing = false;
+                 if (ec) {
+                     if (l == self->link) self->OnLinkLost("write: " + ec.message());
+                     return;
+                 }
+                 self->Flush();
+             }));
+}
+
+void Session::CloseLink(const std::string&) {
+    if (!link) return;
+    if (!link->closed) {
+        link->Close();
+        --server.openConnections;
+    }
+}
+
+void Session::OnLinkLost(const std::string& why) {
+    if (gone || !link) return;
+    CloseLink(why);
+    silenceTimer.cancel();
+    if (!loggedIn || server.stopping) {
+        End(why);
+        return;
+    }
+    detached = true;
+    if (server.config.log) server.Log(name + " dropped (" + why + "); the session waits " +
+                                      std::to_string(server.config.graceSeconds) + " s");
+    graceTimer.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(server.config.graceSeconds)));
+    graceTimer.async_wait([self = shared_from_this()](boost::system::error_code e) {
+        if (e || !self->detached || self->gone) return;
+        if (self->server.config.log) self->server.Log(self->name + ": the grace period ran out");
+        self->End("grace period over");
+    });
+}
+
+void Session::CheckSilence() {
+    silenceTimer.expires_after(std::chrono::seconds(1) + std::chrono::duration_cast<Clock::duration>(
+                                                             std::chrono::duration<double>(server.config.silenceSeconds / 9)));
+    silenceTimer.async_wait([self = shared_from_this()](boost::system::error_code e) {
+        if (e || self->gone || self->detached || !self->link) return;
+        const double silent = std::chrono::duration<double>(Clock::now() - self->lastFrame).count();
+        if (silent >= self->server.config.silenceSeconds) {
+            self->server.Refused(self->name + ": silent for " + std::to_string(static_cast<int>(silent)) + " s; dropped");
+            self->OnLinkLost("silent");
+            return;
+        }
+        self->CheckSilence();
+    });
+}
+
+bool Session::TakeToken() {
+    const auto now = Clock::now();
+    const double rate = server.config.requestsPerSecond;
+    tokens = std::min(rate * 2, tokens + rate * std::chrono::duration<double>(now - tokensAt).count());
+    tokensAt = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+}
+
+void Session::End(const std::string& why) {
+    if (gone) return;
+    gone = true;
+    CloseLink(why);
+    loginTimer.cancel();
+    silenceTimer.cancel();
+    graceTimer.cancel();
+    auto self = shared_from_this();
+    std::shared_ptr<Room> r;
+    {
+        std::lock_guard lock(server.zoneMutex);
+        if (loggedIn) {
+            std::string key = name;
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            auto it = server.usersByName.find(key);
+            if (it != server.usersByName.end() && it->second == self) server.usersByName.erase(it);
+            if (pid) {
+                auto p = server.usersByPid.find(pid);
+                if (p != server.usersByPid.end() && p->second == self) server.usersByPid.erase(p);
+            }
+            server.byResumeToken.erase(resumeToken);
+        }
+        for (const auto& g : groups) {
+            auto it = server.subscribers.find(g);
+            if (it != server.subscribers.end()) it->second.erase(self);
+        }
+        server.allSessions.erase(self);
+        r = room;
+    }
+    if (r) asio::post(r->strand, [r, self] { r->Leave(self, true); });
+}
+
+Value Session::UserValue() const {
+    Value u = Value::MakeObject();
+    u.Set("id", userId);
+    u.Set("name", name);
+    u.Set("pid", seat + 1);
+    u.Set("vars", variables);
+    return u;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session: the requests
+
+void Session::Handle(Value m) {
+    if (gone) return;
+    const auto op = m.Int("op");
+    if (!op) {
+        server.Refused("a frame without an operation from " + (link ? link->address : std::string("?")));
+        Value w = Message(Op::Warning);
+        w.Set("text", "A frame without an operation");
+        SendOnStrand(std::move(w));
+        return;
+    }
+    // Every request but the acknowledgement counts towards the rate.
+    if (*op != static_cast<int>(Op::Ack) && !TakeToken()) {
+        server.Refused((loggedIn ? name : std::string("a connection")) + " sends too fast; request " +
+                       std::to_string(*op) + " dropped");
+        if (tokens > -1) {
+            Value w = Message(Op::Warning);
+            w.Set("text", "Too many requests");
+            SendOnStrand(std::move(w));
+            tokens -= 1;  // said once per burst
+        }
+        return;
+    }
+    if (auto q = m.Int("q")) {
+        // Requests are numbered; one the server has already carried out is not done twice.
+        if (*q <= static_cast<std::int64_t>(lastRequest)) return;
+        lastRequest = static_cast<std::uint64_t>(*q);
+    }
+    if (auto a = m.Int("a")) OnAck(m);
+    if (!loggedIn && *op != static_cast<int>(Op::Login)) {
+        if (*op == static_cast<int>(Op::Ack)) return;
+        server.Refused("request " + std::to_string(*op) + " before the login");
+        Value e = Message(Op::LoginError);
+        e.Set("code", online::ERROR_BAD_NAME);
+        e.Set("text", "Log in first");
+        SendOnStrand(std::move(e));
+        return;
+    }
+    switch (static_cast<Op>(*op)) {
+        case Op::Login: OnLogin(m); return;
+        case Op::Subscribe: OnSubscribe(m, true); return;
+        case Op::Unsubscribe: OnSubscribe(m, false); return;
+        case Op::CreateRoom: OnCreateRoom(m); return;
+        case Op::JoinRoom: OnJoinRoom(m); return;
+        case Op::LeaveRoom: OnLeaveRoom(); return;
+        case Op::SetUserVariables: OnSetVariables(m); return;
+        case Op::Extension: OnExtension(m); return;
+        case Op::PublicMessage: OnPublicMessage(m); return;
+        case Op::Ack: return;
+        case Op::Logout: {
+            Value bye = Message(Op::LoggedOut);
+            SendOnStrand(std::move(bye));
+            auto keep = link;
+            auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(50));
+            timer->async_wait([self = shared_from_this(), timer](auto) { self->End("logout"); });
+            return;
+        }
+        default: {
+            server.Refused(name + ": unknown operation " + std::to_string(*op));
+            Value w = Message(Op::Warning);
+            w.Set("text", "Unknown operation " + std::to_string(*op));
+            SendOnStrand(std::move(w));
+            return;
+        }
+    }
+}
+
+void Session::OnAck(const Value& m) {
+    const auto a = m.Int("a");
+    if (!a) return;
+    while (!unacked.empty() && static_cast<std::int64_t>(unacked.front().first) <= *a) unacked.pop_front();
+}
+
+void Session::OnLogin(const Value& m) {
+    const auto fail = [&](int code, const std::string& text) {
+        Value e = Message(Op::LoginError);
+        e.Set("code", code);
+        e.Set("text", text);
+        SendOnStrand(std::move(e));
+    };
+    if (loggedIn) return fail(online::ERROR_BAD_NAME, "Already logged in");
+    if (m.String("zone").value_or("") != online::ZONE) return fail(online::ERROR_BAD_ZONE, "Unknown zone");
+    const std::string address = link ? link->address : "";
+    const auto now = Clock::now();
+    std::lock_guard lock(server.zoneMutex);
+    auto& logins = server.loginsByAddress[address];
+    while (!logins.empty() && now - logins.front() > std::chrono::minutes(1)) logins.pop_front();
+    if (static_cast<int>(logins.size()) >= server.config.loginsPerAddressPerMinute) {
+        server.Refused("too many logins from " + address);
+        return fail(online::ERROR_TOO_MANY_LOGINS, "Too many logins from this address; try again in a minute");
+    }
+    logins.push_back(now);
+    std::string wanted;
+    std::int64_t verifiedPid = 0;
+    if (auto token = m.String("token"); token && !token->empty()) {
+        if (!server.config.tokens) return fail(online::ERROR_BAD_TOKEN, "This server takes no signed-in logins");
+        std::string why;
+        const auto claims = server.config.tokens->Verify(
+            *token, std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count(), why);
+        if (!claims) {
+            server.Refused("a login token was refused: " + why);
+            return fail(online::ERROR_BAD_TOKEN, "The login token is not valid");
+        }
+        verifiedPid = claims->pid;
+        wanted = CleanText(claims->name, MAX_NAME_BYTES);
+        if (server.usersByPid.count(verifiedPid)) return fail(online::ERROR_NAME_TAKEN, "This player is already logged in");
+        if (wanted.empty()) wanted = "Player " + std::to_string(verifiedPid);
+    } else {
+        const std::string raw = m.String("name").value_or("");
+        wanted = CleanText(raw, MAX_NAME_BYTES);
+        if (!raw.empty() && wanted.empty()) return fail(online::ERROR_BAD_NAME, "The name holds no letters");
+        if (EqualsNoCase(wanted, "Admin") || (wanted.size() > 4 && EqualsNoCase(wanted.substr(0, 4), "Comp") &&
+                                              std::isdigit(static_cast<unsigned char>(wanted[4]))))
+            return fail(online::ERROR_BAD_NAME, "This name is reserved");
+    }
+    const auto keyOf = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    if (wanted.empty()) {
+        do {
+            wanted = "Guest#" + std::to_string(server.nextGuest++);
+        } while (server.usersByName.count(keyOf(wanted)));
+    } else if (server.usersByName.count(keyOf(wanted))) {
+        return fail(online::ERROR_NAME_TAKEN, "The name \"" + wanted + "\" is already logged in");
+    }
+    name = wanted;
+    pid = verifiedPid;
+    userId = server.nextUserId++;
+    resumeToken = RandomToken();
+    loggedIn = true;
+    server.usersByName[keyOf(name)] = shared_from_this();
+    if (pid) server.usersByPid[pid] = shared_from_this();
+    server.byResumeToken[resumeToken] = shared_from_this();
+    loginTimer.cancel();
+    Value ok = Message(Op::LoginOk);
+    ok.Set("id", userId);
+    ok.Set("name", name);
+    ok.Set("zone", std::string(online::ZONE));
+    ok.Set("pid", pid);
+    ok.Set("resume", resumeToken);
+    SendOnStrand(std::move(ok));
+}
+
+void Session::OnResume(const Value& m) {
+    auto self = shared_from_this();
+    auto l = link;
+    const std::string token = m.String("token").value_or("");
+    const auto last = m.Int("last").value_or(-1);
+    std::shared_ptr<Session> old;
+    {
+        std::lock_guard lock(server.zoneMutex);
+        auto it = server.byResumeToken.find(token);
+        if (it != server.byResumeToken.end()) old = it->second;
+        server.allSessions.erase(self);
+    }
+    gone = true;
+    loginTimer.cancel();
+    silenceTimer.cancel();
+    const auto refuse = [&](const std::string& why) {
+        server.Refused("resume refused: " + why);
+        Value e = Message(Op::ResumeError);
+        e.Set("text", why);
+        std::string frame;
+        wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
+        auto data = std::make_shared<std::string>(std::move(frame));
+        l->Write(asio::buffer(*data), asio::bind_executor(strand, [l, data, this](auto, auto) {
+                     l->Close();
+                     --server.openConnections;
+                 }));
+    };
+    if (!old || token.empty()) return refuse("no such session");
+    link.reset();
+    asio::post(old->strand, [old, l, last, refuse, this]() mutable {
+        if (old->gone) {
+            asio::post(strand, [refuse] { refuse("the session has ended"); });
+            return;
+        }
+        const std::uint64_t firstKept = old->unacked.empty() ? old->outSeq + 1 : old->unacked.front().first;
+        if (last < 0 || static_cast<std::uint64_t>(last) > old->outSeq ||
+            (old->overflowed && static_cast<std::uint64_t>(last) + 1 < firstKept)) {
+            asio::post(strand, [refuse] { refuse("the session cannot be resumed from there"); });
+            return;
+        }
+        // The old link, if the server has not noticed its loss yet, is dropped now.
+        if (old->link && old->link != l) old->CloseLink("replaced by a resume");
+        old->graceTimer.cancel();
+        old->reader = wire::FrameReader(wire::Limits{});
+        l->reading = true;
+        old->link = l;
+        old->detached = false;
+        Value ok = Message(Op::Resumed);
+        ok.Set("lastRequest", static_cast<std::int64_t>(old->lastRequest));
+        ok.Set("from", static_cast<std::int64_t>(last));
+        // The Resumed frame comes first, then every frame the client did not get, in order.
+        std::string frame;
+        ok.Set("s", static_cast<std::int64_t>(0));
+        ok.Set("r", static_cast<std::int64_t>(old->lastRequest));
+        wire::AppendFrame(ok, frame, wire::Limits::ForClient().maxBodyBytes);
+        l->writes.push_back(std::move(frame));
+        while (!old->unacked.empty() && static_cast<std::int64_t>(old->unacked.front().first) <= last) old->unacked.pop_front();
+        for (const auto& [seq, f] : old->unacked) l->writes.push_back(f);
+        old->Attach(l, {});
+        if (old->server.config.log) old->server.Log(old->name + " resumed");
+        if (auto r = old->CurrentRoom()) asio::post(r->strand, [r, old] { r->Resumed(old); });
+    });
+}
+
+void Session::OnSubscribe(const Value& m, bool subscribe) {
+    const std::string group = m.String("group").value_or("");
+    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) {
+        Value w = Message(Op::Warning);
+        w.Set("text", "Unknown room group \"" + CleanText(group, 40) + "\"");
+        SendOnStrand(std::move(w));
+        return;
+    }
+    std::lock_guard lock(server.zoneMutex);
+    auto self = shared_from_this();
+    if (!subscribe) {
+        groups.erase(group);
+        server.subscribers[group].erase(self);
+        Value done = Message(Op::GroupUnsubscribed);
+        done.Set("group", group);
+        SendOnStrand(std::move(done));
+        return;
+    }
+    groups.insert(group);
+    server.subscribers[group].insert(self);
+    Value list = Value::MakeList();
+    for (const auto& [_, r] : server.rooms)
+        if (r->group == group && !r->removed) list.AsList().push_back(server.RoomValue(*r));
+    Value done = Message(Op::GroupSubscribed);
+    done.Set("group", group);
+    done.Set("rooms", std::move(list));
+    SendOnStrand(std::move(done));
+}
+
+namespace {
+
+// The room variables a creator may set, checked; the error text when one is out of range.
+std::optional<std::string> ReadRoomVariables(const Value& vars, const std::string& group, RoomGameSettings& settings,
+                                             Value& out) {
+    if (!vars.IsObject()) return "Room variables missing";
+    const auto gameType = vars.Int("game_type");
+    if (!gameType || *gameType < 0 || *gameType > 6) return "game_type must be 0 to 6";
+    if (group == "Coiffeur" && *gameType != 5) return "a Coiffeur room has game_type 5";
+    if (group == "Differenzler" && *gameType != 6) return "a Differenzler room has game_type 6";
+    if (group == "Varnok" && *gameType > 4) return "a Schieber room has game_type 0 to 4";
+    const auto weis = vars.Int("weis_settings").value_or(0);
+    if (weis < 0 || weis > 1) return "weis_settings must be 0 or 1";
+    const auto endType = vars.Int("end_type").value_or(0);
+    if (endType < 0 || endType > 1) return "end_type must be 0 or 1";
+    const auto endPoints = vars.Int("end_points");
+    if (!endPoints) return "end_points missing";
+    if (*gameType == 6) {
+        if (*endPoints < 2 || *endPoints > 1000) return "end_points must be 2 to 1000 games";
+    } else if (*gameType == 5) {
+        // Coiffeur plays its rows out; the target is what the board shows.
+        if (*endPoints < 100 || *endPoints > 100000) return "end_points must be 100 to 100000";
+    } else if (endType == 1) {
+        if (*endPoints < 4 || *endPoints > 1000) return "end_points must be 4 to 1000 rounds";
+    } else if (*endPoints < 100 || *endPoints > 100000) {
+        return "end_points must be 100 to 100000 points";
+    }
+    std::vector<int> factors;
+    const std::string colorFactors = vars.String("color_factors").value_or("");
+    if (*gameType != 6) {
+        std::string field;
+        for (std::size_t i = 0; i <= colorFactors.size(); ++i) {
+            if (i == colorFactors.size() || colorFactors[i] == ',') {
+                if (field.empty() || field.size() > 1 || field[0] < '0' || field[0] > '8')
+                    return "color_factors must be eight factors 0 to 8";
+                factors.push_back(field[0] - '0');
+                field.clear();
+            } else {
+                field.push_back(colorFactors[i]);
+            }
+        }
+        if (factors.size() != 8) return "color_factors must be eight factors 0 to 8";
+        bool any = false;
+        for (int f : factors) any = any || f > 0;
+        if (!any) return "color_factors need a factor above 0";
+    } else if (!colorFactors.empty()) {
+        return "a Differenzler room has empty color_factors";
+    }
+    settings.gameType = static_cast<int>(*gameType);
+    settings.weisSetting = static_cast<int>(weis);
+    settings.endType = static_cast<int>(endType);
+    settings.endPoints = static_cast<int>(*endPoints);
+    settings.colorFactors = factors;
+    out = Value::MakeObject();
+    out.Set("game_type", static_cast<int>(*gameType));
+    out.Set("weis_settings", static_cast<int>(weis));
+    out.Set("end_type", static_cast<int>(endType));
+    out.Set("end_points", static_cast<int>(*endPoints));
+    out.Set("color_factors", colorFactors);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Session::OnCreateRoom(const Value& m) {
+    const auto fail = [&](const std::string& text) {
+        Value e = Message(Op::RoomCreateError);
+        e.Set("text", text);
+        SendOnStrand(std::move(e));
+    };
+    const std::string roomName = CleanText(m.String("name").value_or(""), MAX_ROOM_NAME_BYTES);
+    if (roomName.empty()) {
+        Value w = Message(Op::Warning);
+        w.Set("text", "Missing room name");
+        SendOnStrand(std::move(w));
+        return;
+    }
+    const std::string group = m.String("group").value_or("");
+    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) return fail("Unknown room group");
+    const std::string pass = m.String("password").value_or("");
+    if (pass.size() > MAX_PASSWORD_BYTES) return fail("The password is too long");
+    const auto capacity = m.Int("capacity").value_or(CAPACITY);
+    if (capacity != CAPACITY) return fail("A game room has 4 places");
+    if (!m.Bool("game").value_or(true)) return fail("Only game rooms can be created");
+    const std::string extension = m.String("extension").value_or("");
+    RoomGameSettings settings;
+    Value vars;
+    const Value* given = m.ObjectAt("vars");
+    if (auto why = ReadRoomVariables(given ? *given : Value(), group, settings, vars)) return fail(*why);
+    const std::string wantedExtension = settings.gameType == 6 ? "varnokDifferenzler" : "varnok";
+    if (extension != wantedExtension) return fail("The room extension must be \"" + wantedExtension + "\"");
+    if (CurrentRoom()) return fail("Leave the room you are in first");
+    auto self = shared_from_this();
+    auto r = std::make_shared<Room>(server);
+    {
+        std::lock_guard lock(server.zoneMutex);
+        if (roomsCreated >= server.config.maxRoomsPerUser) return fail("You have created as many rooms as allowed");
+        if (server.rooms.count(roomName)) return fail("A room named \"" + roomName + "\" already exists");
+        r->id = server.nextRoomId++;
+        r->name = roomName;
+        r->group = group;
+        r->password = pass;
+        r->extension = extension;
+        r->variables = vars;
+        settings.roomName = roomName;
+        settings.seed = std::random_device{}() ^ (static_cast<std::uint64_t>(r->id) << 32) ^ ++server.seedCounter;
+        r->settings = settings;
+        r->ownerUserId = userId;
+        server.rooms[roomName] = r;
+        ++roomsCreated;
+        ++server.stats.rooms;
+        server.PushRoomChange(*r, Op::RoomAdded);
+    }
+    if (server.config.log) server.Log(name + " created room \"" + roomName + "\"");
+    asio::post(r->strand, [r, self] { r->Join(self, r->password, true); });
+}
+
+void Session::OnJoinRoom(const Value& m) {
+    const auto fail = [&](const std::string& text) {
+        Value e = Message(Op::RoomJoinError);
+        e.Set("text", text);
+        SendOnStrand(std::move(e));
+    };
+    const std::string roomName = m.String("name").value_or("");
+    if (roomName.empty()) {
+        Value w = Message(Op::Warning);
+        w.Set("text", "Missing room name");
+        SendOnStrand(std::move(w));
+        return;
+    }
+    if (CurrentRoom()) return fail("Leave the room you are in first");
+    std::shared_ptr<Room> r;
+    {
+        std::lock_guard lock(server.zoneMutex);
+        auto it = server.rooms.find(roomName);
+        if (it != server.rooms.end() && !it->second->removed) r = it->second;
+    }
+    if (!r) return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+    asio::post(r->strand, [r, self = shared_from_this(), pass = m.String("password").value_or("")] {
+        r->Join(self, pass, false);
+    });
+}
+
+void Session::OnLeaveRoom() {
+    auto r = CurrentRoom();
+    if (!r) return;
+    asio::post(r->strand, [r, self = shared_from_this()] { r->Leave(self, true); });
+}
+
+void Session::OnSetVariables(const Value& m) {
+    const Value* vars = m.ObjectAt("vars");
+    if (!vars) return;
+    Value changes = Value::MakeObject();
+    for (const auto& [key, value] : vars->AsObject()) {
+        if (key == "trust") {
+            if (value.IsBool()) changes.Set(key, value);
+        } else if (key == "pid" || key == "nick" || key == "stat" || key == "url") {
+            if (!value.IsString()) continue;
+            const std::size_t limit = key == "url" ? MAX_VARIABLE_BYTES : key == "nick" ? MAX_NAME_BYTES : 32;
+            std::string text = CleanText(value.AsString(), limit);
+            // A signed-in player's id is the verified one; a guest has none, whatever it claims.
+            if (key == "pid") text = pid ? std::to_string(pid) : "";
+            if (key == "nick" && (EqualsNoCase(text, "Admin"))) text = name;
+            changes.Set(key, text);
+        }
+    }
+    if (changes.AsObject().empty()) return;
+    auto r = CurrentRoom();
+    if (!r) {
+        for (auto& [k, v] : changes.AsObject()) variables.Set(k, v);
+        return;
+    }
+    asio::post(r->strand, [r, self = shared_from_this(), changes = std::move(changes)]() mutable {
+        r->Variables(self, std::move(changes));
+    });
+}
+
+void Session::OnExtension(const Value& m) {
+    const std::string command = m.String("cmd").value_or("");
+    const Value* params = m.ObjectAt("params");
+    std::string message;
+    if (params) message = params->String("message").value_or("");
+    auto r = CurrentRoom();
+    if (!r) {
+        server.Refused(name + ": extension request \"" + CleanText(command, 20) + "\" outside a room");
+        return;
+    }
+    if (command == "HB") return;
+    if (message.size() > 256) {
+        server.Refused(name + ": an extension message of " + std::to_string(message.size()) + " bytes");
+        return;
+    }
+    asio::post(r->strand, [r, self = shared_from_this(), command, message] { r->Extension(self, command, message); });
+}
+
+void Session::OnPublicMessage(const Value& m) {
+    std::string text = m.String("text").value_or("");
+    auto r = CurrentRoom();
+    if (!r) return;
+    if (text.size() > server.config.maxChatBytes) {
+        server.Refused(name + ": a chat text of " + std::to_string(text.size()) + " bytes");
+        Value w = Message(Op::Warning);
+        w.Set("text", "The chat text is too long");
+        SendOnStrand(std::move(w));
+        return;
+    }
+    const auto now = Clock::now();
+    while (!chats.empty() && now - chats.front() > std::chrono::seconds(10)) chats.pop_front();
+    if (static_cast<int>(chats.size()) >= server.config.chatPerTenSeconds) {
+        server.Refused(name + ": chat too fast");
+        return;
+    }
+    chats.push_back(now);
+    asio::post(r->strand, [r, self = shared_from_this(), text = std::move(text)] { r->Chat(self, text); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Room
+
+void Room::UpdateListing() {
+    int n = 0;
+    for (const auto& s : seats) n += s ? 1 : 0;
+    const bool nowHidden = game && game->Started();
+    std::lock_guard lock(server.zoneMutex);
+    if (removed) return;
+    if (n == 0) {
+        removed = true;
+        server.PushRoomChange(*this, Op::RoomRemoved);
+        auto it = server.rooms.find(name);
+        if (it != server.rooms.end() && it->second.get() == this) server.rooms.erase(it);
+        // The creator may create another.
+        for (const auto& s : server.allSessions)
+            if (s->userId == ownerUserId && s->roomsCreated > 0) --s->roomsCreated;
+        return;
+    }
+    if (n == users && nowHidden == hidden) return;
+    users = n;
+    hidden = nowHidden;
+    server.PushRoomChange(*this, Op::RoomUpdated);
+}
+
+void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator) {
+    const auto fail = [&](const std::string& text) {
+        Value e = Message(creator ? Op::RoomCreateError : Op::RoomJoinError);
+        e.Set("text", text);
+        session->Send(std::move(e));
+    };
+    if (session->gone) {
+        UpdateListing();
+        return;
+    }
+    if (removed) return fail("The room has closed");
+    if (session->room) return fail("Leave the room you are in first");
+    if (!creator && pass != password) {
+        if (server.config.log) server.Log(session->name + ": wrong password for room \"" + name + "\"");
+        return fail("Wrong password");
+    }
+    if (game && game->Started()) return fail("The game is already running");
+    int seat = -1;
+    if (creator) seat = seats[0] ? -1 : 0;
+    else
+        for (int k = 1; k < CAPACITY && seat < 0; ++k)
+            if (!seats[k]) seat = k;
+    if (seat < 0) return fail("The room is full");
+    seats[seat] = session;
+    {
+        std::lock_guard lock(server.zoneMutex);
+        session->room = shared_from_this();
+        session->seat = seat;
+    }
+    if (!game && server.config.games) game = server.config.games(settings, *this);
+    if (game) game->SetPerson(seat, true, session->name);
+    Value joined = Message(Op::RoomJoined);
+    {
+        std::lock_guard lock(server.zoneMutex);
+        joined.Set("room", server.RoomValue(*this));
+    }
+    Value list = Value::MakeList();
+    for (const auto& s : seats)
+        if (s) list.AsList().push_back(s->UserValue());
+    joined.Set("userList", std::move(list));
+    joined.Set("me", session->userId);
+    session->Send(std::move(joined));
+    Value entered = Message(Op::UserEntered);
+    entered.Set("room", id);
+    entered.Set("user", session->UserValue());
+    BroadcastExcept(entered, session.get());
+    UpdateListing();
+    SendTrust();
+}
+
+void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
+    const int seat = session->seat;
+    if (seat < 0 || seat >= CAPACITY || seats[seat] != session) return;
+    seats[seat].reset();
+    Value left = Message(Op::UserLeft);
+    left.Set("room", id);
+    left.Set("user", session->UserValue());
+    {
+        std::lock_guard lock(server.zoneMutex);
+        session->room.reset();
+        session->seat = -1;
+    }
+    Broadcast(left);
+    if (!session->gone) session->Send(left);
+    if (game && toComputer) game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
+    if (seat == 0) {
+        // The creator's rights go to the next person in the room.
+        for (const auto& s : seats)
+            if (s) {
+                ownerUserId = s->userId;
+                break;
+            }
+    }
+    UpdateListing();
+    bool anyone = false;
+    for (const auto& s : seats) anyone = anyone || s;
+    if (!anyone) {
+        Shutdown();
+        return;
+    }
+    CheckTurn();
+}
+
+void Room::BroadcastExcept(const Value& message, const Session* except) {
+    for (const auto& s : seats)
+        if (s && s.get() != except) s->Send(message);
+}
+
+void Room::Extension(std::shared_ptr<Session> session, std::string command, std::string message) {
+    const int seat = session->seat;
+    if (seat < 0 || seats[seat] != session) return;
+    const auto refuse = [&](const std::string& why) {
+        server.Refused("room \"" + name + "\", seat " + std::to_string(seat) + ": " + command + " refused: " + why);
+        // Clients that do not know this command ignore it; headless ones try another answer.
+        Value m = Message(Op::ExtensionResponse);
+        m.Set("cmd", "request_refused");
+        m.Set("room", id);
+        Value params = Value::MakeObject();
+        params.Set("command", command);
+        params.Set("message", message);
+        params.Set("reason", why);
+        m.Set("params", std::move(params));
+        session->Send(std::move(m));
+    };
+    // "message" is the game message's number, a comma and its payload.
+    const auto comma = message.find(',');
+    int number = -1;
+    std::string payload;
+    if (comma != std::string::npos) {
+        const std::string digits = message.substr(0, comma);
+        if (!digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos)
+            number = std::stoi(digits);
+        payload = message.substr(comma + 1);
+    } else if (!message.empty() && message.size() <= 3 && message.find_first_not_of("0123456789") == std::string::npos) {
+        number = std::stoi(message);
+    }
+    static const std::map<std::string, int, std::less<>> COMMANDS = {
+        {"GAME_START", 27}, {"CLIENT_CARD", 52}, {"CLIENT_TRUMPF", 53}, {"RECEIPT", 55},
+        {"SEND_HB", 56},    {"CLIENT_ANSAGE", 57}, {"GAME_STOP", 60},   {"GAME_CONTINUE", 61}};
+    auto it = COMMANDS.find(command);
+    if (it == COMMANDS.end()) return refuse("unknown command");
+    if (number != it->second) return refuse("the message number does not match the command");
+    if (number == 56) return;
+    const bool owner = session->userId == ownerUserId;
+    if (number == 27 || number == 60 || number == 61) {
+        if (!owner) return refuse("only the room's owner may");
+        if (!game) return refuse("this room has no game");
+        if (number == 27) {
+            if (game->Started()) return refuse("the game is running");
+            if (auto why = game->Start()) return refuse(*why);
+            UpdateListing();
+            CheckTurn();
+            Pace();
+            return;
+        }
+        if (!game->Started()) return refuse("the game has not started");
+        if ((number == 60) == stopped) return refuse(stopped ? "the game is stopped already" : "the game is not stopped");
+        stopped = number == 60;
+        Value response = Message(Op::ExtensionResponse);
+        response.Set("cmd", stopped ? "game_stop" : "game_continue");
+        response.Set("room", id);
+        response.Set("params", Value::MakeObject());
+        Broadcast(response);
+        CheckTurn();
+        return;
+    }
+    if (!game || !game->Started()) return refuse("the game has not started");
+    if (number == 55) {
+        game->Request(seat, number, payload);
+        return;
+    }
+    if (stopped) return refuse("the game is stopped");
+    if (auto why = game->Request(seat, number, payload)) return refuse(*why);
+    CheckTurn();
+}
+
+void Room::Chat(std::shared_ptr<Session> session, std::string text) {
+    if (session->seat < 0 || seats[session->seat] != session) return;
+    // The client writes "26," its name, a line feed and the text; the name shown is the one the
+    // server knows.
+    std::string body = text;
+    if (body.rfind("26,", 0) == 0) body = body.substr(3);
+    if (const auto lf = body.find('\n'); lf != std::string::npos) body = body.substr(lf + 1);
+    std::string clean;
+    for (char c : body)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') clean.push_back(c);
+    const std::string shown = session->variables.String("nick").value_or("").empty()
+                                  ? session->name
+                                  : *session->variables.String("nick");
+    Value m = Message(Op::PublicMessageEvent);
+    m.Set("room", id);
+    m.Set("sender", session->UserValue());
+    m.Set("text", "26," + shown + "\n" + clean);
+    Broadcast(m);
+}
+
+void Room::Variables(std::shared_ptr<Session> session, Value changes) {
+    Value changed = Value::MakeList();
+    for (auto& [k, v] : changes.AsObject()) {
+        session->variables.Set(k, v);
+        changed.AsList().push_back(Value(k));
+    }
+    if (session->seat < 0 || seats[session->seat] != session) return;
+    if (game) {
+        const std::string nick = session->variables.String("nick").value_or("");
+        game->SetPerson(session->seat, true, nick.empty() ? session->name : nick);
+    }
+    Value m = Message(Op::UserVariablesUpdated);
+    m.Set("room", id);
+    m.Set("user", session->UserValue());
+    m.Set("changed", std::move(changed));
+    BroadcastExcept(m, session.get());
+    SendTrust();
+}
+
+void Room::SendTrust() {
+    Value trust = Message(Op::ObjectMessage);
+    trust.Set("room", id);
+    Value obj = Value::MakeObject();
+    for (int k = 0; k < CAPACITY; ++k)
+        if (seats[k]) obj.Set(std::to_string(k), DEFAULT_TRUST);
+    trust.Set("object", std::move(obj));
+    Broadcast(trust);
+}
+
+void Room::Resumed(std::shared_ptr<Session> session) {
+    const int seat = session->seat;
+    if (!game || seat < 0 || seats[seat] != session || !game->Started()) return;
+    for (const auto& [number, payload] : game->RestoreFor(seat)) {
+        Value m = Message(Op::ExtensionResponse);
+        m.Set("cmd", "server_message");
+        m.Set("room", id);
+        Value params = Value::MakeObject();
+        params.Set("message_type", number);
+        params.Set("message", payload);
+        m.Set("params", std::move(params));
+        session->Send(std::move(m));
+    }
+}
+
+void Room::SendToSeat(int seat, int messageType, const std::string& message) {
+    Value m = Message(Op::ExtensionResponse);
+    m.Set("cmd", "server_message");
+    m.Set("room", id);
+    Value params = Value::MakeObject();
+    params.Set("message_type", messageType);
+    params.Set("message", message);
+    m.Set("params", std::move(params));
+    if (seat < 0) {
+        Broadcast(m);
+    } else if (seat < CAPACITY && seats[seat]) {
+        seats[seat]->Send(std::move(m));
+    }
+}
+
+void Room::GameFinished(const nlohmann::json& outcome) {
+    ++server.stats.gamesFinished;
+    nlohmann::json line = outcome;
+    line["room"] = name;
+    line["group"] = group;
+    line["finishedAt"] = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    nlohmann::json people = nlohmann::json::array();
+    for (int k = 0; k < CAPACITY; ++k) {
+        nlohmann::json p;
+        p["seat"] = k;
+        if (seats[k]) {
+            p["name"] = seats[k]->name;
+            p["pid"] = seats[k]->pid;
+        } else {
+            p["name"] = nullptr;
+            p["pid"] = 0;
+        }
+        people.push_back(p);
+    }
+    line["people"] = people;
+    if (server.results) server.results->Record(line);
+}
+
+void Room::CheckTurn() {
+    if (!game || !game->Started() || game->Finished() || stopped) {
+        turnTimer.cancel();
+        timedSeat.reset();
+        return;
+    }
+    const auto awaited = game->AwaitedSeat();
+    if (awaited == timedSeat && awaited) return;
+    timedSeat = awaited;
+    turnTimer.cancel();
+    if (!awaited) return;
+    const std::uint64_t generation = ++turnGeneration;
+    const int seat = *awaited;
+    turnTimer.expires_after(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(server.config.timeLimitSeconds + server.config.timeMarginSeconds)));
+    turnTimer.async_wait([self = shared_from_this(), generation, seat](boost::system::error_code e) {
+        if (e || generation != self->turnGeneration || !self->game || self->stopped) return;
+        if (self->game->AwaitedSeat() != seat) return;
+        if (self->server.config.log) self->server.Log("room \"" + self->name + "\": seat " + std::to_string(seat) +
+                                                     " ran out of time; the computer decides");
+        self->timedSeat.reset();
+        self->game->DecideFor(seat);
+        self->CheckTurn();
+    });
+}
+
+void Room::Pace() {
+    if (pacing || !game) return;
+    pacing = true;
+    constexpr double STEP = 0.05;
+    paceTimer.expires_after(std::chrono::milliseconds(50));
+    paceTimer.async_wait([self = shared_from_this(), STEP](boost::system::error_code e) {
+        self->pacing = false;
+        if (e || !self->game || self->removed) return;
+        if (!self->stopped) self->game->Advance(STEP);
+        self->CheckTurn();
+        if (!self->game->Finished()) self->Pace();
+    });
+}
+
+void Room::Shutdown() {
+    turnTimer.cancel();
+    paceTimer.cancel();
+    if (server.stopping) {
+        Value m = Message(Op::AdminMessage);
+        m.Set("room", id);
+        m.Set("text", "The server is shutting down");
+        Broadcast(m);
+    }
+    game.reset();
+    std::lock_guard lock(server.zoneMutex);
+    if (!removed) {
+        removed = true;
+        server.PushRoomChange(*this, Op::RoomRemoved);
+        auto it = server.rooms.find(name);
+        if (it != server.rooms.end() && it->second.get() == this) server.rooms.erase(it);
+        for (const auto& s : server.allSessions)
+            if (s->userId == ownerUserId && s->roomsCreated > 0) --s->roomsCreated;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+GameServer::GameServer(ServerConfig config) : impl(std::make_shared<Impl>(std::move(config))) {}
+
+GameServer::~GameServer() { Stop(); }
+
+bool GameServer::Start(std::string& error) { return impl->Start(error); }
+
+int GameServer::Port() const { return impl->acceptor.is_open() ? impl->acceptor.local_endpoint().port() : 0; }
+
+bool GameServer::UsesTls() const { return impl->tls; }
+
+void GameServer::Stop() {
+    if (impl) impl->Stop();
+}
+
+ServerStats GameServer::Stats() const {
+    ServerStats s;
+    s.connections = static_cast<std::uint64_t>(impl->openConnections.load());
+    {
+        std::lock_guard lock(impl->zoneMutex);
+        s.sessions = impl->allSessions.size();
+        s.rooms = impl->rooms.size();
+    }
+    s.gamesFinished = impl->stats.gamesFinished;
+    s.framesIn = impl->stats.framesIn;
+    s.framesOut = impl->stats.framesOut;
+    s.refused = impl->stats.refused;
+    return s;
+}
+
+}  // namespace varnok::server
