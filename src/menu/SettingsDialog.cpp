@@ -142,7 +142,7 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     AddTabLabel(0, "MyName", {LABEL_A_X, Row(0)}, 250.0f);
     myName = &field(0, "MyName", 0, CONTROL_A_X, CONTROL_A_WIDTH, Keys::NAME_LENGTH);
     AddTabLabel(0, "CardType", {LABEL_A_X, Row(1)}, 250.0f);
-    cardTypeDropdown = &choice(0, "CardTypeDropdown", 1, CONTROL_A_X, CONTROL_A_WIDTH, 2);
+    cardTypeDropdown = &choice(0, "CardTypeDropdown", 1, CONTROL_A_X, CONTROL_A_WIDTH, CARD_TYPES);
     cardTypeDropdown->onChange = [this](int) { OnCardTypeChanged(); };
     AddTabLabel(0, "Language", {LABEL_A_X, Row(2)}, 250.0f);
     languageDropdown = &choice(0, "LanguageDropdown", 2, CONTROL_A_X, CONTROL_A_WIDTH, 4);
@@ -161,10 +161,8 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     }
     userId = &AddTabLabel(0, "UserId", {LABEL_B_X, Row(3)}, 440.0f);
     labelKeys.pop_back();  // filled from the sign-in state, not from a key
-    loginButton = &Add<UiButton>(&TabPanel(0), "LoginButton", Vec2{300.0f, CONTROL_HEIGHT + 6});
-    loginButton->SetPosition({LABEL_B_X + 150.0f, Row(4)});
-    loginButton->SetEnabled(false);
-    loginReason = &AddTabLabel(0, "SignInNotBuilt", {LABEL_B_X, Row(4) - 30.0f}, 440.0f, ERROR_FONT);
+    // No sign-in button until sign-in exists: a button that cannot be pressed only puzzles.
+    loginReason = &AddTabLabel(0, "SignInNotBuilt", {LABEL_B_X, Row(4)}, 440.0f, ERROR_FONT);
     loginReason->SetColor(UiLook::TEXT_DIM);
     AddTabLabel(0, "VersionLabel", {LABEL_B_X, Row(6)}, 440.0f, 16).SetColor(UiLook::TEXT_DIM);
 
@@ -298,12 +296,11 @@ void SettingsDialog::LoadLabels() {
     const int cardType = cardTypeDropdown->Chosen();
     for (int i = 0; i < TRUMPF_FACTORS; ++i)
         trumpfFactorLabels[i]->SetText(texts.Get(std::to_string(cardType) + "_color_" + FACTOR_MODES[i]));
-    for (int i = 0; i < 2; ++i) cardTypeDropdown->OptionLabel(i).SetText(texts.Get(std::to_string(i) + "_cardType"));
+    for (int i = 0; i < CARD_TYPES; ++i) cardTypeDropdown->OptionLabel(i).SetText(texts.Get(std::to_string(i) + "_cardType"));
     for (int i = 0; i < 4; ++i) languageDropdown->OptionLabel(i).SetText(texts.Get(LANGUAGE_LABELS[i]));
     targetTypeDropdown->OptionLabel(0).SetText(texts.Get("points"));
     targetTypeDropdown->OptionLabel(1).SetText(texts.Get("rounds"));
     FitChoices();
-    loginButton->SetText(texts.Get("ContinueWithFacebook"));
     saveButton->SetText(QuestionDialogController::Upper(texts.Get("saveButton")));
     cancelButton->SetText(QuestionDialogController::Upper(texts.Get("cancelButton")));
     // A long translation gets a smaller font rather than running under the switch beside it.
