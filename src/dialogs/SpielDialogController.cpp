@@ -44,7 +44,7 @@ void SpielDialogController::Show() {
     const Spiel* spiel = board.CurrentSpiel();
     std::string trumpf = spiel ? spiel->GetTrumpfColorAsText(board.cardType, context.texts) : "";
     header->SetText(context.Text("round") + " " + std::to_string(board.spiele.size()) + " (" + trumpf + ", " +
-                    std::to_string(spiel ? spiel->trumpfFactor : 1) + "x )");
+                    std::to_string(spiel ? spiel->trumpfFactor : 1) + "x)");
     for (int team = 1; team <= 2; ++team) {
         const int a = team == 1 ? 0 : 1, b = a + 2;
         std::vector<TextElement*>& row = rows[team];

@@ -101,7 +101,7 @@ void TrumpfDialogController::Show() {
                 pass.Hide();
                 prefix = context.Text("Fass") + " - ";
             } else {
-                pass.PictureObject().SetLocalTurn(270.0f);
+                // The same pass sign as at the Schieber table: one sign means one thing.
                 pass.Show();
             }
             noRows->SetActive(activeTrumpfSigns == 0);

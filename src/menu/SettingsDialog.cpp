@@ -173,10 +173,8 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     }
     userId = &AddTabLabel(0, "UserId", {LABEL_B_X, Row(3)}, 440.0f);
     labelKeys.pop_back();  // filled from the sign-in state, not from a key
-    loginButton = &Add<UiButton>(&TabPanel(0), "LoginButton", Vec2{300.0f, CONTROL_HEIGHT + 6});
-    loginButton->SetPosition({LABEL_B_X + 150.0f, Row(4)});
-    loginButton->SetEnabled(false);
-    loginReason = &AddTabLabel(0, "SignInNotBuilt", {LABEL_B_X, Row(4) - 30.0f}, 440.0f, ERROR_FONT);
+    // No sign-in button until sign-in exists: a button that cannot be pressed only puzzles.
+    loginReason = &AddTabLabel(0, "SignInNotBuilt", {LABEL_B_X, Row(4)}, 440.0f, ERROR_FONT);
     loginReason->SetColor(UiLook::TEXT_DIM);
     AddTabLabel(0, "VersionLabel", {LABEL_B_X, Row(6)}, 440.0f, 16).SetColor(UiLook::TEXT_DIM);
 
@@ -315,7 +313,6 @@ void SettingsDialog::LoadLabels() {
     targetTypeDropdown->OptionLabel(0).SetText(texts.Get("points"));
     targetTypeDropdown->OptionLabel(1).SetText(texts.Get("rounds"));
     FitChoices();
-    loginButton->SetText(texts.Get("ContinueWithFacebook"));
     saveButton->SetText(QuestionDialogController::Upper(texts.Get("saveButton")));
     cancelButton->SetText(QuestionDialogController::Upper(texts.Get("cancelButton")));
     // A long translation gets a smaller font rather than running under the switch beside it.

@@ -144,7 +144,6 @@ private:
     bool strongComputerShown = false;
     std::array<TextElement*, 3> smileys{};
     TextElement* userId = nullptr;
-    UiButton* loginButton = nullptr;
     TextElement* loginReason = nullptr;
     UiButton* saveButton = nullptr;
     UiButton* cancelButton = nullptr;

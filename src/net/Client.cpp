@@ -59,6 +59,12 @@ void Client::CreateClient(const std::string& ip) {
                             if (weak.expired() || error == asio::error::operation_aborted) return;
                             connecting.reset();
                             if (error) {
+                                const std::string why = "cannot connect to " + ip + ":" + std::to_string(port) +
+                                                        ": " + error.message();
+                                if (onNoHost && onNoHost(why)) {
+                                    gone = true;
+                                    return;
+                                }
                                 OnError("cannot connect to " + ip + ":" + std::to_string(port) + ": " +
                                         error.message());
                                 OnDisconnected("no connection");
@@ -78,6 +84,15 @@ void Client::OnConnected(asio::ip::tcp::socket socket) {
             OnMessageReceived(message.messageType, message.message);
         },
         [this](GameConnection&, const std::string& reason, bool refused) {
+            if (delivered == 0) {
+                turnedAway = !refused && reason == "the peer closed the connection";
+                const std::string why =
+                    turnedAway ? "the host is full: it closed the connection before saying anything" : reason;
+                if (onNoHost && onNoHost(why)) {
+                    gone = true;
+                    return;
+                }
+            }
             if (refused) OnError(reason);
             OnDisconnected(reason);
         });
@@ -108,6 +123,7 @@ void Client::OnMessageReceived(int messageType, const std::string& message) {
             cardsSent.clear();
         }
     }
+    if (delivered == 0 && onHostHeard) onHostHeard();
     if (deliverTo) deliverTo->ProcessServerRequest(messageType, message);
     else if (gameController) gameController->ProcessServerRequest(messageType, message);
     ++delivered;

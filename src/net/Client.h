@@ -66,6 +66,14 @@ public:
     std::function<void()> onConnected;
     std::function<void(const std::string& reason)> onDisconnected;
     std::function<void(const std::string& text)> onError;
+    // The connection failed, or closed before the host said anything: true drops this client
+    // quietly (no error, no return to the menu), for an owner that tries another host.
+    std::function<bool(const std::string& reason)> onNoHost;
+    // The host's first message has arrived.
+    std::function<void()> onHostHeard;
+
+    // The host closed the connection before it sent anything: a host that is full does so.
+    bool TurnedAway() const { return turnedAway; }
 
 private:
     void OnConnected(asio::ip::tcp::socket socket);
@@ -86,6 +94,7 @@ private:
     // refused (or, in the load test, sent to be refused).
     std::map<std::string, std::chrono::steady_clock::time_point> cardsSent;
     bool gone = false;
+    bool turnedAway = false;
 };
 
 }  // namespace varnok

@@ -2,6 +2,10 @@
 // the seats of the joined devices, and every request checked before the authority sees it.
 #include "net/LanHost.h"
 
+#include <algorithm>
+
+#include <asio/post.hpp>
+
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameController.h"
 #include "wire/GameConnection.h"
@@ -48,6 +52,12 @@ std::string UniqueName(const ScoreBoardModel& board, std::string name, int seat)
     return name;
 }
 
+std::string Seconds(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    if (ms % 1000 != 0) return std::to_string(ms) + " ms";
+    return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+}
+
 }  // namespace
 
 LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions serverOptions)
@@ -59,9 +69,13 @@ LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions
       broadcaster(networkLoop),
       discovery(networkLoop) {
     Debug::LogFormat("Server, class = {}", ++instances);
+    RegisterRequests();
 }
 
-LanHost::~LanHost() { Shutdown(); }
+LanHost::~LanHost() {
+    *alive = false;
+    Shutdown();
+}
 
 int LanHost::Port() const { return listener.IsListening() ? listener.Port() : port; }
 
@@ -146,14 +160,56 @@ void LanHost::CreateClient(const std::string& ip) {
 
 void LanHost::OnReceivedBroadcast(const std::string& fromAddress, const std::string& data) {
     Debug::Log("Received broadcast from: " + fromAddress + " with the data: " + data);
-    if (clientCreated) return;
+    if (!discovery.IsListening()) return;
     auto announcement = DiscoveryAnnouncement::Read(data);
     if (!announcement) return;
     // A table joins a game of its own variant; another variant's host would send it away.
     if (table && announcement->sceneName != table->Options().sceneName) return;
-    discovery.Stop();
-    port = announcement->gamePort;
-    CreateClient(fromAddress);
+    // Anybody can announce: a host that cannot be joined does not end the wait.
+    if (hostsHeard.count(fromAddress + ":" + std::to_string(announcement->gamePort))) return;
+    if (client) {
+        const std::pair<std::string, int> heard{fromAddress, announcement->gamePort};
+        if (std::find(candidates.begin(), candidates.end(), heard) == candidates.end()) candidates.push_back(heard);
+        return;
+    }
+    TryHost(fromAddress, announcement->gamePort);
+}
+
+void LanHost::TryHost(const std::string& address, int gamePort) {
+    const std::string where = address + ":" + std::to_string(gamePort);
+    hostsHeard.insert(where);
+    port = gamePort;
+    CreateClient(address);
+    client->onHostHeard = [this] {
+        discovery.Stop();
+        candidates.clear();
+    };
+    client->onNoHost = [this, where](const std::string& why) {
+        if (!discovery.IsListening()) return false;
+        hostsFailed.push_back(where + " (" + why + ")");
+        Notice("No game at " + where + ": " + why + "; listening on");
+        // Not from inside the client's own callback.
+        asio::post(loop.Context(), [this, weak = std::weak_ptr<bool>(alive)] {
+            if (!weak.expired()) DropCandidate();
+        });
+        return true;
+    };
+}
+
+void LanHost::DropCandidate() {
+    if (!client) return;
+    if (table) {
+        table->SetClientTransport(nullptr);
+        // A host that took the connection had the table say it waits for the players.
+        if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("Connecting...");
+    }
+    if (onClientDropped) onClientDropped(*client);
+    client.reset();
+    clientCreated = false;
+    if (candidates.empty() || !discovery.IsListening()) return;
+    const auto next = candidates.front();
+    candidates.pop_front();
+    TryHost(next.first, next.second);
 }
 
 void LanHost::OnPlayerCountChosen(int players) {
@@ -200,6 +256,15 @@ void LanHost::OnAccepted(asio::ip::tcp::socket socket) {
     if (own) ownConnectionID = id;
     auto connection = GameConnection::Create(std::move(socket), id);
     connections[id] = connection;
+    if (!own) {
+        connection->SetLimits(options.deviceLimits);
+        connection->SetDeadline(options.seatWait, "took no seat within " + Seconds(options.seatWait));
+        connection->onThrottled = [this](GameConnection& from) {
+            Notice("Connection " + std::to_string(from.Id()) + " sends more than " +
+                   std::to_string(static_cast<int>(from.Limits().requestsPerSecond)) +
+                   " requests a second; the rest wait");
+        };
+    }
     connection->Start(
         [this](GameConnection& from, MyNetworkMessage&& message) { OnMessageReceived(from.Id(), message); },
         [this](GameConnection& from, const std::string& reason, bool refused) {
@@ -230,6 +295,7 @@ void LanHost::OnClientConnected(int connectionID) {
 
 void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, bool refused) {
     connections.erase(connectionID);
+    if (answerConnection == connectionID) answerConnection = -1;
     if (refused) {
         ++refusedConnections;
         Notice("Connection " + std::to_string(connectionID) + " closed: " + reason);
@@ -308,95 +374,83 @@ void LanHost::OnMessageReceived(int connectionID, const MyNetworkMessage& reques
 
 void LanHost::HandleRequest(int connectionID, const MyNetworkMessage& request) {
     if (!table || !table->Authority()) return;
-    OfflineGameController& authority = *table->Authority();
-    const int seat = SeatOf(connectionID);
-    const int type = request.messageType;
-    const std::string& payload = request.message;
-    const auto noSeat = [&] { return Refuse(connectionID, type, "the connection holds no seat"); };
-    const auto accepted = [&] {
-        if (onRequest) onRequest(type, payload, seat);
+    sender = Sender{connectionID, SeatOf(connectionID), request.playerNumber, request.messageType, &request.message};
+    const MessageDispatcher::Result result = requests.Dispatch(request.messageType, request.message);
+    if (result.outcome == MessageDispatcher::Outcome::Refused)
+        Refuse(connectionID, request.messageType, result.error);
+    else if (result.outcome == MessageDispatcher::Outcome::Unhandled)
+        Refuse(connectionID, request.messageType, "not a request a device may send");
+    sender = Sender{};
+}
+
+void LanHost::RegisterRequests() {
+    // Refusals are told by Refuse, once.
+    requests.SetReporter({});
+    const auto noSeat = [this] {
+        if (sender.seat >= 0) return false;
+        Refuse(sender.connectionID, sender.type, "the connection holds no seat");
+        return true;
     };
-    switch (static_cast<MessageType>(type)) {
-        case MessageType::ClientCard: {
-            if (seat < 0) return (void)noSeat();
-            auto card = msg::ClientCard::Read(payload);
-            if (!card) return (void)Refuse(connectionID, type, card.Error());
-            if (card->seat != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(card->seat) + " over the connection of seat " +
-                                        std::to_string(seat));
-            if (auto why = authority.CheckClientCard(card->card, seat))
-                return (void)Refuse(connectionID, type, *why);
-            accepted();
-            if (!authority.HandleClientCard(*card)) Refuse(connectionID, type, authority.LastError());
+    const auto otherSeat = [this](int named) {
+        if (named == sender.seat) return false;
+        Refuse(sender.connectionID, sender.type,
+               "names seat " + std::to_string(named) + " over the connection of seat " + std::to_string(sender.seat));
+        return true;
+    };
+    const auto accepted = [this] {
+        if (onRequest) onRequest(sender.type, *sender.payload, sender.seat);
+    };
+    const auto authorityRefused = [this] { Refuse(sender.connectionID, sender.type, table->Authority()->LastError()); };
+    requests.On<msg::ClientCard>([=, this](const msg::ClientCard& card) {
+        if (noSeat() || otherSeat(card.seat)) return;
+        if (!table->Authority()->HandleClientCard(card, accepted)) authorityRefused();
+    });
+    requests.On<msg::ClientTrumpf>([=, this](const msg::ClientTrumpf& trumpf) {
+        if (noSeat() || otherSeat(sender.frameSeat)) return;
+        accepted();
+        if (!table->Authority()->HandleClientTrumpf(trumpf, sender.seat)) authorityRefused();
+    });
+    requests.On<msg::Touch>([=, this](const msg::Touch&) {
+        if (noSeat()) return;
+        if (pendingTouchSeat != sender.seat) {
+            Refuse(sender.connectionID, sender.type, "no touch is awaited from seat " + std::to_string(sender.seat));
             return;
         }
-        case MessageType::ClientTrumpf:
-            if (seat < 0) return (void)noSeat();
-            if (request.playerNumber != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(request.playerNumber) +
-                                        " over the connection of seat " + std::to_string(seat));
-            {
-                auto trumpf = msg::ClientTrumpf::Read(payload);
-                if (!trumpf) return (void)Refuse(connectionID, type, trumpf.Error());
-                accepted();
-                if (!authority.HandleClientTrumpf(*trumpf, seat)) Refuse(connectionID, type, authority.LastError());
-            }
-            return;
-        case MessageType::Touch:
-            if (seat < 0) return (void)noSeat();
-            if (pendingTouchSeat != seat)
-                return (void)Refuse(connectionID, type,
-                                    "no touch is awaited from seat " + std::to_string(seat));
-            pendingTouchSeat = -1;
-            accepted();
-            authority.HandleClientTouch();
-            return;
-        case MessageType::ClientAnsage: {
-            if (seat < 0) return (void)noSeat();
-            auto ansage = msg::ClientAnsage::Read(payload);
-            if (!ansage) return (void)Refuse(connectionID, type, ansage.Error());
-            if (ansage->seat != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(ansage->seat) + " over the connection of seat " +
-                                        std::to_string(seat));
-            accepted();
-            if (!authority.HandleClientAnsage(*ansage)) Refuse(connectionID, type, authority.LastError());
+        pendingTouchSeat = -1;
+        accepted();
+        table->Authority()->HandleClientTouch();
+    });
+    requests.On<msg::ClientAnsage>([=, this](const msg::ClientAnsage& ansage) {
+        if (noSeat() || otherSeat(ansage.seat)) return;
+        accepted();
+        if (!table->Authority()->HandleClientAnsage(ansage)) authorityRefused();
+    });
+    requests.On<msg::MyName>([=, this](const msg::MyName& myName) {
+        if (noSeat() || otherSeat(sender.frameSeat)) return;
+        accepted();
+        ScoreBoardModel& board = table->Board();
+        std::string name = SeatName(myName.name, MAX_NAME_CHARACTERS);
+        // A name of blanks alone would leave the seat unnamed on every board.
+        if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
+        board.SetPlayerName(UniqueName(board, name, sender.seat), sender.seat);
+        ProcessServerRequest(MessageNumber(MessageType::PlayerNames), msg::PlayerNames{board.playerNames}.Compose());
+    });
+    requests.On<msg::TakeSeat>([this](const msg::TakeSeat&) {
+        if (sender.seat >= 0) {
+            Refuse(sender.connectionID, sender.type, "the connection holds a seat already");
             return;
         }
-        case MessageType::MyName: {
-            if (seat < 0) return (void)noSeat();
-            if (request.playerNumber != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(request.playerNumber) +
-                                        " over the connection of seat " + std::to_string(seat));
-            accepted();
-            ScoreBoardModel& board = table->Board();
-            std::string name = SeatName(payload, MAX_NAME_CHARACTERS);
-            // A name of blanks alone would leave the seat unnamed on every board.
-            if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
-            board.SetPlayerName(UniqueName(board, name, seat), seat);
-            ProcessServerRequest(MessageNumber(MessageType::PlayerNames),
-                                 msg::PlayerNames{board.playerNames}.Compose());
+        if (gameStarted) {
+            Refuse(sender.connectionID, sender.type, "the game has started");
+            if (auto it = connections.find(sender.connectionID); it != connections.end())
+                it->second->Close("the game has started, no seat is free");
             return;
         }
-        case MessageType::TakeSeat:
-            if (seat >= 0) return (void)Refuse(connectionID, type, "the connection holds a seat already");
-            if (gameStarted) {
-                Refuse(connectionID, type, "the game has started");
-                if (auto it = connections.find(connectionID); it != connections.end())
-                    it->second->Close("the game has started, no seat is free");
-                return;
-            }
-            TakeSeat(connectionID, request.playerNumber);
-            return;
-        case MessageType::Receipt:
-        case MessageType::Heartbeat:
-            Debug::LogFormat("Server: request {} is not used at the host", type);
-            return;
-        default: Refuse(connectionID, type, "not a request a device may send"); return;
-    }
+        TakeSeat(sender.connectionID, sender.frameSeat);
+    });
+    const auto unused = [this] { Debug::LogFormat("LanHost: request {} is not used at the host", sender.type); };
+    requests.On<msg::Receipt>([=](const msg::Receipt&) { unused(); });
+    requests.On<msg::Heartbeat>([=](const msg::Heartbeat&) { unused(); });
 }
 
 void LanHost::TakeSeat(int connectionID, int seat) {
@@ -409,6 +463,7 @@ void LanHost::TakeSeat(int connectionID, int seat) {
     PlayerController& player = controller.Seat(seat);
     player.playerType = PlayerController::multiClient;
     player.connectionNumber = connectionID;
+    if (auto it = connections.find(connectionID); it != connections.end()) it->second->ClearDeadline();
     SendDataToClient(connectionID, seat);
     ++playerCount;
     Notice("Seat " + std::to_string(seat) + " taken by connection " + std::to_string(connectionID));
@@ -462,6 +517,7 @@ void LanHost::ProcessServerRequest(int messageType, const std::string& message) 
         // stays awaited.
         pendingTouchSeat = -1;
     }
+    WatchAnswer(messageType, message);
     if (onMessage) onMessage(messageType, message);
     if (messageType == MessageNumber(MessageType::CardPlayed) && !cardsInFlight.empty()) {
         auto it = cardsInFlight.find(message);
@@ -480,6 +536,38 @@ void LanHost::ProcessServerRequest(int messageType, const std::string& message) 
     // The host's table shares the authority's model, so it applies each message before the
     // authority goes on, as offline.
     if (table && table->Client().GameMode() == GAME_MODE_HOST) table->ClientInput().ProcessServerRequest(messageType, message);
+}
+
+void LanHost::WatchAnswer(int messageType, const std::string& message) {
+    if (messageType == MessageNumber(MessageType::PlayerNames)) return;
+    if (answerConnection >= 0) {
+        if (auto it = connections.find(answerConnection); it != connections.end()) it->second->ClearDeadline();
+        answerConnection = -1;
+    }
+    std::optional<int> asked;
+    switch (static_cast<MessageType>(messageType)) {
+        case MessageType::AskCard:
+            if (auto m = msg::AskCard::Read(message)) asked = m->seat;
+            break;
+        case MessageType::AskTrumpf:
+            if (auto m = msg::AskTrumpf::Read(message)) asked = m->seat;
+            break;
+        case MessageType::AskAnsage:
+            if (auto m = msg::AskAnsage::Read(message)) asked = m->seat;
+            break;
+        case MessageType::WaitForTouch:
+            if (auto m = msg::WaitForTouch::Read(message)) asked = m->seat;
+            break;
+        default: break;
+    }
+    if (!asked || *asked < 1 || *asked > 3 || !table) return;
+    const PlayerController& player = table->Client().Seat(*asked);
+    if (player.playerType != PlayerController::multiClient) return;
+    auto it = connections.find(player.connectionNumber);
+    if (it == connections.end()) return;
+    answerConnection = player.connectionNumber;
+    it->second->SetDeadline(options.answerTime, "seat " + std::to_string(*asked) + " did not answer within " +
+                                                    Seconds(options.answerTime));
 }
 
 }  // namespace varnok

@@ -8,20 +8,22 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
 #include "authority/GameLink.h"
+#include "authority/MessageDispatcher.h"
 #include "net/Client.h"
 #include "net/DiscoveryBroadcaster.h"
 #include "net/DiscoveryListener.h"
+#include "wire/GameConnection.h"
 #include "wire/GameListener.h"
 #include "wire/MyNetworkMessage.h"
 #include "platform/PreferenceKeys.h"
 
 namespace varnok {
 
-class GameConnection;
 class GameController;
 class NetworkLoop;
 class TableScene;
@@ -32,6 +34,14 @@ struct LanHostOptions {
     std::string bindAddress = "0.0.0.0";
     unsigned short discoveryPort = DiscoveryBroadcaster::DEFAULT_PORT;
     bool broadcast = true;
+    // What a joined device's connection may cost: its request rate (a person sends a few a
+    // second, a computer seat of varnok-tool a few hundred) and its unsent bytes.
+    ConnectionLimits deviceLimits{.requestsPerSecond = 2000, .requestBurst = 500, .maxQueuedBytes = 1u << 20};
+    // A connection that has taken no seat by then is closed: the player chooses one meanwhile.
+    std::chrono::milliseconds seatWait{20000};
+    // A seat asked for a card, trump, announcement or touch that has not answered by then is
+    // handed to the computer: the online allowance (31 s) and time for the network.
+    std::chrono::milliseconds answerTime{45000};
 };
 
 // At the host (game mode 1) it is the authority's outlet: every message goes to every joined
@@ -70,6 +80,8 @@ public:
     int Port() const;
     bool IsListening() const { return listener.IsListening(); }
     bool IsBroadcasting() const { return broadcaster.IsBroadcasting(); }
+    // The hosts a device heard and could not join, each with the reason.
+    const std::vector<std::string>& HostsTried() const { return hostsFailed; }
     bool GameStarted() const { return gameStarted; }
     int OpenConnections() const { return static_cast<int>(connections.size()); }
     // Requests refused and connections refused for what they sent, since the start.
@@ -99,6 +111,9 @@ public:
     std::function<void(int number, const std::string& payload, int seat)> onRequest;
     std::function<void(int number, const std::string& payload)> onMessage;
     std::function<void(Client&)> onClientCreated;
+    // A device that was looking for its host drops a client that reached none (it listens on
+    // for other hosts); the client is destroyed after this.
+    std::function<void(Client&)> onClientDropped;
     // The host's table has all its players (state ReadyToStart).
     std::function<void()> onReady;
 
@@ -109,7 +124,13 @@ private:
     void OnClientDisconnected(int connectionID, const std::string& reason, bool refused);
     void OnMessageReceived(int connectionID, const MyNetworkMessage& message);
     void HandleRequest(int connectionID, const MyNetworkMessage& message);
+    // The devices' requests, each read once by its codec; the handlers take the sender below.
+    void RegisterRequests();
     void OnReceivedBroadcast(const std::string& fromAddress, const std::string& data);
+    // A device connects to one host it heard at a time; one that fails gives way to the next
+    // heard, until a host speaks.
+    void TryHost(const std::string& address, int gamePort);
+    void DropCandidate();
     void OnError(const std::string& event);
 
     void TakeSeat(int connectionID, int seat);
@@ -119,6 +140,9 @@ private:
     bool Refuse(int connectionID, int messageType, const std::string& why);
     void Notice(const std::string& text);
     void CheckReady();
+    // The question a message puts to a device's seat starts its answer time; any other
+    // message but the names ends it.
+    void WatchAnswer(int messageType, const std::string& message);
 
     NetworkLoop& loop;
     TableScene* table;
@@ -132,10 +156,25 @@ private:
     int ownConnectionID = -1;
     bool gameStarted = false;
     int pendingTouchSeat = -1;  // the seat the last message 24 asked, until it is answered
+    int answerConnection = -1;  // the connection whose seat must answer, while its time runs
+    MessageDispatcher requests{MessageDirection::ToAuthority, "LanHost"};
+    // The request being dispatched: its connection, the seat that connection holds (-1: none)
+    // and the seat its frame names.
+    struct Sender {
+        int connectionID = -1;
+        int seat = -1;
+        int frameSeat = -1;
+        int type = 0;
+        const std::string* payload = nullptr;
+    } sender;
     Traffic traffic;
     std::map<std::string, std::chrono::steady_clock::time_point> cardsInFlight;
     int refusedRequests = 0;
     int refusedConnections = 0;
+    std::set<std::string> hostsHeard;  // address:port of each host tried
+    std::deque<std::pair<std::string, int>> candidates;
+    std::vector<std::string> hostsFailed;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 }  // namespace varnok

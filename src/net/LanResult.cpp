@@ -49,14 +49,12 @@ void MessageDigest::Add(int number, const std::string& payload) {
     started = true;
     ended = number == static_cast<int>(MessageType::PartieResult);
     ++count;
-    const auto fold = [this](unsigned char byte) {
-        digest ^= byte;
-        digest *= 1099511628211ull;
-    };
-    for (char c : std::to_string(number)) fold(static_cast<unsigned char>(c));
-    fold(':');
-    for (char c : payload) fold(static_cast<unsigned char>(c));
-    fold('\n');
+    Fnv1a fold(digest);
+    fold.AddBytes(std::to_string(number));
+    fold.AddByte(':');
+    fold.AddBytes(payload);
+    fold.AddByte('\n');
+    digest = fold.Value();
 }
 
 }  // namespace varnok

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fnv1a.h"
+
 namespace varnok {
 
 class TableScene;
@@ -29,7 +31,7 @@ struct LanResult {
 // nothing was lost, added, altered or reordered on the way.
 struct MessageDigest {
     std::uint64_t count = 0;
-    std::uint64_t digest = 14695981039346656037ull;
+    std::uint64_t digest = Fnv1a::OFFSET_BASIS;
     bool started = false;
     bool ended = false;
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Fnv1a.h"
 #include "players/AI.h"
 #include "players/AIDifferenzler.h"
 #include "players/AISituation.h"
@@ -19,17 +20,10 @@
 namespace varnok {
 namespace {
 
-// FNV-1a over whole numbers.
+// The signature over whole numbers.
 struct Fnv {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    void Add(std::int64_t value) {
-        auto bits = static_cast<std::uint64_t>(value);
-        for (int i = 0; i < 8; ++i) {
-            hash ^= bits & 0xFFu;
-            hash *= 0x100000001B3ull;
-            bits >>= 8;
-        }
-    }
+    Fnv1a hash;
+    void Add(std::int64_t value) { hash.AddInt(value); }
 };
 
 struct PlayOutcome {
@@ -316,7 +310,7 @@ DuelResult PlayDuel(const DuelOptions& options, const std::function<void(int, do
                     o.b = p1.teamPoints[1] + p2.teamPoints[0];
                 }
             }
-            o.signature = signature.hash;
+            o.signature = signature.hash.Value();
             std::lock_guard lock(mutex);
             ++done;
             doneA += o.a;
@@ -377,7 +371,7 @@ DuelResult PlayDuel(const DuelOptions& options, const std::function<void(int, do
         result.msPerMoveP99 = moveMs[std::min(moveMs.size() - 1, static_cast<std::size_t>(moveMs.size() * 0.99))];
     }
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(signature.hash));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(signature.hash.Value()));
     result.signature = hex;
     return result;
 }

@@ -322,13 +322,12 @@ SimulationResult RunOnTables(const SimulationOptions& options, const Preferences
     const std::string settingsLine = SettingsLine(SimulationSceneName(options.scene), preferences);
     const GameTableSettings base = TableSettingsOf(options, preferences);
     GameChain chain(options, base, options.firstGame, options.geber);
-    // Counted in long long: the last game may be number INT_MAX itself.
-    const long long lastGame = static_cast<long long>(options.firstGame) + options.games - 1;
     std::string text;
-    for (long long game = options.firstGame; game <= lastGame; ++game) {
+    for (int k = 0; k < options.games; ++k) {
+        const int game = options.firstGame + k;
         text.clear();
         GameSummary summary;
-        const bool ok = chain.Play(static_cast<int>(game), settingsLine, text, summary, result.error);
+        const bool ok = chain.Play(game, settingsLine, text, summary, result.error);
         out << text;
         if (!ok) return result;
         if (options.onGame) options.onGame(summary, chain.Board());
@@ -358,11 +357,10 @@ struct Block {
 
 void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, const std::string& settingsLine,
                Block& block, bool firstBlock) {
-    // Counted from the block's start: its last game may be number INT_MAX itself.
     if (firstBlock) {
         GameChain chain(options, base, options.firstGame, options.geber);
-        for (int i = 0; i < block.count; ++i) {
-            const int game = block.first + i;
+        for (int k = 0; k < block.count; ++k) {
+            const int game = block.first + k;
             std::string text;
             GameSummary summary;
             const bool ok = chain.Play(game, settingsLine, text, summary, block.error[0]);
@@ -379,8 +377,8 @@ void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, 
         chains[start] = std::make_unique<GameChain>(options, base, block.first, start + 1);
     std::array<bool, 2> running{true, true};
     block.merged = block.count;
-    for (int i = 0; i < block.count; ++i) {
-        const int game = block.first + i;
+    for (int k = 0; k < block.count; ++k) {
+        const int game = block.first + k;
         for (int start = 0; start < 2; ++start) {
             if (!running[start]) continue;
             std::string text;
@@ -394,7 +392,7 @@ void PlayBlock(const SimulationOptions& options, const GameTableSettings& base, 
             if (!running[0] && !running[1]) return;
             continue;
         }
-        const int played = game - block.first + 1;
+        const int played = k + 1;
         if (block.merged == block.count &&
             GameChain::NextStart(block.summaries[0].back()) == GameChain::NextStart(block.summaries[1].back())) {
             block.merged = played;
@@ -415,12 +413,11 @@ SimulationResult RunOnTablesInParallel(const SimulationOptions& options, const P
     const int blockGames =
         static_cast<int>(std::max(8LL, (static_cast<long long>(options.games) + jobs * 4 - 1) / (jobs * 4)));
     std::vector<Block> blocks;
-    for (long long first = options.firstGame, left = options.games; left > 0;) {
+    for (int done = 0; done < options.games;) {
         Block block;
-        block.first = static_cast<int>(first);
-        block.count = static_cast<int>(std::min<long long>(blockGames, left));
-        first += block.count;
-        left -= block.count;
+        block.first = options.firstGame + done;
+        block.count = std::min(blockGames, options.games - done);
+        done += block.count;
         blocks.push_back(std::move(block));
     }
     const int total = static_cast<int>(blocks.size());

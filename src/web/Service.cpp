@@ -139,9 +139,10 @@ bool RateLimiter::Allow(const std::string& key, double nowSeconds) {
     if (perSecond <= 0) return true;
     std::lock_guard lock(mutex);
     if (buckets.size() > 100000) buckets.clear();  // a flood of addresses costs memory, not the limit
-    auto [it, fresh] = buckets.try_emplace(key, Bucket{2 * perSecond, nowSeconds});
+    const double burst = std::max(1.0, 2 * perSecond);
+    auto [it, fresh] = buckets.try_emplace(key, Bucket{burst, nowSeconds});
     Bucket& b = it->second;
-    b.tokens = std::min(2 * perSecond, b.tokens + (nowSeconds - b.last) * perSecond);
+    b.tokens = std::min(burst, b.tokens + (nowSeconds - b.last) * perSecond);
     b.last = nowSeconds;
     if (b.tokens < 1) return false;
     b.tokens -= 1;
@@ -153,7 +154,9 @@ Service::Service(Storage& storage, ServiceOptions options)
       options(std::move(options)),
       addressLimiter(this->options.addressRate),
       accountLimiter(this->options.accountWriteRate),
-      signInLimiter(this->options.signInRate) {}
+      signInLimiter(this->options.signInRate),
+      uploadLimiter(this->options.uploadRate),
+      dummyHash(HashPassword(RandomToken(), this->options.passwordCost).value_or("")) {}
 
 std::int64_t Service::Now() const {
     if (options.now) return options.now();
@@ -207,11 +210,19 @@ Response Service::Handle(const Request& request) {
     } catch (const DbError& error) {
         std::cerr << "varnok-web: storage: " << error.what() << "\n";
         return Refuse(503, "storage unavailable");
+    } catch (const std::exception& error) {
+        // Said without the request: it may hold a password or a token.
+        std::cerr << "varnok-web: internal error on " << PathOf(request.target) << ": " << error.what() << "\n";
+        return Refuse(500, "internal error");
     }
 }
 
 Response Service::Properties() {
-    std::ifstream in(options.dataDir / options.propertiesName, std::ios::binary);
+    // Only a regular file is read: a FIFO put there would hold the thread.
+    std::error_code error;
+    const auto path = options.dataDir / options.propertiesName;
+    if (!std::filesystem::is_regular_file(path, error)) return Refuse(404, "no properties document");
+    std::ifstream in(path, std::ios::binary);
     if (!in) return Refuse(404, "no properties document");
     std::ostringstream text;
     text << in.rdbuf();
@@ -356,9 +367,8 @@ Response Service::SignIn(const Request& request) {
     if (!signInLimiter.Allow(request.address, MonotonicSeconds())) return Refuse(429, "too many sign-ins");
     const auto account = storage.FindAccountByLogin(*login);
     // A missing account costs the same hash as a wrong password, so timing tells nothing.
-    static const std::string DUMMY = HashPassword("not a password", PasswordCost::Minimal()).value_or("");
     const bool ok = account ? VerifyPassword(account->passwordHash, *password)
-                            : (VerifyPassword(DUMMY, *password), false);
+                            : (VerifyPassword(dummyHash, *password), false);
     if (!ok) return Refuse(401, "wrong name or password");
     const std::int64_t now = Now();
     const std::string token = RandomToken();
@@ -412,6 +422,7 @@ Response Service::PhotoUpload(const Request& request) {
     if (request.body.size() > options.maxPhotoBytes)
         return Refuse(413, "the picture is over " + std::to_string(options.maxPhotoBytes) + " bytes");
     if (!IsPng(request.body)) return Refuse(400, "not a PNG picture of at most 1024 x 1024");
+    if (!uploadLimiter.Allow(request.address, MonotonicSeconds())) return Refuse(429, "too many uploads");
     if (!accountLimiter.Allow(std::to_string(*caller), MonotonicSeconds())) return Refuse(429, "too many posts");
     const std::string name = std::to_string(*caller) + ".png";
     if (!WriteWhole(options.dataDir / "photos" / name, request.body, false)) return Refuse(503, "cannot store the picture");
@@ -529,6 +540,7 @@ Response Service::LogUpload(const Request& request) {
         return Refuse(413, "the log is over " + std::to_string(options.maxLogBytes) + " bytes");
     if (request.body.empty()) return Refuse(400, "an empty log");
     if (request.body.find('\0') != std::string::npos) return Refuse(400, "the log is not text");
+    if (!uploadLimiter.Allow(request.address, MonotonicSeconds())) return Refuse(429, "too many uploads");
     const auto wall = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
     std::tm tm{};

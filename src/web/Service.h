@@ -43,6 +43,7 @@ struct ServiceOptions {
     double addressRate = 200;
     double accountWriteRate = 20;
     double signInRate = 2;  // registrations and sign-ins per second and address (Argon2id is dear)
+    double uploadRate = 1;  // log and picture uploads per second and address
     int invitationsPerHour = 10;
     std::int64_t invitationSeconds = 600;  // how long an invitation waits for a device
     std::size_t maxLogBytes = 1024 * 1024;
@@ -109,6 +110,8 @@ private:
     RateLimiter addressLimiter;
     RateLimiter accountLimiter;
     RateLimiter signInLimiter;
+    RateLimiter uploadLimiter;
+    std::string dummyHash;  // what a sign-in of an unknown name is checked against
     std::atomic<std::uint32_t> logSequence{0};
 };
 

@@ -1,6 +1,8 @@
 // One TCP connection that carries framed game messages, at the host or on a joined device.
 #include "wire/GameConnection.h"
 
+#include <algorithm>
+
 #include <asio/write.hpp>
 #include <vector>
 
@@ -22,7 +24,11 @@ std::shared_ptr<GameConnection> GameConnection::Create(asio::ip::tcp::socket soc
 }
 
 GameConnection::GameConnection(asio::ip::tcp::socket tcpSocket, int connectionId)
-    : socket(std::move(tcpSocket)), partialTimer(socket.get_executor()), id(connectionId) {
+    : socket(std::move(tcpSocket)),
+      partialTimer(socket.get_executor()),
+      id(connectionId),
+      throttleTimer(socket.get_executor()),
+      deadlineTimer(socket.get_executor()) {
     asio::error_code ignored;
     const auto remote = socket.remote_endpoint(ignored);
     if (!ignored) {
@@ -58,18 +64,84 @@ void GameConnection::ReadMore() {
         }
         std::vector<MyNetworkMessage> messages;
         const bool ok = self->reader.Feed(std::span<const std::uint8_t>(self->readBuffer.data(), n), messages);
-        for (auto& message : messages) {
-            if (!self->open) return;
-            if (self->onMessage) self->onMessage(*self, std::move(message));
-        }
-        if (!self->open) return;
-        if (!ok) {
-            self->Close("refused: " + self->reader.Error(), true);
+        // The messages before a bad frame still count; the stream is refused after them.
+        if (!ok) self->refusal = "refused: " + self->reader.Error();
+        else self->WatchPartialFrame(!messages.empty());
+        for (auto& message : messages) self->inbox.push_back(std::move(message));
+        self->Deliver();
+    });
+}
+
+bool GameConnection::TakeToken() {
+    if (limits.requestsPerSecond <= 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    const double burst = std::max(1.0, limits.requestBurst);
+    tokens = std::min(burst, tokens + std::chrono::duration<double>(now - tokensAt).count() * limits.requestsPerSecond);
+    tokensAt = now;
+    if (tokens < 1.0) return false;
+    tokens -= 1.0;
+    return true;
+}
+
+void GameConnection::Deliver() {
+    while (open && !inbox.empty()) {
+        if (!TakeToken()) {
+            if (++throttled == 1 && onThrottled) onThrottled(*this);
+            // Not read meanwhile: the rest of a frame that waits unread is not late.
+            StopPartialWatch();
+            const auto wait = std::chrono::duration<double>((1.0 - tokens) / limits.requestsPerSecond);
+            throttleTimer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait) +
+                                        std::chrono::microseconds(1));
+            throttleTimer.async_wait([self = shared_from_this()](const asio::error_code& error) {
+                if (error || !self->open) return;
+                self->Deliver();
+            });
             return;
         }
-        self->WatchPartialFrame(!messages.empty());
-        self->ReadMore();
+        MyNetworkMessage message = std::move(inbox.front());
+        inbox.pop_front();
+        if (onMessage) onMessage(*this, std::move(message));
+    }
+    if (!open) return;
+    if (!refusal.empty()) {
+        Close(refusal, true);
+        return;
+    }
+    WatchPartialFrame(false);
+    ReadMore();
+}
+
+void GameConnection::SetLimits(const ConnectionLimits& newLimits) {
+    limits = newLimits;
+    tokens = std::max(1.0, limits.requestBurst);
+    tokensAt = std::chrono::steady_clock::now();
+}
+
+void GameConnection::SetDeadline(std::chrono::milliseconds after, std::string reason) {
+    if (!open) return;
+    deadlineArmed = true;
+    deadlineReason = std::move(reason);
+    const unsigned generation = ++deadlineGeneration;
+    deadlineTimer.expires_after(after);
+    deadlineTimer.async_wait([self = shared_from_this(), generation](const asio::error_code& error) {
+        if (error || !self->open || generation != self->deadlineGeneration) return;
+        self->deadlineArmed = false;
+        self->Close(self->deadlineReason, true);
     });
+}
+
+void GameConnection::ClearDeadline() {
+    if (!deadlineArmed) return;
+    deadlineArmed = false;
+    ++deadlineGeneration;
+    deadlineTimer.cancel();
+}
+
+void GameConnection::StopPartialWatch() {
+    if (!timerArmed) return;
+    timerArmed = false;
+    ++timerGeneration;
+    partialTimer.cancel();
 }
 
 void GameConnection::WatchPartialFrame(bool completedAny) {
@@ -101,7 +173,7 @@ bool GameConnection::Send(const MyNetworkMessage& message) {
     }
     queuedBytes += frame.size();
     queue.push_back(std::move(frame));
-    if (queuedBytes > MAX_QUEUED_BYTES) {
+    if (queuedBytes > limits.maxQueuedBytes) {
         Close("the peer does not read its messages", true);
         return false;
     }
@@ -131,6 +203,10 @@ void GameConnection::Close(const std::string& reason, bool refused) {
     open = false;
     asio::error_code ignored;
     partialTimer.cancel();
+    throttleTimer.cancel();
+    deadlineTimer.cancel();
+    deadlineArmed = false;
+    inbox.clear();
     socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
     queue.clear();

@@ -17,6 +17,18 @@
 
 namespace varnok {
 
+// What one connection may cost its owner. A host sets them for the connections of devices;
+// the defaults limit nothing but the unsent bytes.
+struct ConnectionLimits {
+    // Requests taken per second, and how many may come at once (0: no limit). Past that the
+    // connection is not read until the rate allows, so a flood waits in the peer's own buffers
+    // and nothing it sent is lost.
+    double requestsPerSecond = 0;
+    double requestBurst = 0;
+    // Unsent bytes allowed to pile up for a peer that does not read; then it is closed.
+    std::size_t maxQueuedBytes = 1u << 20;
+};
+
 // Reads whatever arrives into the frame reader and hands out whole messages; a bad frame, a
 // frame left half sent too long, or a peer that stops reading closes it. Closing reports once.
 class GameConnection : public std::enable_shared_from_this<GameConnection> {
@@ -24,9 +36,6 @@ public:
     using MessageHandler = std::function<void(GameConnection&, MyNetworkMessage&&)>;
     // `refused`: we closed it because of what the peer sent (or did not send).
     using CloseHandler = std::function<void(GameConnection&, const std::string& reason, bool refused)>;
-
-    // Unsent bytes allowed to pile up for a peer that does not read.
-    static constexpr std::size_t MAX_QUEUED_BYTES = 8u << 20;
 
     static std::shared_ptr<GameConnection> Create(asio::ip::tcp::socket socket, int id);
     ~GameConnection();
@@ -39,6 +48,19 @@ public:
     void Close(const std::string& reason, bool refused = false);
     // Closes without reporting (the owner is going away).
     void Detach();
+
+    // Takes effect for what arrives from now on.
+    void SetLimits(const ConnectionLimits& limits);
+    const ConnectionLimits& Limits() const { return limits; }
+    // Closes the connection (as refused, with `reason`) unless ClearDeadline comes first; a
+    // later call replaces the earlier deadline.
+    void SetDeadline(std::chrono::milliseconds after, std::string reason);
+    void ClearDeadline();
+    bool HasDeadline() const { return deadlineArmed; }
+    // Times the request rate held the connection back.
+    std::uint64_t Throttled() const { return throttled; }
+    // Called the first time the request rate holds the connection back.
+    std::function<void(GameConnection&)> onThrottled;
 
     int Id() const { return id; }
     bool IsOpen() const { return open; }
@@ -54,6 +76,10 @@ private:
     void ReadMore();
     void WriteMore();
     void WatchPartialFrame(bool completedAny);
+    void StopPartialWatch();
+    // Hands out the messages read so far as the request rate allows; then reads on.
+    void Deliver();
+    bool TakeToken();
 
     asio::ip::tcp::socket socket;
     asio::steady_timer partialTimer;
@@ -66,6 +92,17 @@ private:
     unsigned short remotePort = 0;
     FrameReader reader;
     std::array<std::uint8_t, 4096> readBuffer{};
+    std::deque<MyNetworkMessage> inbox;  // read, not yet handed out (the rest of one read)
+    std::string refusal;                 // the stream was bad after the messages in the inbox
+    ConnectionLimits limits;
+    double tokens = 0;
+    std::chrono::steady_clock::time_point tokensAt{};
+    asio::steady_timer throttleTimer;
+    std::uint64_t throttled = 0;
+    asio::steady_timer deadlineTimer;
+    bool deadlineArmed = false;
+    unsigned deadlineGeneration = 0;
+    std::string deadlineReason;
     std::deque<std::string> queue;
     std::size_t queuedBytes = 0;
     MessageHandler onMessage;

@@ -20,7 +20,7 @@ TEST(CarpetMarksTest, ATrumpMarkAndAnAnnouncerMarkKeepEachOtherUnlessOnOneName) 
         std::string seen;
         for (int r = 0; r < 4; ++r) {
             const Color c = labels.NameLabel(r).GetColor();
-            seen += c == Colors::YELLOW ? 'Y' : c == Colors::RED ? 'R' : c == Colors::WHITE ? 'w' : '?';
+            seen += c == Colors::YELLOW ? 'Y' : c == CarpetLabels::ANNOUNCER_RED ? 'R' : c == Colors::WHITE ? 'w' : '?';
         }
         return seen;
     };
@@ -64,7 +64,7 @@ TEST(CarpetMarksTest, ACoiffeurGameMarksEachRoundsAnnouncerAndTrumpPlayer) {
                 const int trumpf = game.Client().GetRelativePlayer(set->trumpfPlayer);
                 const int announcer = game.Client().GetRelativePlayer(set->announcingPlayer.value_or(-1));
                 for (int r = 0; r < 4; ++r) {
-                    const Color expected = r == trumpf ? Colors::YELLOW : r == announcer ? Colors::RED : Colors::WHITE;
+                    const Color expected = r == trumpf ? Colors::YELLOW : r == announcer ? CarpetLabels::ANNOUNCER_RED : Colors::WHITE;
                     EXPECT_EQ(labels.NameLabel(r).GetColor(), expected) << "round " << checked << " label " << r;
                 }
                 apart += trumpf != announcer;

@@ -678,5 +678,19 @@ TEST_F(KeptGameTest, NewGameForgetsTheKeptGame) {
     EXPECT_EQ(menu->scenes->SceneName(), "MenuScene");
 }
 
+// Asked for at a start that named a table (--variant), "new game" forgets the kept game and opens
+// that table.
+TEST_F(KeptGameTest, NewGameAtAStartForATableOpensThatTable) {
+    test::MenuWindow& window = Open("MenuScene", file);
+    window.scenes->OfferResume(*SavedGame::Read(file, nullptr), std::string("CoiffeurScene"));
+    window.Settle();
+    ConfirmDialog& question = window.Controller().ResumeQuestion();
+    ASSERT_TRUE(question.Popup().IsSettledOpen());
+    window.Click(question.NoButton());
+    for (int i = 0; i < 200 && window.scenes->SceneName() != "CoiffeurScene"; ++i) window.Frames(1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(window.scenes->SceneName(), "CoiffeurScene");
+}
+
 }  // namespace
 }  // namespace varnok

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -44,6 +46,25 @@ public:
         std::string frame;
         return FrameReader::AppendFrame(frame, {type, text, seat}) && SendBytes(frame);
     }
+    // Sends `bytes` again and again, without reading, until `stop` is set or the other end
+    // closes; each copy goes out whole, so the frames stay intact. The copies sent.
+    std::uint64_t FloodUntil(const std::string& bytes, const std::atomic<bool>& stop) {
+        std::uint64_t copies = 0;
+        while (fd >= 0 && !stop) {
+            std::size_t sent = 0;
+            while (sent < bytes.size() && !stop) {
+                pollfd p{fd, POLLOUT, 0};
+                if (poll(&p, 1, 50) <= 0) continue;
+                const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+                if (n <= 0) return copies;
+                sent += static_cast<std::size_t>(n);
+            }
+            ++copies;
+        }
+        return copies;
+    }
+
     // The first message of `type` (and payload, when given) that arrived or arrives within
     // `timeout`; the others stay for later calls, in their order.
     std::optional<MyNetworkMessage> Await(int type, std::chrono::milliseconds timeout,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -98,7 +99,8 @@ TEST(SimulateTest, OneSeedRepeatsTheWholeRun) {
 }
 
 TEST(SimulateTest, TheClocksStepDoesNotChangeThePlay) {
-    // The simulation's coarse clock against the window's frames: the same messages.
+    // The simulation's coarse clock against the window's frames, and the table scene against
+    // the table without one: the same messages.
     for (const char* scene : {"schieber", "coiffeur", "differenzler"}) {
         SimulationOptions options;
         options.scene = scene;
@@ -106,12 +108,55 @@ TEST(SimulateTest, TheClocksStepDoesNotChangeThePlay) {
         options.games = 2;
         options.seed = 3;
         options.log = true;
-        std::string coarse, fine;
+        options.onTableScene = true;
+        std::string coarse, fine, withoutScene;
         ASSERT_TRUE(Simulate(options, &coarse).ok) << scene;
         options.frameSeconds = 0.02;
         ASSERT_TRUE(Simulate(options, &fine).ok) << scene;
+        options.onTableScene = false;
+        ASSERT_TRUE(Simulate(options, &withoutScene).ok) << scene;
         EXPECT_GT(Lines(coarse).size(), 100u) << scene;
         EXPECT_EQ(coarse, fine) << scene;
+        EXPECT_EQ(coarse, withoutScene) << scene;
+    }
+}
+
+TEST(SimulateTest, ManyThreadsPrintWhatOneThreadPrints) {
+    // Enough games for several blocks per thread, so later blocks start from both possible
+    // dealers; a replayed start too.
+    struct Case {
+        const char* scene;
+        bool log;
+        int firstGame;
+        std::optional<int> geber;
+        int games;
+    };
+    for (const Case& c : {Case{"schieber", false, 1, std::nullopt, 120}, Case{"coiffeur", false, 1, std::nullopt, 40},
+                          Case{"differenzler", false, 1, std::nullopt, 60}, Case{"schieber", true, 1, std::nullopt, 40},
+                          Case{"schieber", false, 7, 2, 50}}) {
+        SCOPED_TRACE(std::string(c.scene) + (c.log ? " --log" : "") + " from game " + std::to_string(c.firstGame));
+        SimulationOptions options;
+        options.scene = c.scene;
+        options.seed = 17;
+        options.games = c.games;
+        options.firstGame = c.firstGame;
+        options.geber = c.geber;
+        options.log = c.log;
+        options.keepSummaries = true;
+        std::string one;
+        const SimulationResult single = Simulate(options, &one);
+        ASSERT_TRUE(single.ok) << single.error;
+        for (int jobs : {2, 5}) {
+            options.jobs = jobs;
+            std::string many;
+            const SimulationResult parallel = Simulate(options, &many);
+            ASSERT_TRUE(parallel.ok) << parallel.error;
+            EXPECT_EQ(many, one) << jobs << " threads";
+            EXPECT_EQ(parallel.played, c.games);
+            ASSERT_EQ(parallel.games.size(), single.games.size());
+            for (std::size_t k = 0; k < single.games.size(); ++k)
+                EXPECT_EQ(parallel.games[k].ToJson(), single.games[k].ToJson());
+        }
     }
 }
 
@@ -367,6 +412,13 @@ TEST(SimulateToolTest, RefusesBadArgumentsWithStatus2) {
     EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --game 2147483647 --geber 0", out, err), 0)
         << err;
     EXPECT_EQ(Lines(out).size(), 1u) << out;
+    EXPECT_NE(out.find("\"game\":2147483647"), std::string::npos) << out;
+    // So are the last games of a run on threads, in blocks up to the largest number.
+    EXPECT_EQ(RunTool("simulate --scene differenzler --set TargetGames=2 --game 2147483630 --games 18 --geber 0 --jobs 4",
+                      out, err),
+              0)
+        << err;
+    EXPECT_EQ(Lines(out).size(), 18u) << out;
     EXPECT_NE(out.find("\"game\":2147483647"), std::string::npos) << out;
 }
 

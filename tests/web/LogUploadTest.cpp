@@ -1,4 +1,5 @@
 // Uploaded game logs land under logs/yyyyMMdd/Log<time>.txt in the data folder, whole or not at all.
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -38,6 +39,20 @@ TEST_P(LogUpload, OversizedEmptyOrBinaryLogsAreRefused) {
     EXPECT_EQ(PostRaw("/api/log", std::string("a\0b", 3)).status, 400);
     EXPECT_FALSE(std::filesystem::exists(folder / "logs"));
     EXPECT_EQ(PostRaw("/api/log", std::string(options.maxLogBytes, 'x')).status, 201);
+}
+
+TEST_P(LogUpload, UploadsAreRateLimitedPerAddress) {
+    options.uploadRate = 1;  // a burst of two
+    Reopen();
+    std::vector<int> statuses;
+    for (int i = 0; i < 4; ++i) statuses.push_back(PostRaw("/api/log", "line " + std::to_string(i)).status);
+    EXPECT_EQ(statuses[0], 201);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 4 - std::count(statuses.begin(), statuses.end(), 201));
+    EXPECT_GE(std::count(statuses.begin(), statuses.end(), 429), 1);
+    std::size_t stored = 0;
+    for (const auto& day : std::filesystem::directory_iterator(folder / "logs"))
+        stored += std::distance(std::filesystem::directory_iterator(day), std::filesystem::directory_iterator());
+    EXPECT_EQ(stored, static_cast<std::size_t>(std::count(statuses.begin(), statuses.end(), 201)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LogUpload, testing::Values(web::Engine::Sqlite), EngineName);

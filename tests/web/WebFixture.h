@@ -67,6 +67,7 @@ protected:
         options.addressRate = 0;
         options.accountWriteRate = 0;
         options.signInRate = 0;
+        options.uploadRate = 0;
         service = std::make_unique<web::Service>(*storage, options);
     }
     void TearDown() override {

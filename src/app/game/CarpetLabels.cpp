@@ -117,7 +117,7 @@ void CarpetLabels::ShowTrumpfPlayer(int screenPosition) {
 
 void CarpetLabels::ShowCoiffeurAnsagePlayer(int screenPosition) {
     headlessCarpet.ShowCoiffeurAnsagePlayer(screenPosition);
-    Mark(screenPosition, Colors::RED);
+    Mark(screenPosition, ANNOUNCER_RED);
 }
 
 void CarpetLabels::ShowStichPointsCounter() {

@@ -28,6 +28,8 @@ class Tweens;
 class CarpetLabels : public CarpetDisplay, public StateLine {
 public:
     static constexpr int NAME_FONT_SIZE = 30;
+    // The Coiffeur announcer's red, light enough to read on the felt (pure red was not).
+    static constexpr Color ANNOUNCER_RED = Color::FromBytes(255, 150, 140);
     static constexpr int STATE_FONT_SIZE = 28;
     static constexpr float CHARACTER_SIZE = 0.1f;  // a font pixel is 0.01 world units
     static constexpr float EDGE_INSET = 0.3f;       // a name's middle from the carpet's edge

@@ -71,12 +71,15 @@ LanTable::LanTable(TableScene& tableScene, FrameLoop& loop, const LanOptions& la
     };
     server->onClientCreated = [this, report](Client& client) {
         client.onError = report;
-        client.onDisconnected = [this](const std::string&) { connectionLost = true; };
-        client.onConnected = [this] {
-            connected = true;
-            hostWait.Cancel();
+        client.onDisconnected = [this, &client](const std::string&) {
+            connectionLost = true;
+            turnedAway = client.TurnedAway();
         };
+        // The wait runs on until a host is reached for good: a client that reached none is
+        // dropped while the table listens for other hosts.
+        client.onConnected = [this] { connected = true; };
     };
+    server->onClientDropped = [this](Client&) { connected = false; };
     server->onNotice = [report](const std::string& text) {
         if (text.rfind("Network Error: ", 0) == 0 || text.rfind("No server created", 0) == 0) report(text);
     };
@@ -149,6 +152,7 @@ void LanTable::GiveUpWaiting() {
 std::string LanTable::LeaveNotice() const {
     if (!gaveUp.empty()) return gaveUp;
     // The technical line keeps the address and the system's reason.
+    if (!options.host && turnedAway) return Text("hostFull");
     if (!options.host && !connected && connectionLost)
         return Text("hostUnreachable") + (lastError.empty() ? std::string() : "\n" + lastError);
     if (!lastError.empty()) return lastError;

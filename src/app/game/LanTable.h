@@ -68,6 +68,7 @@ private:
     const Localisation* texts;
     std::string lastError;
     bool connectionLost = false;
+    bool turnedAway = false;  // the host closed the connection before it said anything
     bool connected = false;
     std::string gaveUp;
     Routine hostWait;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/tool/Subcommands.h"
+#include "platform/Fnv1a.h"
 #include "platform/CommandLine.h"
 #include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
@@ -23,7 +24,8 @@ namespace varnok::tool {
 namespace {
 
 constexpr const char* USAGE =
-    "bench [--schieber N] [--coiffeur N] [--differenzler N] [--seed S] [--animation-speed F]";
+    "bench [--schieber N] [--coiffeur N] [--differenzler N] [--seed S] [--animation-speed F]   "
+    "(--animation-speed: through the table scene, its cards that many times faster than in the window)";
 
 constexpr int DEFAULT_SCHIEBER = 200;
 constexpr int DEFAULT_COIFFEUR = 50;
@@ -40,29 +42,18 @@ int Refuse(const std::string& message) {
     return 2;
 }
 
-// FNV-1a, 64 bits, over whole numbers written as 8 little-endian bytes.
+// Whole numbers, each as 8 little-endian bytes; a text as its length and then each character.
 class Signature {
   public:
-    void Add(std::int64_t value) {
-        auto bits = static_cast<std::uint64_t>(value);
-        for (int i = 0; i < 8; ++i) {
-            hash ^= bits & 0xFFu;
-            hash *= 0x100000001B3ull;
-            bits >>= 8;
-        }
-    }
+    void Add(std::int64_t value) { hash.AddInt(value); }
     void Add(std::string_view text) {
         Add(static_cast<std::int64_t>(text.size()));
         for (char c : text) Add(static_cast<unsigned char>(c));
     }
-    std::string Hex() const {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-        return text;
-    }
+    std::string Hex() const { return hash.Hex(); }
 
   private:
-    std::uint64_t hash = 0xCBF29CE484222325ull;
+    Fnv1a hash;
 };
 
 // What was played: the game's result, and each round's trump and tricks card by card.
@@ -160,6 +151,8 @@ int RunBench(int argc, char** argv) {
         options.settings = variant.settings;
         options.seed = seed;
         options.animationSpeed = static_cast<float>(animationSpeed);
+        // The tables play without a scene; an animation speed asks for the table scene.
+        options.onTableScene = flags.Given("--animation-speed");
         options.games = variant.games;
         options.summaries = false;
         options.keepSummaries = false;

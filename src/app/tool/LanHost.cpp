@@ -30,7 +30,8 @@ namespace {
 constexpr const char* USAGE =
     "host [--scene schieber|coiffeur|differenzler] [--set KEY=VALUE]... [--players N] [--port P] "
     "[--seed S] [--log] [--name NAME] [--bind ADDRESS] [--discovery-port P] [--no-broadcast] "
-    "[--timeout SECONDS] [--frame-timeout MS] [--stats] [--die-on deal|round]";
+    "[--timeout SECONDS] [--frame-timeout MS] [--seat-wait SECONDS] [--answer-time SECONDS] [--stats] "
+    "[--die-on deal|round]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool host: " << message << "\n";
@@ -57,7 +58,7 @@ int RunHost(int argc, char** argv) {
     bool stats = false;
     std::string dieOn;
     bool help = false;
-    int discovery = 0, timeout = 0, frameTimeout = 0;
+    int discovery = 0, timeout = 0, frameTimeout = 0, seatWait = 0, answerTime = 0;
     FlagTable flags;
     flags.Switch("--log", &log)
         .Switch("--no-broadcast", &serverOptions.broadcast, false)
@@ -74,6 +75,8 @@ int RunHost(int argc, char** argv) {
         .Text("--name", &name)
         .Text("--bind", &serverOptions.bindAddress, "--bind needs an address")
         .Number("--timeout", &timeout, 1, INT_MAX, "--timeout needs a whole number of seconds, at least 1")
+        .Number("--seat-wait", &seatWait, 1, 3600, "--seat-wait needs a whole number of seconds from 1 to 3600")
+        .Number("--answer-time", &answerTime, 1, 3600, "--answer-time needs a whole number of seconds from 1 to 3600")
         .Switch("--stats", &stats)
         .Number("--frame-timeout", &frameTimeout, 1, INT_MAX,
                 "--frame-timeout needs a whole number of milliseconds, at least 1")
@@ -100,6 +103,8 @@ int RunHost(int argc, char** argv) {
             return Refuse("--set " + setting.substr(0, setting.find('=')) + " is given twice");
     if (discovery) serverOptions.discoveryPort = static_cast<unsigned short>(discovery);
     if (timeout) timeoutSeconds = timeout;
+    if (seatWait) serverOptions.seatWait = std::chrono::seconds(seatWait);
+    if (answerTime) serverOptions.answerTime = std::chrono::seconds(answerTime);
     if (frameTimeout) GameConnection::SetPartialFrameTimeout(std::chrono::milliseconds(frameTimeout));
     const std::string sceneName = SimulationSceneName(scene);
     if (sceneName.empty()) return Refuse("unknown scene \"" + scene + "\" (schieber, coiffeur or differenzler)");

@@ -36,6 +36,12 @@ constexpr const char* USAGE =
     "join [ADDRESS] [--port P] [--seat K] [--name NAME] [--discovery-port P] [--timeout SECONDS] "
     "[--wait SECONDS] [--pass] [--flood N] [--die-on card|trumpf|schieben|ansage|round|touch]";
 
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
+}
+
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool join: " << message << "\n";
     return 2;
@@ -263,6 +269,10 @@ int RunJoin(int argc, char** argv) {
     } else {
         discovery = std::make_unique<LanHost>(network, nullptr, finder);
         discovery->onClientCreated = wire;
+        discovery->onClientDropped = [&](Client&) {
+            session.client = nullptr;
+            connected = false;
+        };
         discovery->onNotice = [](const std::string& text) { std::cerr << "varnok-tool join: " << text << "\n"; };
         discovery->StartJoin();
         std::cerr << "varnok-tool join: looking for a host on UDP port " << finder.discoveryPort << "\n";
@@ -281,11 +291,15 @@ int RunJoin(int argc, char** argv) {
                 " within " + std::to_string(waitSeconds) + (waitSeconds == 1 ? " second" : " seconds");
             const std::string why =
                 !session.failure.empty() ? session.failure
+                : gaveUp && !session.client && discovery && !discovery->HostsTried().empty()
+                    ? "no host could be joined" + wait + ": " + Joined(discovery->HostsTried())
                 : gaveUp && !session.client
                     ? "no host found: nothing announced on UDP port " + std::to_string(finder.discoveryPort) + wait
                 : gaveUp ? "the host did not answer" + wait
                 : disconnected && !connected
                     ? "cannot reach the host (" + (lastError.empty() ? lost : lastError) + ")"
+                : disconnected && session.client && session.client->TurnedAway()
+                    ? "the host is full: it closed the connection before saying anything"
                 : disconnected ? "the host went away (" + lost + ")"
                                : "the table returned to the menu";
             nlohmann::ordered_json out;

@@ -23,9 +23,10 @@ constexpr const char* USAGE =
     "usage: varnok-web [--port P] [--bind ADDRESS] [--data-dir DIR] [--database sqlite:PATH|postgresql://...]\n"
     "                  [--cert FILE --key FILE] [--threads N] [--token-key-file FILE] [--service-key-file FILE]\n"
     "                  [--properties-name NAME] [--rate-per-address R] [--rate-per-account R] [--rate-sign-in R]\n"
+    "                  [--rate-upload R]\n"
     "                  [--argon-ops N] [--argon-mem-mib M]\n"
     "Rates are requests per second (0: no limit): any request per address (200), writes per account (20),\n"
-    "registrations and sign-ins per address (2).\n"
+    "registrations and sign-ins per address (2), log and picture uploads per address (1).\n"
     "Serves on 127.0.0.1:8080 by default; without --cert and --key only on the loopback.\n"
     "The data folder (default ./varnok-web-data) holds the SQLite database, the properties document\n"
     "(properties.json, served as /android/NAME), pictures and uploaded logs.\n"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
             else if (arg == "--rate-per-address") service.addressRate = static_cast<double>(number(0, 1000000));
             else if (arg == "--rate-per-account") service.accountWriteRate = static_cast<double>(number(0, 1000000));
             else if (arg == "--rate-sign-in") service.signInRate = static_cast<double>(number(0, 1000000));
+            else if (arg == "--rate-upload") service.uploadRate = static_cast<double>(number(0, 1000000));
             else if (arg == "--argon-ops") argonOps = number(1, 100);
             else if (arg == "--argon-mem-mib") argonMib = number(1, 4096);
             else return Fail("unknown option " + std::string(arg) + " (see --help)");
