@@ -251,7 +251,9 @@ std::string Court(int suit, int rank) {
     std::string s = Format(R"~(<rect x="30" y="9" width="84" height="206" rx="4" fill="{}"/>)~", look.panel);
     const std::string clipId = Format("clip_court_{}_{}", suit, rank);
     s += Format(R"~(<clipPath id="{}"><rect x="30" y="9" width="84" height="103.5"/></clipPath>)~", clipId);
-    const std::string clipped = Format(R"~(<g clip-path="url(#{})">{}</g>)~", clipId, half);
+    // Drawn a little larger about the centre, so the figure fills its half of the panel.
+    const std::string clipped = Format(
+        R"~(<g clip-path="url(#{})"><g transform="translate(72 112) scale(1.1) translate(-72 -112)">{}</g></g>)~", clipId, half);
     s += clipped + Format(R"~(<g transform="rotate(180 {} {})">{}</g>)~", W / 2, MID_Y, clipped);
     s += R"~(<path d="M30,112 H114" stroke="#8a8478" stroke-width="0.8"/>)~"
          R"~(<rect x="30" y="9" width="84" height="206" rx="4" fill="none" stroke="#555048" stroke-width="1.2"/>)~";
