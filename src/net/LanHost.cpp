@@ -198,7 +198,11 @@ void LanHost::TryHost(const std::string& address, int gamePort) {
 
 void LanHost::DropCandidate() {
     if (!client) return;
-    if (table) table->SetClientTransport(nullptr);
+    if (table) {
+        table->SetClientTransport(nullptr);
+        // A host that took the connection had the table say it waits for the players.
+        if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("Connecting...");
+    }
     if (onClientDropped) onClientDropped(*client);
     client.reset();
     clientCreated = false;
