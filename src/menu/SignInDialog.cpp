@@ -1,0 +1,181 @@
+#include "menu/SignInDialog.h"
+
+#include "dialogs/MessageBoxController.h"
+#include "dialogs/QuestionDialogController.h"
+#include "menu/FirebaseAuthController.h"
+#include "platform/Localisation.h"
+#include "platform/PreferenceKeys.h"
+#include "platform/Preferences.h"
+#include "scene/TextElement.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
+#include "ui/UiPopup.h"
+#include "ui/UiTextField.h"
+
+namespace varnok {
+
+namespace {
+
+constexpr float ROOM = SignInDialog::WIDTH - 2 * UiLook::PADDING;
+constexpr float LABEL_ROOM = 230.0f;
+constexpr float FIELD_WIDTH = ROOM - LABEL_ROOM - 20.0f;
+constexpr float FIELD_HEIGHT = 48.0f;
+constexpr float BUTTON_WIDTH = 215.0f;
+
+// The password is shown as dots; what was typed stays in the field.
+class HiddenField : public UiTextField {
+public:
+    using UiTextField::UiTextField;
+    void Refresh() override {
+        UiTextField::Refresh();
+        std::string dots;
+        for (std::size_t i = 0; i < Length(); ++i) dots += "\xE2\x80\xA2";  // •
+        TextObject().SetText(dots);
+    }
+};
+
+void Visible(UiWidget& widget, bool on) {
+    if (on) widget.Show();
+    else widget.Hide();
+}
+
+}  // namespace
+
+SignInDialog::SignInDialog(UiLayer& uiLayer, FirebaseAuthController& controller, Preferences& prefs,
+                           const Localisation& localisation)
+    : DialogPanel(uiLayer, "SignInDialog", {WIDTH, HEIGHT}, {0.0f, 0.0f}, true),
+      auth(controller),
+      preferences(prefs),
+      texts(localisation) {
+    const float top = HEIGHT / 2 - UiLook::PADDING - UiLook::TITLE_FONT;
+    note = &AddLabel("Note", {0.0f, top - 50.0f}, ROOM, UiLook::SMALL_FONT);
+    note->SetColor(UiLook::TEXT_DIM);
+    const float labelX = -ROOM / 2;
+    const float fieldX = -ROOM / 2 + LABEL_ROOM + 20.0f + FIELD_WIDTH / 2;
+    std::array<std::unique_ptr<UiTextField>*, 3> fields = {&loginField, &mailField, &passwordField};
+    const char* names[] = {"LoginField", "MailField", "PasswordField"};
+    for (int i = 0; i < 3; ++i) {
+        const float y = top - 130.0f - 70.0f * i;
+        fieldLabels[i] = &AddLabel("FieldLabel", {labelX, y}, LABEL_ROOM, UiLook::BODY_FONT, TextAlignment::Left);
+        if (i == 2)
+            *fields[i] = std::make_unique<HiddenField>(layer, &popup->Content(), names[i], Vec2{FIELD_WIDTH, FIELD_HEIGHT},
+                                                       PASSWORD_LENGTH);
+        else
+            *fields[i] = std::make_unique<UiTextField>(layer, &popup->Content(), names[i],
+                                                       Vec2{FIELD_WIDTH, FIELD_HEIGHT}, FIELD_LENGTH);
+        (*fields[i])->SetPosition({fieldX, y});
+    }
+    passwordField->onSubmit = [this](const std::string&) { OnSignInClicked(); };
+    account = &AddLabel("Account", {0.0f, top - 160.0f}, ROOM, UiLook::BODY_FONT);
+    statusLine = &AddLabel("StatusLine", {0.0f, top - 340.0f}, ROOM, UiLook::SMALL_FONT);
+    statusLine->SetColor(UiLook::HIGHLIGHT);
+    const float y = -HEIGHT / 2 + UiLook::PADDING + UiLook::BUTTON_HEIGHT / 2;
+    signInButton = &AddButton("SignInButton", {-(BUTTON_WIDTH + 20.0f), y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
+    registerButton = &AddButton("RegisterButton", {0.0f, y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
+    signOutButton = &AddButton("SignOutButton", {-(BUTTON_WIDTH + 20.0f), y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
+    closeButton = &AddButton("CloseButton", {BUTTON_WIDTH + 20.0f, y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
+    signInButton->onClick = [this](UiButton&) { OnSignInClicked(); };
+    registerButton->onClick = [this](UiButton&) { OnRegisterClicked(); };
+    signOutButton->onClick = [this](UiButton&) { OnSignOutClicked(); };
+    closeButton->onClick = [this](UiButton&) { Hide(); };
+    popup->onCancel = [this] { Hide(); };
+    popup->HideNow();
+}
+
+SignInDialog::~SignInDialog() {
+    passwordField.reset();
+    mailField.reset();
+    loginField.reset();
+}
+
+void SignInDialog::Show() {
+    header->SetText(QuestionDialogController::Upper(texts.Get("signInTitle")));
+    loginField->SetText("");
+    mailField->SetText("");
+    passwordField->SetText("");
+    statusLine->SetText("");
+    Fill();
+    if (!popup->IsShown()) popup->Open();
+    if (!auth.SignedIn()) layer.Focus(loginField.get());
+}
+
+void SignInDialog::Fill() {
+    const bool in = auth.SignedIn();
+    note->SetText(MessageBoxController::Wrap(texts.Get(in ? "signInSignedInNote" : "signInNote"), UiLook::SMALL_FONT, ROOM));
+    const char* labelKeys[] = {"signInLogin", "signInMail", "signInPassword"};
+    for (int i = 0; i < 3; ++i) {
+        fieldLabels[i]->SetText(texts.Get(labelKeys[i]));
+        fieldLabels[i]->SetActive(!in);
+    }
+    for (UiWidget* w : {static_cast<UiWidget*>(loginField.get()), static_cast<UiWidget*>(mailField.get()),
+                        static_cast<UiWidget*>(passwordField.get())})
+        Visible(*w, !in);
+    std::string who = preferences.Get(Keys::LOGIN_NAME);
+    const std::string mail = preferences.Get(Keys::LOGIN_MAIL);
+    if (!mail.empty()) who += " (" + mail + ")";
+    account->SetText(in ? QuestionDialogController::Upper(texts.Get("signedInAs")) + "\n" + who : "");
+    account->SetActive(in);
+    signInButton->SetText(texts.Get("signInButtonText"));
+    registerButton->SetText(texts.Get("registerButton"));
+    signOutButton->SetText(texts.Get("signOutButton"));
+    closeButton->SetText(texts.Get("closeButton"));
+    Visible(*signInButton, !in);
+    Visible(*registerButton, !in);
+    Visible(*signOutButton, in);
+    for (UiButton* b : {signInButton, registerButton, signOutButton}) b->SetEnabled(!busy);
+    FitLabels();
+}
+
+void SignInDialog::Hide() {
+    if (popup->IsShown()) popup->Close();
+}
+
+void SignInDialog::Working() {
+    busy = true;
+    statusLine->SetText(texts.Get("signInWorking"));
+    Fill();
+}
+
+void SignInDialog::Answered(bool ok, const std::string& error) {
+    busy = false;
+    passwordField->SetText("");
+    Fill();
+    statusLine->SetText(ok ? std::string() : MessageBoxController::Wrap(error, UiLook::SMALL_FONT, ROOM));
+    if (ok) Hide();
+}
+
+void SignInDialog::OnSignInClicked() {
+    if (busy || auth.SignedIn()) return;
+    if (loginField->Text().empty() || passwordField->Text().empty()) {
+        statusLine->SetText(texts.Get("signInMissing"));
+        return;
+    }
+    Working();
+    const std::weak_ptr<int> alive = life;
+    auth.SignIn(loginField->Text(), passwordField->Text(), [this, alive](bool ok, const std::string& error) {
+        if (alive.lock()) Answered(ok, error);
+    });
+}
+
+void SignInDialog::OnRegisterClicked() {
+    if (busy || auth.SignedIn()) return;
+    if (loginField->Text().empty() || mailField->Text().empty() || passwordField->Text().empty()) {
+        statusLine->SetText(texts.Get("registerMissing"));
+        return;
+    }
+    Working();
+    const std::weak_ptr<int> alive = life;
+    auth.Register(loginField->Text(), mailField->Text(), passwordField->Text(),
+                  [this, alive](bool ok, const std::string& error) {
+                      if (alive.lock()) Answered(ok, error);
+                  });
+}
+
+void SignInDialog::OnSignOutClicked() {
+    if (busy) return;
+    auth.Logout();
+    statusLine->SetText("");
+    Fill();
+}
+
+}  // namespace varnok
