@@ -206,13 +206,18 @@ void MenuGameController::Tick(std::chrono::steady_clock::time_point now) {
 
 void MenuGameController::ShowInvitation(const Invitation& invitation) {
     if (!invitationQuestion) return;
+    // Without an online lobby to join, the invitation only informs.
+    if (!joinRoom) {
+        ShowMessage(texts.Get("invitationTitle"), invitation.text);
+        return;
+    }
     const std::string room = invitation.room;
     invitationQuestion->onYes = [this, room] {
         if (joinRoom) joinRoom(room);
     };
     invitationQuestion->onNo = [] {};
     invitationQuestion->Show(texts.Get("invitationTitle"), invitation.text,
-                             texts.Get(joinRoom ? "joinButton" : "OKButton"), texts.Get("closeButton"));
+                             texts.Get("joinButton"), texts.Get("closeButton"));
 }
 
 void MenuGameController::ShowLocalNetworkMode() {
