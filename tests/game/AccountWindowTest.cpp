@@ -10,6 +10,8 @@
 #include "../web/WebProcess.h"
 #include "MenuTestSupport.h"
 #include "http/HttpWorker.h"
+#include "menu/AccomplishmentsDialog.h"
+#include "menu/AccomplishmentsOutbox.h"
 #include "menu/ConfirmDialog.h"
 #include "menu/IconButton.h"
 #include "menu/FirebaseAuthController.h"
@@ -185,6 +187,41 @@ TEST_P(AccountWindowTest, APersonRegistersSeesHisStatisticsGetsAnInvitationAndSi
     EXPECT_EQ(statistics.Row(0)[1]->Text(), "0");
     menu->Shot(Name("statistics-differenzler"));
     menu->Click(statistics.CloseButton());
+    menu->Settle();
+
+    // What the tables left goes out at the next start of the menu; the screens show it.
+    preferences.Set(Keys::COIFFEUR_HIGH_SCORE, 157);
+    preferences.Set(Keys::SCHIEBER_ACHIEVEMENT, 12);
+    AccomplishmentsOutbox outbox(preferences, *service);
+    bool settled = false;
+    outbox.onSettled = [&] { settled = true; };
+    outbox.Init();
+    ASSERT_TRUE(FramesUntil([&] { return settled; }));
+    EXPECT_EQ(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), -1);
+    UiButton& boardsButton = controller.DisabledFeature(MenuGameController::LEADERBOARDS_FEATURE);
+    ASSERT_TRUE(boardsButton.IsEnabled());
+    menu->Click(boardsButton);
+    AccomplishmentsDialog& screens = *controller.Accomplishments();
+    ASSERT_TRUE(FramesUntil([&] { return screens.IsShowing() && !screens.Loading(); }));
+    EXPECT_EQ(screens.BoardRow(0)[0]->Text(), "1.");
+    EXPECT_EQ(screens.BoardRow(0)[1]->Text(), "Anna Meier");
+    EXPECT_EQ(screens.BoardRow(0)[2]->Text(), "157");
+    EXPECT_EQ(screens.BoardRow(AccomplishmentsDialog::TOP_ROWS)[2]->Text(), "157");  // his own place
+    menu->Shot(Name("leaderboard"));
+    ExpectWhole(screens, "leaderboard");
+    menu->Click(screens.NextBoardButton());
+    ASSERT_TRUE(FramesUntil([&] { return !screens.Loading(); }));
+    EXPECT_EQ(screens.CurrentBoard(), 1);
+    EXPECT_EQ(screens.BoardRow(0)[1]->Text(), "");
+    EXPECT_FALSE(screens.StatusText().Text().empty());  // nobody there yet
+    menu->Click(screens.AchievementsButton());
+    ASSERT_TRUE(FramesUntil([&] { return !screens.Loading(); }));
+    EXPECT_EQ(screens.ChainRow(0)[1]->Text(), "\xE2\x9C\x93 10");  // 12 of 10: reached
+    EXPECT_EQ(screens.ChainRow(0)[2]->Text(), "12 / 100");
+    EXPECT_EQ(screens.ChainRow(1)[1]->Text(), "0 / 10");
+    menu->Shot(Name("achievements"));
+    ExpectWhole(screens, "achievements");
+    menu->Click(screens.CloseButton());
     menu->Settle();
 
     // Another player invites to his room: the menu shows it once.
