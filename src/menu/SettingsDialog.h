@@ -32,6 +32,8 @@ public:
     static constexpr float HEIGHT = 680.0f;
     static constexpr int TABS = 3;
     static constexpr int TRUMPF_FACTORS = 7;
+    // French, Swiss and German cards.
+    static constexpr int CARD_TYPES = 3;
     // The trump modes the factors stand for, in the trump dialog's order.
     static constexpr std::array<const char*, TRUMPF_FACTORS> FACTOR_MODES = {"a", "b", "c", "d", "u", "o", "us"};
 
@@ -62,6 +64,10 @@ public:
     UiTextField& TargetGames() const { return *targetGames; }
     UiChoiceList& Tabs() const { return *tabs; }
     UiChoiceList& CardTypeDropdown() const { return *cardTypeDropdown; }
+    // The cards shown for the chosen card type: an Under, Ober, König and Ass of the four
+    // colours, and the back.
+    static constexpr int PREVIEW_CARDS = 5;
+    const SceneObject& CardPreview(int index) const { return *cardPreview.at(index); }
     UiChoiceList& LanguageDropdown() const { return *languageDropdown; }
     UiChoiceList& GameTypeDropdown() const { return *gameTypeDropdown; }
     UiChoiceList& TargetTypeDropdown() const { return *targetTypeDropdown; }
@@ -120,6 +126,7 @@ private:
     UiTextField* targetGames = nullptr;
     std::map<const UiTextField*, TextElement*> errors;
     UiChoiceList* cardTypeDropdown = nullptr;
+    std::array<SceneObject*, PREVIEW_CARDS> cardPreview{};
     UiChoiceList* languageDropdown = nullptr;
     UiChoiceList* gameTypeDropdown = nullptr;
     UiChoiceList* targetTypeDropdown = nullptr;

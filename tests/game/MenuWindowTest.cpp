@@ -70,7 +70,9 @@ TEST(MenuButtonTest, TheVariantButtonsShowTheStoredSettings) {
         {{{"Targettype", "1"}, {"TargetRounds", "6"}}, "MenuButtonSchieber", "Schieber, offline",
          "Four suits, each 1×, with melds, target 6 rounds"},
         {{{"Weisen", "1"}, {"GameType", "3"}, {"CardType", "1"}, {"TargetPoints", "2500"}}, "MenuButtonSchieber",
-         "Schieber, offline", "Leaves, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
+         "Schieber, offline", "Roses, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
+        {{{"GameType", "1"}, {"CardType", "2"}}, "MenuButtonSchieber", "Schieber, offline",
+         "Leaves and acorns 2×, with melds, target 1000 points"},
         {{}, "MenuButtonCoiffeur", "Coiffeur, offline", "8 rows at factors 1 to 8, without melds"},
         {{{"TargetGames", "12"}}, "MenuButtonDifferenzler", "Differenzler, offline", "Rounds: 12"},
         // A stored mode from a network game shows until the menu's start puts it back to offline.
@@ -399,6 +401,38 @@ TEST_F(SettingsTest, MeldsOffStoreWeisenOneAndLockTheMeldOptions) {
     EXPECT_TRUE(preferences.Get(Keys::BIG_WEIS));
 }
 
+// Each card type shows its own deck at once, the game type's text names its suits, and only
+// Save stores the choice.
+TEST_F(SettingsTest, TheCardChoiceShowsItsDeckBeforeItIsSaved) {
+    SettingsDialog& settings = OpenSettings();
+    const struct {
+        int type;
+        const char* doubled;  // game type 1's text
+    } cases[] = {{1, "Roses and acorns 2×"}, {2, "Leaves and acorns 2×"}, {0, "Spades and clubs 2×"}};
+    for (const auto& c : cases) {
+        Choose(settings.CardTypeDropdown(), c.type);
+        for (int i = 0; i < SettingsDialog::PREVIEW_CARDS; ++i) {
+            const Picture& picture = settings.CardPreview(i).GetPicture();
+            EXPECT_EQ(picture.set, "carddesk_" + std::to_string(c.type)) << i;
+            EXPECT_TRUE(settings.CardPreview(i).IsActive()) << i;
+        }
+        // The Under of colour a, the Ober of b, the König of c, the Ass of d, the back.
+        EXPECT_EQ(settings.CardPreview(0).GetPicture().index, 5);
+        EXPECT_EQ(settings.CardPreview(3).GetPicture().index, 35);
+        EXPECT_EQ(settings.CardPreview(4).GetPicture().index, 36);
+        if (c.type == 1) menu->Shot("settings-swiss-" + texts.Code());
+        ChooseTab(settings, 1);
+        Choose(settings.GameTypeDropdown(), 1);
+        EXPECT_EQ(settings.GameTypeInfo().Text(), c.doubled);
+        ChooseTab(settings, 0);
+    }
+    Choose(settings.CardTypeDropdown(), 1);
+    EXPECT_FALSE(preferences.HasKey(Keys::CARD_TYPE.name)) << "nothing is stored before Save";
+    menu->Click(settings.SaveButton());
+    menu->Settle();
+    EXPECT_EQ(preferences.Get(Keys::CARD_TYPE), 1);
+}
+
 TEST_F(SettingsTest, CancelStoresNothing) {
     SettingsDialog& settings = OpenSettings();
     menu->Retype(settings.MyName(), "Ueli");
@@ -642,6 +676,20 @@ TEST_F(KeptGameTest, NewGameForgetsTheKeptGame) {
     EXPECT_FALSE(question.IsShowing());
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(menu->scenes->SceneName(), "MenuScene");
+}
+
+// Asked for at a start that named a table (--variant), "new game" forgets the kept game and opens
+// that table.
+TEST_F(KeptGameTest, NewGameAtAStartForATableOpensThatTable) {
+    test::MenuWindow& window = Open("MenuScene", file);
+    window.scenes->OfferResume(*SavedGame::Read(file, nullptr), std::string("CoiffeurScene"));
+    window.Settle();
+    ConfirmDialog& question = window.Controller().ResumeQuestion();
+    ASSERT_TRUE(question.Popup().IsSettledOpen());
+    window.Click(question.NoButton());
+    for (int i = 0; i < 200 && window.scenes->SceneName() != "CoiffeurScene"; ++i) window.Frames(1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(window.scenes->SceneName(), "CoiffeurScene");
 }
 
 }  // namespace
