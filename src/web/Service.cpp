@@ -355,7 +355,7 @@ Response Service::Register(const Request& request) {
     const auto id = storage.CreateAccount(*name, *email, *hash, now);
     if (!id) return Refuse(409, "name or mail taken");
     const std::string token = RandomToken();
-    storage.CreateSession(TokenDigest(token), *id, now + options.sessionSeconds);
+    storage.CreateSession(TokenDigest(token), *id, now + options.sessionSeconds, now);
     return JsonAnswer(201, Json{{"pid", *id}, {"name", *name}, {"token", token}, {"expires", now + options.sessionSeconds}});
 }
 
@@ -372,7 +372,7 @@ Response Service::SignIn(const Request& request) {
     if (!ok) return Refuse(401, "wrong name or password");
     const std::int64_t now = Now();
     const std::string token = RandomToken();
-    storage.CreateSession(TokenDigest(token), account->id, now + options.sessionSeconds);
+    storage.CreateSession(TokenDigest(token), account->id, now + options.sessionSeconds, now);
     return JsonAnswer(200, Json{{"pid", account->id}, {"name", account->name}, {"token", token},
                                 {"expires", now + options.sessionSeconds}});
 }

@@ -334,8 +334,10 @@ void Storage::UpdateUserRecord(const Account& a) {
     });
 }
 
-void Storage::CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires) {
+void Storage::CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires, std::int64_t now) {
     InTransaction(true, [&](Connection& c) {
+        // The account's expired sessions go when it signs in again, so the table stays small.
+        c.Query("DELETE FROM sessions WHERE account_id = $1 AND expires <= $2", {accountId, now});
         c.Query("INSERT INTO sessions (digest, account_id, expires) VALUES ($1, $2, $3)", {digest, accountId, expires});
     });
 }

@@ -106,7 +106,7 @@ public:
     std::optional<Account> GetAccount(std::int64_t id);
     void UpdateUserRecord(const Account& account);
 
-    void CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires);
+    void CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires, std::int64_t now);
     std::optional<std::int64_t> SessionAccount(const std::string& digest, std::int64_t now);
     void DeleteSession(const std::string& digest);
 
@@ -145,7 +145,8 @@ private:
 
     // SQLite has one writer at a time: the writes of all threads are queued, and whichever
     // thread finds no batch under way commits the waiting ones together, each in a savepoint of
-    // its own, so one failing write undoes only itself.
+    // its own, so one failing write undoes only itself. (PostgreSQL's own group commit did
+    // better with a writer per connection.)
     struct QueuedWrite {
         std::function<void(Connection&)> run;
         std::exception_ptr error;
