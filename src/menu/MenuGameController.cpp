@@ -188,6 +188,7 @@ void MenuGameController::AttachAccount(WebService& service, const std::filesyste
     auth->onChanged = [this] { ShowAccount(); };
     auth->onInvitation = [this](const Invitation& invitation) { ShowInvitation(invitation); };
     disabledButtons[SIGN_IN_FEATURE]->onClick = [this](UiButton&) { signInDialog->Show(); };
+    settingsPanel->OfferSignIn([this] { signInDialog->Show(); });
     iconButtons[1]->onClick = [this](UiButton&) { serverStatistics->Show(); };
     auth->Start();
     // Each start of the menu delivers what the tables left (one rating post at most).
