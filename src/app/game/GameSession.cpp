@@ -4,6 +4,7 @@
 #include "app/game/TableKeys.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
+#include "dialogs/ChatBoxController.h"
 #include "dialogs/EndDialogController.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/SendLogDialogController.h"
@@ -91,7 +92,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     // This table is offline whatever mode the menu last stored; the stored value is kept.
     std::optional<Preferences::Value> storedMode;
     if (const Preferences::Value* value = preferences.Find(Keys::GAME_MODE.name)) storedMode = *value;
-    preferences.Set(Keys::GAME_MODE, !options.lan          ? GAME_MODE_OFFLINE
+    preferences.Set(Keys::GAME_MODE, options.online        ? GAME_MODE_ONLINE
+                                     : !options.lan        ? GAME_MODE_OFFLINE
                                      : options.lan->host ? GAME_MODE_HOST
                                                          : GAME_MODE_CLIENT);
     TableSceneOptions tableOptions;
@@ -184,6 +186,18 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             &texts);
         return;
     }
+    if (options.online) {
+        sfs = std::make_unique<SFSController>(*table, loop, texts, *options.online);
+        if (dialogs) {
+            ChatBoxController& chat = dialogs->Chat();
+            chat.SetGameServer(sfs.get());
+            chat.OpenButton().Show();
+            sfs->onChat = [&chat](const std::string& sender, const std::string& text, int seat) {
+                chat.AddMessageItem(sender, text, seat);
+            };
+        }
+        return;
+    }
     // Only an offline game can be taken up again: a network game needs its players back.
     if (options.savedGameFile && !options.lan) {
         table->afterMessage = [this, earlier = table->afterMessage](int number, const std::string& payload) {
@@ -218,6 +232,7 @@ GameSession::~GameSession() {
     keys.reset();
     dialogs.reset();
     lan.reset();
+    sfs.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
 }

@@ -1,0 +1,218 @@
+// Online games in the window: the table links to a varnok-server of the test's own, creates the
+// room, and three headless seats (`varnok-tool online-join`) play the other places. The window's
+// own seat is played through SDL's mouse events, as a person would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "MenuTestSupport.h"
+#include "OnlineTestSupport.h"
+#include "app/game/CarpetLabels.h"
+#include "dialogs/ChatBoxController.h"
+#include "dialogs/EndDialogController.h"
+#include "dialogs/QuestionDialogController.h"
+#include "authority/MessageTable.h"
+#include "dialogs/TableDialogs.h"
+#include "dialogs/TrumpfDialogController.h"
+#include "dialogs/MessageBoxController.h"
+#include "net/LanResult.h"
+#include "onlinegame/SFSController.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/GameController.h"
+#include "table/TableScene.h"
+#include "ui/UiSlider.h"
+#include "ui/UiScrollList.h"
+
+namespace varnok {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ServerProcess;
+using test::ToolProcess;
+
+class OnlineWindowTest : public test::MenuWindowSuite {
+protected:
+    test::MenuWindow& OpenOnline(const std::string& scene, OnlineOptions online) {
+        menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, scene, std::nullopt, LanOptions{},
+                                                  std::nullopt, std::move(online));
+        menu->Frames(5);
+        return *menu;
+    }
+    OnlineOptions At(const ServerProcess& server, const std::string& room, bool create) {
+        OnlineOptions o;
+        o.port = server.Port();
+        o.roomName = room;
+        o.create = create;
+        o.loginName = "Anna";
+        return o;
+    }
+    bool FramesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            menu->Frames(1);
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    }
+    GameSession& Table() { return *menu->scenes->Table(); }
+    GameController& Client() { return Table().Client(); }
+    std::string StateLine() { return Table().Labels().StateText().Text(); }
+
+    void PushMouse(Uint32 type, Vec2 at) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = static_cast<Sint32>(at.x);
+            event.motion.y = static_cast<Sint32>(at.y);
+            event.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = static_cast<Sint32>(at.x);
+            event.button.y = static_cast<Sint32>(at.y);
+        }
+        SDL_PushEvent(&event);
+    }
+    // Drags the card upwards with the mouse, from the pixel at its centre.
+    void DragCard(const Card& card) {
+        Scene& scene = Table().GetScene();
+        const Vec2 centre = scene.Camera().WorldToScreen(Table().Table().TableCard(card.id).Object().Position().XY());
+        const Vec2 start{std::round(centre.x), std::round(static_cast<float>(window->PixelHeight()) - centre.y)};
+        PushMouse(SDL_MOUSEBUTTONDOWN, start);
+        PushMouse(SDL_MOUSEMOTION, {start.x, start.y - 40});
+        PushMouse(SDL_MOUSEMOTION, {start.x, start.y - 90});
+        PushMouse(SDL_MOUSEBUTTONUP, {start.x, start.y - 90});
+        menu->Frames(1);
+    }
+    // One step of the person at the window: the trump or announcement dialog answered with its
+    // own buttons, a playable card dragged on the seat's turn.
+    void StepOwnSeat() {
+        TrumpfDialogController& trumpf = Table().Dialogs()->Trumpf();
+        if (trumpf.Popup().IsSettledOpen()) {
+            if (trumpf.AnsageSlider()) {
+                menu->Click(*trumpf.OkButton());
+                return;
+            }
+            int choice = TrumpfDialogController::PASS_POSITION;
+            for (int i = TrumpfDialogController::PASS_POSITION - 1; i >= 0; --i)
+                if (trumpf.Sign(i).IsShown()) choice = i;
+            menu->Click(trumpf.Sign(choice));
+            return;
+        }
+        // The round's result is read, then a touch goes on.
+        if (Client().CurrentState() == State::WaitingForTouch && Table().Dialogs()->End().Popup().IsSettledOpen()) {
+            menu->ClickAt({static_cast<float>(window->PixelWidth()) / 2, static_cast<float>(window->PixelHeight()) / 2});
+            return;
+        }
+        if (Client().CurrentState() != State::PlayingHumanCard) return;
+        PlayerController& own = Client().Seat(Client().myPlayerNumber);
+        for (Card* card : own.cardStack)
+            if (Table().Input().PlayableCardAt(Table().Table().TableCard(card->id).Object().Position().XY()) ==
+                card->id) {
+                DragCard(*card);
+                return;
+            }
+    }
+    std::vector<std::unique_ptr<ToolProcess>> Joiners(const ServerProcess& server, const char* group,
+                                                      const std::filesystem::path& folder, const std::string& room,
+                                                      const std::vector<std::string>& extra = {}) {
+        std::vector<std::unique_ptr<ToolProcess>> seats;
+        for (int k = 1; k <= 3; ++k) {
+            std::vector<std::string> args = {"online-join", "--port", std::to_string(server.Port()), "--group", group,
+                                             "--room", room, "--name", "Seat" + std::to_string(k), "--timeout", "150"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            seats.push_back(std::make_unique<ToolProcess>(args, folder, "seat" + std::to_string(k)));
+        }
+        return seats;
+    }
+};
+
+struct VariantCase {
+    const char* name;
+    const char* scene;
+    const char* group;
+};
+
+class OnlineWholeGameTest : public OnlineWindowTest, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(OnlineWholeGameTest, TheWindowAndThreeHeadlessSeatsPlayAWholeGame) {
+    const VariantCase& c = GetParam();
+    const auto folder = test::TestFolder(std::string("online-whole-") + c.name);
+    ServerProcess server(folder, {"--step-seconds", "0"});
+    ASSERT_GT(server.Port(), 0) << server.Stderr();
+    test::MenuWindow& w = OpenOnline(c.scene, At(server, "Tisch", true));
+    SFSController* sfs = Table().Online();
+    ASSERT_NE(sfs, nullptr);
+    EXPECT_EQ(Client().GameMode(), GAME_MODE_ONLINE);
+    ASSERT_TRUE(FramesUntil([&] { return sfs->CurrentPhase() == SFSController::Phase::InRoom; }))
+        << StateLine() << "\n" << server.Stderr();
+    EXPECT_TRUE(sfs->IsCreator());
+    EXPECT_EQ(Client().myPlayerNumber, 0);
+    EXPECT_EQ(StateLine(), texts.Get("waitingForPlayers"));
+    auto seats = Joiners(server, c.group, folder, "Tisch");
+    ASSERT_TRUE(FramesUntil([&] { return StateLine() == texts.Get("touchScreenToStart"); }))
+        << StateLine() << "\n" << seats[0]->Stderr();
+    // The names come from the server: the joiners' nicks at their seats.
+    std::set<std::string> names;
+    for (int seat = 1; seat < 4; ++seat) names.insert(Table().Table().Board().playerNames[seat]);
+    EXPECT_EQ(names, (std::set<std::string>{"Seat1", "Seat2", "Seat3"}));
+    w.Shot(std::string("online-") + c.name + "-full");
+    // The creator's touch starts the game.
+    const Vec2 centre{static_cast<float>(window->PixelWidth()) / 2, static_cast<float>(window->PixelHeight()) / 2};
+    w.ClickAt(centre);
+    ASSERT_TRUE(FramesUntil([&] { return Client().Seat(0).cardStack.size() == 9; }, 10s)) << StateLine();
+    bool shot = false;
+    bool ended = false;
+    TableScene& table = Table().Table();
+    table.afterMessage = [&ended, earlier = table.afterMessage](int number, const std::string& payload) {
+        if (earlier) earlier(number, payload);
+        if (number == MessageNumber(MessageType::PartieResult)) ended = true;
+    };
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            StepOwnSeat();
+            if (!shot && Client().Seat(0).cardStack.size() == 6) {
+                w.Shot(std::string("online-") + c.name + "-playing");
+                shot = true;
+            }
+            return ended;
+        },
+        150s))
+        << StateName(Client().CurrentState()) << " " << StateLine();
+    w.Shot(std::string("online-") + c.name + "-end");
+    // Every headless seat and the window count the same rounds and points; the headless seats
+    // also name the same winner.
+    const auto scoreOf = [](const nlohmann::json& line) {
+        nlohmann::json score = {{"rounds", line["rounds"]}};
+        for (const char* key : {"teamPoints", "seatDifferences"})
+            if (line.contains(key)) score[key] = line[key];
+        return score.dump();
+    };
+    const nlohmann::json mine = nlohmann::json::parse(LanResult::Of(Table().Table(), 0, "Anna").ToJson());
+    std::optional<nlohmann::json> first;
+    for (auto& seat : seats) {
+        ASSERT_EQ(seat->Wait(30s), 0) << seat->Stdout() << seat->Stderr();
+        const nlohmann::json line = nlohmann::json::parse(seat->Stdout());
+        EXPECT_EQ(scoreOf(line), scoreOf(mine));
+        EXPECT_EQ(line["lost"], 0);
+        EXPECT_EQ(line["duplicated"], 0);
+        if (!first) first = line;
+        EXPECT_EQ(line.value("winnerTeam", -1), first->value("winnerTeam", -1));
+        EXPECT_EQ(line.value("winnerSeat", -1), first->value("winnerSeat", -1));
+    }
+    EXPECT_GE(mine["rounds"].get<int>(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, OnlineWholeGameTest,
+                         ::testing::Values(VariantCase{"Schieber", "SchieberScene", "Varnok"},
+                                           VariantCase{"Coiffeur", "CoiffeurScene", "Coiffeur"},
+                                           VariantCase{"Differenzler", "DifferenzlerScene", "Differenzler"}),
+                         [](const ::testing::TestParamInfo<VariantCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace varnok
