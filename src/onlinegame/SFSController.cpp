@@ -231,7 +231,12 @@ void SFSController::UpdateRoom(const Value& r, bool removed) {
         room.users = static_cast<int>(r.Int("users").value_or(0));
         room.isPrivate = r.Bool("password").value_or(false);
         room.hidden = r.Bool("hidden").value_or(false);
-        if (const Value* vars = r.ObjectAt("vars")) room.gameType = static_cast<int>(vars->Int("game_type").value_or(-1));
+        if (const Value* vars = r.ObjectAt("vars")) {
+            room.gameType = static_cast<int>(vars->Int("game_type").value_or(-1));
+            room.endType = static_cast<int>(vars->Int("end_type").value_or(0));
+            room.endPoints = static_cast<int>(vars->Int("end_points").value_or(0));
+            room.weis = vars->Int("weis_settings").value_or(0) != 0;
+        }
         rooms.push_back(std::move(room));
     }
 }

@@ -49,6 +49,9 @@ struct OnlineRoom {
     bool isPrivate = false;  // joined with a password
     bool hidden = false;     // its game is running: nobody can join
     int gameType = -1;       // -1: the room says none
+    int endType = 0;         // 0 points, 1 rounds
+    int endPoints = 0;
+    bool weis = false;
 };
 
 class SFSController : public RequestSink {

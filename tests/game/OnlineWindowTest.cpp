@@ -21,7 +21,9 @@
 #include "dialogs/TrumpfDialogController.h"
 #include "dialogs/MessageBoxController.h"
 #include "net/LanResult.h"
+#include "onlinegame/RoomDialogController.h"
 #include "onlinegame/SFSController.h"
+#include "online/Connection.h"
 #include "scoring/ScoreBoardModel.h"
 #include "table/GameController.h"
 #include "table/TableScene.h"
@@ -131,6 +133,135 @@ protected:
         return seats;
     }
 };
+
+// A person of the test's own at the server: logs in, joins a room, chats, leaves.
+class Peer {
+public:
+    Peer(int port, std::string name) : connection(Settings(port)), name(std::move(name)) { connection.Connect(); }
+    static online::ConnectionSettings Settings(int port) {
+        online::ConnectionSettings s;
+        s.port = port;
+        return s;
+    }
+    void Poll() {
+        connection.Poll([this](const online::Event& e) {
+            if (e.kind == online::Event::Kind::Connected) connection.Login(name);
+            if (e.kind != online::Event::Kind::Message) return;
+            const auto op = static_cast<online::Op>(e.message.Int("op").value_or(0));
+            if (op == online::Op::LoginOk) loggedIn = true;
+            if (op == online::Op::RoomJoined)
+                if (const wire::Value* r = e.message.ObjectAt("room")) roomId = static_cast<int>(r->Int("id").value_or(0));
+            if (op == online::Op::PublicMessageEvent) heard.push_back(e.message.String("text").value_or(""));
+        });
+    }
+    online::Connection connection;
+    std::string name;
+    bool loggedIn = false;
+    int roomId = 0;
+    std::vector<std::string> heard;
+};
+
+std::string LastLine(ChatBoxController& chat) {
+    const int n = chat.Lines().LineCount();
+    return n ? chat.Lines().Line(n - 1).Text() : std::string();
+}
+
+TEST_F(OnlineWindowTest, TheLobbyListsJoinsAProtectedRoomChatsSeesALeaverAndGoesBackWhenTheServerStops) {
+    const auto folder = test::TestFolder("online-lobby");
+    ServerProcess server(folder);
+    ASSERT_GT(server.Port(), 0) << server.Stderr();
+    // Two rooms wait for players: one open, one with a password.
+    ToolProcess open({"online-join", "--port", std::to_string(server.Port()), "--room", "Offen", "--create", "--name",
+                      "Otto", "--timeout", "60"},
+                     folder, "open");
+    ToolProcess secret({"online-join", "--port", std::to_string(server.Port()), "--room", "Geheim", "--create",
+                        "--password", "pw", "--name", "Gina", "--timeout", "60"},
+                       folder, "secret");
+    OnlineOptions options;
+    options.port = server.Port();
+    options.loginName = "Anna";
+    options.reconnectSeconds = 1;
+    test::MenuWindow& w = OpenOnline("SchieberScene", options);
+    RoomDialogController* lobby = Table().Lobby();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return lobby->ListedRooms() == 2 && lobby->Popup().IsSettledOpen(); }))
+        << lobby->ListedRooms() << " " << StateLine();
+    EXPECT_EQ(StateLine(), texts.Get("SfsStateJoinRoom"));
+    int secretRow = -1;
+    for (int i = 0; i < 2; ++i) {
+        const std::string line = lobby->Row(i).Text();
+        if (line.rfind("Geheim ", 0) == 0) secretRow = i;
+        EXPECT_NE(line.find("1/4"), std::string::npos) << line;
+        EXPECT_EQ(line.find(texts.Get("RoomProtectedMark")) != std::string::npos, line.rfind("Geheim ", 0) == 0) << line;
+        EXPECT_NE(lobby->RowDetails(i).Text().find("1000"), std::string::npos) << lobby->RowDetails(i).Text();
+    }
+    ASSERT_GE(secretRow, 0);
+    w.Shot("online-lobby");
+    // A wrong password: the server's refusal on the status line, the lobby stays.
+    w.Click(lobby->Row(secretRow));
+    EXPECT_EQ(lobby->NameField().Text(), "Geheim");
+    w.Retype(lobby->PasswordField(), "PW");
+    w.Click(lobby->JoinButton());
+    ASSERT_TRUE(FramesUntil([&] { return !lobby->Status().Text().empty(); })) << StateLine();
+    EXPECT_EQ(lobby->Status().Text(), "Wrong password");
+    EXPECT_TRUE(lobby->Popup().IsShown());
+    EXPECT_EQ(Table().Online()->CurrentPhase(), SFSController::Phase::Lobby);
+    w.Shot("online-lobby-refused");
+    w.Retype(lobby->PasswordField(), "pw");
+    w.Click(lobby->JoinButton());
+    ASSERT_TRUE(FramesUntil([&] { return Table().Online()->CurrentPhase() == SFSController::Phase::InRoom; }));
+    w.Settle();
+    EXPECT_FALSE(lobby->IsShowing());
+    EXPECT_EQ(Table().Online()->RoomName(), "Geheim");
+    EXPECT_EQ(Client().myPlayerNumber, 1);
+    EXPECT_FALSE(Client().isRoomPasswordProtected) << "only the creator's table may stop the game";
+    EXPECT_EQ(Table().Table().Board().playerNames[0], "Gina");
+
+    // Chat both ways; ": " and commas stay in the text.
+    Peer bob(server.Port(), "Bob");
+    ASSERT_TRUE(FramesUntil([&] {
+        bob.Poll();
+        return bob.loggedIn;
+    }));
+    bob.connection.JoinRoom("Geheim", "pw");
+    ASSERT_TRUE(FramesUntil([&] {
+        bob.Poll();
+        return bob.roomId > 0 && Table().Table().Board().playerNames[2] == "Bob";
+    })) << Table().Table().Board().playerNames[2];
+    ChatBoxController& chat = Table().Dialogs()->Chat();
+    EXPECT_EQ(LastLine(chat), "Admin: Bob " + texts.Get("playerHasJoinRoom"));
+    w.Click(chat.OpenButton());
+    w.Settle();
+    w.Click(chat.Input());
+    w.Type("Hoi zäme, wer spielt: ich");
+    w.Key(SDLK_RETURN);
+    ASSERT_TRUE(FramesUntil([&] {
+        bob.Poll();
+        return !bob.heard.empty() && LastLine(chat) == "Anna: Hoi zäme, wer spielt: ich";
+    })) << LastLine(chat);
+    EXPECT_EQ(bob.heard.back(), "26,Anna\nHoi zäme, wer spielt: ich");
+    bob.connection.SendPublicMessage("26,Bob\nJa, gern: 3 Runden, dann Schluss", bob.roomId);
+    ASSERT_TRUE(FramesUntil([&] { return LastLine(chat) == "Bob: Ja, gern: 3 Runden, dann Schluss"; })) << LastLine(chat);
+    w.Shot("online-chat");
+    // Bob leaves: his seat is the computer's again.
+    bob.connection.LeaveRoom();
+    ASSERT_TRUE(FramesUntil([&] {
+        bob.Poll();
+        return Table().Table().Board().playerNames[2] == "Comp3";
+    })) << Table().Table().Board().playerNames[2];
+    EXPECT_EQ(LastLine(chat), "Admin: Bob " + texts.Get("playerHasLeftRoom"));
+
+    // The server goes away: the reconnecting line, then the menu says why.
+    server.Stop();
+    ASSERT_TRUE(FramesUntil([&] { return LastLine(chat) == "Try to reconnect"; }, 10s)) << LastLine(chat);
+    ASSERT_TRUE(FramesUntil([&] { return menu->scenes->SceneName() == "MenuScene" && !menu->scenes->Switching(); }, 30s))
+        << LastLine(chat);
+    w.Settle();
+    MessageBoxController& box = w.Controller().MessageBox();
+    EXPECT_TRUE(box.Popup().IsSettledOpen());
+    EXPECT_EQ(box.Message().Text().rfind(texts.Get("SfsConnectionLost"), 0), 0u) << box.Message().Text();
+    w.Shot("online-server-gone");
+}
 
 struct VariantCase {
     const char* name;

@@ -195,6 +195,19 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             sfs->onChat = [&chat](const std::string& sender, const std::string& text, int seat) {
                 chat.AddMessageItem(sender, text, seat);
             };
+            lobby = std::make_unique<RoomDialogController>(
+                DialogContext{*ui, client, table->Board(), preferences, texts, loop}, *sfs);
+            lobby->onClose = [this] { table->Client().BackToMenuScene(); };
+            const bool roomGiven = !options.online->roomName.empty();
+            sfs->onRoomsChanged = [this, roomGiven] {
+                lobby->GetRooms(sfs->Rooms());
+                if (!roomGiven && sfs->CurrentPhase() == SFSController::Phase::Lobby && !lobby->IsShowing()) lobby->Show();
+            };
+            sfs->onRefusal = [this](const std::string& text) {
+                lobby->SetStatus(text);
+                if (!lobby->IsShowing()) lobby->Show();
+            };
+            sfs->onJoined = [this] { lobby->Hide(); };
         }
         return;
     }
@@ -229,10 +242,11 @@ GameSession::~GameSession() {
         links.hands = &table->Cards();
         table->Client().SetLinks(links);
     }
+    sfs.reset();
+    lobby.reset();
     keys.reset();
     dialogs.reset();
     lan.reset();
-    sfs.reset();
     // The client still talks to the labels and the timer while it stops.
     table.reset();
 }

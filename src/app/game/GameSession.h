@@ -16,6 +16,7 @@
 #include "app/game/TablePointerInput.h"
 #include "dialogs/WeisPanelController.h"
 #include "menu/SavedGame.h"
+#include "onlinegame/RoomDialogController.h"
 #include "onlinegame/SFSController.h"
 #include "scene/FrameLoop.h"
 #include "table/TableScene.h"
@@ -124,6 +125,8 @@ public:
     }
     // Present in an online game.
     SFSController* Online() { return sfs.get(); }
+    // The room lobby of an online game with dialogs.
+    RoomDialogController* Lobby() { return lobby.get(); }
     int GamesStarted() const { return gamesStarted; }
     int GamesFinished() const { return gamesFinished; }
 
@@ -159,6 +162,7 @@ private:
     std::unique_ptr<Leaving> leaving;
     std::unique_ptr<LanTable> lan;
     std::unique_ptr<SFSController> sfs;
+    std::unique_ptr<RoomDialogController> lobby;
     bool leaveRequested = false;
     // The pointer pressed on a dialog keeps going to the dialogs until it is released.
     bool pointerOnDialogs = false;
