@@ -28,6 +28,10 @@
 #include "table/GameController.h"
 #include "table/TableScene.h"
 #include "ui/UiSlider.h"
+#include "ui/UiToggle.h"
+#include "menu/MenuButton.h"
+#include "menu/MenuGameController.h"
+#include "platform/PreferenceKeys.h"
 #include "ui/UiScrollList.h"
 
 namespace varnok {
@@ -261,6 +265,65 @@ TEST_F(OnlineWindowTest, TheLobbyListsJoinsAProtectedRoomChatsSeesALeaverAndGoes
     EXPECT_TRUE(box.Popup().IsSettledOpen());
     EXPECT_EQ(box.Message().Text().rfind(texts.Get("SfsConnectionLost"), 0), 0u) << box.Message().Text();
     w.Shot("online-server-gone");
+}
+
+TEST_F(OnlineWindowTest, TheMenusOnlineChoiceOpensTheLobbyWhereAPersonCreatesAProtectedRoom) {
+    const auto folder = test::TestFolder("online-menu");
+    ServerProcess server(folder);
+    ASSERT_GT(server.Port(), 0) << server.Stderr();
+    OnlineOptions menuOnline;
+    menuOnline.port = server.Port();
+    menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, "MenuScene", std::nullopt, LanOptions{},
+                                              std::nullopt, std::nullopt, menuOnline);
+    test::MenuWindow& w = *menu;
+    w.Settle();
+    MenuGameController& controller = w.Controller();
+    ASSERT_TRUE(controller.OnlineButton().IsEnabled());
+    EXPECT_EQ(controller.DisabledReason(MenuGameController::ONLINE_FEATURE).Text(), texts.Get("OnlineHint"));
+    w.Click(controller.OnlineButton());
+    EXPECT_EQ(preferences.Get(Keys::GAME_MODE), GAME_MODE_ONLINE);
+    EXPECT_TRUE(controller.OnlineButton().IsChosen());
+    EXPECT_EQ(controller.DisabledReason(MenuGameController::ONLINE_FEATURE).Text(), texts.Get("3_gameModeHint"));
+    EXPECT_NE(controller.CoiffeurMenuButton().Text().find(texts.Get("3_gameMode")), std::string::npos)
+        << controller.CoiffeurMenuButton().Text();
+    w.Shot("online-menu");
+    // Pressed again: offline; once more: online.
+    w.Click(controller.OnlineButton());
+    EXPECT_EQ(preferences.Get(Keys::GAME_MODE), GAME_MODE_OFFLINE);
+    w.Click(controller.OnlineButton());
+    w.Click(controller.CoiffeurMenuButton());
+    ASSERT_TRUE(FramesUntil([&] { return menu->scenes->Table() != nullptr && !menu->scenes->Switching(); }));
+    ASSERT_NE(Table().Online(), nullptr);
+    EXPECT_EQ(Client().SceneName(), "CoiffeurScene");
+    RoomDialogController* lobby = Table().Lobby();
+    ASSERT_TRUE(FramesUntil([&] { return lobby->Popup().IsSettledOpen(); })) << StateLine();
+    EXPECT_EQ(lobby->ListedRooms(), 0);
+    EXPECT_EQ(lobby->RowDetails(0).Text(), texts.Get("RoomNoneOpen"));
+    // Create without a name: the lobby says what is missing.
+    w.Retype(lobby->NameField(), "");
+    w.Click(lobby->CreateButton());
+    EXPECT_EQ(lobby->Status().Text(), texts.Get("RoomNameMissing"));
+    w.Retype(lobby->NameField(), "Stammtisch");
+    w.Click(lobby->PasswordSwitch());
+    EXPECT_TRUE(lobby->PasswordSwitch().IsOn());
+    w.Retype(lobby->PasswordField(), "Jass4");
+    w.Shot("online-lobby-create");
+    w.Click(lobby->CreateButton());
+    ASSERT_TRUE(FramesUntil([&] { return Table().Online()->CurrentPhase() == SFSController::Phase::InRoom; }))
+        << lobby->Status().Text();
+    EXPECT_TRUE(Table().Online()->IsCreator());
+    EXPECT_TRUE(Client().isRoomPasswordProtected);
+    EXPECT_EQ(Client().myPlayerNumber, 0);
+    EXPECT_EQ(preferences.Get(Keys::DEFAULT_ROOM_NAME), "Stammtisch");
+    // Another person sees it protected, and joins with what the creator typed.
+    ToolProcess joiner({"online-join", "--port", std::to_string(server.Port()), "--group", "Coiffeur", "--room",
+                        "Stammtisch", "--password", "Jass4", "--name", "Beni", "--timeout", "20"},
+                       folder, "joiner");
+    ASSERT_TRUE(FramesUntil([&] {
+        for (int seat = 1; seat < 4; ++seat)
+            if (Table().Table().Board().playerNames[seat] == "Beni") return true;
+        return false;
+    })) << joiner.Stderr();
 }
 
 struct VariantCase {
