@@ -68,7 +68,8 @@ TEST(MenuProgramTest, TheHelpListsEveryOptionTheProgramTakes) {
     const std::set<std::string> known = {"--variant", "--lang",       "--watch",    "--seed",
                                          "--frames",  "--screenshot", "--bench-frames", "--data-dir",
                                          "--properties-url", "--host", "--join", "--players",
-                                         "--port", "--seat", "--discovery-port", "--help"};
+                                         "--port", "--seat", "--discovery-port", "--online", "--server",
+                                         "--room", "--create", "--password", "--help"};
     EXPECT_EQ(named, known);
     for (const std::string& name : known) {
         GameOptions options;

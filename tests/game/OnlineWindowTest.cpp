@@ -13,6 +13,7 @@
 #include "MenuTestSupport.h"
 #include "OnlineTestSupport.h"
 #include "app/game/CarpetLabels.h"
+#include "app/game/GameOptions.h"
 #include "dialogs/ChatBoxController.h"
 #include "dialogs/EndDialogController.h"
 #include "dialogs/QuestionDialogController.h"
@@ -407,6 +408,60 @@ INSTANTIATE_TEST_SUITE_P(Variants, OnlineWholeGameTest,
                                            VariantCase{"Coiffeur", "CoiffeurScene", "Coiffeur"},
                                            VariantCase{"Differenzler", "DifferenzlerScene", "Differenzler"}),
                          [](const ::testing::TestParamInfo<VariantCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace varnok
+
+namespace varnok {
+namespace {
+
+struct OnlineFlagsCase {
+    std::vector<std::string> args;
+    const char* error;  // a part of the refusal; nullptr: accepted
+    const char* host;
+    int port;
+    const char* room;
+    bool create;
+};
+
+TEST(OnlineFlagsTest, TheCommandLineNamesTheServerAndTheRoom) {
+    const std::vector<OnlineFlagsCase> cases = {
+        {{"--online"}, nullptr, "127.0.0.1", 9933, "", false},
+        {{"--online", "--server", "jass.example.org"}, nullptr, "jass.example.org", 9933, "", false},
+        {{"--online", "--server", "10.0.0.5:4000"}, nullptr, "10.0.0.5", 4000, "", false},
+        {{"--online", "--server", "[::1]:4001"}, nullptr, "::1", 4001, "", false},
+        {{"--online", "--room", "Tisch", "--create", "--password", "x"}, nullptr, "127.0.0.1", 9933, "Tisch", true},
+        {{"--online", "--server", "host:0"}, "1 to 65535", nullptr, 0, nullptr, false},
+        {{"--online", "--server", "host:99999"}, "1 to 65535", nullptr, 0, nullptr, false},
+        {{"--online", "--server", "host:"}, "port after", nullptr, 0, nullptr, false},
+        {{"--online", "--server", "::1"}, "brackets", nullptr, 0, nullptr, false},
+        {{"--online", "--server", ":80"}, "host is missing", nullptr, 0, nullptr, false},
+        {{"--online", "--server", "a b"}, "no host name", nullptr, 0, nullptr, false},
+        {{"--room", "Tisch"}, "need --online", nullptr, 0, nullptr, false},
+        {{"--online", "--create"}, "need --room", nullptr, 0, nullptr, false},
+        {{"--online", "--host"}, "exclude each other", nullptr, 0, nullptr, false},
+        {{"--online", "--online"}, "twice", nullptr, 0, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        GameOptions options;
+        const auto error = GameOptions::Parse(c.args, options);
+        if (c.error) {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+            continue;
+        }
+        ASSERT_FALSE(error.has_value()) << *error;
+        ASSERT_TRUE(options.online.has_value());
+        EXPECT_FALSE(options.StartsInMenu());
+        EXPECT_EQ(options.online->host, c.host);
+        EXPECT_EQ(options.online->port, c.port);
+        EXPECT_EQ(options.online->roomName, c.room);
+        EXPECT_EQ(options.online->create, c.create);
+    }
+}
 
 }  // namespace
 }  // namespace varnok
