@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -331,6 +332,7 @@ struct VariantCase {
     const char* name;
     const char* scene;
     const char* group;
+    bool windowDrops = false;  // the window's connection drops in the first round and resumes
 };
 
 class OnlineWholeGameTest : public OnlineWindowTest, public ::testing::WithParamInterface<VariantCase> {};
@@ -374,6 +376,7 @@ TEST_P(OnlineWholeGameTest, TheWindowAndThreeHeadlessSeatsPlayAWholeGame) {
             if (!shot && Client().Seat(0).cardStack.size() == 6) {
                 w.Shot(std::string("online-") + c.name + "-playing");
                 shot = true;
+                if (c.windowDrops) sfs->Connection().DropForTest(1.0);
             }
             return ended;
         },
@@ -401,12 +404,24 @@ TEST_P(OnlineWholeGameTest, TheWindowAndThreeHeadlessSeatsPlayAWholeGame) {
         EXPECT_EQ(line.value("winnerSeat", -1), first->value("winnerSeat", -1));
     }
     EXPECT_GE(mine["rounds"].get<int>(), 1);
+    if (c.windowDrops) {
+        // The chat said so both times, and nothing was lost or came twice.
+        ChatBoxController& chat = Table().Dialogs()->Chat();
+        std::vector<std::string> lines;
+        for (int i = 0; i < chat.Lines().LineCount(); ++i) lines.push_back(chat.Lines().Line(i).Text());
+        const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+        EXPECT_LT(at("Try to reconnect"), at("Connection resume"));
+        EXPECT_LT(at("Connection resume"), static_cast<long>(lines.size()));
+        EXPECT_EQ(sfs->Connection().Counts().lost, 0u);
+        EXPECT_EQ(sfs->Connection().Counts().duplicated, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, OnlineWholeGameTest,
                          ::testing::Values(VariantCase{"Schieber", "SchieberScene", "Varnok"},
                                            VariantCase{"Coiffeur", "CoiffeurScene", "Coiffeur"},
-                                           VariantCase{"Differenzler", "DifferenzlerScene", "Differenzler"}),
+                                           VariantCase{"Differenzler", "DifferenzlerScene", "Differenzler"},
+                                           VariantCase{"SchieberWindowDrops", "SchieberScene", "Varnok", true}),
                          [](const ::testing::TestParamInfo<VariantCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
