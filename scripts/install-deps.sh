@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-dejavu-core kdegames-card-data-kf5
   xvfb xauth
   # The web service: HTTP on Boost.Beast, TLS, Argon2id and HMAC, PostgreSQL (its tests start a server).
-  libboost1.81-dev libssl-dev libsodium-dev libpq-dev postgresql curl
+  libboost1.81-dev libssl-dev libsodium-dev libpq-dev postgresql curl openssl
   # Only the fuzz targets (scripts/fuzz.sh) use these; the build itself needs no clang.
   clang libclang-rt-14-dev
 )

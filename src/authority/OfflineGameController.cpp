@@ -215,11 +215,12 @@ std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, i
     return std::nullopt;
 }
 
-bool OfflineGameController::HandleClientCard(const msg::ClientCard& request) {
+bool OfflineGameController::HandleClientCard(const msg::ClientCard& request, const std::function<void()>& accepted) {
     Debug::LogFormat("HandleClientCard, Message: {}", request.Compose());
     lastError.clear();
     if (auto why = CheckClientCard(request.card, request.seat))
         return Refuse("HandleClientCard: " + *why);
+    if (accepted) accepted();
     serverState = State::Running;
     ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(board.nextPlayer);

@@ -2,6 +2,7 @@
 // the announcements, asks for cards, closes tricks, shows melds, ends rounds and games.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,7 +68,8 @@ public:
     // The request handlers, taking the decoded request; the host transport calls them for
     // joined devices from its own dispatcher. Those that can refuse return whether the request
     // was accepted (LastError() says why not).
-    bool HandleClientCard(const msg::ClientCard& request);
+    // `accepted` runs once the card has passed every check, before anything is sent.
+    bool HandleClientCard(const msg::ClientCard& request, const std::function<void()>& accepted = {});
     void HandleClientTouch();
     void HandleClientReceipt();
     bool HandleClientTrumpf(const msg::ClientTrumpf& request, int player);

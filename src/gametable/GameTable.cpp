@@ -67,17 +67,34 @@ GameTableSettings GameTableSettings::FromPreferences(std::string_view sceneName,
     return settings;
 }
 
-GameTable::GameTable(GameTableSettings tableSettings)
+namespace {
+
+// The board's settings with the dealer before the first deal, unless it is left to the entropy.
+ScoreBoardSettings BoardSettings(const GameTableSettings& settings) {
+    ScoreBoardSettings board = settings.board;
+    // Drawn from seats 0 to 2, as at a table in a window; the first deal moves on by one.
+    if (settings.firstGeber) board.geber = (*settings.firstGeber + 3) % 4;
+    else if (!settings.entropy) board.geber = static_cast<int>(SplitMix64::Spread(settings.seed) % 3);
+    return board;
+}
+
+}  // namespace
+
+GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
     : settings(std::move(tableSettings)),
-      board(ScoreBoardModel::ForSettings(settings.board)),
-      desk(board->cardType, settings.sceneName, {}, settings.seed),
+      parts(std::move(tableParts)),
+      board(ScoreBoardModel::ForSettings(BoardSettings(settings))),
+      desk(board->cardType, settings.sceneName, parts.cardFactory,
+           settings.entropy ? std::nullopt : std::optional<std::uint64_t>(settings.seed)),
       aiView(*board),
       relay(std::make_unique<Relay>(*this)) {
-    // The dealer before the first deal is drawn from seats 0 to 2, as at a table in a window.
-    board->SetGeberPlayer(settings.firstGeber ? (*settings.firstGeber + 3) % 4
-                                              : static_cast<int>(SplitMix64::Spread(settings.seed) % 3));
-    for (int seat = 0; seat < 4; ++seat)
-        seats[seat] = std::make_unique<PlayerController>(seat, PlayerController::offlineAI, this);
+    for (int seat = 0; seat < 4; ++seat) {
+        seats[seat] = parts.seatFactory ? parts.seatFactory(seat, PlayerController::offlineAI)
+                                        : std::make_unique<PlayerController>(seat, PlayerController::offlineAI, this);
+        seats[seat]->playerNumber = seat;
+        seats[seat]->playerType = PlayerController::offlineAI;
+        if (!parts.seatFactory) seats[seat]->gameController = this;
+    }
     authority = std::make_unique<OfflineGameController>(*this, *relay);
     board->SetTargetPoints(board->targetPoints);
 }
@@ -276,6 +293,10 @@ void GameTable::ResetTable() {
 }
 
 void GameTable::Deliver(int messageType, const std::string& message) {
+    if (parts.client) {
+        parts.client->ProcessServerRequest(messageType, message);
+        return;
+    }
     if (onMessage) onMessage(messageType, message);
     // The seats first: the table's client may answer at once, and what that answer makes the
     // authority send must reach them after this message.
@@ -492,6 +513,7 @@ int GameTable::StrongCardIndex(int seat) {
 }
 
 std::string GameTable::ComputerTrumpf(int seat, std::span<const int> colorFactors) {
+    if (parts.decisions) return parts.decisions->ComputerTrumpf(seat, colorFactors);
     DecisionTimer timer(decisionTimes);
     ScoreBoardAITable view(*board, colorFactors);
     const bool strong = settings.strong[seat & 3];
@@ -510,6 +532,7 @@ std::string GameTable::ComputerTrumpf(int seat, std::span<const int> colorFactor
 }
 
 int GameTable::ComputerAnsage(int seat) {
+    if (parts.decisions) return parts.decisions->ComputerAnsage(seat);
     DecisionTimer timer(decisionTimes);
     const Spiel* spiel = board->CurrentSpiel();
     if (!spiel) return OfflineGameTable::ComputerAnsage(seat);

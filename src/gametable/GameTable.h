@@ -52,6 +52,9 @@ struct GameTableSettings {
     std::optional<int> firstGeber;
     // Seats whose computer plays at the strong level (the search); the others at the normal.
     std::array<bool, 4> strong{};
+    // The shuffles and the first dealer come from the operating system's entropy instead of
+    // `seed` (a table in a window played for real).
+    bool entropy = false;
 
     // The settings a table of that scene reads from the stored preferences.
     static GameTableSettings FromPreferences(std::string_view sceneName, const Preferences& preferences,
@@ -69,12 +72,24 @@ struct SeatReturn {
     bool yourTurn = false;              // the authority's next question goes to this seat
 };
 
+// What a table in a window puts in place of the table's own parts: its card and seat objects
+// (which it draws), its client, and its own way of answering the authority's questions.
+struct GameTableParts {
+    CardDesk::CardFactory cardFactory;
+    std::function<std::unique_ptr<PlayerController>(int seat, int type)> seatFactory;
+    // Takes every message in place of the table's own client (and paces the game itself).
+    MessageSink* client = nullptr;
+    // Decides the computer's trump and announcement and tells when a card is ready; the
+    // table's own computer players when unset.
+    OfflineGameTable* decisions = nullptr;
+};
+
 class GameTable : public OfflineGameTable, public GameContext {
 public:
     using Observer = std::function<void(int number, const std::string& payload)>;
 
     // Every seat starts as a computer seat; nothing is sent before Start().
-    explicit GameTable(GameTableSettings settings);
+    explicit GameTable(GameTableSettings settings, GameTableParts parts = {});
     ~GameTable() override;
     GameTable(const GameTable&) = delete;
     GameTable& operator=(const GameTable&) = delete;
@@ -138,8 +153,19 @@ public:
     PlayerController& Player(int seat) override { return *seats[seat & 3]; }
     CardDesk& Desk() override { return desk; }
     std::string SeatHolderId(int seat) const override { return holders[seat & 3]; }
+    int MyPlayerNumber() const override { return parts.decisions ? parts.decisions->MyPlayerNumber() : 0; }
     std::string ComputerTrumpf(int seat, std::span<const int> colorFactors) override;
     int ComputerAnsage(int seat) override;
+    bool ComputerCardReady(int seat) override { return !parts.decisions || parts.decisions->ComputerCardReady(seat); }
+    bool ComputerTrumpfReady(int seat) override {
+        return !parts.decisions || parts.decisions->ComputerTrumpfReady(seat);
+    }
+    void HideSpielDialog() override {
+        if (parts.decisions) parts.decisions->HideSpielDialog();
+    }
+    void ReportAnalyticsEvent(std::string_view event, std::string_view parameter, int value) override {
+        if (parts.decisions) parts.decisions->ReportAnalyticsEvent(event, parameter, value);
+    }
 
     // ---- GameContext (the seats' rule queries)
     Spiel* GetCurrentSpiel() override;
@@ -170,6 +196,7 @@ private:
     bool Refuse(std::string why);
 
     GameTableSettings settings;
+    GameTableParts parts;
     std::unique_ptr<ScoreBoardModel> board;
     CardDesk desk;
     std::array<std::unique_ptr<PlayerController>, 4> seats;

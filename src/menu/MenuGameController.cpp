@@ -241,12 +241,13 @@ std::string MenuGameController::ResumeText(const Localisation& texts, const Save
                                std::to_string(game.rounds), score);
 }
 
-void MenuGameController::OfferResume(const SavedGame& game) {
+void MenuGameController::OfferResume(const SavedGame& game, std::function<void()> onNewGame) {
     resumeQuestion->onYes = [this, game] {
         if (resumeGame) resumeGame(game);
     };
-    resumeQuestion->onNo = [this] {
+    resumeQuestion->onNo = [this, onNewGame = std::move(onNewGame)] {
         if (const auto file = SavedGame::FileFor(preferences)) SavedGame::Remove(*file);
+        if (onNewGame) onNewGame();
     };
     // Escape only closes the question: the game is offered again at the next start.
     resumeQuestion->onCancel = [] {};

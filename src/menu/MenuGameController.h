@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scene/Color.h"
+#include "scene/FrameLoop.h"
 
 namespace varnok {
 
@@ -32,7 +33,7 @@ class UiLayer;
 // same column works: it opens the host-or-join chooser, or switches a chosen mode off again.
 class MenuGameController {
 public:
-    static constexpr float TRANSITION_SECONDS = 0.6f;
+    static constexpr float TRANSITION_SECONDS = Durations{}.sceneTransition;
     static constexpr int DISABLED_FEATURES = 4;
     // The one button of that column that works.
     static constexpr int LOCAL_NETWORK_FEATURE = 1;
@@ -60,8 +61,9 @@ public:
     void ShowMessage(const std::string& title, const std::string& text);
     // A dialog of the menu is open.
     bool AnyOpen() const;
-    // Asks whether to take up the game left at the last start; "new game" forgets it.
-    void OfferResume(const SavedGame& game);
+    // Asks whether to take up the game left at the last start; "new game" forgets it and then
+    // calls `onNewGame` (a start that asked for a table opens it).
+    void OfferResume(const SavedGame& game, std::function<void()> onNewGame = {});
     // The text of the question for a kept game.
     static std::string ResumeText(const Localisation& texts, const SavedGame& game);
 

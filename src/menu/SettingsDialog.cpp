@@ -142,7 +142,7 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     AddTabLabel(0, "MyName", {LABEL_A_X, Row(0)}, 250.0f);
     myName = &field(0, "MyName", 0, CONTROL_A_X, CONTROL_A_WIDTH, Keys::NAME_LENGTH);
     AddTabLabel(0, "CardType", {LABEL_A_X, Row(1)}, 250.0f);
-    cardTypeDropdown = &choice(0, "CardTypeDropdown", 1, CONTROL_A_X, CONTROL_A_WIDTH, 2);
+    cardTypeDropdown = &choice(0, "CardTypeDropdown", 1, CONTROL_A_X, CONTROL_A_WIDTH, CARD_TYPES);
     cardTypeDropdown->onChange = [this](int) { OnCardTypeChanged(); };
     AddTabLabel(0, "Language", {LABEL_A_X, Row(2)}, 250.0f);
     languageDropdown = &choice(0, "LanguageDropdown", 2, CONTROL_A_X, CONTROL_A_WIDTH, 4);
@@ -296,7 +296,7 @@ void SettingsDialog::LoadLabels() {
     const int cardType = cardTypeDropdown->Chosen();
     for (int i = 0; i < TRUMPF_FACTORS; ++i)
         trumpfFactorLabels[i]->SetText(texts.Get(std::to_string(cardType) + "_color_" + FACTOR_MODES[i]));
-    for (int i = 0; i < 2; ++i) cardTypeDropdown->OptionLabel(i).SetText(texts.Get(std::to_string(i) + "_cardType"));
+    for (int i = 0; i < CARD_TYPES; ++i) cardTypeDropdown->OptionLabel(i).SetText(texts.Get(std::to_string(i) + "_cardType"));
     for (int i = 0; i < 4; ++i) languageDropdown->OptionLabel(i).SetText(texts.Get(LANGUAGE_LABELS[i]));
     targetTypeDropdown->OptionLabel(0).SetText(texts.Get("points"));
     targetTypeDropdown->OptionLabel(1).SetText(texts.Get("rounds"));

@@ -32,6 +32,8 @@ public:
     static constexpr float HEIGHT = 680.0f;
     static constexpr int TABS = 3;
     static constexpr int TRUMPF_FACTORS = 7;
+    // French, Swiss and German cards.
+    static constexpr int CARD_TYPES = 3;
     // The trump modes the factors stand for, in the trump dialog's order.
     static constexpr std::array<const char*, TRUMPF_FACTORS> FACTOR_MODES = {"a", "b", "c", "d", "u", "o", "us"};
 

@@ -69,6 +69,7 @@ LanHost::LanHost(NetworkLoop& networkLoop, TableScene* hostTable, LanHostOptions
       broadcaster(networkLoop),
       discovery(networkLoop) {
     Debug::LogFormat("Server, class = {}", ++instances);
+    RegisterRequests();
 }
 
 LanHost::~LanHost() {
@@ -197,7 +198,11 @@ void LanHost::TryHost(const std::string& address, int gamePort) {
 
 void LanHost::DropCandidate() {
     if (!client) return;
-    if (table) table->SetClientTransport(nullptr);
+    if (table) {
+        table->SetClientTransport(nullptr);
+        // A host that took the connection had the table say it waits for the players.
+        if (auto* line = table->Client().GetLinks().stateLine) line->ShowText("Connecting...");
+    }
     if (onClientDropped) onClientDropped(*client);
     client.reset();
     clientCreated = false;
@@ -369,95 +374,83 @@ void LanHost::OnMessageReceived(int connectionID, const MyNetworkMessage& reques
 
 void LanHost::HandleRequest(int connectionID, const MyNetworkMessage& request) {
     if (!table || !table->Authority()) return;
-    OfflineGameController& authority = *table->Authority();
-    const int seat = SeatOf(connectionID);
-    const int type = request.messageType;
-    const std::string& payload = request.message;
-    const auto noSeat = [&] { return Refuse(connectionID, type, "the connection holds no seat"); };
-    const auto accepted = [&] {
-        if (onRequest) onRequest(type, payload, seat);
+    sender = Sender{connectionID, SeatOf(connectionID), request.playerNumber, request.messageType, &request.message};
+    const MessageDispatcher::Result result = requests.Dispatch(request.messageType, request.message);
+    if (result.outcome == MessageDispatcher::Outcome::Refused)
+        Refuse(connectionID, request.messageType, result.error);
+    else if (result.outcome == MessageDispatcher::Outcome::Unhandled)
+        Refuse(connectionID, request.messageType, "not a request a device may send");
+    sender = Sender{};
+}
+
+void LanHost::RegisterRequests() {
+    // Refusals are told by Refuse, once.
+    requests.SetReporter({});
+    const auto noSeat = [this] {
+        if (sender.seat >= 0) return false;
+        Refuse(sender.connectionID, sender.type, "the connection holds no seat");
+        return true;
     };
-    switch (static_cast<MessageType>(type)) {
-        case MessageType::ClientCard: {
-            if (seat < 0) return (void)noSeat();
-            auto card = msg::ClientCard::Read(payload);
-            if (!card) return (void)Refuse(connectionID, type, card.Error());
-            if (card->seat != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(card->seat) + " over the connection of seat " +
-                                        std::to_string(seat));
-            if (auto why = authority.CheckClientCard(card->card, seat))
-                return (void)Refuse(connectionID, type, *why);
-            accepted();
-            if (!authority.HandleClientCard(*card)) Refuse(connectionID, type, authority.LastError());
+    const auto otherSeat = [this](int named) {
+        if (named == sender.seat) return false;
+        Refuse(sender.connectionID, sender.type,
+               "names seat " + std::to_string(named) + " over the connection of seat " + std::to_string(sender.seat));
+        return true;
+    };
+    const auto accepted = [this] {
+        if (onRequest) onRequest(sender.type, *sender.payload, sender.seat);
+    };
+    const auto authorityRefused = [this] { Refuse(sender.connectionID, sender.type, table->Authority()->LastError()); };
+    requests.On<msg::ClientCard>([=, this](const msg::ClientCard& card) {
+        if (noSeat() || otherSeat(card.seat)) return;
+        if (!table->Authority()->HandleClientCard(card, accepted)) authorityRefused();
+    });
+    requests.On<msg::ClientTrumpf>([=, this](const msg::ClientTrumpf& trumpf) {
+        if (noSeat() || otherSeat(sender.frameSeat)) return;
+        accepted();
+        if (!table->Authority()->HandleClientTrumpf(trumpf, sender.seat)) authorityRefused();
+    });
+    requests.On<msg::Touch>([=, this](const msg::Touch&) {
+        if (noSeat()) return;
+        if (pendingTouchSeat != sender.seat) {
+            Refuse(sender.connectionID, sender.type, "no touch is awaited from seat " + std::to_string(sender.seat));
             return;
         }
-        case MessageType::ClientTrumpf:
-            if (seat < 0) return (void)noSeat();
-            if (request.playerNumber != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(request.playerNumber) +
-                                        " over the connection of seat " + std::to_string(seat));
-            {
-                auto trumpf = msg::ClientTrumpf::Read(payload);
-                if (!trumpf) return (void)Refuse(connectionID, type, trumpf.Error());
-                accepted();
-                if (!authority.HandleClientTrumpf(*trumpf, seat)) Refuse(connectionID, type, authority.LastError());
-            }
-            return;
-        case MessageType::Touch:
-            if (seat < 0) return (void)noSeat();
-            if (pendingTouchSeat != seat)
-                return (void)Refuse(connectionID, type,
-                                    "no touch is awaited from seat " + std::to_string(seat));
-            pendingTouchSeat = -1;
-            accepted();
-            authority.HandleClientTouch();
-            return;
-        case MessageType::ClientAnsage: {
-            if (seat < 0) return (void)noSeat();
-            auto ansage = msg::ClientAnsage::Read(payload);
-            if (!ansage) return (void)Refuse(connectionID, type, ansage.Error());
-            if (ansage->seat != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(ansage->seat) + " over the connection of seat " +
-                                        std::to_string(seat));
-            accepted();
-            if (!authority.HandleClientAnsage(*ansage)) Refuse(connectionID, type, authority.LastError());
+        pendingTouchSeat = -1;
+        accepted();
+        table->Authority()->HandleClientTouch();
+    });
+    requests.On<msg::ClientAnsage>([=, this](const msg::ClientAnsage& ansage) {
+        if (noSeat() || otherSeat(ansage.seat)) return;
+        accepted();
+        if (!table->Authority()->HandleClientAnsage(ansage)) authorityRefused();
+    });
+    requests.On<msg::MyName>([=, this](const msg::MyName& myName) {
+        if (noSeat() || otherSeat(sender.frameSeat)) return;
+        accepted();
+        ScoreBoardModel& board = table->Board();
+        std::string name = SeatName(myName.name, MAX_NAME_CHARACTERS);
+        // A name of blanks alone would leave the seat unnamed on every board.
+        if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
+        board.SetPlayerName(UniqueName(board, name, sender.seat), sender.seat);
+        ProcessServerRequest(MessageNumber(MessageType::PlayerNames), msg::PlayerNames{board.playerNames}.Compose());
+    });
+    requests.On<msg::TakeSeat>([this](const msg::TakeSeat&) {
+        if (sender.seat >= 0) {
+            Refuse(sender.connectionID, sender.type, "the connection holds a seat already");
             return;
         }
-        case MessageType::MyName: {
-            if (seat < 0) return (void)noSeat();
-            if (request.playerNumber != seat)
-                return (void)Refuse(connectionID, type,
-                                    "names seat " + std::to_string(request.playerNumber) +
-                                        " over the connection of seat " + std::to_string(seat));
-            accepted();
-            ScoreBoardModel& board = table->Board();
-            std::string name = SeatName(payload, MAX_NAME_CHARACTERS);
-            // A name of blanks alone would leave the seat unnamed on every board.
-            if (name.find_first_not_of(' ') == std::string::npos) name = table->Client().Texts().Get("defaultPlayerName");
-            board.SetPlayerName(UniqueName(board, name, seat), seat);
-            ProcessServerRequest(MessageNumber(MessageType::PlayerNames),
-                                 msg::PlayerNames{board.playerNames}.Compose());
+        if (gameStarted) {
+            Refuse(sender.connectionID, sender.type, "the game has started");
+            if (auto it = connections.find(sender.connectionID); it != connections.end())
+                it->second->Close("the game has started, no seat is free");
             return;
         }
-        case MessageType::TakeSeat:
-            if (seat >= 0) return (void)Refuse(connectionID, type, "the connection holds a seat already");
-            if (gameStarted) {
-                Refuse(connectionID, type, "the game has started");
-                if (auto it = connections.find(connectionID); it != connections.end())
-                    it->second->Close("the game has started, no seat is free");
-                return;
-            }
-            TakeSeat(connectionID, request.playerNumber);
-            return;
-        case MessageType::Receipt:
-        case MessageType::Heartbeat:
-            Debug::LogFormat("Server: request {} is not used at the host", type);
-            return;
-        default: Refuse(connectionID, type, "not a request a device may send"); return;
-    }
+        TakeSeat(sender.connectionID, sender.frameSeat);
+    });
+    const auto unused = [this] { Debug::LogFormat("LanHost: request {} is not used at the host", sender.type); };
+    requests.On<msg::Receipt>([=](const msg::Receipt&) { unused(); });
+    requests.On<msg::Heartbeat>([=](const msg::Heartbeat&) { unused(); });
 }
 
 void LanHost::TakeSeat(int connectionID, int seat) {

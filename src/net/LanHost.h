@@ -13,6 +13,7 @@
 #include <string>
 
 #include "authority/GameLink.h"
+#include "authority/MessageDispatcher.h"
 #include "net/Client.h"
 #include "net/DiscoveryBroadcaster.h"
 #include "net/DiscoveryListener.h"
@@ -123,6 +124,8 @@ private:
     void OnClientDisconnected(int connectionID, const std::string& reason, bool refused);
     void OnMessageReceived(int connectionID, const MyNetworkMessage& message);
     void HandleRequest(int connectionID, const MyNetworkMessage& message);
+    // The devices' requests, each read once by its codec; the handlers take the sender below.
+    void RegisterRequests();
     void OnReceivedBroadcast(const std::string& fromAddress, const std::string& data);
     // A device connects to one host it heard at a time; one that fails gives way to the next
     // heard, until a host speaks.
@@ -154,6 +157,16 @@ private:
     bool gameStarted = false;
     int pendingTouchSeat = -1;  // the seat the last message 24 asked, until it is answered
     int answerConnection = -1;  // the connection whose seat must answer, while its time runs
+    MessageDispatcher requests{MessageDirection::ToAuthority, "LanHost"};
+    // The request being dispatched: its connection, the seat that connection holds (-1: none)
+    // and the seat its frame names.
+    struct Sender {
+        int connectionID = -1;
+        int seat = -1;
+        int frameSeat = -1;
+        int type = 0;
+        const std::string* payload = nullptr;
+    } sender;
     Traffic traffic;
     std::map<std::string, std::chrono::steady_clock::time_point> cardsInFlight;
     int refusedRequests = 0;

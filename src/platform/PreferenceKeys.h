@@ -72,7 +72,7 @@ inline constexpr std::array<std::string_view, 2> WEISEN_CHOICES = {"0", "1"};
 
 // Set in the settings dialog.
 inline constexpr TextKey MY_NAME{"MyName", "", NAME_LENGTH, {}, "defaultPlayerName", false, true};
-inline constexpr IntKey CARD_TYPE{"CardType", 0, 0, 1};
+inline constexpr IntKey CARD_TYPE{"CardType", 0, 0, 2};
 inline constexpr IntKey LANGUAGE{"Language", 0, 0, 3};
 inline constexpr IntKey GAME_TYPE{"GameType", 0, 0, 4};
 // "trumpfFactor1".."trumpfFactor7": the factors of a, b, c, d, u, o and Slalom in game type 4;
@@ -138,9 +138,15 @@ inline constexpr TextKey FIREBASE_USER_ID{"FirebaseUserId", "", ACCOUNT_TEXT_LEN
 inline constexpr TextKey FCM_TOKEN{"FCMToken", "", TOKEN_LENGTH};
 // Where the menu fetches the remote properties from; empty: the shipped file only.
 inline constexpr TextKey PROPERTIES_URL{"PropertiesUrl", "", URL_LENGTH};
+// The web service of accounts, statistics and invitations (scripts/serve.sh's own by default).
+inline constexpr TextKey WEB_SERVICE_URL{"WebServiceUrl", "http://127.0.0.1:8080", URL_LENGTH};
+// Posts of the outbox sent but not yet answered, with their idempotency keys (JSON), so a
+// repeat after a lost answer counts nothing twice.
+inline constexpr TextKey OUTBOX_PENDING{"OutboxPending", "", TOKEN_LENGTH};
 // The game window's size in points when it was last closed.
-inline constexpr IntKey WINDOW_WIDTH{"WindowWidth", 1280, 800, 16384};
-inline constexpr IntKey WINDOW_HEIGHT{"WindowHeight", 720, 450, 16384};
+// Small enough for an upright window (450 x 800) and a phone-sized screen.
+inline constexpr IntKey WINDOW_WIDTH{"WindowWidth", 1280, 320, 16384};
+inline constexpr IntKey WINDOW_HEIGHT{"WindowHeight", 720, 320, 16384};
 // "trustlevel0".."trustlevel2": Schieber, Coiffeur, Differenzler.
 inline constexpr std::array<IntKey, 3> TRUST_LEVELS = {{
     {"trustlevel0", 0, 0, 100},

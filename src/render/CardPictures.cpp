@@ -15,6 +15,7 @@
 
 #include "platform/Debug.h"
 #include "render/CairoCanvas.h"
+#include "render/SwissDeck.h"
 
 namespace varnok {
 
@@ -22,15 +23,21 @@ namespace {
 
 constexpr std::array<std::string_view, 9> RANK_IDS = {"6", "7", "8", "9", "10", "jack", "queen", "king", "1"};
 
-// Colour a is spade, b heart, c club, d diamond in both decks, so the hand alternates dark and
-// red marks, and the colours counted double in game types 1 and 3 (a, c) are the dark ones.
+// Colour a is spade, b heart, c club, d diamond in every deck, as Swiss players match the
+// suits: a spade/leaf/rose, b heart/heart/shield, c club/acorn/acorn, d diamond/bell/bell. The
+// hand then alternates the two pairs players treat alike, and the colours counted double in
+// game types 1 and 3 (a, c) are the dark French pair and its German and Swiss equivalents.
 // The French cards are the Dondorf deck: drawn as vectors (crisp at every scale), its faces in
 // Swiss costume, cut to our card's own proportions, with the index in all four corners.
-const std::array<CardDeckSource, 2> SOURCES = {{
+const std::array<CardDeckSource, CardPictures::CARD_TYPE_COUNT> SOURCES = {{
     {"carddesk_0", std::string(CardPictures::FRENCH_DECK), {"spade", "heart", "club", "diamond"},
      {SuitShape::Spade, SuitShape::Heart, SuitShape::Club, SuitShape::Diamond}, {"", "", "", ""},
      {"6", "7", "8", "9", "10", "B", "D", "K", "A"}},
-    {"carddesk_1", std::string(CardPictures::GERMAN_DECK), {"spade", "heart", "club", "diamond"},
+    {"carddesk_1", "", {SwissDeck::SUIT_IDS[0], SwissDeck::SUIT_IDS[1], SwissDeck::SUIT_IDS[2], SwissDeck::SUIT_IDS[3]},
+     {SuitShape::Rose, SuitShape::Shield, SuitShape::SwissAcorn, SuitShape::SwissBell},
+     {"sign_rose", "sign_shield", "sign_acorn", "sign_bell"},
+     {"6", "7", "8", "9", "10", "U", "O", "K", "A"}, &SwissDeck::Document},
+    {"carddesk_2", std::string(CardPictures::GERMAN_DECK), {"spade", "heart", "club", "diamond"},
      {SuitShape::Leaf, SuitShape::Heart, SuitShape::Acorn, SuitShape::Bell},
      {"leaf", "heart", "fancy-acorn", "bell"},
      {"6", "7", "8", "9", "10", "U", "O", "K", "A"}},
@@ -186,6 +193,10 @@ CardPictures::CardPictures(std::string_view setName, std::filesystem::path deckR
     pictures_.resize(PICTURE_COUNT);
     if (!source_) {
         ReportOnce("no card deck for picture set \"" + setName_ + "\"; drawing plain card faces");
+    } else if (source_->generated != nullptr) {
+        std::string problem;
+        deck_ = OpenDeckText(source_->generated(), {}, &problem);
+        if (!deck_) ReportOnce("cannot draw the " + setName_ + " deck (" + problem + "); drawing plain card faces");
     } else {
         const auto folder = deckRoot / source_->deckFolder;
         const auto file = FindDeckFile(folder);
@@ -203,6 +214,13 @@ std::unique_ptr<CardPictures::Deck> CardPictures::OpenDeck(const std::filesystem
                                                            std::string* problem) const {
     auto text = ReadDeckText(file, problem);
     if (!text) return nullptr;
+    return OpenDeckText(std::move(*text), file, problem);
+}
+
+std::unique_ptr<CardPictures::Deck> CardPictures::OpenDeckText(std::string documentText,
+                                                               const std::filesystem::path& file,
+                                                               std::string* problem) const {
+    auto* text = &documentText;
     const auto close = text->rfind("</svg>");
     if (close == std::string::npos) {
         *problem = "not an SVG document";
@@ -217,10 +235,10 @@ std::unique_ptr<CardPictures::Deck> CardPictures::OpenDeck(const std::filesystem
     text->insert(close, uses);
 
     GInputStream* stream = g_memory_input_stream_new_from_data(text->data(), static_cast<gssize>(text->size()), nullptr);
-    GFile* base = g_file_new_for_path(file.c_str());
+    GFile* base = file.empty() ? nullptr : g_file_new_for_path(file.c_str());
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
-    g_object_unref(base);
+    if (base != nullptr) g_object_unref(base);
     g_object_unref(stream);
     if (handle == nullptr) {
         *problem = error != nullptr ? error->message : "cannot parse";
@@ -283,7 +301,7 @@ std::unique_ptr<CardPictures::Deck> CardPictures::OpenDeck(const std::filesystem
     std::string missing;
     for (int i = 0; i < PICTURE_COUNT; ++i)
         if (!deck->pieces[i].found) missing += " " + ids[i];
-    if (!missing.empty()) ReportOnce("card deck " + file.string() + " lacks" + missing + "; drawing those plainly");
+    if (!missing.empty()) ReportOnce("card deck " + (file.empty() ? setName_ : file.string()) + " lacks" + missing + "; drawing those plainly");
     return deck;
 }
 

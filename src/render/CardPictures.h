@@ -22,6 +22,8 @@ struct CardDeckSource {
     std::array<SuitShape, 4> shapes;         // the drawn mark of each colour
     std::array<std::string, 4> suitSignIds;  // bare suit symbols in the deck; empty: drawn
     std::array<std::string, 9> rankLabels;   // labels of the drawn faces, six to ace
+    // The deck's SVG made by our own code instead of read from deckFolder.
+    const std::string& (*generated)() = nullptr;
 };
 
 class CardPictures {
@@ -38,10 +40,11 @@ public:
     static constexpr float MAX_SCALE = 4.0f;
 
     static constexpr std::string_view SET_PREFIX = "carddesk_";
-    // The deck folders of card types 0 and 1 under the deck root.
+    // The deck folders of card types 0 and 2 under the deck root; type 1 is drawn by SwissDeck.
     static constexpr std::string_view FRENCH_DECK = "svg-dondorf";
     static constexpr std::string_view GERMAN_DECK = "svg-xskat-german";
-    // The card types with a deck: 0 French-suited, 1 German-suited.
+    static constexpr int CARD_TYPE_COUNT = 3;
+    // The card types with a deck: 0 French-suited, 1 Swiss-suited, 2 German-suited.
     static std::optional<CardDeckSource> SourceForSet(std::string_view setName);
     // VARNOK_CARDDECK_DIR when set, else Debian's /usr/share/carddecks.
     static std::filesystem::path DefaultDeckRoot();
@@ -80,6 +83,8 @@ public:
 private:
     struct Deck;
     std::unique_ptr<Deck> OpenDeck(const std::filesystem::path& file, std::string* problem) const;
+    std::unique_ptr<Deck> OpenDeckText(std::string text, const std::filesystem::path& file,
+                                       std::string* problem) const;
     void Render();
     void RenderPicture(int index) const;
     RgbaImage RenderDrawn(int index) const;

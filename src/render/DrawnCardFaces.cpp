@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/CairoCanvas.h"
+#include "render/SwissDeck.h"
 
 namespace varnok {
 
@@ -22,6 +23,10 @@ Colour InkOf(SuitShape shape) {
         case SuitShape::Leaf: return {0.1, 0.5, 0.15};
         case SuitShape::Acorn: return {0.5, 0.3, 0.08};
         case SuitShape::Bell: return {0.9, 0.7, 0.05};
+        case SuitShape::Rose: return {0.83, 0.16, 0.18};
+        case SuitShape::SwissAcorn: return {0.42, 0.27, 0.07};
+        case SuitShape::Shield:
+        case SuitShape::SwissBell:
         case SuitShape::Spade:
         case SuitShape::Club: break;
     }
@@ -59,6 +64,11 @@ void Stem(cairo_t* cr) {
 }  // namespace
 
 void DrawnCardFaces::DrawSuit(cairo_t* cr, SuitShape shape, double cx, double cy, double size) {
+    if (shape >= SuitShape::Rose) {
+        // The Swiss symbols are the deck's own, so signs and cards always agree.
+        SwissDeck::DrawSymbol(cr, static_cast<int>(shape) - static_cast<int>(SuitShape::Rose), cx, cy, size);
+        return;
+    }
     const Colour ink = InkOf(shape);
     cairo_save(cr);
     cairo_new_path(cr);  // text leaves a current point that would join the first arc
@@ -148,6 +158,10 @@ void DrawnCardFaces::DrawSuit(cairo_t* cr, SuitShape shape, double cx, double cy
             cairo_set_line_width(cr, 0.04);
             cairo_stroke(cr);
             break;
+        case SuitShape::Rose:
+        case SuitShape::Shield:
+        case SuitShape::SwissAcorn:
+        case SuitShape::SwissBell: break;  // drawn above
     }
     cairo_restore(cr);
 }

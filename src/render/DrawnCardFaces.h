@@ -9,9 +9,9 @@
 
 namespace varnok {
 
-// The suit symbols this code knows how to draw: the French four and the German leaf, acorn and
-// bell (the German heart is the French one).
-enum class SuitShape : int { Spade, Heart, Club, Diamond, Leaf, Acorn, Bell };
+// The suit symbols this code knows how to draw: the French four, the German leaf, acorn and
+// bell (the German heart is the French one), and the Swiss four.
+enum class SuitShape : int { Spade, Heart, Club, Diamond, Leaf, Acorn, Bell, Rose, Shield, SwissAcorn, SwissBell };
 
 class DrawnCardFaces {
 public:

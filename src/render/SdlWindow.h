@@ -29,6 +29,9 @@ struct WindowOptions {
     // Otherwise such a GL gives way to SDL's software renderer, which costs a fraction of the
     // CPU time for the same frames. SDL_RENDER_DRIVER, when set, always has the last word.
     bool cpuGl = false;
+    // Shrink a size larger than the display's usable area to it, so the window opens on screen
+    // (a stored size from another screen would otherwise put it partly outside).
+    bool fitDisplay = false;
 };
 
 enum class PointerPhase { Press, Drag, Release };

@@ -33,7 +33,7 @@ int DrawFirstGeber() {
 
 ScoreBoardModel::ScoreBoardModel(const ScoreBoardSettings& settings) {
     // The first round's dealer is the seat after this one: every deal advances the dealer.
-    geberPlayer = DrawFirstGeber();
+    geberPlayer = settings.geber ? (*settings.geber & 3) : DrawFirstGeber();
     cardType = settings.cardType;
     gameType = settings.gameType;
     targetType = settings.targetType;

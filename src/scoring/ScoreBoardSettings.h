@@ -1,6 +1,7 @@
 // The stored settings a score board starts a table with, read in one place.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ struct ScoreBoardSettings {
     std::vector<int> colorFactors{1, 1, 1, 1, 0, 0, 0, 0};
     // The own seat's name; empty keeps the board's default name.
     std::string myName;
+    // The seat before the first round's dealer; unset, it is drawn from the entropy.
+    std::optional<int> geber;
 
     // Reads every setting of a board of that kind from the stored preferences. The default
     // player name is the localised text "defaultPlayerName".

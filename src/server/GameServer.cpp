@@ -498,9 +498,8 @@ void Session::OnBytes(std::size_t n) {
         ++server.stats.framesIn;
         const auto op = values[i].Int("op");
         if (op && *op == static_cast<int>(Op::Resume) && !loggedIn) {
-            // The link moves to the session it resumes; what came after goes with it.
-            std::vector<Value> rest(std::make_move_iterator(values.begin() + static_cast<long>(i) + 1),
-                                    std::make_move_iterator(values.end()));
+            // The link moves to the session it resumes. A client sends nothing more before
+            // Resumed, so nothing after the resume in this read is kept.
             l->reading = false;
             OnResume(values[i]);
             return;
@@ -834,14 +833,15 @@ void Session::OnResume(const Value& m) {
         std::string frame;
         wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
         auto data = std::make_shared<std::string>(std::move(frame));
-        l->Write(asio::buffer(*data), asio::bind_executor(strand, [l, data, this](auto, auto) {
+        l->Write(asio::buffer(*data), asio::bind_executor(strand, [l, data, self, this](auto, auto) {
                      l->Close();
                      --server.openConnections;
                  }));
     };
     if (!old || token.empty()) return refuse("no such session");
     link.reset();
-    asio::post(old->strand, [old, l, last, refuse, this]() mutable {
+    // `self` keeps this short-lived session (and its strand) alive until the answer is out.
+    asio::post(old->strand, [old, l, last, refuse, self, this]() mutable {
         if (old->gone) {
             asio::post(strand, [refuse] { refuse("the session has ended"); });
             return;

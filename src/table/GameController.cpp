@@ -61,13 +61,18 @@ GameController::~GameController() = default;
 
 int GameController::GameMode() const { return scoreBoard.gameMode; }
 
+const Durations& GameController::Times() const {
+    static const Durations defaults;
+    return links.durations ? *links.durations : defaults;
+}
+
 bool GameController::AuthorityHere() const {
     const int mode = GameMode();
     return mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
 }
 
 Spiel::Players GameController::Players() {
-    return {players[0].get(), players[1].get(), players[2].get(), players[3].get()};
+    return {players[0], players[1], players[2], players[3]};
 }
 
 RequestTarget GameController::RouteOf(int requestId, int gameMode) {
@@ -117,8 +122,10 @@ void GameController::SendRequest(const GameMessage& request) {
 void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFactory,
                            std::optional<std::uint64_t> seed) {
     const int mode = GameMode();
-    cardDesk = std::make_unique<CardDesk>(scoreBoard.cardType, sceneName, std::move(cardFactory),
-                                          seed);
+    if (!cardDesk) {
+        ownDesk = std::make_unique<CardDesk>(scoreBoard.cardType, sceneName, std::move(cardFactory), seed);
+        cardDesk = ownDesk.get();
+    }
     for (TableWidget* hidden : {links.undoButton, links.stopButton, links.playButton,
                                 links.logButton, links.inviteButton, links.roleSelector,
                                 links.playerCountSelector, links.messageBox})
@@ -129,8 +136,10 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         int type = PlayerController::offlineLocal;
         if (mode == GAME_MODE_OFFLINE && seat > 0) type = PlayerController::offlineAI;
         if (mode == GAME_MODE_HOST) type = PlayerController::offlineAI;
-        players[seat] = seatFactory ? seatFactory(seat, type)
-                                    : std::make_unique<PlayerController>(seat, type, this);
+        if (!ownPlayers[seat] && !players[seat]) {
+            ownPlayers[seat] = seatFactory ? seatFactory(seat, type) : std::make_unique<PlayerController>(seat, type, this);
+            players[seat] = ownPlayers[seat].get();
+        }
         players[seat]->playerNumber = seat;
         players[seat]->playerType = type;
         players[seat]->gameController = this;
@@ -148,6 +157,11 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
     }
     started = true;
+}
+
+void GameController::UseTable(CardDesk& desk, std::array<PlayerController*, 4> seats) {
+    cardDesk = &desk;
+    players = seats;
 }
 
 void GameController::Stop() {
@@ -489,7 +503,7 @@ void GameController::StartNewGame() {
 
 void GameController::BackToMenuScene() {
     if (links.advertising) links.advertising->ShowFullScreen();
-    if (links.sceneSwitcher) links.sceneSwitcher->ChangeScene("MenuScene", MENU_TRANSITION_SECONDS);
+    if (links.sceneSwitcher) links.sceneSwitcher->ChangeScene("MenuScene", Times().sceneTransition);
 }
 
 void GameController::AutoPlay() {
@@ -619,7 +633,7 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
         ShowStateLine(hand.FirstSeat());
     }
     if (seat == myPlayerNumber) {
-        scoreBoard.AddSpiel(Players(), cardDesk.get());
+        scoreBoard.AddSpiel(Players(), cardDesk);
         if (links.advertising) links.advertising->HideBanner();
         if (links.hands) {
             links.hands->ShowCardstack(*players[seat], false, nullptr);
@@ -856,7 +870,7 @@ void GameController::OnAskCard(const msg::AskCard& ask) {
     SetState(State::PlayingHumanCard);
     if (links.hands) links.hands->SetPlayableCards(*players[myPlayerNumber]);
     AutoPlay();
-    Hint(HINT_SECONDS);
+    Hint(Times().hintFirst);
     if (isRoomPasswordProtected && links.stopButton) links.stopButton->Show();
 }
 
@@ -962,7 +976,7 @@ void GameController::OnWaitForTouch(const msg::WaitForTouch& touch) {
     // The round's result is read longer than a trick.
     const bool afterSpielResult = spielResultShown && AuthorityHere();
     spielResultShown = false;
-    AutoContinue(afterSpielResult ? AUTO_CONTINUE_AFTER_SPIEL_SECONDS : AUTO_CONTINUE_SECONDS);
+    AutoContinue(afterSpielResult ? Times().autoContinueAfterSpiel : Times().autoContinue);
 }
 
 void GameController::OnNewPartie() {

@@ -16,6 +16,7 @@
 #include "rules/CardDesk.h"
 #include "rules/GameContext.h"
 #include "rules/PlayerController.h"
+#include "scene/FrameLoop.h"
 #include "table/ScoreBoardHost.h"
 #include "table/TableSceneParts.h"
 
@@ -33,10 +34,6 @@ public:
 
     static constexpr int BUILD_IOS = 190;
     static constexpr int BUILD_ANDROID = 72;
-    static constexpr float AUTO_CONTINUE_SECONDS = 3.5f;
-    static constexpr float AUTO_CONTINUE_AFTER_SPIEL_SECONDS = 10.0f;
-    static constexpr float HINT_SECONDS = 5.0f;
-    static constexpr float MENU_TRANSITION_SECONDS = 0.6f;
 
     // The scene's other parts. Any link may be absent; what it would show is then skipped.
     struct Links {
@@ -64,6 +61,9 @@ public:
         GameLog* gameLog = nullptr;
         // The score board on the table; it reads the model and refreshes on its changes.
         ScoreBoardController* scoreBoardView = nullptr;
+        // The table loop's durations (touch allowances, hint, scene change); the defaults when
+        // unset.
+        const Durations* durations = nullptr;
         RequestRoutes routes;
     };
 
@@ -89,6 +89,9 @@ public:
     // create its own card objects; the seat factory its own seats. A seed repeats the shuffles.
     void Start(CardDesk::CardFactory cardFactory = {}, SeatFactory seatFactory = {},
                std::optional<std::uint64_t> seed = std::nullopt);
+    // Before Start: the deck and the seats are a game table's (which outlives the client); Start
+    // then creates none of its own.
+    void UseTable(CardDesk& desk, std::array<PlayerController*, 4> seats);
     // The table is torn down.
     void Stop();
 
@@ -203,6 +206,7 @@ public:
 
 private:
     void SetState(State state) { currentState = state; }
+    const Durations& Times() const;
     // Sends a request to the carrier its game mode picks.
     void SendRequest(const GameMessage& request);
     // Begins the game log afresh with its first line (a table game starts, a new game follows).
@@ -266,8 +270,11 @@ private:
     MessageDispatcher messages{MessageDirection::ToClients, "GameController"};
     ComputerChoices computer;
     ScoreBoardAITable aiTable;
-    std::unique_ptr<CardDesk> cardDesk;
-    std::array<std::unique_ptr<PlayerController>, 4> players;
+    // The deck and the seats: the game table's, or the client's own where no authority runs here.
+    std::unique_ptr<CardDesk> ownDesk;
+    std::array<std::unique_ptr<PlayerController>, 4> ownPlayers;
+    CardDesk* cardDesk = nullptr;
+    std::array<PlayerController*, 4> players{};
     bool started = false;
     int ownStackPosition = -1;  // the own card's place in the hand when it was played
     const Card* ownMovingCard = nullptr;  // the own card on its way to the table

@@ -13,7 +13,12 @@ namespace varnok {
 namespace {
 
 constexpr std::array<const char*, RANK_COUNT> FRENCH_RANKS = {"6", "7", "8", "9", "10", "Jack", "Queen", "King", "Ace"};
-constexpr std::array<const char*, RANK_COUNT> GERMAN_RANKS = {"6", "7", "8", "9", "Banner", "Under", "Ober", "King", "Ace"};
+constexpr std::array<const char*, RANK_COUNT> SWISS_RANKS = {"6", "7", "8", "9", "Banner", "Under", "Ober", "King", "Ace"};
+constexpr std::array<const char*, RANK_COUNT> GERMAN_RANKS = {"6", "7", "8", "9", "10", "Under", "Ober", "King", "Ace"};
+
+const std::array<const char*, RANK_COUNT>& RanksOf(int cardType) {
+    return cardType == 1 ? SWISS_RANKS : cardType == 2 ? GERMAN_RANKS : FRENCH_RANKS;
+}
 
 // "{0}", "{1}", "{2}" of a text replaced.
 std::string Fill(std::string text, const std::array<std::string, 3>& values) {
@@ -49,12 +54,12 @@ std::string PrettyTranscript::TeamText(int team) const {
 }
 
 std::string PrettyTranscript::CardText(CardId card) const {
-    const auto& ranks = board.cardType == 1 ? GERMAN_RANKS : FRENCH_RANKS;
+    const auto& ranks = RanksOf(board.cardType);
     return Text(std::to_string(board.cardType) + "_color_" + ColorLetterOf(card)) + " " + ranks[RankIndexOf(card)];
 }
 
 std::string PrettyTranscript::HandText(const std::vector<CardId>& hand) const {
-    const auto& ranks = board.cardType == 1 ? GERMAN_RANKS : FRENCH_RANKS;
+    const auto& ranks = RanksOf(board.cardType);
     std::string text;
     int colour = -1;
     for (CardId card : hand) {

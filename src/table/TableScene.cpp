@@ -109,10 +109,8 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
                                 static_cast<int>(options.screenHeight * 100));
     options.screenWidth = scene.Camera().VisibleWidth();
     options.screenHeight = scene.Camera().VisibleHeight();
-    board = ScoreBoardModel::ForScene(options.sceneName, preferences, texts);
-    boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
-    // The board draws the dealer before the first deal from seats 0 to 2.
-    if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix64::Spread(*options.seed) % 3));
+    const int mode = preferences.Get(Keys::GAME_MODE);
+    const bool localAuthority = mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
 
     const TableGeometry geometry = TableGeometry::ForScreen(options.screenWidth, options.screenHeight);
     // The cloth under the cards, its top edge on the screen's top edge.
@@ -126,8 +124,26 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     messageRelay = std::make_unique<MessageRelay>(*this);
     requestRelay = std::make_unique<RequestRelay>(*this);
 
-    const int mode = board->gameMode;
-    const bool localAuthority = mode == GAME_MODE_OFFLINE || mode == GAME_MODE_HOST;
+    if (localAuthority) {
+        GameTableSettings settings = GameTableSettings::FromPreferences(options.sceneName, preferences, texts);
+        settings.entropy = !options.seed;
+        if (options.seed) settings.seed = *options.seed;
+        GameTableParts tableParts;
+        tableParts.cardFactory = cards->CardFactory(settings.board.cardType);
+        tableParts.seatFactory = cards->SeatFactory();
+        tableParts.client = messageRelay.get();
+        tableParts.decisions = this;
+        game = std::make_unique<GameTable>(std::move(settings), std::move(tableParts));
+        game->AddOutcomeListener([this](const GameOutcome& outcome) { WriteOfflineStatistics(outcome, preferences); });
+        board = &game->Board();
+        authority = &game->Authority();
+    } else {
+        ownBoard = ScoreBoardModel::ForScene(options.sceneName, preferences, texts);
+        board = ownBoard.get();
+        // The board draws the dealer before the first deal from seats 0 to 2.
+        if (options.seed) board->SetGeberPlayer(static_cast<int>(SplitMix64::Spread(*options.seed) % 3));
+    }
+    boardView = ScoreBoardController::ForModel(scene, *board, preferences, texts);
 
     GameController::Links links;
     links.hands = cards.get();
@@ -151,6 +167,7 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     links.sceneSwitcher = &parts.sceneSwitcher;
     links.gameLog = options.gameLog ? options.gameLog : &parts.gameLog;
     links.scoreBoardView = boardView.get();
+    links.durations = &loop.GetDurations();
     // The local-network and game-server carriers are not part of this table yet: requests
     // meant for them are dropped with a diagnostic line.
     if (localAuthority) {
@@ -182,10 +199,8 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     }
     cards->Attach(*client);
 
-    if (localAuthority) {
-        authority = std::make_unique<OfflineGameController>(*this, *messageRelay, preferences);
-        authority->Start();
-    }
+    if (game)
+        client->UseTable(game->Desk(), {&game->Player(0), &game->Player(1), &game->Player(2), &game->Player(3)});
     client->Start(cards->CardFactory(board->cardType), cards->SeatFactory(), options.seed);
     if (options.computerSeat0) client->Seat(0).playerType = PlayerController::offlineAI;
     if (options.strongInBackground) searchPoll = loop.OnFrame([this](float) { PollStrongSearch(); });

@@ -83,7 +83,10 @@ public:
 
     GameController& Client() { return *client; }
     // Present in offline and host games.
-    OfflineGameController* Authority() { return authority.get(); }
+    OfflineGameController* Authority() { return authority; }
+    // The game table behind this scene in offline and host games: board, deck, seats and the
+    // authority (the scene's client shares them); nullptr where the authority is elsewhere.
+    GameTable* Game() { return game.get(); }
     // The score board's model, and its display on the table.
     ScoreBoardModel& Board() { return *board; }
     ScoreBoardController& BoardView() { return *boardView; }
@@ -160,18 +163,22 @@ private:
     TableSceneOptions options;
     Scene scene;
     HeadlessParts parts;
-    std::unique_ptr<ScoreBoardModel> board;
-    std::unique_ptr<ScoreBoardController> boardView;
     std::unique_ptr<TableCardDisplay> cards;
     std::unique_ptr<TableWeisPanel> weisPanel;
+    std::unique_ptr<MessageRelay> messageRelay;
+    std::unique_ptr<RequestRelay> requestRelay;
+    // Offline and at the host the game table holds the board, the deck, the seats and the
+    // authority; a client of a remote authority keeps only a board of its own.
+    std::unique_ptr<GameTable> game;
+    std::unique_ptr<ScoreBoardModel> ownBoard;
+    ScoreBoardModel* board = nullptr;
+    OfflineGameController* authority = nullptr;
+    std::unique_ptr<ScoreBoardController> boardView;
     std::unique_ptr<GameController> client;
     std::unique_ptr<AutoPlayTimer> autoPlayTimer;
     std::unique_ptr<AutoContinueTimer> autoContinueTimer;
     std::unique_ptr<HintTimer> hintTimer;
     std::unique_ptr<HintButtonController> hintButton;
-    std::unique_ptr<MessageRelay> messageRelay;
-    std::unique_ptr<RequestRelay> requestRelay;
-    std::unique_ptr<OfflineGameController> authority;
     MessageSink* authorityOutlet = nullptr;
     class ClientInputRelay;
     std::unique_ptr<MessageSink> clientInput;

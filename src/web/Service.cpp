@@ -210,11 +210,19 @@ Response Service::Handle(const Request& request) {
     } catch (const DbError& error) {
         std::cerr << "varnok-web: storage: " << error.what() << "\n";
         return Refuse(503, "storage unavailable");
+    } catch (const std::exception& error) {
+        // Said without the request: it may hold a password or a token.
+        std::cerr << "varnok-web: internal error on " << PathOf(request.target) << ": " << error.what() << "\n";
+        return Refuse(500, "internal error");
     }
 }
 
 Response Service::Properties() {
-    std::ifstream in(options.dataDir / options.propertiesName, std::ios::binary);
+    // Only a regular file is read: a FIFO put there would hold the thread.
+    std::error_code error;
+    const auto path = options.dataDir / options.propertiesName;
+    if (!std::filesystem::is_regular_file(path, error)) return Refuse(404, "no properties document");
+    std::ifstream in(path, std::ios::binary);
     if (!in) return Refuse(404, "no properties document");
     std::ostringstream text;
     text << in.rdbuf();
@@ -347,7 +355,7 @@ Response Service::Register(const Request& request) {
     const auto id = storage.CreateAccount(*name, *email, *hash, now);
     if (!id) return Refuse(409, "name or mail taken");
     const std::string token = RandomToken();
-    storage.CreateSession(TokenDigest(token), *id, now + options.sessionSeconds);
+    storage.CreateSession(TokenDigest(token), *id, now + options.sessionSeconds, now);
     return JsonAnswer(201, Json{{"pid", *id}, {"name", *name}, {"token", token}, {"expires", now + options.sessionSeconds}});
 }
 
@@ -364,7 +372,7 @@ Response Service::SignIn(const Request& request) {
     if (!ok) return Refuse(401, "wrong name or password");
     const std::int64_t now = Now();
     const std::string token = RandomToken();
-    storage.CreateSession(TokenDigest(token), account->id, now + options.sessionSeconds);
+    storage.CreateSession(TokenDigest(token), account->id, now + options.sessionSeconds, now);
     return JsonAnswer(200, Json{{"pid", account->id}, {"name", account->name}, {"token", token},
                                 {"expires", now + options.sessionSeconds}});
 }

@@ -167,13 +167,25 @@ Storage::~Storage() {
 
 template <typename F>
 auto Storage::InTransaction(bool write, F&& work) -> decltype(work(std::declval<Connection&>())) {
-    std::unique_lock<std::mutex> writer(sqliteWriter, std::defer_lock);
-    if (write && Kind() == Engine::Sqlite) writer.lock();
+    using Result = decltype(work(std::declval<Connection&>()));
+    if (write && Kind() == Engine::Sqlite) {
+        QueuedWrite queued;
+        if constexpr (std::is_void_v<Result>) {
+            queued.run = [&](Connection& c) { work(c); };
+            WriteInBatch(queued);
+            return;
+        } else {
+            std::optional<Result> result;
+            queued.run = [&](Connection& c) { result.emplace(work(c)); };
+            WriteInBatch(queued);
+            return std::move(*result);
+        }
+    }
     for (int attempt = 0;; ++attempt) {
         auto connection = pool.Take();
         try {
             connection->Begin(write);
-            if constexpr (std::is_void_v<decltype(work(*connection))>) {
+            if constexpr (std::is_void_v<Result>) {
                 work(*connection);
                 connection->Commit();
                 return;
@@ -197,6 +209,65 @@ auto Storage::InTransaction(bool write, F&& work) -> decltype(work(std::declval<
                 connection.Discard();
             }
             throw;
+        }
+    }
+}
+
+void Storage::WriteInBatch(QueuedWrite& write) {
+    std::unique_lock lock(queueMutex);
+    queue.push_back(&write);
+    while (!write.done) {
+        if (batchRunning) {
+            batchDone.wait(lock);
+            continue;
+        }
+        batchRunning = true;
+        std::vector<QueuedWrite*> batch;
+        batch.swap(queue);
+        if (batch.size() > 512) {  // the rest waits for the next batch
+            queue.assign(batch.begin() + 512, batch.end());
+            batch.resize(512);
+        }
+        lock.unlock();
+        RunBatch(batch);
+        lock.lock();
+        for (QueuedWrite* w : batch) w->done = true;
+        batchRunning = false;
+        batchDone.notify_all();
+    }
+    if (write.error) std::rethrow_exception(write.error);
+}
+
+void Storage::RunBatch(std::vector<QueuedWrite*>& batch) {
+    std::lock_guard writer(sqliteWriter);
+    for (int attempt = 0;; ++attempt) {
+        auto connection = pool.Take();
+        try {
+            connection->Begin(true);
+            for (QueuedWrite* w : batch) {
+                w->error = nullptr;
+                connection->Script("SAVEPOINT one_write");
+                try {
+                    w->run(*connection);
+                    connection->Script("RELEASE one_write");
+                } catch (...) {
+                    w->error = std::current_exception();
+                    connection->Script("ROLLBACK TO one_write; RELEASE one_write");
+                }
+            }
+            connection->Commit();
+            return;
+        } catch (const DbError& error) {
+            try {
+                connection->Rollback();
+            } catch (...) {
+                connection.Discard();
+            }
+            if (!error.retryable || attempt >= 8) {
+                for (QueuedWrite* w : batch) w->error = std::current_exception();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 << std::min(attempt, 5)));
         }
     }
 }
@@ -263,8 +334,10 @@ void Storage::UpdateUserRecord(const Account& a) {
     });
 }
 
-void Storage::CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires) {
+void Storage::CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires, std::int64_t now) {
     InTransaction(true, [&](Connection& c) {
+        // The account's expired sessions go when it signs in again, so the table stays small.
+        c.Query("DELETE FROM sessions WHERE account_id = $1 AND expires <= $2", {accountId, now});
         c.Query("INSERT INTO sessions (digest, account_id, expires) VALUES ($1, $2, $3)", {digest, accountId, expires});
     });
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -104,7 +106,7 @@ public:
     std::optional<Account> GetAccount(std::int64_t id);
     void UpdateUserRecord(const Account& account);
 
-    void CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires);
+    void CreateSession(const std::string& digest, std::int64_t accountId, std::int64_t expires, std::int64_t now);
     std::optional<std::int64_t> SessionAccount(const std::string& digest, std::int64_t now);
     void DeleteSession(const std::string& digest);
 
@@ -141,9 +143,24 @@ private:
     template <typename F>
     auto InTransaction(bool write, F&& work) -> decltype(work(std::declval<Connection&>()));
 
+    // SQLite has one writer at a time: the writes of all threads are queued, and whichever
+    // thread finds no batch under way commits the waiting ones together, each in a savepoint of
+    // its own, so one failing write undoes only itself. (PostgreSQL's own group commit did
+    // better with a writer per connection.)
+    struct QueuedWrite {
+        std::function<void(Connection&)> run;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    void WriteInBatch(QueuedWrite& write);
+    void RunBatch(std::vector<QueuedWrite*>& batch);
+
     ConnectionPool pool;
-    // SQLite has one writer at a time; waiting here costs no busy-handler sleeps.
-    std::mutex sqliteWriter;
+    std::mutex sqliteWriter;  // held by the batch and by the checkpointer's restart of the log
+    std::mutex queueMutex;
+    std::condition_variable batchDone;
+    std::vector<QueuedWrite*> queue;
+    bool batchRunning = false;
     // SQLite's write-ahead log is folded into the database by this thread.
     std::thread checkpointer;
     std::mutex checkpointMutex;

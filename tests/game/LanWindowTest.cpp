@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <asio/ip/tcp.hpp>
+#include <asio/ip/udp.hpp>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "dialogs/TableDialogs.h"
 #include "menu/MPSelector.h"
 #include "menu/MenuButton.h"
+#include "net/DiscoveryBroadcaster.h"
 #include "net/LanHost.h"
 #include "table/GameController.h"
 
@@ -275,6 +277,40 @@ TEST_F(LanWindowTest, ANetworkErrorIsShownAndTheDeviceReturnsToTheMenuWithIt) {
         text, std::regex("Network Error: cannot connect to 127\\.0\\.0\\.1:" + std::to_string(closedPort))))
         << text;
     window.Shot("lan-network-error");
+}
+
+// An announcement naming a port nobody listens on comes first: the table does not go back to
+// the menu but listens on, and joins the real host that announces later.
+TEST_F(LanWindowTest, AForgedAnnouncementDoesNotSendTheDeviceAway) {
+    const unsigned short discovery = DiscoveryPort(5);
+    LanOptions lan;
+    lan.discoveryPort = discovery;
+    test::MenuWindow& window = OpenWith("SchieberScene", lan);
+    ASSERT_NE(window.scenes->Table(), nullptr);
+    asio::io_context context;
+    asio::ip::udp::socket forger(context, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+    const std::string forged = DiscoveryAnnouncement{1, "SchieberScene"}.Compose();
+    forger.send_to(asio::buffer(forged), asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), discovery));
+    ASSERT_TRUE(FramesUntil([&] { return !window.scenes->Table() || !Table().Lan()->GetServer().HostsTried().empty(); }));
+    ASSERT_NE(window.scenes->Table(), nullptr) << window.Controller().MessageBox().Message().Text();
+    EXPECT_EQ(Table().Lan()->GetServer().HostsTried().at(0).rfind("127.0.0.1:1 (cannot connect", 0), 0u);
+    window.Frames(10);
+    ASSERT_NE(window.scenes->Table(), nullptr) << window.Controller().MessageBox().Message().Text();
+    EXPECT_EQ(StateLine(), "Connecting...");
+    EXPECT_FALSE(Table().Dialogs()->MessageBox().Popup().IsShown()) << "a refused try is no error to show";
+
+    const auto folder = test::TestFolder("window-forged");
+    ToolProcess host({"host", "--port", "0", "--bind", "127.0.0.1", "--players", "2", "--discovery-port",
+                      std::to_string(discovery), "--timeout", "60"},
+                     folder, "host");
+    ChoiceDialog* seats = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        if (!window.scenes->Table()) return true;
+        seats = Table().Lan()->RoleSelector();
+        return Settled(seats);
+    })) << StateLine();
+    ASSERT_NE(window.scenes->Table(), nullptr) << window.Controller().MessageBox().Message().Text();
+    EXPECT_EQ(StateLine(), texts.Get("waitingForPlayers"));
 }
 
 // Ten connections fill a host (its own client and nine silent ones): a device that comes then

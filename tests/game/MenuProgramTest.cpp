@@ -20,6 +20,7 @@
 #include "app/game/GameOptions.h"
 #include "app/game/TablePictures.h"
 #include "menu/MenuGameController.h"
+#include "menu/SavedGame.h"
 #include "platform/Preferences.h"
 #include "render/ImageFiles.h"
 
@@ -68,7 +69,7 @@ TEST(MenuProgramTest, TheHelpListsEveryOptionTheProgramTakes) {
     const std::set<std::string> known = {"--variant", "--lang",       "--watch",    "--seed",
                                          "--frames",  "--screenshot", "--bench-frames", "--data-dir",
                                          "--properties-url", "--host", "--join", "--players",
-                                         "--port", "--seat", "--discovery-port", "--online", "--server",
+                                         "--port", "--seat", "--discovery-port", "--web", "--online", "--server",
                                          "--room", "--create", "--password", "--help"};
     EXPECT_EQ(named, known);
     for (const std::string& name : known) {
@@ -141,6 +142,67 @@ TEST_F(MenuProgramWindowTest, TheWindowOpensAtTheSizeItHadWhenItWasClosed) {
     const Preferences again = Preferences::Open(dir / Preferences::FILE_NAME);
     EXPECT_EQ(again.Get(Keys::WINDOW_WIDTH), 1000);
     EXPECT_EQ(again.Get(Keys::WINDOW_HEIGHT), 600);
+    fs::remove_all(dir);
+}
+
+// An upright window comes back upright, and a size larger than the screen (stored on another
+// one) opens inside it: the Xvfb screen here is 1280 x 720.
+TEST_F(MenuProgramWindowTest, AStoredSizeOpensOnTheScreenAndUprightStaysUpright) {
+    const struct {
+        int width, height;
+        int expectWidth, expectHeight;
+    } cases[] = {{450, 800, 450, 720}, {4000, 3000, 1280, 720}, {450, 600, 450, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const fs::path dir = FreshDir("stored-" + std::to_string(c.width));
+        {
+            Preferences preferences = Preferences::Open(dir / Preferences::FILE_NAME);
+            preferences.Set(Keys::WINDOW_WIDTH, c.width);
+            preferences.Set(Keys::WINDOW_HEIGHT, c.height);
+            preferences.Save();
+        }
+        RunAndClose(dir);
+        const Preferences again = Preferences::Open(dir / Preferences::FILE_NAME);
+        EXPECT_EQ(again.Get(Keys::WINDOW_WIDTH), c.expectWidth);
+        EXPECT_LE(again.Get(Keys::WINDOW_HEIGHT), c.expectHeight);
+        EXPECT_GE(again.Get(Keys::WINDOW_HEIGHT), std::min(c.expectHeight, 600));
+        fs::remove_all(dir);
+    }
+}
+
+// A game kept from an earlier run (the window was closed or killed after a round) is offered at
+// every start a person makes, --variant too: before, that table dealt a new game and its first
+// round's save replaced the kept one.
+TEST_F(MenuProgramWindowTest, AStartStraightToATableOffersTheKeptGameFirst) {
+    const fs::path dir = FreshDir("kept");
+    SavedGame kept;
+    kept.sceneName = "SchieberScene";
+    kept.rounds = 2;
+    kept.targetPoints = 1000;
+    kept.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
+    kept.geberPlayer = 1;
+    kept.nextPlayer = 2;
+    kept.partieStichPoints = {150, 80, 74, 10};
+    kept.partieStiche = {6, 4, 5, 3};
+    fs::create_directories(dir / "data");
+    std::string error;
+    ASSERT_TRUE(SavedGame::Write(dir / "data" / SavedGame::FILE_NAME, kept, &error)) << error;
+    ASSERT_TRUE(SavedGame::Read(dir / "data" / SavedGame::FILE_NAME, &error)) << error;
+    const fs::path shot = dir / "shot.png";
+    EXPECT_EQ(RunProgram({"--data-dir", (dir / "data").string(), "--variant", "schieber", "--frames", "40",
+                          "--screenshot", shot.string()}),
+              0);
+    const auto image = LoadImageFile(shot);
+    ASSERT_TRUE(image);
+    // The menu's felt in the corner: the question stands over the menu, no table was dealt.
+    const RgbaPixel p = image->At(4, image->height - 4);
+    const Color c = MenuGameController::FELT;
+    EXPECT_TRUE(std::abs(p.r - std::lround(c.r * 255)) < 4 && std::abs(p.g - std::lround(c.g * 255)) < 4 &&
+                std::abs(p.b - std::lround(c.b * 255)) < 4);
+    // Still kept, as it was.
+    const std::optional<SavedGame> after = SavedGame::Read(dir / "data" / SavedGame::FILE_NAME, &error);
+    ASSERT_TRUE(after) << error;
+    EXPECT_EQ(after->partieStichPoints, kept.partieStichPoints);
     fs::remove_all(dir);
 }
 

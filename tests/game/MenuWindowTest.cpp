@@ -70,7 +70,9 @@ TEST(MenuButtonTest, TheVariantButtonsShowTheStoredSettings) {
         {{{"Targettype", "1"}, {"TargetRounds", "6"}}, "MenuButtonSchieber", "Schieber, offline",
          "Four suits, each 1×, with melds, target 6 rounds"},
         {{{"Weisen", "1"}, {"GameType", "3"}, {"CardType", "1"}, {"TargetPoints", "2500"}}, "MenuButtonSchieber",
-         "Schieber, offline", "Leaves, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
+         "Schieber, offline", "Roses, acorns 2×, top down, bottom up 3×, without melds, target 2500 points"},
+        {{{"GameType", "1"}, {"CardType", "2"}}, "MenuButtonSchieber", "Schieber, offline",
+         "Leaves and acorns 2×, with melds, target 1000 points"},
         {{}, "MenuButtonCoiffeur", "Coiffeur, offline", "8 rows at factors 1 to 8, without melds"},
         {{{"TargetGames", "12"}}, "MenuButtonDifferenzler", "Differenzler, offline", "Rounds: 12"},
         // A stored mode from a network game shows until the menu's start puts it back to offline.
@@ -643,6 +645,20 @@ TEST_F(KeptGameTest, NewGameForgetsTheKeptGame) {
     EXPECT_FALSE(question.IsShowing());
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(menu->scenes->SceneName(), "MenuScene");
+}
+
+// Asked for at a start that named a table (--variant), "new game" forgets the kept game and opens
+// that table.
+TEST_F(KeptGameTest, NewGameAtAStartForATableOpensThatTable) {
+    test::MenuWindow& window = Open("MenuScene", file);
+    window.scenes->OfferResume(*SavedGame::Read(file, nullptr), std::string("CoiffeurScene"));
+    window.Settle();
+    ConfirmDialog& question = window.Controller().ResumeQuestion();
+    ASSERT_TRUE(question.Popup().IsSettledOpen());
+    window.Click(question.NoButton());
+    for (int i = 0; i < 200 && window.scenes->SceneName() != "CoiffeurScene"; ++i) window.Frames(1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(window.scenes->SceneName(), "CoiffeurScene");
 }
 
 }  // namespace

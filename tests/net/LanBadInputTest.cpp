@@ -300,7 +300,10 @@ TEST(LanSeatTest, ANameAnotherSeatHasGetsItsPlayerNumber) {
         ASSERT_TRUE(peer.Send(64, "", c.seat));
         ASSERT_TRUE(peer.Await(999, 5s));
         ASSERT_TRUE(peer.Send(58, c.sent, c.seat));
-        const auto names = peer.Await(59, 5s);
+        // The host's own name may still be on its way to the first device: its names come first.
+        auto names = peer.Await(59, 5s);
+        ASSERT_TRUE(names) << c.sent;
+        if (Fields(names->message)[c.seat] == "Comp" + std::to_string(c.seat + 1)) names = peer.Await(59, 5s);
         ASSERT_TRUE(names) << c.sent;
         EXPECT_EQ(Fields(names->message)[c.seat], c.given) << "sent \"" << c.sent << "\"";
         EXPECT_EQ(Fields(names->message)[0], "Anna");

@@ -190,6 +190,34 @@ TEST(LanGameTest, ASeatThatPassesAnswersEachTrumpQuestionOnce) {
     EXPECT_EQ(game.host->Stderr().find("Refused request 53"), std::string::npos) << game.host->Stderr();
 }
 
+// Coiffeur with a person at seat 2 between computer seats 1 and 3: the person's seat is asked
+// itself whenever the choice reaches it, also after a computer seat has passed, and never
+// becomes trump player through the computer's choice.
+TEST(LanGameTest, InCoiffeurAJoinedSeatIsAskedForItsTrumpAfterAComputerPassed) {
+    LanGame game("coiffeur-person", {"--scene", "coiffeur", "--players", "2", "--seed", "7", "--log"});
+    ASSERT_FALSE(game.port.empty());
+    game.Join(2);
+    ASSERT_EQ(game.host->Wait(GAME_TIME), 0) << game.host->Stderr();
+    ASSERT_EQ(game.joins[0]->Wait(GAME_TIME), 0) << game.joins[0]->Stdout();
+    int askedAfterAnother = 0, chosen = 0;
+    bool askedThisRound = false;
+    for (const std::string& line : test::SplitLines(game.host->Stdout())) {
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex("> 20 -?\\d+,2,(\\d)"))) {
+            askedThisRound = true;
+            if (m[1] != "2") ++askedAfterAnother;
+        } else if (std::regex_match(line, m, std::regex("> 4 [a-z0-9]+,(\\d),.*"))) {
+            if (m[1] == "2") {
+                ++chosen;
+                EXPECT_TRUE(askedThisRound) << "seat 2 became trump player unasked";
+            }
+            askedThisRound = false;
+        }
+    }
+    EXPECT_GT(askedAfterAnother, 0) << "seat 2 was never asked after the first chooser";
+    EXPECT_GT(chosen, 0);
+}
+
 TEST(LanGameTest, ASecondDeviceAskingForATakenSeatGetsAnother) {
     LanGame game("taken-seat", {"--players", "3"});
     ASSERT_FALSE(game.port.empty());

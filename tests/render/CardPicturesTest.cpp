@@ -60,10 +60,16 @@ TEST(CardPicturesTest, ElementIdsFollowTheCreationOrder) {
     };
     for (const auto& [index, id] : cases) EXPECT_EQ(CardPictures::ElementId(*source, index), id) << index;
     // The German deck names its Unter and Ober "jack" and "queen", like the French one.
-    const auto german = CardPictures::SourceForSet("carddesk_1");
+    const auto german = CardPictures::SourceForSet("carddesk_2");
     ASSERT_TRUE(german);
     EXPECT_EQ(CardPictures::ElementId(*german, 15), "queen_heart");
-    EXPECT_FALSE(CardPictures::SourceForSet("carddesk_2"));
+    // The Swiss deck: a rose, b shield, c acorn, d bell.
+    const auto swiss = CardPictures::SourceForSet("carddesk_1");
+    ASSERT_TRUE(swiss);
+    const std::pair<int, const char*> swissCases[] = {
+        {0, "6_rose"}, {13, "10_shield"}, {23, "jack_acorn"}, {33, "queen_bell"}, {35, "1_bell"}, {36, "back"}};
+    for (const auto& [index, id] : swissCases) EXPECT_EQ(CardPictures::ElementId(*swiss, index), id) << index;
+    EXPECT_FALSE(CardPictures::SourceForSet("carddesk_3"));
 }
 
 class DeckTest : public testing::TestWithParam<const char*> {};
@@ -134,7 +140,7 @@ TEST_P(DeckTest, EachPictureIsDrawnWhenFirstAskedFor) {
     EXPECT_EQ(pictures.RenderedCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDecks, DeckTest, testing::Values("carddesk_0", "carddesk_1"));
+INSTANTIATE_TEST_SUITE_P(InstalledDecks, DeckTest, testing::Values("carddesk_0", "carddesk_2"));
 
 // Colour a is spade (leaf), b heart, c club (acorn), d diamond (bell). The tens show the most
 // marks, so their ink tells the suit.
@@ -151,7 +157,7 @@ TEST(CardPicturesTest, SuitMappingShowsInTheInk) {
     EXPECT_LT(club.red, 20);
     EXPECT_GT(diamond.red, 300);
 
-    CardPictures german("carddesk_1");
+    CardPictures german("carddesk_2");
     const InkCount leaf = CountInk(german.Picture(0 * 9 + ten)), rot = CountInk(german.Picture(1 * 9 + ten));
     EXPECT_GT(leaf.green, 1000);
     EXPECT_GT(rot.red, 1000);
@@ -161,8 +167,8 @@ TEST(CardPicturesTest, SuitMappingShowsInTheInk) {
 TEST(CardPicturesTest, MissingDeckDrawsPlainFacesAndSaysSoOnce) {
     const fs::path nowhere = FreshDir("missing") / "no-such-root";
     testing::internal::CaptureStderr();
-    CardPictures first("carddesk_1", nowhere);
-    CardPictures second("carddesk_1", nowhere);
+    CardPictures first("carddesk_2", nowhere);
+    CardPictures second("carddesk_2", nowhere);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("cannot read the card deck"), said.rfind("cannot read the card deck")) << said;
     EXPECT_NE(said.find("cannot read the card deck"), std::string::npos) << said;

@@ -16,11 +16,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "online/Connection.h"
 #include "server/GameServer.h"
-#include "server/TableRoomGame.h"
+#include "server/GameTableRoomGame.h"
 
 namespace varnok::server {
 namespace {
@@ -30,10 +32,10 @@ using online::Op;
 using wire::Value;
 using namespace std::chrono_literals;
 
-std::filesystem::path TempFolder() {
+std::filesystem::path TempFolder(const std::string& suffix = "") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("varnok-server-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(::getpid());
+                       std::to_string(::getpid()) + suffix;
     for (char& c : name)
         if (c == '/') c = '_';
     auto path = std::filesystem::temp_directory_path() / name;
@@ -49,7 +51,7 @@ protected:
         config.port = 0;
         config.dataDir = folder.string();
         config.threads = 2;
-        config.games = TableRoomGame::Factory(0.02);
+        config.games = GameTableRoomGame::Factory(0.02);
         config.logLine = [](const std::string&) {};
         server = std::make_unique<GameServer>(config);
         std::string error;
@@ -279,6 +281,16 @@ TEST_F(ServerTest, ChatCarriesTheSenderTheServerKnowsAndRequestsForAnotherSeatAr
     }
 }
 
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+    return out;
+}
+
 int RawConnect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -376,17 +388,126 @@ TEST_F(ServerTest, ADroppedConnectionResumesWithNothingLostOrRepeated) {
     EXPECT_NE(std::find(b.events.begin(), b.events.end(), Event::Kind::Resumed), b.events.end());
 }
 
+TEST_F(ServerTest, TlsWithATrustedCertificateAndNotWithoutOne) {
+    const auto certs = TempFolder("-certs");
+    const std::string cert = (certs / "cert.pem").string(), key = (certs / "key.pem").string();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost -addext "
+                           "subjectAltName=DNS:localhost -keyout " + key + " -out " + cert + " 2>/dev/null")
+                              .c_str()),
+              0);
+    ServerConfig config;
+    config.certFile = cert;
+    config.keyFile = key;
+    config.bindAddress = "127.0.0.1";
+    StartServer(config);
+    ASSERT_TRUE(server->UsesTls());
+    const auto connect = [&](const std::string& trust) {
+        online::ConnectionSettings s;
+        s.host = "localhost";
+        s.port = server->Port();
+        s.tls = true;
+        s.trustFile = trust;
+        s.reconnectSeconds = 0;
+        return std::make_unique<online::Connection>(s);
+    };
+    auto trusted = connect(cert);
+    trusted->Connect();
+    trusted->Login("Sicher");
+    std::optional<Value> ok;
+    std::vector<Event::Kind> kinds;
+    for (int k = 0; k < 300 && !ok; ++k) {
+        trusted->Poll([&](const Event& e) {
+            kinds.push_back(e.kind);
+            if (e.kind == Event::Kind::Message && e.message.Int("op") == static_cast<int>(Op::LoginOk)) ok = e.message;
+        });
+        trusted->Wait(10ms);
+    }
+    EXPECT_TRUE(ok);
+    // The system's store does not know this certificate: the connection is refused.
+    auto untrusted = connect("");
+    untrusted->Connect();
+    bool failed = false;
+    for (int k = 0; k < 300 && !failed; ++k) {
+        untrusted->Poll([&](const Event& e) { failed = failed || e.kind == Event::Kind::ConnectionFailed; });
+        untrusted->Wait(10ms);
+    }
+    EXPECT_TRUE(failed);
+    std::filesystem::remove_all(certs);
+}
+
+TEST_F(ServerTest, WithoutACertificateOnlyTheLoopback) {
+    ServerConfig config;
+    config.bindAddress = "0.0.0.0";
+    config.dataDir = "/tmp";
+    GameServer plain(config);
+    std::string error;
+    EXPECT_FALSE(plain.Start(error));
+    EXPECT_NE(error.find("loopback"), std::string::npos) << error;
+}
+
+TEST_F(ServerTest, AfterTheGracePeriodTheSessionIsGoneAndTheSeatTheComputers) {
+    ServerConfig config;
+    config.graceSeconds = 0.3;
+    StartServer(config);
+    Client& a = NewClient();
+    ASSERT_TRUE(a.LoggedIn("Anna"));
+    a.connection.CreateRoom("Grace", "", "Varnok", "varnok", SchieberVariables());
+    ASSERT_TRUE(a.Expect(Op::RoomJoined));
+    Client& b = NewClient();
+    ASSERT_TRUE(b.LoggedIn("Beat"));
+    b.connection.JoinRoom("Grace", "");
+    ASSERT_TRUE(b.Expect(Op::RoomJoined));
+    b.connection.DropForTest(1.0);
+    auto left = a.Expect(Op::UserLeft);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->ObjectAt("user")->String("name"), "Beat");
+    // Beat's library finds the session gone; his name is free again.
+    bool lost = false;
+    for (int k = 0; k < 300 && !lost; ++k) {
+        b.Expect(Op::LoginOk, 10ms);
+        lost = std::find(b.events.begin(), b.events.end(), Event::Kind::ConnectionLost) != b.events.end();
+    }
+    EXPECT_TRUE(lost);
+    Client& again = NewClient();
+    EXPECT_TRUE(again.LoggedIn("Beat"));
+}
+
+TEST(ServerProgram, SigtermEndsItCleanlyAndTheHelpListsEveryOption) {
+    const std::string program = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-server";
+    const std::string help = RunCommand(program + " --help");
+    for (const char* option : {"--port", "--bind", "--data-dir", "--threads", "--max-connections", "--grace-seconds",
+                               "--cert", "--key", "--token-key-file", "--log"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(RunCommand(program + " --port 70000 2>&1").find("--port needs"), std::string::npos);
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(err[1], 2);
+        ::execl(program.c_str(), program.c_str(), "--port", "0", "--data-dir", "/tmp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    std::string line;
+    char c = 0;
+    while (::read(err[0], &c, 1) == 1 && c != '\n') line += c;
+    EXPECT_NE(line.find("loopback only"), std::string::npos) << line;
+    const int port = std::atoi(line.c_str() + line.find("port ") + 5);
+    const int fd = RawConnect(port);
+    EXPECT_GE(fd, 0);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (fd >= 0) {
+        EXPECT_TRUE(ClosedByServer(fd));
+        ::close(fd);
+    }
+    ::close(err[0]);
+}
+
 // ---- Whole games by four headless clients of varnok-tool.
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-    return out;
-}
 
 struct GameCase {
     const char* name;

@@ -197,9 +197,15 @@ TEST(PrettyTranscriptTest, NamesCardsHandsAndTeamsForAPerson) {
               "Spades 7 10 · Hearts 9 · Diamonds Jack");
     EXPECT_EQ(pretty.TeamText(1), board->playerNames[0] + " & " + board->playerNames[2]);
     EXPECT_EQ(pretty.TeamText(2), board->playerNames[1] + " & " + board->playerNames[3]);
+    // Swiss cards: the ten is the Banner; German cards keep the ten.
     board->cardType = 1;
     EXPECT_EQ(pretty.CardText(*ParseCardName("c30")), "Acorns Ober");
     EXPECT_EQ(pretty.CardText(*ParseCardName("d10")), "Bells Banner");
+    EXPECT_EQ(pretty.CardText(*ParseCardName("a20")), "Roses Under");
+    EXPECT_EQ(pretty.CardText(*ParseCardName("b50")), "Shields Ace");
+    board->cardType = 2;
+    EXPECT_EQ(pretty.CardText(*ParseCardName("a10")), "Leaves 10");
+    EXPECT_EQ(pretty.CardText(*ParseCardName("c20")), "Acorns Under");
 }
 
 // Coiffeur's computer seats pass without a message: the trump message's first seat, trump player

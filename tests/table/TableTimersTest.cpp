@@ -241,6 +241,38 @@ TEST(AutoContinueTimerTest, AutoResumeDecidesWhetherTheTableWaitsForATouch) {
     }
 }
 
+TEST(AutoContinueTimerTest, TheAllowancesAreTheTableLoopsDurations) {
+    // Each trick and round result waits its allowance for a touch nobody gives: the table's loop
+    // says how long.
+    const auto gameTime = [](float afterTrick, float afterRound) {
+        FrameLoop loop;
+        loop.GetDurations().autoContinue = afterTrick;
+        loop.GetDurations().autoContinueAfterSpiel = afterRound;
+        Preferences preferences;
+        preferences.Set(Keys::AUTO_RESUME, true);
+        preferences.Set(Keys::TARGET_TYPE, 1);
+        preferences.Set(Keys::TARGET_ROUNDS, 1);
+        Localisation texts;
+        TableSceneOptions options;
+        options.seed = 9;
+        options.computerSeat0 = true;
+        TableScene table(loop, preferences, texts, options);
+        table.Parts().record.enabled = false;
+        bool over = false;
+        table.Parts().newGameDialog.onShow = [&] { over = true; };
+        table.Parts().trumpfDialog.onShow = [&] {
+            loop.Delay(0.0, [&] { table.Client().OnTrumpfChoose(table.Client().ComputerTrumpfChoice()); });
+        };
+        table.Client().ScreenTouched();
+        EXPECT_TRUE(loop.AdvanceUntil([&] { return over; }, 3000.0));
+        return loop.Now();
+    };
+    const double usual = gameTime(3.5f, 10.0f);
+    const double shorter = gameTime(1.0f, 2.0f);
+    // Every trick 2.5 s sooner, every round's result 8 s sooner: at least one round's worth.
+    EXPECT_GT(usual - shorter, 9 * 2.5 + 8.0 - 1.0) << usual << " against " << shorter;
+}
+
 // ---- The hint: about five seconds into the turn, then about every four, until a card is played.
 
 TEST(HintTimerTest, PointsAtTheComputersCardAfterFiveSecondsAndAgainEveryFourUntilACardIsPlayed) {

@@ -53,6 +53,11 @@ TEST_P(Accounts, SessionsExpireAndAreStoredAsDigestsOnly) {
     const auto hash = connection->Query("SELECT password_hash FROM accounts").at(0).Text(0);
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
     EXPECT_EQ(hash.find("pass-Anna"), std::string::npos);
+    // Signing in again clears the expired session away.
+    ASSERT_EQ(Post("/api/login", {{"login", "Anna"}, {"password", "pass-Anna"}}).status, 200);
+    const auto after = connection->Query("SELECT digest FROM sessions");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0].Text(0), web::TokenDigest(anna.token));
 }
 
 TEST_P(Accounts, UserRecordHasTheClientsKeysInOrder) {

@@ -11,6 +11,25 @@
 namespace varnok::test {
 namespace {
 
+// Sends `request` on a fresh connection and returns what comes back until the other side closes.
+std::string RawExchange(int port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        timeval wait{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
 class WebProgram : public testing::Test {
 protected:
     void SetUp() override { folder = UniqueTempDir("web-program"); }
@@ -49,13 +68,34 @@ TEST_F(WebProgram, ServesOnTheLoopbackAndEndsOnSigterm) {
     EXPECT_NE(web.Err().find("loopback only"), std::string::npos);
     web::HttpClient client("127.0.0.1", std::to_string(web.port));
     EXPECT_EQ(client.Send("GET", "/health").body, "OK");
-    // Limits of the transport: a body over the limit, a broken request line.
-    EXPECT_EQ(client.Send("POST", "/api/log", std::string(2 * 1024 * 1024, 'x'), "text/plain").status, 413);
+    // Limits of the transport: a body over the limit is refused on its header, before it is sent.
+    const std::string answer = RawExchange(web.port, "POST /api/log HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_EQ(RawExchange(web.port, "NOT HTTP\r\n\r\n").rfind("HTTP/1.1 400", 0), 0u);
     web::HttpClient other("127.0.0.1", std::to_string(web.port));
     EXPECT_EQ(other.Send("GET", "/android/getuserinfo.php").status, 404);
     web.Signal(SIGTERM);
     EXPECT_EQ(web.Wait(std::chrono::seconds(10)), 0);
     EXPECT_NE(web.Out().find("stopped"), std::string::npos);
+}
+
+TEST_F(WebProgram, SpeaksTlsWithACertificate) {
+    if (std::system("command -v openssl >/dev/null && command -v curl >/dev/null") != 0)
+        GTEST_SKIP() << "openssl and curl are needed to make and check a certificate";
+    const std::string cert = (folder / "cert.pem").string(), key = (folder / "key.pem").string();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 1 -keyout " + key +
+                           " -out " + cert + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    WebProcess web(folder, "tls", {"--cert", cert, "--key", key, "--bind", "127.0.0.1"});
+    ASSERT_GT(web.port, 0) << web.Err();
+    EXPECT_NE(web.Out().find("https://"), std::string::npos);
+    const std::string out = (folder / "curl.out").string();
+    const std::string base = "curl -s --max-time 10 --cacert " + cert + " ";
+    EXPECT_EQ(std::system((base + "https://localhost:" + std::to_string(web.port) + "/health -o " + out).c_str()), 0);
+    EXPECT_EQ(Slurp(out), "OK");
+    // Plain HTTP on the TLS port gets nothing served.
+    EXPECT_NE(std::system(("curl -s --max-time 10 -o /dev/null -f http://127.0.0.1:" + std::to_string(web.port) + "/health").c_str()), 0);
 }
 
 TEST_F(WebProgram, KilledDuringPostsNothingIsHalfWrittenOrCountedTwice) {

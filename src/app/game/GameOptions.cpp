@@ -22,6 +22,7 @@ std::optional<T> Number(const std::string& text, T min, T max) {
 
 const char* GameOptions::Usage() {
     return "usage: varnok [--variant V] [--lang L] [--seed S] [--data-dir DIR] [--properties-url URL]\n"
+           "             [--web URL]\n"
            "       varnok --watch [--variant V] [--seed S]\n"
            "       varnok --frames N [--screenshot FILE.png] [--variant V] [--seed S] [--watch]\n"
            "       varnok --bench-frames N [--variant V] [--seed S]\n"
@@ -58,6 +59,8 @@ const char* GameOptions::Usage() {
            "  --server HOST[:PORT] the game server (default 127.0.0.1:9933, this machine's own)\n"
            "  --room NAME          with --online: joins the room NAME at once (--create: creates it),\n"
            "                       with --password PW for a protected room\n"
+           "  --web URL            the web service of accounts, statistics and invitations for this\n"
+           "                       run instead of the stored \"WebServiceUrl\"\n"
            "  --help               this text\n"
            "Escape closes a dialog, asks at a table whether to leave, and quits from the menu;\n"
            "closing the window quits.\n";
@@ -162,6 +165,12 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
         options.propertiesUrl = std::string(text);
         return std::nullopt;
     }, "--properties-url needs a URL");
+    flags.Value("--web", [&](std::string_view text) -> Refusal {
+        if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0)
+            return "--web: \"" + std::string(text) + "\" is not an http or https URL";
+        options.webUrl = std::string(text);
+        return std::nullopt;
+    }, "--web needs a URL");
     // The first is taken out before: here it came without its folder, or a second time.
     flags.Value("--data-dir", [](std::string_view) -> Refusal { return "--data-dir is given twice"; },
                 "--data-dir needs a folder");

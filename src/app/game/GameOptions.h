@@ -25,6 +25,8 @@ struct GameOptions {
     std::optional<std::string> sceneName;
     // Where the remote properties are fetched from for this run (else the stored "PropertiesUrl").
     std::optional<std::string> propertiesUrl;
+    // The web service of accounts and statistics for this run (else the stored "WebServiceUrl").
+    std::optional<std::string> webUrl;
     // The stored "Language" value (1 German, 2 English, 3 French) from --lang for this run.
     std::optional<int> language;
     // Problems found before the window opened (data folder, preferences, texts), shown in the

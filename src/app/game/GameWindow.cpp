@@ -90,6 +90,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     if (!virtualClock) {
         windowOptions.width = preferences.Get(Keys::WINDOW_WIDTH);
         windowOptions.height = preferences.Get(Keys::WINDOW_HEIGHT);
+        windowOptions.fitDisplay = true;
     }
     std::string error;
     std::unique_ptr<SdlWindow> window;
@@ -123,11 +124,15 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     if (!sessionOptions.watch) sessionOptions.savedGameFile = SavedGame::FileFor(preferences);
     std::vector<std::string> problems = options.problems;
     std::optional<SavedGame> kept;
-    if (sessionOptions.savedGameFile && options.StartsInMenu()) {
+    // A table asked for by --variant is a person's game too: a kept game is offered first, or its
+    // next round's save would replace it unseen.
+    const bool personsTable = !options.watch && !options.benchFrames && !options.lan && options.sceneName;
+    if (sessionOptions.savedGameFile && (options.StartsInMenu() || personsTable)) {
         std::string why;
         kept = SavedGame::Read(*sessionOptions.savedGameFile, &why);
         if (!why.empty()) problems.push_back(texts.Get("savedGameUnreadable") + "\n" + why);
     }
+    const bool offerFirst = kept && personsTable;
     if (options.discoveryPort) {
         sessionOptions.menuLan.discoveryPort = *options.discoveryPort;
         if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
@@ -138,14 +143,14 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));
     if (!propertiesUrl.empty()) adController.Fetch(propertiesUrl);
     WindowScenes scenes(loop, preferences, texts, adController, sessionOptions,
-                        options.StartsInMenu() ? "MenuScene" : options.sceneName.value_or("SchieberScene"));
+                        options.StartsInMenu() || offerFirst ? "MenuScene" : options.sceneName.value_or("SchieberScene"));
     scenes.onTextInput = [](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();
     };
     scenes.SetPixelSize(window->PixelWidth(), window->PixelHeight());
     // The question comes first, so the problems stand above it and are read before it.
-    if (kept) scenes.OfferResume(*kept);
+    if (kept) scenes.OfferResume(*kept, offerFirst ? options.sceneName : std::nullopt);
     if (!problems.empty()) {
         std::string text;
         for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;

@@ -210,7 +210,7 @@ void TablePictures::Install(SceneRenderer& renderer) {
     renderer.SetPictureSource("arrow", single(Arrow(64)));
     renderer.SetPictureSource("smileys", std::make_shared<ImagePictureSource>(Smileys(64)));
     renderer.SetPictureSource("avatars", Avatars());
-    for (int type = 0; type < 2; ++type)
+    for (int type = 0; type < CardPictures::CARD_TYPE_COUNT; ++type)
         renderer.SetPictureSource("trumpfcolors_" + std::to_string(type),
                                   std::make_shared<ImagePictureSource>(TrumpfSigns(type, 64)));
 }

@@ -88,8 +88,12 @@ void WindowScenes::ChangeScene(const std::string& name, float transitionSeconds)
     CreateFade(0.0f);
 }
 
-void WindowScenes::OfferResume(const SavedGame& game) {
-    if (menu) menu->Controller().OfferResume(game);
+void WindowScenes::OfferResume(const SavedGame& game, const std::optional<std::string>& thenScene) {
+    if (!menu) return;
+    std::function<void()> onNewGame;
+    if (thenScene)
+        onNewGame = [this, scene = *thenScene] { ChangeScene(scene, MenuGameController::TRANSITION_SECONDS); };
+    menu->Controller().OfferResume(game, std::move(onNewGame));
 }
 
 void WindowScenes::ResumeGame(const SavedGame& game) {

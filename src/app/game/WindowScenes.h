@@ -57,7 +57,8 @@ public:
     // Starts the change of scene ("MenuScene" reloads the menu).
     void ChangeScene(const std::string& name, float transitionSeconds);
     // The menu's question whether to take up the game kept at the last start (menu only).
-    void OfferResume(const SavedGame& game);
+    // `thenScene`: the table a "new game" answer opens (a start that asked for one).
+    void OfferResume(const SavedGame& game, const std::optional<std::string>& thenScene = std::nullopt);
     // Opens the table of a kept game on its score.
     void ResumeGame(const SavedGame& game);
 

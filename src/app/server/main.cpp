@@ -9,7 +9,7 @@
 #include <boost/asio/signal_set.hpp>
 
 #include "server/GameServer.h"
-#include "server/TableRoomGame.h"
+#include "server/GameTableRoomGame.h"
 #include "server/Token.h"
 
 namespace {
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     } else if (!error.empty()) {
         return Refuse(error);
     }
-    config.games = TableRoomGame::Factory(config.stepSeconds);
+    config.games = GameTableRoomGame::Factory(config.stepSeconds);
     // Block the signals before the threads start, so only the wait below takes them.
     sigset_t signals;
     sigemptyset(&signals);
