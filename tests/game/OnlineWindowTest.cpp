@@ -328,6 +328,55 @@ TEST_F(OnlineWindowTest, TheMenusOnlineChoiceOpensTheLobbyWhereAPersonCreatesAPr
     })) << joiner.Stderr();
 }
 
+// The lobby and the chat as a person sees them, in each language and in a small window: every
+// label keeps within its room.
+TEST_F(OnlineWindowTest, TheLobbyAndTheChatFitInEveryLanguageAndSize) {
+    const auto folder = test::TestFolder("online-looks");
+    ServerProcess server(folder);
+    ASSERT_GT(server.Port(), 0) << server.Stderr();
+    ToolProcess secret({"online-join", "--port", std::to_string(server.Port()), "--room", "Jassfreunde Zürich",
+                        "--create", "--password", "pw", "--name", "Gina", "--timeout", "120"},
+                       folder, "secret");
+    int shown = 0;
+    for (int language : {1, 2, 3})
+        for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 450}}) {
+            texts.Load(language);
+            const std::string tag = texts.Code() + "-" + std::to_string(width) + "x" + std::to_string(height);
+            SCOPED_TRACE(tag);
+            menu.reset();
+            window.reset();
+            std::string error;
+            window = SdlWindow::Open(test::TestWindowOptions(width, height), &error);
+            ASSERT_TRUE(window) << error;
+            OnlineOptions options;
+            options.port = server.Port();
+            options.loginName = "Anna" + std::to_string(++shown);
+            test::MenuWindow& w = OpenOnline("SchieberScene", options);
+            RoomDialogController* lobby = Table().Lobby();
+            ASSERT_TRUE(FramesUntil([&] { return lobby->ListedRooms() == 1 && lobby->Popup().IsSettledOpen(); }));
+            w.Click(lobby->Row(0));
+            w.Retype(lobby->PasswordField(), "falsch");
+            w.Click(lobby->JoinButton());
+            ASSERT_TRUE(FramesUntil([&] { return !lobby->Status().Text().empty(); }));
+            for (const DialogLabel& label : lobby->Labels())
+                EXPECT_LE(label.text->GetWidth(), label.room + 0.5f) << label.text->Text();
+            w.Shot("online-lobby-" + tag);
+            w.Retype(lobby->PasswordField(), "pw");
+            w.Click(lobby->JoinButton());
+            ASSERT_TRUE(FramesUntil([&] { return Table().Online()->CurrentPhase() == SFSController::Phase::InRoom; }));
+            ChatBoxController& chat = Table().Dialogs()->Chat();
+            w.Settle();
+            w.Click(chat.OpenButton());
+            w.Settle();
+            w.Click(chat.Input());
+            w.Type("Grüezi, wer spielt: Schieber?");
+            w.Key(SDLK_RETURN);
+            ASSERT_TRUE(FramesUntil([&] { return LastLine(chat).find(": Grüezi, wer spielt: Schieber?") != std::string::npos; }));
+            EXPECT_TRUE(chat.Panel().IsSettledOpen());
+            w.Shot("online-chat-" + tag);
+        }
+}
+
 struct VariantCase {
     const char* name;
     const char* scene;
@@ -340,7 +389,8 @@ class OnlineWholeGameTest : public OnlineWindowTest, public ::testing::WithParam
 TEST_P(OnlineWholeGameTest, TheWindowAndThreeHeadlessSeatsPlayAWholeGame) {
     const VariantCase& c = GetParam();
     const auto folder = test::TestFolder(std::string("online-whole-") + c.name);
-    ServerProcess server(folder, {"--step-seconds", "0"});
+    // Headless seats answer at once; the limit for people would drop some of their requests.
+    ServerProcess server(folder, {"--step-seconds", "0", "--requests-per-second", "1000"});
     ASSERT_GT(server.Port(), 0) << server.Stderr();
     test::MenuWindow& w = OpenOnline(c.scene, At(server, "Tisch", true));
     SFSController* sfs = Table().Online();
