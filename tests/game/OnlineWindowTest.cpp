@@ -266,6 +266,9 @@ TEST_F(OnlineWindowTest, TheLobbyListsJoinsAProtectedRoomChatsSeesALeaverAndGoes
     MessageBoxController& box = w.Controller().MessageBox();
     EXPECT_TRUE(box.Popup().IsSettledOpen());
     EXPECT_EQ(box.Message().Text().rfind(texts.Get("SfsConnectionLost"), 0), 0u) << box.Message().Text();
+    EXPECT_EQ(preferences.Get(Keys::GAME_MODE), GAME_MODE_OFFLINE) << "the menu starts offline again";
+    EXPECT_NE(w.Controller().SchieberMenuButton().Text().find(texts.Get("0_gameMode")), std::string::npos)
+        << w.Controller().SchieberMenuButton().Text();
     w.Shot("online-server-gone");
 }
 
