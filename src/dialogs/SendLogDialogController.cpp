@@ -1,6 +1,9 @@
 // The send-log dialog: the player adds a comment to the game log and asks for it to be sent.
 #include "dialogs/SendLogDialogController.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "dialogs/MessageBoxController.h"
 #include "dialogs/QuestionDialogController.h"
 #include "platform/Debug.h"
@@ -88,7 +91,42 @@ void SendLogDialogController::OnSendButtonClicked() {
     UploadFile();
 }
 
+std::string SendLogDialogController::ProgressText(std::uint64_t sent, std::uint64_t total) {
+    return "Progress: " + std::to_string(sent) + " of " + std::to_string(total) + " bytes transferred.";
+}
+
 void SendLogDialogController::UploadFile() {
+    if (uploader && logFile) {
+        if (uploading) return;  // one upload at a time
+        std::ifstream in(*logFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            statusLine->SetText(MessageBoxController::Wrap(logFile->string() + ": cannot be read", UiLook::SMALL_FONT, ROOM));
+            return;
+        }
+        uploading = true;
+        sendButton->SetEnabled(false);
+        statusLine->SetText(ProgressText(0, text.str().size()));
+        const std::weak_ptr<int> alive = life;
+        uploader(
+            text.str(),
+            [this, alive](std::uint64_t sent, std::uint64_t total) {
+                if (alive.lock()) statusLine->SetText(ProgressText(sent, total));
+            },
+            [this, alive](bool ok, const std::string& error) {
+                if (!alive.lock()) return;
+                uploading = false;
+                sendButton->SetEnabled(true);
+                if (ok) {
+                    appended.reset();
+                    Hide();
+                    return;
+                }
+                statusLine->SetText(MessageBoxController::Wrap(error, UiLook::SMALL_FONT, ROOM));
+            });
+        return;
+    }
     // Nothing is sent: the web service the log would go to is not part of this build.
     Debug::Log("SendLogDialogController: no web service to send the game log to");
     const std::string text =

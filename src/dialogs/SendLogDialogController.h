@@ -1,7 +1,9 @@
 // The send-log dialog: the player adds a comment to the game log and asks for it to be sent.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +17,11 @@ namespace varnok {
 class GameLog;
 class UiTextField;
 
-// Sending needs the maker's web service, which this build does not have: the comment goes into
-// the log as its last line, and the status line says that nothing was sent and where the log
-// lies. The dialog then stays open, as after a failed upload. While it is open the table ignores
-// touches (the client's isDialogActive).
+// The comment goes into the log as its last line and the log is uploaded to the web service,
+// the status line counting the bytes sent; success closes the dialog, a failure shows its reason
+// and leaves it open. Without an uploader (no web service) the status line says that nothing
+// was sent and where the log lies. While it is open the table ignores touches (the client's
+// isDialogActive).
 class SendLogDialogController : public TableWidget, public DialogPanel {
 public:
     static constexpr float WIDTH = 760.0f;
@@ -31,6 +34,15 @@ public:
 
     // The file the log is written to, named in the status line (none: the log is in memory).
     void SetLogFile(std::optional<std::filesystem::path> file) { logFile = std::move(file); }
+
+    using Progress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
+    using Finished = std::function<void(bool ok, const std::string& error)>;
+    // Sends the log's text; both callbacks are called on the frame loop's thread.
+    using Uploader = std::function<void(std::string text, Progress progress, Finished finished)>;
+    void SetUploader(Uploader upload) { uploader = std::move(upload); }
+    bool Uploading() const { return uploading; }
+    // "Progress: {0} of {1} bytes transferred."
+    static std::string ProgressText(std::uint64_t sent, std::uint64_t total);
 
     void Show() override;
     void Hide() override;
@@ -56,6 +68,10 @@ private:
     UiButton* closeButton = nullptr;
     // The comment last put into the log while the dialog was open: sending again adds it once.
     std::optional<std::string> appended;
+    Uploader uploader;
+    bool uploading = false;
+    // Answers for a dialog already gone are dropped.
+    std::shared_ptr<int> life = std::make_shared<int>(0);
 };
 
 }  // namespace varnok

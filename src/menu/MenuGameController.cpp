@@ -5,7 +5,13 @@
 #include "dialogs/MessageBoxController.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/DialogPanel.h"
+#include "menu/AccomplishmentsDialog.h"
+#include "menu/AccomplishmentsOutbox.h"
 #include "menu/AdController.h"
+#include "menu/FirebaseAuthController.h"
+#include "menu/ServerStatisticDialog.h"
+#include "menu/SignInDialog.h"
+#include "menu/WebService.h"
 #include "menu/ConfirmDialog.h"
 #include "menu/SavedGame.h"
 #include "menu/HelpDialogController.h"
@@ -134,6 +140,12 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
 }
 
 MenuGameController::~MenuGameController() {
+    accomplishments.reset();
+    serverStatistics.reset();
+    signInDialog.reset();
+    outbox.reset();
+    auth.reset();
+    invitationQuestion.reset();
     resumeQuestion.reset();
     mpSelector.reset();
     messageBoxController.reset();
@@ -159,7 +171,62 @@ void MenuGameController::Start() {
     for (std::size_t i = 0; i < ICONS.size(); ++i) iconButtons[i]->SetLabel(texts.Get(ICONS[i].name));
     SetMenuButtonsText();
     ShowLocalNetworkMode();
+    ShowAccount();
     Place();
+}
+
+void MenuGameController::AttachAccount(WebService& service, const std::filesystem::path& dataDir) {
+    auth = std::make_unique<FirebaseAuthController>(preferences, texts, service, dataDir);
+    signInDialog = std::make_unique<SignInDialog>(layer, *auth, preferences, texts);
+    serverStatistics = std::make_unique<ServerStatisticDialog>(layer, preferences, texts, service);
+    invitationQuestion = std::make_unique<ConfirmDialog>(layer, "InvitationDialog");
+    accomplishments = std::make_unique<AccomplishmentsDialog>(layer, texts, service);
+    disabledButtons[LEADERBOARDS_FEATURE]->onClick = [this](UiButton&) {
+        accomplishments->Show(AccomplishmentsDialog::Page::Leaderboards);
+    };
+    serverStatistics->onSignIn = [this] { signInDialog->Show(); };
+    serverStatistics->onLocal = [this] { statisticDialog->Show(); };
+    auth->onChanged = [this] { ShowAccount(); };
+    auth->onInvitation = [this](const Invitation& invitation) { ShowInvitation(invitation); };
+    disabledButtons[SIGN_IN_FEATURE]->onClick = [this](UiButton&) { signInDialog->Show(); };
+    iconButtons[1]->onClick = [this](UiButton&) { serverStatistics->Show(); };
+    auth->Start();
+    // Each start of the menu delivers what the tables left (one rating post at most).
+    outbox = std::make_unique<AccomplishmentsOutbox>(preferences, service);
+    outbox->Init();
+    ShowAccount();
+}
+
+void MenuGameController::ShowAccount() {
+    if (!auth) return;
+    UiButton& button = *disabledButtons[SIGN_IN_FEATURE];
+    button.SetEnabled(true);
+    const bool in = auth->SignedIn();
+    button.SetText(texts.Get(in ? "signInTitle" : FEATURES[SIGN_IN_FEATURE].name));
+    disabledButtons[LEADERBOARDS_FEATURE]->SetEnabled(true);
+    SetReason(LEADERBOARDS_FEATURE, texts.Get("leaderboardsHint"));
+    SetReason(SIGN_IN_FEATURE, in ? DialogContext::Fill(texts.Get("SignedInHint"), preferences.Get(Keys::LOGIN_NAME))
+                                  : texts.Get("SignInHint"));
+}
+
+void MenuGameController::Tick(std::chrono::steady_clock::time_point now) {
+    if (auth) auth->Tick(now);
+}
+
+void MenuGameController::ShowInvitation(const Invitation& invitation) {
+    if (!invitationQuestion) return;
+    // Without an online lobby to join, the invitation only informs.
+    if (!joinRoom) {
+        ShowMessage(texts.Get("invitationTitle"), invitation.text);
+        return;
+    }
+    const std::string room = invitation.room;
+    invitationQuestion->onYes = [this, room] {
+        if (joinRoom) joinRoom(room);
+    };
+    invitationQuestion->onNo = [] {};
+    invitationQuestion->Show(texts.Get("invitationTitle"), invitation.text,
+                             texts.Get("joinButton"), texts.Get("closeButton"));
 }
 
 void MenuGameController::ShowLocalNetworkMode() {

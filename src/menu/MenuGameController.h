@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +13,14 @@
 
 namespace varnok {
 
+class AccomplishmentsDialog;
+class AccomplishmentsOutbox;
 class AdController;
+class FirebaseAuthController;
+struct Invitation;
+class ServerStatisticDialog;
+class SignInDialog;
+class WebService;
 class ConfirmDialog;
 struct SavedGame;
 class HelpDialogController;
@@ -38,6 +47,9 @@ public:
     // The one button of that column that works.
     static constexpr int LOCAL_NETWORK_FEATURE = 1;
     static constexpr int ONLINE_FEATURE = 0;
+    // Works when the menu has an account service (AttachAccount).
+    static constexpr int SIGN_IN_FEATURE = 2;
+    static constexpr int LEADERBOARDS_FEATURE = 3;
     // The line beneath a feature button stays inside its column, clear of the window's edge and
     // of the dialogs over the menu: a longer one gets a smaller font.
     static constexpr float REASON_ROOM = 400.0f;
@@ -66,6 +78,22 @@ public:
     void OfferResume(const SavedGame& game, std::function<void()> onNewGame = {});
     // The text of the question for a kept game.
     static std::string ResumeText(const Localisation& texts, const SavedGame& game);
+
+    // With the web service the sign-in button works, the statistics come from the service, the
+    // outbox delivers and invitations are shown. `dataDir` keeps the session and the picture.
+    void AttachAccount(WebService& service, const std::filesystem::path& dataDir);
+    // Each frame: asks for invitations now and then.
+    void Tick(std::chrono::steady_clock::time_point now);
+    // An invitation received: the inviter's text and the room, with a button that joins it.
+    void ShowInvitation(const Invitation& invitation);
+    FirebaseAuthController* Auth() const { return auth.get(); }
+    SignInDialog* SignIn() const { return signInDialog.get(); }
+    ServerStatisticDialog* ServerStatistics() const { return serverStatistics.get(); }
+    AccomplishmentsOutbox* Outbox() const { return outbox.get(); }
+    AccomplishmentsDialog* Accomplishments() const { return accomplishments.get(); }
+    ConfirmDialog& InvitationQuestion() const { return *invitationQuestion; }
+    // Joins a room of the online lobby; without it an invitation only informs.
+    std::function<void(const std::string& room)> joinRoom;
 
     // Asked to show another scene: a table scene's name, or "MenuScene" to reload the menu.
     std::function<void(const std::string& sceneName, float transitionSeconds)> changeScene;
@@ -100,6 +128,7 @@ private:
     // Online play on and off; the variant buttons then open the game server's rooms.
     void OnOnlineClick();
     void SetReason(std::size_t feature, const std::string& text);
+    void ShowAccount();
 
     UiLayer& layer;
     Preferences& preferences;
@@ -119,6 +148,12 @@ private:
     std::unique_ptr<MessageBoxController> messageBoxController;
     std::unique_ptr<ConfirmDialog> resumeQuestion;
     std::unique_ptr<MPSelector> mpSelector;
+    std::unique_ptr<ConfirmDialog> invitationQuestion;
+    std::unique_ptr<FirebaseAuthController> auth;
+    std::unique_ptr<AccomplishmentsOutbox> outbox;
+    std::unique_ptr<SignInDialog> signInDialog;
+    std::unique_ptr<ServerStatisticDialog> serverStatistics;
+    std::unique_ptr<AccomplishmentsDialog> accomplishments;
 };
 
 }  // namespace varnok

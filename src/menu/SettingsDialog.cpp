@@ -11,6 +11,8 @@
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
+#include "rules/CardDesk.h"
+#include "rules/Types.h"
 #include "scene/Scene.h"
 #include "ui/UiChoiceList.h"
 #include "ui/UiLayer.h"
@@ -144,6 +146,16 @@ SettingsDialog::SettingsDialog(UiLayer& uiLayer, Preferences& prefs, Localisatio
     AddTabLabel(0, "CardType", {LABEL_A_X, Row(1)}, 250.0f);
     cardTypeDropdown = &choice(0, "CardTypeDropdown", 1, CONTROL_A_X, CONTROL_A_WIDTH, CARD_TYPES);
     cardTypeDropdown->onChange = [this](int) { OnCardTypeChanged(); };
+    // The chosen deck, seen before it is saved: below the tab's last row, card size as in a
+    // small window's hand.
+    constexpr Vec2 PREVIEW_CARD{50.0f, 78.0f};
+    for (int i = 0; i < PREVIEW_CARDS; ++i) {
+        SceneObject& card = scene.Create("CardPreview" + std::to_string(i), &TabPanel(0));
+        card.SetPointerTarget(false);
+        card.SetPictureSize(PREVIEW_CARD);
+        card.SetLocalPosition({LABEL_A_X + PREVIEW_CARD.x / 2 + 58.0f * static_cast<float>(i), Row(7) - 14.0f, 0.0f});
+        cardPreview[i] = &card;
+    }
     AddTabLabel(0, "Language", {LABEL_A_X, Row(2)}, 250.0f);
     languageDropdown = &choice(0, "LanguageDropdown", 2, CONTROL_A_X, CONTROL_A_WIDTH, 4);
     AddToggle(0, "Sound", &Keys::SOUND, {LABEL_A_X, Row(3)}, TOGGLE_A_X, roomA);
@@ -373,6 +385,11 @@ int SettingsDialog::ForegroundTab() const { return tabs->Chosen(); }
 
 void SettingsDialog::OnCardTypeChanged() {
     LoadLabels();
+    static const char* const previewNames[PREVIEW_CARDS - 1] = {"a20", "b30", "c40", "d50"};
+    const std::string set = "carddesk_" + std::to_string(cardTypeDropdown->Chosen());
+    for (int i = 0; i < PREVIEW_CARDS; ++i)
+        cardPreview[i]->SetPicture(set, i + 1 < PREVIEW_CARDS ? CardDesk::PictureIndexOf(*ParseCardName(previewNames[i]))
+                                                              : CARD_COUNT);
     for (int i = 0; i < gameTypeDropdown->OptionCount(); ++i)
         gameTypeDropdown->OptionLabel(i).SetText(texts.Get(std::to_string(i) + "_gameTypeShort"));
     FitChoices();

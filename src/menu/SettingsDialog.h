@@ -64,6 +64,10 @@ public:
     UiTextField& TargetGames() const { return *targetGames; }
     UiChoiceList& Tabs() const { return *tabs; }
     UiChoiceList& CardTypeDropdown() const { return *cardTypeDropdown; }
+    // The cards shown for the chosen card type: an Under, Ober, König and Ass of the four
+    // colours, and the back.
+    static constexpr int PREVIEW_CARDS = 5;
+    const SceneObject& CardPreview(int index) const { return *cardPreview.at(index); }
     UiChoiceList& LanguageDropdown() const { return *languageDropdown; }
     UiChoiceList& GameTypeDropdown() const { return *gameTypeDropdown; }
     UiChoiceList& TargetTypeDropdown() const { return *targetTypeDropdown; }
@@ -122,6 +126,7 @@ private:
     UiTextField* targetGames = nullptr;
     std::map<const UiTextField*, TextElement*> errors;
     UiChoiceList* cardTypeDropdown = nullptr;
+    std::array<SceneObject*, PREVIEW_CARDS> cardPreview{};
     UiChoiceList* languageDropdown = nullptr;
     UiChoiceList* gameTypeDropdown = nullptr;
     UiChoiceList* targetTypeDropdown = nullptr;

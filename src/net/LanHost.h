@@ -156,7 +156,6 @@ private:
     int ownConnectionID = -1;
     bool gameStarted = false;
     int pendingTouchSeat = -1;  // the seat the last message 24 asked, until it is answered
-    int answerConnection = -1;  // the connection whose seat must answer, while its time runs
     MessageDispatcher requests{MessageDirection::ToAuthority, "LanHost"};
     // The request being dispatched: its connection, the seat that connection holds (-1: none)
     // and the seat its frame names.
@@ -167,6 +166,7 @@ private:
         int type = 0;
         const std::string* payload = nullptr;
     } sender;
+    int answerConnection = -1;  // the connection whose seat must answer, while its time runs
     Traffic traffic;
     std::map<std::string, std::chrono::steady_clock::time_point> cardsInFlight;
     int refusedRequests = 0;

@@ -202,7 +202,7 @@ std::string Ace(int suit) {
     s += Use(suit, 72, 100, 62);
     s += R"~(<path d="M38,150 H106 L113,160 L106,170 H38 L31,160 Z" fill="#c7302a" stroke="#7a5a08" stroke-width="1.4"/>)~"
          R"~(<path d="M44,160 H100" stroke="#f2c431" stroke-width="1.6" stroke-dasharray="4 3"/>)~";
-    s += Use(suit, 72, 52, 14) + Use(suit, 72, 188, 14, true);
+    s += Use(suit, 72, 30, 15) + Use(suit, 72, 194, 15, true);
     return s;
 }
 
@@ -229,7 +229,7 @@ std::string Court(int suit, int rank) {
     switch (rank) {
         case 5:  // Under: a beret with a feather, the suit held low.
             half += R"~(<path d="M59,45 C60,36 84,36 85,45 Z" fill="#8a1c1c" stroke="#202020" stroke-width="0.9"/>)~"
-                    R"~(<path d="M83,42 C90,36 94,30 92,24" fill="none" stroke="#f4f4f4" stroke-width="2.4" stroke-linecap="round"/>)~"
+                    R"~(<path d="M83,42 C90,36 94,30 92,24" fill="none" stroke="#c7302a" stroke-width="2.6" stroke-linecap="round"/>)~"
                     R"~(<path d="M88,84 L93,97" stroke="#f2d0ad" stroke-width="4" stroke-linecap="round"/>)~";
             half += Use(suit, 92, 96, 23);
             break;
@@ -251,7 +251,9 @@ std::string Court(int suit, int rank) {
     std::string s = Format(R"~(<rect x="30" y="9" width="84" height="206" rx="4" fill="{}"/>)~", look.panel);
     const std::string clipId = Format("clip_court_{}_{}", suit, rank);
     s += Format(R"~(<clipPath id="{}"><rect x="30" y="9" width="84" height="103.5"/></clipPath>)~", clipId);
-    const std::string clipped = Format(R"~(<g clip-path="url(#{})">{}</g>)~", clipId, half);
+    // Drawn a little larger about the centre, so the figure fills its half of the panel.
+    const std::string clipped = Format(
+        R"~(<g clip-path="url(#{})"><g transform="translate(72 112) scale(1.1) translate(-72 -112)">{}</g></g>)~", clipId, half);
     s += clipped + Format(R"~(<g transform="rotate(180 {} {})">{}</g>)~", W / 2, MID_Y, clipped);
     s += R"~(<path d="M30,112 H114" stroke="#8a8478" stroke-width="0.8"/>)~"
          R"~(<rect x="30" y="9" width="84" height="206" rx="4" fill="none" stroke="#555048" stroke-width="1.2"/>)~";

@@ -402,6 +402,38 @@ TEST_F(SettingsTest, MeldsOffStoreWeisenOneAndLockTheMeldOptions) {
     EXPECT_TRUE(preferences.Get(Keys::BIG_WEIS));
 }
 
+// Each card type shows its own deck at once, the game type's text names its suits, and only
+// Save stores the choice.
+TEST_F(SettingsTest, TheCardChoiceShowsItsDeckBeforeItIsSaved) {
+    SettingsDialog& settings = OpenSettings();
+    const struct {
+        int type;
+        const char* doubled;  // game type 1's text
+    } cases[] = {{1, "Roses and acorns 2×"}, {2, "Leaves and acorns 2×"}, {0, "Spades and clubs 2×"}};
+    for (const auto& c : cases) {
+        Choose(settings.CardTypeDropdown(), c.type);
+        for (int i = 0; i < SettingsDialog::PREVIEW_CARDS; ++i) {
+            const Picture& picture = settings.CardPreview(i).GetPicture();
+            EXPECT_EQ(picture.set, "carddesk_" + std::to_string(c.type)) << i;
+            EXPECT_TRUE(settings.CardPreview(i).IsActive()) << i;
+        }
+        // The Under of colour a, the Ober of b, the König of c, the Ass of d, the back.
+        EXPECT_EQ(settings.CardPreview(0).GetPicture().index, 5);
+        EXPECT_EQ(settings.CardPreview(3).GetPicture().index, 35);
+        EXPECT_EQ(settings.CardPreview(4).GetPicture().index, 36);
+        if (c.type == 1) menu->Shot("settings-swiss-" + texts.Code());
+        ChooseTab(settings, 1);
+        Choose(settings.GameTypeDropdown(), 1);
+        EXPECT_EQ(settings.GameTypeInfo().Text(), c.doubled);
+        ChooseTab(settings, 0);
+    }
+    Choose(settings.CardTypeDropdown(), 1);
+    EXPECT_FALSE(preferences.HasKey(Keys::CARD_TYPE.name)) << "nothing is stored before Save";
+    menu->Click(settings.SaveButton());
+    menu->Settle();
+    EXPECT_EQ(preferences.Get(Keys::CARD_TYPE), 1);
+}
+
 TEST_F(SettingsTest, CancelStoresNothing) {
     SettingsDialog& settings = OpenSettings();
     menu->Retype(settings.MyName(), "Ueli");

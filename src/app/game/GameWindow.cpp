@@ -20,6 +20,8 @@
 #include "app/game/WindowScenes.h"
 #include "menu/AdController.h"
 #include "menu/SavedGame.h"
+#include "http/HttpWorker.h"
+#include "menu/WebService.h"
 #include "platform/DataDir.h"
 #include "platform/Preferences.h"
 #include "platform/Debug.h"
@@ -142,12 +144,18 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));
     if (!propertiesUrl.empty()) adController.Fetch(propertiesUrl);
+    // The account service: off on the virtual clock (frames that depend on the seed alone) unless
+    // --web names one, and without a data folder there is nowhere to keep a session.
+    HttpWorker httpWorker;
+    WebService webService(httpWorker, options.webUrl.value_or(preferences.Get(Keys::WEB_SERVICE_URL)));
+    const bool withWeb = preferences.File() && (options.webUrl || !virtualClock);
     WindowScenes scenes(loop, preferences, texts, adController, sessionOptions,
                         options.StartsInMenu() || offerFirst ? "MenuScene" : options.sceneName.value_or("SchieberScene"));
     scenes.onTextInput = [](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();
     };
+    if (withWeb) scenes.SetWebService(&webService, preferences.File()->parent_path());
     scenes.SetPixelSize(window->PixelWidth(), window->PixelHeight());
     // The question comes first, so the problems stand above it and are read before it.
     if (kept) scenes.OfferResume(*kept, offerFirst ? options.sceneName : std::nullopt);

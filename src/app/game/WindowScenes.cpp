@@ -10,6 +10,9 @@
 #include "platform/Localisation.h"
 #include "menu/MenuGameController.h"
 #include "menu/MenuScene.h"
+#include "menu/WebService.h"
+#include "dialogs/SendLogDialogController.h"
+#include "dialogs/TableDialogs.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
@@ -62,6 +65,16 @@ void WindowScenes::Build(const std::string& name) {
         if (!options.lan && !options.online && mode == GAME_MODE_ONLINE) options.online = options.menuOnline;
         table = std::make_unique<GameSession>(loop, preferences, texts, options);
         table->SetPixelSize(pixelWidth, pixelHeight);
+        if (web && table->Dialogs()) {
+            WebService* service = web;
+            table->Dialogs()->SendLog().SetUploader(
+                [service](std::string text, SendLogDialogController::Progress progress,
+                          SendLogDialogController::Finished finished) {
+                    service->PostBody("/api/log", std::move(text), "text/plain; charset=utf-8",
+                                      [finished](const WebResult& result) { finished(result.ok, result.error); },
+                                      std::move(progress));
+                });
+        }
         // The network game of the command line is the first table's only.
         tableOptions.lan.reset();
         tableOptions.online.reset();
@@ -70,12 +83,19 @@ void WindowScenes::Build(const std::string& name) {
         menu = std::make_unique<MenuScene>(loop, preferences, texts, adController);
         menu->Controller().changeScene = [this](const std::string& next, float seconds) { ChangeScene(next, seconds); };
         menu->Controller().resumeGame = [this](const SavedGame& game) { ResumeGame(game); };
+        if (web) menu->Controller().AttachAccount(*web, webDataDir);
         menu->SetPixelSize(pixelWidth, pixelHeight);
     }
     if (UiLayer* ui = Ui()) ui->onTextInput = [this](bool on) {
         if (onTextInput) onTextInput(on);
     };
     if (onTextInput) onTextInput(false);
+}
+
+void WindowScenes::SetWebService(WebService* service, std::filesystem::path dataDir) {
+    web = service;
+    webDataDir = std::move(dataDir);
+    if (menu && web) menu->Controller().AttachAccount(*web, webDataDir);
 }
 
 void WindowScenes::ChangeScene(const std::string& name, float transitionSeconds) {
@@ -119,6 +139,10 @@ void WindowScenes::SetFade(float alpha) {
 void WindowScenes::Frame() {
     // A table that asks to leave goes back to the menu (with dialogs; --watch has none).
     adController.Poll();
+    if (web) {
+        web->Worker().Poll();
+        if (menu) menu->Controller().Tick(std::chrono::steady_clock::now());
+    }
     ShowGameLogProblem();
     if (!pending && !fadingIn && table && table->LeaveRequested())
         ChangeScene(MenuScene::NAME, MenuGameController::TRANSITION_SECONDS);

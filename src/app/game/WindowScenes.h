@@ -1,6 +1,7 @@
 // The window's one scene at a time: the menu or a table, and the fade between them.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ class Preferences;
 class Scene;
 class SceneObject;
 class UiLayer;
+class WebService;
 enum class UiKey;
 struct PointerEvent;
 
@@ -53,6 +55,9 @@ public:
     bool OnBack();
     // The menu asked to quit, or a table without dialogs had nothing to go back to.
     bool QuitRequested() const { return quit; }
+    // The web service every menu and table of the window uses (must outlive the scenes); the
+    // data folder keeps the session. Takes effect from the next scene built.
+    void SetWebService(WebService* service, std::filesystem::path dataDir);
     void ShowProblems(const std::string& title, const std::string& text);
     // Starts the change of scene ("MenuScene" reloads the menu).
     void ChangeScene(const std::string& name, float transitionSeconds);
@@ -91,6 +96,8 @@ private:
     int pixelWidth = 1280;
     int pixelHeight = 720;
     bool quit = false;
+    WebService* web = nullptr;
+    std::filesystem::path webDataDir;
     bool pointerOnTable = false;
     Subscription frame;
 };
