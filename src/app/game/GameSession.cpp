@@ -4,6 +4,7 @@
 #include "app/game/TableKeys.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
+#include "dialogs/ChatBoxController.h"
 #include "dialogs/EndDialogController.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/SendLogDialogController.h"
@@ -91,7 +92,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     // This table is offline whatever mode the menu last stored; the stored value is kept.
     std::optional<Preferences::Value> storedMode;
     if (const Preferences::Value* value = preferences.Find(Keys::GAME_MODE.name)) storedMode = *value;
-    preferences.Set(Keys::GAME_MODE, !options.lan          ? GAME_MODE_OFFLINE
+    preferences.Set(Keys::GAME_MODE, options.online        ? GAME_MODE_ONLINE
+                                     : !options.lan        ? GAME_MODE_OFFLINE
                                      : options.lan->host ? GAME_MODE_HOST
                                                          : GAME_MODE_CLIENT);
     TableSceneOptions tableOptions;
@@ -184,6 +186,31 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             &texts);
         return;
     }
+    if (options.online) {
+        sfs = std::make_unique<SFSController>(*table, loop, texts, *options.online);
+        if (dialogs) {
+            ChatBoxController& chat = dialogs->Chat();
+            chat.SetGameServer(sfs.get());
+            chat.OpenButton().Show();
+            sfs->onChat = [&chat](const std::string& sender, const std::string& text, int seat) {
+                chat.AddMessageItem(sender, text, seat);
+            };
+            lobby = std::make_unique<RoomDialogController>(
+                DialogContext{*ui, client, table->Board(), preferences, texts, loop}, *sfs);
+            lobby->onClose = [this] { table->Client().BackToMenuScene(); };
+            const bool roomGiven = !options.online->roomName.empty();
+            sfs->onRoomsChanged = [this, roomGiven] {
+                lobby->GetRooms(sfs->Rooms());
+                if (!roomGiven && sfs->CurrentPhase() == SFSController::Phase::Lobby && !lobby->IsShowing()) lobby->Show();
+            };
+            sfs->onRefusal = [this](const std::string& text) {
+                lobby->SetStatus(text);
+                if (!lobby->IsShowing()) lobby->Show();
+            };
+            sfs->onJoined = [this] { lobby->Hide(); };
+        }
+        return;
+    }
     // Only an offline game can be taken up again: a network game needs its players back.
     if (options.savedGameFile && !options.lan) {
         table->afterMessage = [this, earlier = table->afterMessage](int number, const std::string& payload) {
@@ -215,6 +242,8 @@ GameSession::~GameSession() {
         links.hands = &table->Cards();
         table->Client().SetLinks(links);
     }
+    sfs.reset();
+    lobby.reset();
     keys.reset();
     dialogs.reset();
     lan.reset();
