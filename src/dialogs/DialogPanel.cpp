@@ -8,12 +8,16 @@
 namespace varnok {
 
 DialogPanel::DialogPanel(UiLayer& uiLayer, std::string name, Vec2 size, Vec2 centre, bool modal)
-    : layer(uiLayer) {
+    : layer(uiLayer), homeCentre(centre) {
     popup = std::make_unique<UiPopup>(layer, std::move(name), size, modal);
     popup->SetPosition(centre);
     header = &AddLabel("Header", {0.0f, size.y / 2 - UiLook::PADDING - UiLook::TITLE_FONT / 2.0f},
                        size.x - 2 * UiLook::PADDING, UiLook::TITLE_FONT);
     header->SetBold(true);
+}
+
+void DialogPanel::CentreSideways(bool middle) {
+    popup->SetPosition({middle ? 0.0f : homeCentre.x, homeCentre.y});
 }
 
 DialogPanel::~DialogPanel() {

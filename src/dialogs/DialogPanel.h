@@ -37,6 +37,8 @@ public:
     void FitLabels();
     static void Fit(TextElement& text, float room, int fontSize);
     static constexpr int MIN_FONT = 14;
+    // An upright window is as narrow as the widest panel: every panel stands in its middle.
+    void CentreSideways(bool middle);
 
 protected:
     // A text at a place of the panel (its alignment point), taking at most `room` pixels.
@@ -49,6 +51,7 @@ protected:
     static void Paint(const std::vector<TextElement*>& row, Color color);
 
     UiLayer& layer;
+    Vec2 homeCentre;
     std::unique_ptr<UiPopup> popup;
     TextElement* header = nullptr;
     std::vector<DialogLabel> labels;

@@ -163,6 +163,12 @@ void TableDialogs::Place() {
     logButton->Place();
 }
 
+void TableDialogs::SetUpright(bool upright) {
+    for (DialogPanel* panel : std::initializer_list<DialogPanel*>{trumpf.get(), spiel.get(), end.get(), newGame.get(),
+                                                                  quit.get(), messageBox.get(), sendLog.get()})
+        panel->CentreSideways(upright);
+}
+
 std::vector<DialogLabel> TableDialogs::Labels() const {
     std::vector<DialogLabel> all;
     for (const DialogPanel* panel : std::initializer_list<const DialogPanel*>{

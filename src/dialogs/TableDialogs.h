@@ -45,6 +45,8 @@ public:
     void AskToQuit();
     // The window's size changed: the edge buttons follow the safe area.
     void Place();
+    // An upright window: the panels stand in its middle (else where the wide table has them).
+    void SetUpright(bool upright);
 
     TrumpfDialogController& Trumpf() const { return *trumpf; }
     SpielDialogController& Spiel() const { return *spiel; }

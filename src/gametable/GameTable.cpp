@@ -302,9 +302,11 @@ void GameTable::Deliver(int messageType, const std::string& message) {
     // authority send must reach them after this message.
     const bool deal = messageType == MessageNumber(MessageType::DealtHand);
     std::optional<int> dealtSeat;
-    if (deal)
+    bool anySink = false;
+    for (const MessageSink* sink : sinks) anySink = anySink || sink;
+    if (deal && anySink)
         if (auto hand = msg::DealtHand::Read(message)) dealtSeat = hand->seat;
-    for (int seat = 0; seat < 4; ++seat)
+    for (int seat = 0; anySink && seat < 4; ++seat)
         if (sinks[seat] && (!deal || dealtSeat == seat)) sinks[seat]->ProcessServerRequest(messageType, message);
     Apply(messageType, message);
     if (afterMessage) afterMessage(messageType, message);

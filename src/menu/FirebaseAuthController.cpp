@@ -85,6 +85,7 @@ void FirebaseAuthController::SignIn(const std::string& login, const std::string&
 }
 
 void FirebaseAuthController::Signed(const WebResult& result, Done done) {
+    lastStatus = result.status;
     const std::string token = Text(result.json, "token");
     const std::string pid = Text(result.json, "pid");
     if (!result.ok || token.empty() || pid.empty()) {

@@ -55,6 +55,8 @@ public:
     // Forgets the account on this device (and ends the session at the service).
     void Logout();
     bool SignedIn() const { return service.SignedIn(); }
+    // The service's status for the last sign-in or registration (0: no answer).
+    long LastStatus() const { return lastStatus; }
 
     // The device token of our service: a new one is posted as "insert", the stored one as "update".
     void OnTokenReceived(const std::string& token);
@@ -86,6 +88,7 @@ private:
     std::filesystem::path dataDir;
     std::optional<std::chrono::steady_clock::time_point> lastPoll;
     bool polling = false;
+    long lastStatus = 0;
     Life life = NewLife();
 };
 

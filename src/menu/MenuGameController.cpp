@@ -5,6 +5,7 @@
 #include "dialogs/MessageBoxController.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/DialogPanel.h"
+#include "menu/AccomplishmentsDialog.h"
 #include "menu/AccomplishmentsOutbox.h"
 #include "menu/AdController.h"
 #include "menu/FirebaseAuthController.h"
@@ -138,6 +139,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
 }
 
 MenuGameController::~MenuGameController() {
+    accomplishments.reset();
     serverStatistics.reset();
     signInDialog.reset();
     outbox.reset();
@@ -177,6 +179,10 @@ void MenuGameController::AttachAccount(WebService& service, const std::filesyste
     signInDialog = std::make_unique<SignInDialog>(layer, *auth, preferences, texts);
     serverStatistics = std::make_unique<ServerStatisticDialog>(layer, preferences, texts, service);
     invitationQuestion = std::make_unique<ConfirmDialog>(layer, "InvitationDialog");
+    accomplishments = std::make_unique<AccomplishmentsDialog>(layer, texts, service);
+    disabledButtons[LEADERBOARDS_FEATURE]->onClick = [this](UiButton&) {
+        accomplishments->Show(AccomplishmentsDialog::Page::Leaderboards);
+    };
     serverStatistics->onSignIn = [this] { signInDialog->Show(); };
     serverStatistics->onLocal = [this] { statisticDialog->Show(); };
     auth->onChanged = [this] { ShowAccount(); };
@@ -196,6 +202,8 @@ void MenuGameController::ShowAccount() {
     button.SetEnabled(true);
     const bool in = auth->SignedIn();
     button.SetText(texts.Get(in ? "signInTitle" : FEATURES[SIGN_IN_FEATURE].name));
+    disabledButtons[LEADERBOARDS_FEATURE]->SetEnabled(true);
+    SetReason(LEADERBOARDS_FEATURE, texts.Get("leaderboardsHint"));
     SetReason(SIGN_IN_FEATURE, in ? DialogContext::Fill(texts.Get("SignedInHint"), preferences.Get(Keys::LOGIN_NAME))
                                   : texts.Get("SignInHint"));
 }
@@ -206,13 +214,18 @@ void MenuGameController::Tick(std::chrono::steady_clock::time_point now) {
 
 void MenuGameController::ShowInvitation(const Invitation& invitation) {
     if (!invitationQuestion) return;
+    // Without an online lobby to join, the invitation only informs.
+    if (!joinRoom) {
+        ShowMessage(texts.Get("invitationTitle"), invitation.text);
+        return;
+    }
     const std::string room = invitation.room;
     invitationQuestion->onYes = [this, room] {
         if (joinRoom) joinRoom(room);
     };
     invitationQuestion->onNo = [] {};
     invitationQuestion->Show(texts.Get("invitationTitle"), invitation.text,
-                             texts.Get(joinRoom ? "joinButton" : "OKButton"), texts.Get("closeButton"));
+                             texts.Get("joinButton"), texts.Get("closeButton"));
 }
 
 void MenuGameController::ShowLocalNetworkMode() {

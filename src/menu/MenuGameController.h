@@ -13,6 +13,7 @@
 
 namespace varnok {
 
+class AccomplishmentsDialog;
 class AccomplishmentsOutbox;
 class AdController;
 class FirebaseAuthController;
@@ -47,6 +48,7 @@ public:
     static constexpr int LOCAL_NETWORK_FEATURE = 1;
     // Works when the menu has an account service (AttachAccount).
     static constexpr int SIGN_IN_FEATURE = 2;
+    static constexpr int LEADERBOARDS_FEATURE = 3;
     // The line beneath a feature button stays inside its column, clear of the window's edge and
     // of the dialogs over the menu: a longer one gets a smaller font.
     static constexpr float REASON_ROOM = 400.0f;
@@ -87,6 +89,7 @@ public:
     SignInDialog* SignIn() const { return signInDialog.get(); }
     ServerStatisticDialog* ServerStatistics() const { return serverStatistics.get(); }
     AccomplishmentsOutbox* Outbox() const { return outbox.get(); }
+    AccomplishmentsDialog* Accomplishments() const { return accomplishments.get(); }
     ConfirmDialog& InvitationQuestion() const { return *invitationQuestion; }
     // Joins a room of the online lobby; without it an invitation only informs.
     std::function<void(const std::string& room)> joinRoom;
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<AccomplishmentsOutbox> outbox;
     std::unique_ptr<SignInDialog> signInDialog;
     std::unique_ptr<ServerStatisticDialog> serverStatistics;
+    std::unique_ptr<AccomplishmentsDialog> accomplishments;
 };
 
 }  // namespace varnok

@@ -22,24 +22,39 @@ constexpr float FIELD_WIDTH = ROOM - LABEL_ROOM - 20.0f;
 constexpr float FIELD_HEIGHT = 48.0f;
 constexpr float BUTTON_WIDTH = 215.0f;
 
-// The password is shown as dots; what was typed stays in the field.
-class HiddenField : public UiTextField {
-public:
-    using UiTextField::UiTextField;
-    void Refresh() override {
-        UiTextField::Refresh();
-        std::string dots;
-        for (std::size_t i = 0; i < Length(); ++i) dots += "\xE2\x80\xA2";  // •
-        TextObject().SetText(dots);
-    }
-};
-
 void Visible(UiWidget& widget, bool on) {
     if (on) widget.Show();
     else widget.Hide();
 }
 
+constexpr const char* DOT = "\xE2\x80\xA2";  // •
+
 }  // namespace
+
+void PasswordField::Clear() {
+    secret.clear();
+    SetText("");
+}
+
+bool PasswordField::OnText(std::string_view utf8) {
+    if (!TakesInput()) return false;
+    const std::string typed = Clean(utf8);
+    const std::size_t before = Length();
+    std::string dots;
+    for (std::size_t i = 0; i < CountCharacters(typed); ++i) dots += DOT;
+    const bool taken = UiTextField::OnText(dots);
+    if (Length() > before) secret += typed;
+    return taken;
+}
+
+bool PasswordField::OnKey(UiKey key) {
+    if (key == UiKey::Backspace && !secret.empty() && TakesInput()) {
+        std::size_t cut = secret.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(secret[cut]) & 0xC0) == 0x80) --cut;
+        secret.erase(cut);
+    }
+    return UiTextField::OnKey(key);
+}
 
 SignInDialog::SignInDialog(UiLayer& uiLayer, FirebaseAuthController& controller, Preferences& prefs,
                            const Localisation& localisation)
@@ -52,18 +67,22 @@ SignInDialog::SignInDialog(UiLayer& uiLayer, FirebaseAuthController& controller,
     note->SetColor(UiLook::TEXT_DIM);
     const float labelX = -ROOM / 2;
     const float fieldX = -ROOM / 2 + LABEL_ROOM + 20.0f + FIELD_WIDTH / 2;
-    std::array<std::unique_ptr<UiTextField>*, 3> fields = {&loginField, &mailField, &passwordField};
     const char* names[] = {"LoginField", "MailField", "PasswordField"};
     for (int i = 0; i < 3; ++i) {
         const float y = top - 130.0f - 70.0f * i;
         fieldLabels[i] = &AddLabel("FieldLabel", {labelX, y}, LABEL_ROOM, UiLook::BODY_FONT, TextAlignment::Left);
-        if (i == 2)
-            *fields[i] = std::make_unique<HiddenField>(layer, &popup->Content(), names[i], Vec2{FIELD_WIDTH, FIELD_HEIGHT},
-                                                       PASSWORD_LENGTH);
-        else
-            *fields[i] = std::make_unique<UiTextField>(layer, &popup->Content(), names[i],
-                                                       Vec2{FIELD_WIDTH, FIELD_HEIGHT}, FIELD_LENGTH);
-        (*fields[i])->SetPosition({fieldX, y});
+        UiTextField* field = nullptr;
+        if (i == 2) {
+            passwordField = std::make_unique<PasswordField>(layer, &popup->Content(), names[i],
+                                                            Vec2{FIELD_WIDTH, FIELD_HEIGHT}, PASSWORD_LENGTH);
+            field = passwordField.get();
+        } else {
+            auto& slot = i == 0 ? loginField : mailField;
+            slot = std::make_unique<UiTextField>(layer, &popup->Content(), names[i], Vec2{FIELD_WIDTH, FIELD_HEIGHT},
+                                                 FIELD_LENGTH);
+            field = slot.get();
+        }
+        field->SetPosition({fieldX, y});
     }
     passwordField->onSubmit = [this](const std::string&) { OnSignInClicked(); };
     account = &AddLabel("Account", {0.0f, top - 160.0f}, ROOM, UiLook::BODY_FONT);
@@ -92,7 +111,7 @@ void SignInDialog::Show() {
     header->SetText(QuestionDialogController::Upper(texts.Get("signInTitle")));
     loginField->SetText("");
     mailField->SetText("");
-    passwordField->SetText("");
+    passwordField->Clear();
     statusLine->SetText("");
     Fill();
     if (!popup->IsShown()) popup->Open();
@@ -138,34 +157,44 @@ void SignInDialog::Working() {
 
 void SignInDialog::Answered(bool ok, const std::string& error) {
     busy = false;
-    passwordField->SetText("");
+    passwordField->Clear();
     Fill();
-    statusLine->SetText(ok ? std::string() : MessageBoxController::Wrap(error, UiLook::SMALL_FONT, ROOM));
+    // The reasons a person can act on in his language; any other as the service gave it.
+    std::string why = error;
+    switch (auth.LastStatus()) {
+        case 0: why = texts.Get("signInNoService") + "\n" + error; break;
+        case 401: why = texts.Get("signInWrong"); break;
+        case 409: why = texts.Get("signInTaken"); break;
+        case 429: why = texts.Get("signInTooOften"); break;
+        case 400: why = texts.Get("registerMissing") + "\n" + error; break;
+        default: break;
+    }
+    statusLine->SetText(ok ? std::string() : MessageBoxController::Wrap(why, UiLook::SMALL_FONT, ROOM));
     if (ok) Hide();
 }
 
 void SignInDialog::OnSignInClicked() {
     if (busy || auth.SignedIn()) return;
-    if (loginField->Text().empty() || passwordField->Text().empty()) {
+    if (loginField->Text().empty() || passwordField->Secret().empty()) {
         statusLine->SetText(texts.Get("signInMissing"));
         return;
     }
     Working();
     const std::weak_ptr<int> alive = life;
-    auth.SignIn(loginField->Text(), passwordField->Text(), [this, alive](bool ok, const std::string& error) {
+    auth.SignIn(loginField->Text(), passwordField->Secret(), [this, alive](bool ok, const std::string& error) {
         if (alive.lock()) Answered(ok, error);
     });
 }
 
 void SignInDialog::OnRegisterClicked() {
     if (busy || auth.SignedIn()) return;
-    if (loginField->Text().empty() || mailField->Text().empty() || passwordField->Text().empty()) {
+    if (loginField->Text().empty() || mailField->Text().empty() || passwordField->Secret().empty()) {
         statusLine->SetText(texts.Get("registerMissing"));
         return;
     }
     Working();
     const std::weak_ptr<int> alive = life;
-    auth.Register(loginField->Text(), mailField->Text(), passwordField->Text(),
+    auth.Register(loginField->Text(), mailField->Text(), passwordField->Secret(),
                   [this, alive](bool ok, const std::string& error) {
                       if (alive.lock()) Answered(ok, error);
                   });

@@ -6,13 +6,26 @@
 #include <string>
 
 #include "dialogs/DialogPanel.h"
+#include "ui/UiTextField.h"
 
 namespace varnok {
 
 class FirebaseAuthController;
 class Localisation;
 class Preferences;
-class UiTextField;
+
+// Shows a dot for each character typed; what was typed is Secret(), never drawn.
+class PasswordField : public UiTextField {
+public:
+    using UiTextField::UiTextField;
+    const std::string& Secret() const { return secret; }
+    void Clear();
+    bool OnText(std::string_view utf8) override;
+    bool OnKey(UiKey key) override;
+
+private:
+    std::string secret;
+};
 
 class SignInDialog : public DialogPanel {
 public:
@@ -35,7 +48,7 @@ public:
 
     UiTextField& LoginField() const { return *loginField; }
     UiTextField& MailField() const { return *mailField; }
-    UiTextField& PasswordField() const { return *passwordField; }
+    PasswordField& Password() const { return *passwordField; }
     UiButton& SignInButton() const { return *signInButton; }
     UiButton& RegisterButton() const { return *registerButton; }
     UiButton& SignOutButton() const { return *signOutButton; }
@@ -51,7 +64,8 @@ private:
     FirebaseAuthController& auth;
     Preferences& preferences;
     const Localisation& texts;
-    std::unique_ptr<UiTextField> loginField, mailField, passwordField;
+    std::unique_ptr<UiTextField> loginField, mailField;
+    std::unique_ptr<PasswordField> passwordField;
     std::array<TextElement*, 3> fieldLabels{};
     TextElement* note = nullptr;
     TextElement* account = nullptr;

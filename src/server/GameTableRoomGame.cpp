@@ -3,6 +3,8 @@
 #include "authority/GameOutcome.h"
 #include "authority/MessageCodecs.h"
 #include "gametable/GameTable.h"
+#include "rules/Spiel.h"
+#include "scoring/CoiffeurScoreBoardModel.h"
 #include "scoring/ScoreBoardModel.h"
 
 namespace varnok::server {
@@ -231,7 +233,13 @@ std::vector<std::pair<int, std::string>> GameTableRoomGame::RestoreFor(int seat)
         const Spiel* spiel = board.CurrentSpiel();
         r.stichCount = spiel ? static_cast<int>(spiel->stiche.size()) : 0;
         out.emplace_back(MessageNumber(MessageType::RestoreScore), r.Compose());
-    } else if (!IsCoiffeur(board.gameType)) {
+    } else if (IsCoiffeur(board.gameType)) {
+        msg::RestoreScoreCoiffeur r;
+        if (const auto* coiffeur = dynamic_cast<const CoiffeurScoreBoardModel*>(&board))
+            for (int k = 0; k < 4; ++k)
+                for (int row = 0; row < 8; ++row) r.rowPoints[k][row] = coiffeur->coiffeurSpielStichPoints[k][row];
+        out.emplace_back(MessageNumber(MessageType::RestoreScore), r.Compose());
+    } else {
         msg::RestoreScore r;
         r.partieStichPoints = board.partieStichPoints;
         r.partieWeisPoints = board.partieWeisPoints;

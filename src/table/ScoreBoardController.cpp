@@ -174,9 +174,13 @@ void ScoreBoardController::SetPosition() {
     const Rect safe = camera.SafeArea();
     const float left = camera.ScreenToWorld({safe.xMin, safe.yMin}).x;
     const float top = camera.VisibleRect().yMax;
+    SetTopLeft({left, top});
+}
+
+void ScoreBoardController::SetTopLeft(Vec2 topLeft) {
     const Vec3 scale = root->LocalScale();
     const Vec2 size{root->PictureSize().x * scale.x, root->PictureSize().y * scale.y};
-    root->SetLocalPosition({left + size.x * 0.5f, top - size.y * 0.5f, BOARD_Z});
+    root->SetLocalPosition({topLeft.x + size.x * 0.5f, topLeft.y - size.y * 0.5f, BOARD_Z});
 }
 
 void ScoreBoardController::ShowPlayerNames() {

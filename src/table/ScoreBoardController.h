@@ -59,6 +59,8 @@ public:
     // ---- Set-up and names
     // Top-left corner of the screen's safe area.
     void SetPosition();
+    // The board's top-left corner at a world point (an upright window's board above the carpet).
+    void SetTopLeft(Vec2 topLeft);
     void ShowPlayerNames();
     void SetRoomName(std::string_view roomName);
     // Measured width of the element's text in world units (the element's scale not applied).

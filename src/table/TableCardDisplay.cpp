@@ -44,6 +44,7 @@ const TableGeometry& TableCardDisplay::Geometry() const {
     geometry_.screenWidth = camera.VisibleWidth();
     geometry_.screenHeight = camera.VisibleHeight();
     geometry_.viewCenter = camera.Center();
+    geometry_.upright = camera.DesignHeight() > camera.DesignWidth();
     return geometry_;
 }
 
@@ -67,6 +68,42 @@ bool TableCardDisplay::IsOffScreen(const CardController& card) const {
 
 bool TableCardDisplay::IsMoving(const CardController& card) const {
     return card.isMoving || loop_.GetTweens().IsTweening(card.Object());
+}
+
+void TableCardDisplay::Refit(const TableGeometry& before) {
+    if (!client_) return;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (ScreenPositionOf(seat) != 0) continue;
+        if (TablePlayerController* s = AsTableSeat(client_->Seat(seat))) s->RefitFan(before);
+    }
+    constexpr float SLACK = 1e-3f;
+    const TableGeometry now = Geometry();
+    for (int id = 0; id < CARD_COUNT; ++id) {
+        CardController* card = CardController::FromCard(client_->Desk().GetCard(static_cast<CardId>(id)));
+        if (!card || card->isDragging) continue;
+        // The picture's box where the card is going.
+        const SceneObject& object = card->Object();
+        const Rect r = object.LocalPictureRect();
+        const Vec3 at = object.Position();
+        const Vec3 t = card->targetPosition;
+        float xMin = 1e30f, xMax = -1e30f, yMin = 1e30f, yMax = -1e30f;
+        for (Vec2 corner : {Vec2{r.xMin, r.yMin}, Vec2{r.xMax, r.yMin}, Vec2{r.xMin, r.yMax}, Vec2{r.xMax, r.yMax}}) {
+            const Vec3 p = object.TransformPoint({corner.x, corner.y, 0.0f});
+            xMin = std::min(xMin, p.x - at.x + t.x);
+            xMax = std::max(xMax, p.x - at.x + t.x);
+            yMin = std::min(yMin, p.y - at.y + t.y);
+            yMax = std::max(yMax, p.y - at.y + t.y);
+        }
+        Vec2 shift{};
+        if (xMax <= before.Left() + SLACK) shift.x = now.Left() - before.Left();
+        else if (xMin >= before.Right() - SLACK) shift.x = now.Right() - before.Right();
+        if (yMax <= before.Bottom() + SLACK) shift.y = now.Bottom() - before.Bottom();
+        else if (yMin >= before.Top() - SLACK) shift.y = now.Top() - before.Top();
+        if (shift.x == 0.0f && shift.y == 0.0f) continue;
+        const bool moving = IsMoving(*card);
+        card->MoveTo(t.x + shift.x - card->xRotationDiff, t.y + shift.y - card->yRotationDiff, t.z,
+                     card->sendOnCardPlay, !moving);
+    }
 }
 
 // ---- HandDisplay ---------------------------------------------------------------------------

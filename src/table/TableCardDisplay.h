@@ -46,6 +46,11 @@ public:
     // The card is on its way somewhere, by the physics steps or a tween.
     bool IsMoving(const CardController& card) const;
 
+    // The window changed shape (the camera has the new one; `before` is Geometry() as it was):
+    // the own fan spreads over the new width, and whatever lay or was going beyond an edge of
+    // the old visible area goes as far beyond the same edge of the new one.
+    void Refit(const TableGeometry& before);
+
     // ---- HandDisplay
     void ShowCardstack(PlayerController& seat, bool reorder, Card* exceptCard) override;
     void PlaceCardstack(PlayerController& seat, int screenPosition) override;

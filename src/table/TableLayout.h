@@ -20,6 +20,8 @@ struct TableGeometry {
     float carpetHeight = 6.0f;
     float cardWidth = 1.44f;   // the decks' 144 x 224 pixels at 100 pixels per unit
     float cardHeight = 2.24f;
+    // An upright window: the table's design is the carpet's width with the score board above it.
+    bool upright = false;
 
     float Left() const { return viewCenter.x - screenWidth / 2; }
     float Right() const { return viewCenter.x + screenWidth / 2; }
@@ -106,12 +108,18 @@ struct TableLayout {
     }
 
     // ---- The own hand's fan: card i of n (hand order, 0 leftmost)
+    static constexpr float UPRIGHT_FAN_WIDTH = 10.6f;
+    static constexpr float UPRIGHT_FAN_HEIGHT = 10.0f;
     static CardPlace HandSlot(const TableGeometry& g, bool dragAndDrop, int i, int n) {
         float y0 = -g.carpetHeight / 2;
         if (g.cardHeight / 2 > g.carpetHeight / 2) y0 = g.cardHeight / 2;
-        const float dx = dragAndDrop ? g.screenWidth / 16 : g.screenWidth / 10;
+        // Upright, the visible area is far taller than the table: the fan keeps the curve it has
+        // in the table's own shape and spreads over the carpet's width.
+        const float fanWidth = g.upright ? UPRIGHT_FAN_WIDTH : g.screenWidth;
+        const float fanHeight = g.upright ? UPRIGHT_FAN_HEIGHT : g.screenHeight;
+        const float dx = dragAndDrop ? fanWidth / 16 : fanWidth / 10;
         const float a = dragAndDrop ? 15.0f : 0.0f;
-        const float dy = dragAndDrop ? (g.screenHeight / 2 - g.carpetHeight) / 20 : 0.0f;
+        const float dy = dragAndDrop ? (fanHeight / 2 - g.carpetHeight) / 20 : 0.0f;
         const float r = a * (static_cast<float>(n - 1 - i) - static_cast<float>(n - 1) / 2);
         const int d = r >= 0 ? i : n - 1 - i;
         CardPlace place;

@@ -1,6 +1,8 @@
 // A seat on the table: the own hand fanned out at the bottom, other hands parked off screen.
 #include "table/TablePlayerController.h"
 
+#include <cmath>
+
 #include "platform/Debug.h"
 #include "scene/SceneObject.h"
 
@@ -54,6 +56,21 @@ void TablePlayerController::ShowCardstack(bool reorder, const Card* exceptCard) 
     dealCount_ = n;
     dealReportOwed_ = true;
     DealFrom(0);
+}
+
+void TablePlayerController::RefitFan(const TableGeometry& before) {
+    constexpr float SLACK = 1e-3f;
+    const int n = static_cast<int>(cardStack.size());
+    for (int i = 0; i < n; ++i) {
+        CardController* card = AsTableCard(cardStack[i]);
+        // A held, played or melded card is somewhere else than in the fan.
+        if (!card || card->isDragging || card->isPlaying) continue;
+        const CardPlace old = TableLayout::HandSlot(before, host_.DragAndDrop(), i, n);
+        const Vec3 t = card->targetPosition;
+        if (std::abs(t.x - card->xRotationDiff - old.x) > SLACK || std::abs(t.y - card->yRotationDiff - old.y) > SLACK)
+            continue;
+        LayOut(*card, i, n, card->sendOnCardPlay);
+    }
 }
 
 void TablePlayerController::DealFrom(std::size_t next) {

@@ -22,6 +22,9 @@ public:
     // the other and the last one's arrival reports; with reorder true all start at once and
     // nothing reports. exceptCard keeps its slot but is not moved.
     void ShowCardstack(bool reorder, const Card* exceptCard);
+    // The window changed shape: each own card resting in (or on its way to) its place of the old
+    // fan goes to its place in the new one.
+    void RefitFan(const TableGeometry& before);
     // Parks the hand face down beyond this seat's screen edge.
     void PlaceCardstack();
     void PlaceCardstack(int screenPosition);

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "../render/XvfbDisplay.h"
+#include "../web/WebProcess.h"
 #include "GameTestSupport.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowScenes.h"
@@ -25,6 +29,7 @@
 #include "dialogs/TableDialogs.h"
 #include "dialogs/TrumpfDialogController.h"
 #include "menu/AdController.h"
+#include "menu/WebService.h"
 #include "render/ImageFiles.h"
 #include "render/SceneRenderer.h"
 #include "render/UiPictures.h"
@@ -163,6 +168,68 @@ TEST_F(SendLogDialogTest, TheCommentBecomesTheLogsLastLineAndNothingPretendsToBe
     ASSERT_TRUE(game->loop.AdvanceUntil([&] { return !dialogs.LogButton().IsShown(); }, 20.0));
     ASSERT_TRUE(PlayUntil(game->loop, *game->session, [&] { return dialogs.LogButton().IsShown(); }));
     EXPECT_GT(FileLines(file).size(), before + 4) << "later cards follow the comment";
+}
+
+TEST_F(SendLogDialogTest, TheLogIsUploadedWithItsProgressAndAFailureKeepsTheDialogOpenWithItsReason) {
+    test::WebProcess web(dir, "web");
+    ASSERT_GT(web.port, 0) << web.Err();
+    HttpWorker worker;
+    WebService down(worker, "http://127.0.0.1:1");
+    WebService service(worker, "http://127.0.0.1:" + std::to_string(web.port));
+    WebService* target = &down;
+    std::vector<std::string> statuses;
+    std::string storedPath;
+    auto game = Open("1");
+    TableDialogs& dialogs = *game->session->Dialogs();
+    SendLogDialogController& dialog = dialogs.SendLog();
+    dialog.SetUploader([&](std::string text, SendLogDialogController::Progress progress,
+                           SendLogDialogController::Finished finished) {
+        target->PostBody("/api/log", std::move(text), "text/plain",
+                         [&, finished](const WebResult& r) {
+                             storedPath = r.json.is_object() ? r.json.value("path", "") : "";
+                             finished(r.ok, r.error);
+                         },
+                         [&, progress](std::uint64_t sent, std::uint64_t total) {
+                             progress(sent, total);
+                             statuses.push_back(dialog.StatusLine().Text());
+                         });
+    });
+    const auto settle = [&] {
+        for (int i = 0; i < 2000 && worker.Pending() > 0; ++i) {
+            worker.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        game->Frames(20);
+    };
+    ASSERT_TRUE(PlayUntil(game->loop, *game->session, [&] { return dialogs.LogButton().IsShown(); }));
+    dialogs.LogButton().Button().Click();
+    game->Frames(20);
+    game->session->OnText("wrong team");
+
+    // No service: the reason, the dialog open, the comment in the log once.
+    dialog.SendButton().Click();
+    EXPECT_TRUE(dialog.Uploading());
+    EXPECT_FALSE(dialog.SendButton().IsEnabled());
+    settle();
+    EXPECT_TRUE(dialog.IsShowing());
+    EXPECT_TRUE(dialog.SendButton().IsEnabled());
+    EXPECT_FALSE(dialog.StatusLine().Text().empty());
+    EXPECT_EQ(dialog.StatusLine().Text().find("Progress"), std::string::npos) << dialog.StatusLine().Text();
+    EXPECT_EQ(FileLines(file).back(), "wrong team");
+
+    // Sent again to the service: the bytes counted up to the whole log, then the dialog closes.
+    target = &service;
+    const std::string local = test::Slurp(file);
+    dialog.SendButton().Click();
+    settle();
+    EXPECT_FALSE(dialog.IsShowing());
+    EXPECT_FALSE(game->Client().isDialogActive);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), SendLogDialogController::ProgressText(local.size(), local.size()));
+    ASSERT_FALSE(storedPath.empty());
+    EXPECT_EQ(test::Slurp(dir / "data" / storedPath), local);
+    const std::vector<std::string> lines = FileLines(file);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "wrong team"), 1) << "the comment went into the log once";
 }
 
 TEST_F(SendLogDialogTest, EscapeClosesTheDialogAndAnEmptyCommentWritesNothing) {

@@ -571,6 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GameCase{"Differenzler", "Differenzler", {"", "", "", ""}, false},
                       GameCase{"SchieberDrops", "Varnok", {"--drop-on trumpf", "--drop-on card", "", "--drop-on round"}, true},
                       GameCase{"DifferenzlerDropOnAnsage", "Differenzler", {"", "--drop-on ansage", "", ""}, true},
+                      GameCase{"CoiffeurDropOnTrumpf", "Coiffeur", {"", "--drop-on trumpf", "", ""}, true},
                       GameCase{"SchieberKilledOnCard", "Varnok", {"", "--die-on card", "", ""}, false},
                       GameCase{"CoiffeurKilledOnTrumpf", "Coiffeur", {"", "", "--die-on trumpf", ""}, false},
                       GameCase{"DifferenzlerKilledOnAnsage", "Differenzler", {"", "", "", "--die-on ansage"}, false}),

@@ -225,7 +225,7 @@ GameSession::~GameSession() {
 WeisPanelController::Room GameSession::WeisRoom() const {
     WeisPanelController::Room room;
     const TableGeometry& g = table->Cards().Geometry();
-    room.table = {-WORLD_WIDTH / 2, -WORLD_HEIGHT / 2, WORLD_WIDTH / 2, WORLD_HEIGHT / 2};
+    room.table = TableArea();
     const Vec3 c = g.carpetCenter;
     room.carpet = {c.x - g.carpetWidth / 2, c.y - g.carpetHeight / 2, c.x + g.carpetWidth / 2, c.y + g.carpetHeight / 2};
     const SceneObject& board = table->BoardView().Root();
@@ -266,10 +266,13 @@ void GameSession::PlaceMasks() {
     // Each band reaches a little past the visible area, no further: a renderer that stretches
     // a picture pays for its whole size.
     const Rect visible = table->GetScene().Camera().VisibleRect();
-    const float w = WORLD_WIDTH / 2, h = WORLD_HEIGHT / 2;
-    const float left = std::min(visible.xMin, -w) - 1.0f, right = std::max(visible.xMax, w) + 1.0f;
-    const float bottom = std::min(visible.yMin, -h) - 1.0f, top = std::max(visible.yMax, h) + 1.0f;
-    const Rect bands[4] = {{left, h, right, top}, {left, bottom, right, -h}, {left, -h, -w, h}, {w, -h, right, h}};
+    const Rect area = TableArea();
+    const float left = std::min(visible.xMin, area.xMin) - 1.0f, right = std::max(visible.xMax, area.xMax) + 1.0f;
+    const float bottom = std::min(visible.yMin, area.yMin) - 1.0f, top = std::max(visible.yMax, area.yMax) + 1.0f;
+    const Rect bands[4] = {{left, area.yMax, right, top},
+                           {left, bottom, right, area.yMin},
+                           {left, area.yMin, area.xMin, area.yMax},
+                           {area.xMax, area.yMin, right, area.yMax}};
     for (int i = 0; i < 4; ++i) {
         const Rect& band = bands[i];
         masks[i]->SetActive(band.Width() > 1.0f && band.Height() > 1.0f);
@@ -279,15 +282,55 @@ void GameSession::PlaceMasks() {
     }
 }
 
+Rect GameSession::TableArea() const {
+    if (!upright) return {-WORLD_WIDTH / 2, -WORLD_HEIGHT / 2, WORLD_WIDTH / 2, WORLD_HEIGHT / 2};
+    const SceneObject& board = table->BoardView().Root();
+    const float boardHeight = board.PictureSize().y * board.LocalScale().y;
+    return {-UPRIGHT_WIDTH / 2, -WORLD_HEIGHT / 2, UPRIGHT_WIDTH / 2, WORLD_HEIGHT / 2 + UPRIGHT_BOARD_GAP + boardHeight};
+}
+
+void GameSession::Arrange(bool uprightShape) {
+    const TableGeometry before = table->Cards().Geometry();
+    upright = uprightShape;
+    ScoreBoardController& board = table->BoardView();
+    const float scale = upright ? UPRIGHT_BOARD_SCALE : 1.0f;
+    board.Root().SetLocalScale({scale, scale, 1.0f});
+    SceneCamera& camera = table->GetScene().Camera();
+    const Rect area = TableArea();
+    camera.SetDesignSize(area.Width(), area.Height());
+    camera.SetCenter(area.Center());
+    // The wide table's board sits in its top-left corner; the upright one's above the carpet.
+    board.SetTopLeft({area.xMin, area.yMax});
+    const SceneObject& root = board.Root();
+    const Rect local = root.LocalPictureRect();
+    const Vec3 a = root.TransformPoint({local.xMin, local.yMin, 0.0f});
+    const Vec3 b = root.TransformPoint({local.xMax, local.yMax, 0.0f});
+    labels->KeepArrowClearOf({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    if (dialogs) {
+        dialogs->Weis().room = WeisRoom();
+        dialogs->SetUpright(upright);
+    }
+    table->Cards().Refit(before);
+}
+
 void GameSession::SetPixelSize(int width, int height) {
     Scene& scene = table->GetScene();
     scene.Camera().SetPixelSize(width, height);
+    const bool uprightShape = height > width;
+    if (uprightShape != upright) Arrange(uprightShape);
     PlaceMasks();
-    // The whole reference canvas stays in the window at every shape: it follows the width of
-    // a window narrower than 16:9 and the height of a wider one.
-    const bool narrow = static_cast<float>(width) * UiLook::REFERENCE_HEIGHT <
-                        static_cast<float>(height) * UiLook::REFERENCE_WIDTH;
-    scene.Canvas().SetMatchWidthOrHeight(narrow ? 0.0f : 1.0f);
+    if (upright) {
+        scene.Canvas().SetReferenceSize(UPRIGHT_REFERENCE_WIDTH,
+                                        UPRIGHT_REFERENCE_WIDTH * static_cast<float>(height) / static_cast<float>(width));
+        scene.Canvas().SetMatchWidthOrHeight(0.0f);
+    } else {
+        scene.Canvas().SetReferenceSize(UiLook::REFERENCE_WIDTH, UiLook::REFERENCE_HEIGHT);
+        // The whole reference canvas stays in the window at every shape: it follows the width of
+        // a window narrower than 16:9 and the height of a wider one.
+        const bool narrow = static_cast<float>(width) * UiLook::REFERENCE_HEIGHT <
+                            static_cast<float>(height) * UiLook::REFERENCE_WIDTH;
+        scene.Canvas().SetMatchWidthOrHeight(narrow ? 0.0f : 1.0f);
+    }
     if (dialogs) dialogs->Place();
 }
 

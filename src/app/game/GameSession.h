@@ -17,6 +17,7 @@
 #include "dialogs/WeisPanelController.h"
 #include "menu/SavedGame.h"
 #include "scene/FrameLoop.h"
+#include "table/TableLayout.h"
 #include "table/TableScene.h"
 
 namespace varnok {
@@ -67,6 +68,14 @@ public:
     // The table's world area; the window's camera fits it.
     static constexpr float WORLD_WIDTH = 17.8f;
     static constexpr float WORLD_HEIGHT = 10.0f;
+    // A window taller than wide shows the table upright: the carpet's width (the own fan's too)
+    // fills the window's, the score board stands above the carpet, and the dialogs' canvas is as
+    // wide as the widest dialog with a margin, each dialog in the middle.
+    static constexpr float UPRIGHT_WIDTH = TableLayout::UPRIGHT_FAN_WIDTH;
+    static constexpr float UPRIGHT_BOARD_GAP = 0.2f;
+    // The board's small print (the trump signs' factors) would be drawn under 11 pixels.
+    static constexpr float UPRIGHT_BOARD_SCALE = 1.4f;
+    static constexpr float UPRIGHT_REFERENCE_WIDTH = 880.0f;
     // Pauses that let a person see what happened before the table moves on.
     static constexpr double TRUMPF_CHOICE_PAUSE = 0.5;
     static constexpr double NEW_GAME_PAUSE = 2.0;
@@ -88,6 +97,10 @@ public:
 
     // The window's size in pixels: the camera, and everything measured from it, follow.
     void SetPixelSize(int width, int height);
+    // The window is taller than wide, and the world area the camera fits into it: the wide
+    // table's, or the upright one's with the score board above the carpet.
+    bool Upright() const { return upright; }
+    Rect TableArea() const;
     // A press, drag or release of the window's pointer: the dialogs' first, else the table's.
     void OnPointer(const PointerEvent& event);
     // A key; false when nothing used it.
@@ -128,6 +141,9 @@ private:
     // Where the meld cards may lie in the window.
     WeisPanelController::Room WeisRoom() const;
     void MaskOutsideTheTable();
+    // Lays the table out for the window's shape: the camera, score board, masks, meld room,
+    // dialogs and the cards on and beyond the table.
+    void Arrange(bool upright);
     void PlaceMasks();
     void FrameStep();
 
@@ -150,6 +166,7 @@ private:
     std::unique_ptr<Leaving> leaving;
     std::unique_ptr<LanTable> lan;
     bool leaveRequested = false;
+    bool upright = false;
     // The pointer pressed on a dialog keeps going to the dialogs until it is released.
     bool pointerOnDialogs = false;
     Subscription frame;
