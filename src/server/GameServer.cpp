@@ -585,7 +585,8 @@ void Session::CloseLink(const std::string&) {
 }
 
 void Session::OnLinkLost(const std::string& why) {
-    if (gone || !link) return;
+    // The read that a close cancels reports the loss once more.
+    if (gone || !link || detached) return;
     CloseLink(why);
     silenceTimer.cancel();
     if (!loggedIn || server.stopping) {
