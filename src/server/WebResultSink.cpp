@@ -67,13 +67,15 @@ WebLink::WebLink(WebLinkOptions o) : options(std::move(o)) {
     worker = std::thread([this] { Run(); });
 }
 
-WebLink::~WebLink() {
+WebLink::~WebLink() { Stop(); }
+
+void WebLink::Stop() {
     {
         std::lock_guard lock(mutex);
         stopping = true;
     }
     wake.notify_all();
-    worker.join();
+    if (worker.joinable()) worker.join();
 }
 
 void WebLink::Log(const std::string& line) const {

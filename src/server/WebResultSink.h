@@ -53,6 +53,8 @@ class WebLink {
 public:
     explicit WebLink(WebLinkOptions options);
     ~WebLink();
+    // Ends the worker; what it had not done is dropped (`done` is not called). Send still works.
+    void Stop();
     WebLink(const WebLink&) = delete;
     WebLink& operator=(const WebLink&) = delete;
 

@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
     sigwait(&signals, &received);
     std::cerr << "varnok-server: stopping" << std::endl;
     server.Stop();
+    // No trust answer may reach a room once the server is gone.
+    if (link) link->Stop();
     std::cerr << "varnok-server: stopped" << std::endl;
     return 0;
 }
