@@ -158,6 +158,8 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     std::map<std::int64_t, std::shared_ptr<Session>> usersByPid;
     std::map<std::string, std::shared_ptr<Session>, std::less<>> byResumeToken;
     std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;  // exact name
+    std::map<std::string, Value, std::less<>> remoteRooms;  // other nodes' rooms, with an id of ours
+    std::shared_ptr<RoomDirectory> directory;
     std::map<std::string, std::set<std::shared_ptr<Session>>, std::less<>> subscribers;
     std::map<std::string, std::deque<Clock::time_point>> loginsByAddress;
     std::set<std::shared_ptr<Session>> allSessions;
@@ -174,6 +176,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
 
     Value RoomValue(const Room& room);  // under zoneMutex
     void PushRoomChange(Room& room, Op op);  // under zoneMutex
+    void RemoteRoomChanged(const std::string& name, const Value* room);
 };
 
 // The logical player: its login, its variables, its room and seat, and what it was sent, kept
@@ -297,6 +300,10 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
 // Server start and stop
 
 bool GameServer::Impl::Start(std::string& error) {
+    directory = config.directory ? config.directory : std::make_shared<LocalRoomDirectory>();
+    directory->WatchRemote([weak = weak_from_this()](const std::string& name, const Value* room) {
+        if (auto self = weak.lock()) self->RemoteRoomChanged(name, room);
+    });
     tls = !config.certFile.empty() && !config.keyFile.empty();
     if (!config.certFile.empty() != !config.keyFile.empty()) {
         error = "a certificate needs its key and a key its certificate";
@@ -451,6 +458,8 @@ Value GameServer::Impl::RoomValue(const Room& room) {
 }
 
 void GameServer::Impl::PushRoomChange(Room& room, Op op) {
+    if (op == Op::RoomRemoved) directory->ReleaseRoom(room.name);
+    else if (op == Op::RoomUpdated) directory->UpdateRoom(room.name, RoomValue(room));
     auto it = subscribers.find(room.group);
     if (it == subscribers.end()) return;
     Value m = Message(op);
@@ -460,6 +469,42 @@ void GameServer::Impl::PushRoomChange(Room& room, Op op) {
         m.Set("group", room.group);
     } else {
         m.Set("room", RoomValue(room));
+    }
+    for (const auto& s : it->second) s->Send(m);
+}
+
+void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* room) {
+    std::lock_guard lock(zoneMutex);
+    if (stopping) return;
+    auto known = remoteRooms.find(name);
+    Op op = Op::RoomUpdated;
+    Value listed;
+    if (!room) {
+        if (known == remoteRooms.end()) return;
+        listed = std::move(known->second);
+        remoteRooms.erase(known);
+        op = Op::RoomRemoved;
+    } else {
+        // Ids are per node: a room from elsewhere gets one of ours, kept while it is listed.
+        listed = *room;
+        if (known == remoteRooms.end()) {
+            listed.Set("id", nextRoomId++);
+            op = Op::RoomAdded;
+        } else {
+            listed.Set("id", known->second.Int("id").value_or(0));
+        }
+        remoteRooms[name] = listed;
+    }
+    const std::string group = listed.String("group").value_or("");
+    auto it = subscribers.find(group);
+    if (it == subscribers.end()) return;
+    Value m = Message(op);
+    if (op == Op::RoomRemoved) {
+        m.Set("id", listed.Int("id").value_or(0));
+        m.Set("name", name);
+        m.Set("group", group);
+    } else {
+        m.Set("room", listed);
     }
     for (const auto& s : it->second) s->Send(m);
 }
@@ -644,7 +689,10 @@ void Session::End(const std::string& why) {
             std::string key = name;
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             auto it = server.usersByName.find(key);
-            if (it != server.usersByName.end() && it->second == self) server.usersByName.erase(it);
+            if (it != server.usersByName.end() && it->second == self) {
+                server.usersByName.erase(it);
+                server.directory->ReleaseUser(key);
+            }
             if (pid) {
                 auto p = server.usersByPid.find(pid);
                 if (p != server.usersByPid.end() && p->second == self) server.usersByPid.erase(p);
@@ -798,6 +846,8 @@ void Session::OnLogin(const Value& m) {
     } else if (server.usersByName.count(keyOf(wanted))) {
         return fail(online::ERROR_NAME_TAKEN, "The name \"" + wanted + "\" is already logged in");
     }
+    if (!server.directory->ClaimUser(keyOf(wanted)))
+        return fail(online::ERROR_NAME_TAKEN, "The name \"" + wanted + "\" is already logged in");
     name = wanted;
     pid = verifiedPid;
     userId = server.nextUserId++;
@@ -904,6 +954,8 @@ void Session::OnSubscribe(const Value& m, bool subscribe) {
     Value list = Value::MakeList();
     for (const auto& [_, r] : server.rooms)
         if (r->group == group && !r->removed) list.AsList().push_back(server.RoomValue(*r));
+    for (const auto& [_, r] : server.remoteRooms)
+        if (r.String("group").value_or("") == group) list.AsList().push_back(r);
     Value done = Message(Op::GroupSubscribed);
     done.Set("group", group);
     done.Set("rooms", std::move(list));
@@ -1007,7 +1059,8 @@ void Session::OnCreateRoom(const Value& m) {
     {
         std::lock_guard lock(server.zoneMutex);
         if (roomsCreated >= server.config.maxRoomsPerUser) return fail("You have created as many rooms as allowed");
-        if (server.rooms.count(roomName)) return fail("A room named \"" + roomName + "\" already exists");
+        if (server.rooms.count(roomName) || server.remoteRooms.count(roomName))
+            return fail("A room named \"" + roomName + "\" already exists");
         r->id = server.nextRoomId++;
         r->name = roomName;
         r->group = group;
@@ -1018,6 +1071,8 @@ void Session::OnCreateRoom(const Value& m) {
         settings.seed = std::random_device{}() ^ (static_cast<std::uint64_t>(r->id) << 32) ^ ++server.seedCounter;
         r->settings = settings;
         r->ownerUserId = userId;
+        if (!server.directory->ClaimRoom(roomName, server.RoomValue(*r)))
+            return fail("A room named \"" + roomName + "\" already exists");
         server.rooms[roomName] = r;
         ++roomsCreated;
         ++server.stats.rooms;
