@@ -290,6 +290,9 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void Pace();
     void Shutdown();
     void UpdateListing();
+    // What the room accepted, for another node to rebuild the game from; on the room's strand.
+    void Journal(nlohmann::json record);
+    double advancedSinceRecord = 0;
 
     // RoomGameOutput, on the strand.
     void SendToSeat(int seat, int messageType, const std::string& message) override;
@@ -1074,6 +1077,7 @@ void Session::OnCreateRoom(const Value& m) {
         if (!server.directory->ClaimRoom(roomName, server.RoomValue(*r)))
             return fail("A room named \"" + roomName + "\" already exists");
         server.rooms[roomName] = r;
+        if (server.config.journal) server.config.journal->Begin(roomName);
         ++roomsCreated;
         ++server.stats.rooms;
         server.PushRoomChange(*r, Op::RoomAdded);
@@ -1185,6 +1189,13 @@ void Session::OnPublicMessage(const Value& m) {
 // ---------------------------------------------------------------------------------------------
 // Room
 
+void Room::Journal(nlohmann::json record) {
+    if (!server.config.journal) return;
+    if (advancedSinceRecord > 0) record["afterSeconds"] = advancedSinceRecord;
+    advancedSinceRecord = 0;
+    server.config.journal->Append(name, record);
+}
+
 void Room::UpdateListing() {
     int n = 0;
     for (const auto& s : seats) n += s ? 1 : 0;
@@ -1236,8 +1247,20 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
         session->room = shared_from_this();
         session->seat = seat;
     }
-    if (!game && server.config.games) game = server.config.games(settings, *this);
-    if (game) game->SetPerson(seat, true, session->name);
+    if (!game && server.config.games) {
+        game = server.config.games(settings, *this);
+        Journal({{"kind", "game"},
+                 {"gameType", settings.gameType},
+                 {"weisSetting", settings.weisSetting},
+                 {"endType", settings.endType},
+                 {"endPoints", settings.endPoints},
+                 {"colorFactors", settings.colorFactors},
+                 {"seed", settings.seed}});
+    }
+    if (game) {
+        game->SetPerson(seat, true, session->name);
+        Journal({{"kind", "person"}, {"seat", seat}, {"person", true}, {"name", session->name}});
+    }
     session->trust = DEFAULT_TRUST;
     if (session->pid && server.config.trustOf) {
         const int variant = settings.gameType == 5 || settings.gameType == 6 ? settings.gameType : 0;
@@ -1288,7 +1311,10 @@ void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
     }
     Broadcast(left);
     if (!session->gone) session->Send(left);
-    if (game && toComputer) game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
+    if (game && toComputer) {
+        game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
+        Journal({{"kind", "person"}, {"seat", seat}, {"person", false}, {"name", "Comp" + std::to_string(seat + 1)}});
+    }
     if (seat == 0) {
         // The creator's rights go to the next person in the room.
         for (const auto& s : seats)
@@ -1354,6 +1380,7 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
         if (number == 27) {
             if (game->Started()) return refuse("the game is running");
             if (auto why = game->Start()) return refuse(*why);
+            Journal({{"kind", "start"}});
             UpdateListing();
             CheckTurn();
             Pace();
@@ -1362,6 +1389,7 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
         if (!game->Started()) return refuse("the game has not started");
         if ((number == 60) == stopped) return refuse(stopped ? "the game is stopped already" : "the game is not stopped");
         stopped = number == 60;
+        Journal({{"kind", stopped ? "stop" : "continue"}});
         Value response = Message(Op::ExtensionResponse);
         response.Set("cmd", stopped ? "game_stop" : "game_continue");
         response.Set("room", id);
@@ -1372,11 +1400,13 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
     }
     if (!game || !game->Started()) return refuse("the game has not started");
     if (number == 55) {
-        game->Request(seat, number, payload);
+        if (!game->Request(seat, number, payload))
+            Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
         return;
     }
     if (stopped) return refuse("the game is stopped");
     if (auto why = game->Request(seat, number, payload)) return refuse(*why);
+    Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
     CheckTurn();
 }
 
@@ -1410,6 +1440,8 @@ void Room::Variables(std::shared_ptr<Session> session, Value changes) {
     if (game) {
         const std::string nick = session->variables.String("nick").value_or("");
         game->SetPerson(session->seat, true, nick.empty() ? session->name : nick);
+        Journal({{"kind", "person"}, {"seat", session->seat}, {"person", true},
+                 {"name", nick.empty() ? session->name : nick}});
     }
     Value m = Message(Op::UserVariablesUpdated);
     m.Set("room", id);
@@ -1514,6 +1546,7 @@ void Room::CheckTurn() {
                                                      " ran out of time; the computer decides");
         self->timedSeat.reset();
         self->game->DecideFor(seat);
+        self->Journal({{"kind", "decide"}, {"seat", seat}});
         self->CheckTurn();
     });
 }
@@ -1526,7 +1559,10 @@ void Room::Pace() {
     paceTimer.async_wait([self = shared_from_this(), STEP](boost::system::error_code e) {
         self->pacing = false;
         if (e || !self->game || self->removed) return;
-        if (!self->stopped) self->game->Advance(STEP);
+        if (!self->stopped) {
+            self->game->Advance(STEP);
+            self->advancedSinceRecord += STEP;
+        }
         self->CheckTurn();
         if (!self->game->Finished()) self->Pace();
     });

@@ -10,6 +10,7 @@
 
 #include "server/ResultSink.h"
 #include "server/RoomDirectory.h"
+#include "server/RoomJournal.h"
 #include "server/RoomGame.h"
 #include "server/Token.h"
 
@@ -49,6 +50,7 @@ struct ServerConfig {
     // Room and login names beyond this process and the rooms other nodes list; none: this
     // process alone.
     std::shared_ptr<RoomDirectory> directory;
+    std::shared_ptr<RoomJournal> journal;   // none: rooms keep no record
 };
 
 struct ServerStats {

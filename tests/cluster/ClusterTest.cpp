@@ -15,6 +15,7 @@
 
 #include "NatsServerProcess.h"
 #include "cluster/NatsRoomDirectory.h"
+#include "cluster/NatsRoomJournal.h"
 #include "online/Connection.h"
 #include "server/GameServer.h"
 #include "server/GameTableRoomGame.h"
@@ -111,7 +112,15 @@ protected:
         for (auto& n : nodes_) n->Stop();
     }
 
-    server::GameServer& StartNode(const std::string& id) {
+    std::shared_ptr<NatsRoomJournal> OpenJournal(const std::string& id) {
+        ConnectOptions options;
+        options.servers = {nats_->Url()};
+        auto journal = NatsRoomJournal::Open(options, id);
+        EXPECT_TRUE(journal.ok()) << journal.status.message;
+        return journal.value;
+    }
+
+    server::GameServer& StartNode(const std::string& id, std::shared_ptr<NatsRoomJournal> journal = {}) {
         ConnectOptions options;
         options.servers = {nats_->Url()};
         auto directory = NatsRoomDirectory::Open(options, id, "");
@@ -123,6 +132,7 @@ protected:
         config.games = server::GameTableRoomGame::Factory(0.02);
         config.logLine = [](const std::string&) {};
         config.directory = directory.value;
+        config.journal = journal;
         nodes_.push_back(std::make_unique<server::GameServer>(config));
         std::string error;
         EXPECT_TRUE(nodes_.back()->Start(error)) << error;
@@ -261,6 +271,64 @@ TEST_F(ClusterTest, ANameLeftOnOneNodeCanLogInOnTheOther) {
         if (!in) std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(in);
+}
+
+std::vector<std::string> Kinds(const std::vector<nlohmann::json>& records) {
+    std::vector<std::string> kinds;
+    for (const auto& r : records) kinds.push_back(r.value("kind", ""));
+    return kinds;
+}
+
+TEST_F(ClusterTest, ARoomRecordsItsGameFromItsBeginningOnly) {
+    auto journal = OpenJournal("a");
+    auto& a = StartNode("a", journal);
+    for (int life = 0; life < 2; ++life) {
+        Client owner(a.Port());
+        ASSERT_TRUE(owner.LoggedIn("Owner" + std::to_string(life)));
+        owner.connection.CreateRoom("Buch", "", "Varnok", "varnok", SchieberVariables());
+        auto joined = owner.Expect(Op::RoomJoined);
+        ASSERT_TRUE(joined);
+        const int room = static_cast<int>(joined->ObjectAt("room")->Int("id").value_or(0));
+        if (life == 0) {
+            owner.connection.SendExtension("GAME_START", "27,", room);
+            ASSERT_TRUE(owner.Expect(Op::ExtensionResponse));
+        }
+        auto records = journal->Records("Buch");
+        ASSERT_TRUE(records.ok()) << records.status.message;
+        // A room of the same name later starts afresh; the former one's records are not its.
+        const std::vector<std::string> expected =
+            life == 0 ? std::vector<std::string>{"room", "game", "person", "start"}
+                      : std::vector<std::string>{"room", "game", "person"};
+        auto kinds = Kinds(records.value);
+        ASSERT_GE(kinds.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + static_cast<long>(expected.size())), expected);
+        EXPECT_EQ(records.value[0].value("node", ""), "a");
+        EXPECT_TRUE(records.value[1]["seed"].is_number_unsigned());
+        EXPECT_EQ(records.value[1].value("endPoints", 0), 1000);
+        EXPECT_EQ(records.value[2].value("name", ""), "Owner" + std::to_string(life));
+        EXPECT_EQ(records.value[2].value("seat", -1), 0);
+        owner.connection.LeaveRoom();
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+TEST_F(ClusterTest, AJournalThatLostItsRoomToAnotherNodeWritesNoMore) {
+    auto slow = OpenJournal("slow");
+    auto other = OpenJournal("other");
+    slow->Begin("Tisch");
+    slow->Append("Tisch", {{"kind", "request"}, {"n", 1}});
+    // The other node takes the room over and goes on from where it stands.
+    other->Begin("Tisch");
+    other->Append("Tisch", {{"kind", "request"}, {"n", 2}});
+    slow->Append("Tisch", {{"kind", "request"}, {"n", 99}});
+    slow->Append("Tisch", {{"kind", "request"}, {"n", 98}});
+    other->Append("Tisch", {{"kind", "request"}, {"n", 3}});
+    auto records = other->Records("Tisch");
+    ASSERT_TRUE(records.ok()) << records.status.message;
+    std::vector<int> numbers;
+    for (const auto& r : records.value) numbers.push_back(r.value("n", 0));
+    EXPECT_EQ(numbers, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(records.value[0].value("node", ""), "other");
 }
 
 // ---- The program

@@ -14,6 +14,7 @@
 #include <boost/asio/signal_set.hpp>
 
 #include "cluster/NatsRoomDirectory.h"
+#include "cluster/NatsRoomJournal.h"
 #include "server/GameServer.h"
 #include "server/GameTableRoomGame.h"
 #include "server/Token.h"
@@ -210,6 +211,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         config.directory = directory.value;
+        auto journal = varnok::cluster::NatsRoomJournal::Open(nats, nodeId, [](const std::string& line) {
+            std::cerr << "varnok-server: " << line << std::endl;
+        });
+        if (!journal.ok()) {
+            std::cerr << "varnok-server: " << journal.status.message << "\n";
+            return 1;
+        }
+        config.journal = journal.value;
     }
     // Block the signals before the threads start, so only the wait below takes them.
     sigset_t signals;
