@@ -16,8 +16,8 @@ DialogPanel::DialogPanel(UiLayer& uiLayer, std::string name, Vec2 size, Vec2 cen
     header->SetBold(true);
 }
 
-void DialogPanel::CentreSideways(bool middle) {
-    popup->SetPosition({middle ? 0.0f : homeCentre.x, homeCentre.y});
+void DialogPanel::StandUpright(std::optional<float> centreY) {
+    popup->SetPosition(centreY ? Vec2{0.0f, *centreY} : homeCentre);
 }
 
 DialogPanel::~DialogPanel() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ public:
     void FitLabels();
     static void Fit(TextElement& text, float room, int fontSize);
     static constexpr int MIN_FONT = 14;
-    // An upright window is as narrow as the widest panel: every panel stands in its middle.
-    void CentreSideways(bool middle);
+    // An upright window is as narrow as the widest panel: every panel stands in its middle, at
+    // the given height (canvas pixels). Without one it goes back where it was made.
+    void StandUpright(std::optional<float> centreY);
 
 protected:
     // A text at a place of the panel (its alignment point), taking at most `room` pixels.

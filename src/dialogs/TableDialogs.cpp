@@ -163,10 +163,11 @@ void TableDialogs::Place() {
     logButton->Place();
 }
 
-void TableDialogs::SetUpright(bool upright) {
-    for (DialogPanel* panel : std::initializer_list<DialogPanel*>{trumpf.get(), spiel.get(), end.get(), newGame.get(),
-                                                                  quit.get(), messageBox.get(), sendLog.get()})
-        panel->CentreSideways(upright);
+void TableDialogs::SetUpright(std::optional<float> carpetY, float promptY) {
+    for (DialogPanel* panel : std::initializer_list<DialogPanel*>{trumpf.get(), spiel.get(), newGame.get(), quit.get(),
+                                                                  messageBox.get(), sendLog.get()})
+        panel->StandUpright(carpetY);
+    end->StandUpright(carpetY ? std::optional<float>(promptY) : std::nullopt);
 }
 
 std::vector<DialogLabel> TableDialogs::Labels() const {

@@ -1,6 +1,8 @@
 // Every dialog, panel and edge button of one table in the window, wired into its client.
 #pragma once
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -45,8 +47,10 @@ public:
     void AskToQuit();
     // The window's size changed: the edge buttons follow the safe area.
     void Place();
-    // An upright window: the panels stand in its middle (else where the wide table has them).
-    void SetUpright(bool upright);
+    // An upright window: the panels stand in its middle, centred at a canvas height: over the
+    // carpet's centre, and the end dialog over the state line, which it covers as on the wide
+    // table. Without heights, where the wide table has them.
+    void SetUpright(std::optional<float> carpetY, float promptY = 0.0f);
 
     TrumpfDialogController& Trumpf() const { return *trumpf; }
     SpielDialogController& Spiel() const { return *spiel; }

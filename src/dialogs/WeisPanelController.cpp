@@ -54,6 +54,7 @@ Vec3 WeisPanelController::CentreFor(const Room& room, int screenPosition, int n)
     // The header's line above the fan.
     const float header = 2 * HEADER_GAP;
     Vec2 pivot{};
+    if (room.upright && (screenPosition == 1 || screenPosition == 3)) screenPosition = 2;
     switch (screenPosition) {
         case 0:  // the own seat: over the own hand, which the meld's cards came from
             pivot.x = room.carpet.Center().x - box.Center().x;

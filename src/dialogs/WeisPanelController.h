@@ -29,6 +29,9 @@ public:
         Rect trick{-1.6f, 0.2f, 1.6f, 4.1f};
         float cardWidth = 1.44f;
         float cardHeight = 2.24f;
+        // An upright table has no room beside the carpet: the side seats meld where the top
+        // seat does, above the carpet beside the board (the header names the seat).
+        bool upright = false;
     };
     // The rectangle n meld cards take, fanned as the table's panel fans them, around the middle
     // of their bottom edges at the origin.

@@ -59,7 +59,7 @@ struct Feature {
     const char* reasonKey;
 };
 constexpr std::array<Feature, MenuGameController::DISABLED_FEATURES> FEATURES = {{
-    {"OnlineButton", "OnlineNotBuilt"},
+    {"OnlineButton", "OnlineHint"},
     {"LocalNetworkButton", "LocalNetworkHint"},
     {"SignInButton", "SignInNotBuilt"},
     {"IconButtonGPG", "GamesServiceNotBuilt"},
@@ -110,7 +110,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
     for (std::size_t i = 0; i < FEATURES.size(); ++i) {
         disabledButtons[i] = std::make_unique<UiButton>(layer, nullptr, FEATURES[i].name, FEATURE_SIZE);
         disabledButtons[i]->SetPosition({FEATURE_X, FEATURE_Y[i]});
-        disabledButtons[i]->SetEnabled(i == LOCAL_NETWORK_FEATURE);
+        disabledButtons[i]->SetEnabled(i == LOCAL_NETWORK_FEATURE || i == ONLINE_FEATURE);
         disabledReasons[i] =
             &CanvasText(layer, "DisabledReason", {FEATURE_X, FEATURE_Y[i] - 40.0f}, REASON_FONT, UiLook::TEXT_DIM);
     }
@@ -129,6 +129,7 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
         ShowLocalNetworkMode();
     };
     disabledButtons[LOCAL_NETWORK_FEATURE]->onClick = [this](UiButton&) { OnLocalNetworkClick(); };
+    disabledButtons[ONLINE_FEATURE]->onClick = [this](UiButton&) { OnOnlineClick(); };
     iconButtons[0]->onClick = [this](UiButton&) { settingsPanel->Show(); };
     // The local statistics need no network.
     iconButtons[1]->onClick = [this](UiButton&) { statisticDialog->Show(); };
@@ -188,6 +189,7 @@ void MenuGameController::AttachAccount(WebService& service, const std::filesyste
     auth->onChanged = [this] { ShowAccount(); };
     auth->onInvitation = [this](const Invitation& invitation) { ShowInvitation(invitation); };
     disabledButtons[SIGN_IN_FEATURE]->onClick = [this](UiButton&) { signInDialog->Show(); };
+    settingsPanel->OfferSignIn([this] { signInDialog->Show(); });
     iconButtons[1]->onClick = [this](UiButton&) { serverStatistics->Show(); };
     auth->Start();
     // Each start of the menu delivers what the tables left (one rating post at most).
@@ -234,6 +236,16 @@ void MenuGameController::ShowLocalNetworkMode() {
     disabledButtons[LOCAL_NETWORK_FEATURE]->SetChosen(local);
     SetReason(LOCAL_NETWORK_FEATURE,
               texts.Get(local ? std::to_string(mode) + "_gameModeHint" : FEATURES[LOCAL_NETWORK_FEATURE].reasonKey));
+    const bool online = mode == GAME_MODE_ONLINE;
+    disabledButtons[ONLINE_FEATURE]->SetChosen(online);
+    SetReason(ONLINE_FEATURE, texts.Get(online ? "3_gameModeHint" : FEATURES[ONLINE_FEATURE].reasonKey));
+}
+
+void MenuGameController::OnOnlineClick() {
+    const bool online = preferences.Get(Keys::GAME_MODE) == GAME_MODE_ONLINE;
+    preferences.Set(Keys::GAME_MODE, online ? GAME_MODE_OFFLINE : GAME_MODE_ONLINE);
+    SetMenuButtonsText();
+    ShowLocalNetworkMode();
 }
 
 void MenuGameController::SetReason(std::size_t feature, const std::string& text) {

@@ -46,6 +46,7 @@ public:
     static constexpr int DISABLED_FEATURES = 4;
     // The one button of that column that works.
     static constexpr int LOCAL_NETWORK_FEATURE = 1;
+    static constexpr int ONLINE_FEATURE = 0;
     // Works when the menu has an account service (AttachAccount).
     static constexpr int SIGN_IN_FEATURE = 2;
     static constexpr int LEADERBOARDS_FEATURE = 3;
@@ -110,6 +111,7 @@ public:
     // reason (or what the button does) beneath.
     UiButton& DisabledFeature(int index) const { return *disabledButtons.at(index); }
     UiButton& LocalNetworkButton() const { return *disabledButtons[LOCAL_NETWORK_FEATURE]; }
+    UiButton& OnlineButton() const { return *disabledButtons[ONLINE_FEATURE]; }
     MPSelector& LocalNetworkSelector() const { return *mpSelector; }
     TextElement& DisabledReason(int index) const { return *disabledReasons.at(index); }
     SettingsDialog& Settings() const { return *settingsPanel; }
@@ -123,6 +125,8 @@ private:
     // The local-network button and the line beneath it follow the stored game mode.
     void ShowLocalNetworkMode();
     void OnLocalNetworkClick();
+    // Online play on and off; the variant buttons then open the game server's rooms.
+    void OnOnlineClick();
     void SetReason(std::size_t feature, const std::string& text);
     void ShowAccount();
 

@@ -370,6 +370,19 @@ void SettingsDialog::Show() {
     popup->Open();
 }
 
+void SettingsDialog::OfferSignIn(std::function<void()> open) {
+    if (!signInButton) {
+        signInButton = std::make_unique<UiButton>(layer, &TabPanel(0), "SettingsSignInButton", Vec2{300.0f, 44.0f});
+        signInButton->SetPosition({LABEL_B_X + 150.0f, Row(4)});
+    }
+    signInButton->SetText(texts.Get("signInTitle"));
+    signInButton->onClick = [this, open = std::move(open)](UiButton&) {
+        Hide();
+        if (open) open();
+    };
+    loginReason->SetActive(false);
+}
+
 void SettingsDialog::Hide() {
     if (popup->IsShown()) popup->Close();
 }

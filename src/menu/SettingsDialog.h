@@ -76,6 +76,10 @@ public:
     // The switch of a stored key ("Sound", "Weisen", ..., "StrongComputer" for the computer seats'
     // level); null for another name.
     UiToggle* Toggle(std::string_view key) const;
+    // With an account service: a button in place of the sign-in note closes the settings and
+    // opens the sign-in dialog.
+    void OfferSignIn(std::function<void()> open);
+    UiButton* SignInButton() const { return signInButton.get(); }
     UiButton& SaveButton() const { return *saveButton; }
     UiButton& CancelButton() const { return *cancelButton; }
     SceneObject& TrumpfFactorsPanel() const { return *trumpfFactorsPanel; }
@@ -145,6 +149,7 @@ private:
     std::array<TextElement*, 3> smileys{};
     TextElement* userId = nullptr;
     TextElement* loginReason = nullptr;
+    std::unique_ptr<UiButton> signInButton;
     UiButton* saveButton = nullptr;
     UiButton* cancelButton = nullptr;
 };

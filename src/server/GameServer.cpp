@@ -195,6 +195,7 @@ struct Session : std::enable_shared_from_this<Session> {
     int userId = 0;
     std::string name;
     std::int64_t pid = 0;  // from a verified token; 0 for guests
+    int trust = DEFAULT_TRUST;  // the web service's word for the room's variant (room strand)
     std::string resumeToken;
     std::set<std::string> groups;
     int roomsCreated = 0;
@@ -269,6 +270,9 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     std::optional<int> timedSeat;
     std::uint64_t turnGeneration = 0;
     bool pacing = false;
+    int gamesPlayed = 0;
+    // People who left the running game, by seat, so the result counts it against them.
+    std::array<std::pair<std::int64_t, std::string>, CAPACITY> leftGame{};
 
     void Join(std::shared_ptr<Session> session, std::string pass, bool creator);
     void Leave(std::shared_ptr<Session> session, bool toComputer);
@@ -581,7 +585,8 @@ void Session::CloseLink(const std::string&) {
 }
 
 void Session::OnLinkLost(const std::string& why) {
-    if (gone || !link) return;
+    // The read that a close cancels reports the loss once more.
+    if (gone || !link || detached) return;
     CloseLink(why);
     silenceTimer.cancel();
     if (!loggedIn || server.stopping) {
@@ -1019,6 +1024,7 @@ void Session::OnCreateRoom(const Value& m) {
         server.PushRoomChange(*r, Op::RoomAdded);
     }
     if (server.config.log) server.Log(name + " created room \"" + roomName + "\"");
+    if (pid && server.config.roomCreated) server.config.roomCreated(pid, roomName);
     asio::post(r->strand, [r, self] { r->Join(self, r->password, true); });
 }
 
@@ -1177,6 +1183,22 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
     }
     if (!game && server.config.games) game = server.config.games(settings, *this);
     if (game) game->SetPerson(seat, true, session->name);
+    session->trust = DEFAULT_TRUST;
+    if (session->pid && server.config.trustOf) {
+        const int variant = settings.gameType == 5 || settings.gameType == 6 ? settings.gameType : 0;
+        std::weak_ptr<Room> room = shared_from_this();
+        std::weak_ptr<Session> who = session;
+        server.config.trustOf(session->pid, variant, [room, who](int trust) {
+            auto r = room.lock();
+            if (!r || r->server.stopping) return;
+            asio::post(r->strand, [r, who, trust] {
+                auto s = who.lock();
+                if (!s || s->seat < 0 || s->seat >= CAPACITY || r->seats[s->seat] != s) return;
+                s->trust = trust;
+                r->SendTrust();
+            });
+        });
+    }
     Value joined = Message(Op::RoomJoined);
     {
         std::lock_guard lock(server.zoneMutex);
@@ -1200,6 +1222,7 @@ void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
     const int seat = session->seat;
     if (seat < 0 || seat >= CAPACITY || seats[seat] != session) return;
     seats[seat].reset();
+    if (game && game->Started() && !game->Finished()) leftGame[seat] = {session->pid, session->name};
     Value left = Message(Op::UserLeft);
     left.Set("room", id);
     left.Set("user", session->UserValue());
@@ -1346,7 +1369,7 @@ void Room::SendTrust() {
     trust.Set("room", id);
     Value obj = Value::MakeObject();
     for (int k = 0; k < CAPACITY; ++k)
-        if (seats[k]) obj.Set(std::to_string(k), DEFAULT_TRUST);
+        if (seats[k]) obj.Set(std::to_string(k), seats[k]->trust);
     trust.Set("object", std::move(obj));
     Broadcast(trust);
 }
@@ -1403,6 +1426,14 @@ void Room::GameFinished(const nlohmann::json& outcome) {
         people.push_back(p);
     }
     line["people"] = people;
+    line["roomId"] = id;
+    line["game"] = ++gamesPlayed;
+    nlohmann::json left = nlohmann::json::array();
+    for (int k = 0; k < CAPACITY; ++k)
+        if (!seats[k] && !leftGame[k].second.empty())
+            left.push_back({{"seat", k}, {"pid", leftGame[k].first}, {"name", leftGame[k].second}});
+    leftGame = {};
+    line["left"] = left;
     if (server.results) server.results->Record(line);
 }
 

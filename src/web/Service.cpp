@@ -188,6 +188,7 @@ Response Service::Handle(const Request& request) {
         if (get && path == "/api/user") return UserRecord(request);
         if (get && path == "/api/achievements") return AchievementList(request);
         if (get && path == "/api/leaderboards") return LeaderboardList(request);
+        if (get && path == "/api/server/trust") return TrustRead(request);
         if (post) {
             if (path == "/android/getuserinfo.php") return UserInfo(request);
             if (path == "/android/rating.php") return RatingPost(request);
@@ -632,6 +633,24 @@ Response Service::GameResultPost(const Request& request) {
     game.body = request.body;
     const bool fresh = storage.RecordGame(game, Now());
     return JsonAnswer(200, Json{{"recorded", fresh}});
+}
+
+Response Service::TrustRead(const Request& request) {
+    if (!options.serviceKey) return Refuse(503, "the game server's key is not configured");
+    if (!SameSecret(BearerOf(request.authorization), *options.serviceKey)) return Refuse(401, "wrong service key");
+    Form query;
+    const ReadResult read = ReadForm(QueryOf(request.target), query);
+    if (!read.ok) return Refuse(400, read.error);
+    const auto pid = IntegerField(query.Get("pid").value_or(""), 1, MAX_PID);
+    if (!pid) return Refuse(400, "\"pid\" must be a player id");
+    const auto gameType = IntegerField(query.Get("gameType").value_or(""), 0, 6);
+    if (!gameType || (*gameType != 0 && *gameType != 5 && *gameType != 6))
+        return Refuse(400, "\"gameType\" must be 0, 5 or 6");
+    // The online whole-time row; nobody without games is distrusted.
+    const auto row = storage.ReadStatistics(*pid, static_cast<int>(*gameType), 3, 0, 0);
+    std::int64_t trust = 100;
+    if (row && row->games > 0) trust = 100 - row->aborted * 100 / row->games;
+    return JsonAnswer(200, Json{{"pid", *pid}, {"gameType", *gameType}, {"trust", trust}});
 }
 
 Response Service::RoomPost(const Request& request) {

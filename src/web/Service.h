@@ -104,6 +104,7 @@ private:
     Response LogUpload(const Request& request);
     Response GameResultPost(const Request& request);
     Response RoomPost(const Request& request);
+    Response TrustRead(const Request& request);
 
     Storage& storage;
     ServiceOptions options;

@@ -14,6 +14,7 @@
 #include "menu/AccomplishmentsOutbox.h"
 #include "menu/ConfirmDialog.h"
 #include "menu/IconButton.h"
+#include "menu/SettingsDialog.h"
 #include "menu/FirebaseAuthController.h"
 #include "menu/ServerStatisticDialog.h"
 #include "menu/SignInDialog.h"
@@ -259,9 +260,15 @@ TEST_P(AccountWindowTest, APersonRegistersSeesHisStatisticsGetsAnInvitationAndSi
     EXPECT_FALSE(question.IsShowing());
     EXPECT_EQ(joined.size(), 1u);
 
-    // Sign out from the dialog.
-    menu->Click(signInButton);
+    // Sign out from the dialog, opened from the settings this time.
+    menu->Click(controller.SettingsButton());
     menu->Settle();
+    ASSERT_NE(controller.Settings().SignInButton(), nullptr);
+    ASSERT_TRUE(controller.Settings().SignInButton()->IsShown());
+    menu->Shot(Name("settings-account"));
+    menu->Click(*controller.Settings().SignInButton());
+    menu->Settle();
+    EXPECT_FALSE(controller.Settings().IsShowing());
     ASSERT_TRUE(dialog.IsShowing());
     EXPECT_TRUE(dialog.SignOutButton().IsShown());
     EXPECT_FALSE(dialog.LoginField().IsShown());

@@ -71,13 +71,14 @@ TEST_P(MeldPlacesTest, EachSeatsMeldLiesInFrontOfItInsideTheTable) {
     WeisPanelController& weis = dialogs.Weis();
     GameController& client = game.Client();
     const Scene& scene = game.GetScene();
-    const Rect table{-GameSession::WORLD_WIDTH / 2, -GameSession::WORLD_HEIGHT / 2, GameSession::WORLD_WIDTH / 2,
-                     GameSession::WORLD_HEIGHT / 2};
+    // The wide table's area, or the upright one's in a window taller than wide.
+    const Rect table = game.session->TableArea();
     const Rect visible = scene.Camera().VisibleRect();
     const Rect board = WorldBox(game.session->Table().BoardView().Root());
     const WeisPanelController::Room& room = weis.room;
     // Where each screen position sits: the middle of its edge of the table's area.
     const Vec2 seatAt[4] = {{0.0f, table.yMin}, {table.xMax, 2.0f}, {0.0f, table.yMax}, {table.xMin, 2.0f}};
+    EXPECT_EQ(game.session->Upright(), shape.height > shape.width);
     for (int seat = 0; seat < 4; ++seat) {
         const int position = client.GetRelativePlayer(seat);
         for (int n : {3, 4, 5, 9}) {
@@ -99,11 +100,17 @@ TEST_P(MeldPlacesTest, EachSeatsMeldLiesInFrontOfItInsideTheTable) {
             EXPECT_TRUE(Inside(meld, visible)) << what;
             EXPECT_FALSE(Overlap(meld, board)) << what;
             EXPECT_FALSE(Overlap(meld, room.trick)) << what;
-            // Nearer its own seat's edge than any other.
+            // Nearer its own seat's edge than any other. Upright, the side seats have no room
+            // beside the carpet and meld above it, beside the board, named by the header.
             const Vec2 centre = meld.Center();
             auto distance = [&](int p) { return std::hypot(centre.x - seatAt[p].x, centre.y - seatAt[p].y); };
-            for (int other = 0; other < 4; ++other)
-                if (other != position) EXPECT_LT(distance(position), distance(other)) << what << " vs " << other;
+            const bool side = position == 1 || position == 3;
+            if (game.session->Upright() && side) {
+                EXPECT_GE(meld.yMin, room.carpet.yMax) << what;
+            } else {
+                for (int other = 0; other < 4; ++other)
+                    if (other != position) EXPECT_LT(distance(position), distance(other)) << what << " vs " << other;
+            }
             // The header names the seat and stands inside the window, above the fan.
             const TextElement& header = weis.Header();
             EXPECT_NE(header.Text().find(game.session->Table().Board().playerNames[seat]), std::string::npos);

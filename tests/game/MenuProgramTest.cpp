@@ -69,7 +69,8 @@ TEST(MenuProgramTest, TheHelpListsEveryOptionTheProgramTakes) {
     const std::set<std::string> known = {"--variant", "--lang",       "--watch",    "--seed",
                                          "--frames",  "--screenshot", "--bench-frames", "--data-dir",
                                          "--properties-url", "--host", "--join", "--players",
-                                         "--port", "--seat", "--discovery-port", "--web", "--help"};
+                                         "--port", "--seat", "--discovery-port", "--web", "--online", "--server",
+                                         "--room", "--create", "--password", "--help"};
     EXPECT_EQ(named, known);
     for (const std::string& name : known) {
         GameOptions options;

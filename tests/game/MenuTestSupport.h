@@ -36,7 +36,8 @@ class MenuWindow {
 public:
     MenuWindow(SdlWindow& window, Preferences& preferences, Localisation& texts, std::string startScene = "MenuScene",
                std::optional<LanOptions> lan = std::nullopt, LanOptions menuLan = {},
-               std::optional<std::filesystem::path> savedGameFile = {})
+               std::optional<std::filesystem::path> savedGameFile = {},
+               std::optional<OnlineOptions> online = std::nullopt, OnlineOptions menuOnline = {})
         : window(window), renderer(window.Renderer()) {
         GameSessionOptions options;
         options.seed = 11;
@@ -44,6 +45,8 @@ public:
         options.savedGameFile = std::move(savedGameFile);
         options.lan = std::move(lan);
         options.menuLan = std::move(menuLan);
+        options.online = std::move(online);
+        options.menuOnline = std::move(menuOnline);
         scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene);
         scenes->onTextInput = [](bool on) {
             if (on) SDL_StartTextInput();

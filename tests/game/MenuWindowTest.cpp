@@ -139,14 +139,15 @@ TEST_F(MenuTest, WhatIsNotBuiltIsDisabledWithAReasonAndTheKeysPassItBy) {
     MenuGameController& controller = menu.Controller();
     for (int i = 0; i < MenuGameController::DISABLED_FEATURES; ++i) {
         if (i == MenuGameController::LOCAL_NETWORK_FEATURE) continue;  // built: LanWindowTest
+        if (i == MenuGameController::ONLINE_FEATURE) continue;         // built: OnlineWindowTest
         EXPECT_FALSE(controller.DisabledFeature(i).IsEnabled());
         EXPECT_FALSE(controller.DisabledReason(i).Text().empty());
         menu.Click(controller.DisabledFeature(i));
         EXPECT_FALSE(menu.scenes->Switching());
         EXPECT_EQ(menu.Menu().Ui().TopPopup(), nullptr) << "a disabled button opens nothing";
     }
-    // Tab goes round every button that works: the three variants, the local network and the three
-    // icons, nothing else.
+    // Tab goes round every button that works: the three variants, online, the local network and
+    // the three icons, nothing else.
     std::set<std::string> reached;
     for (int i = 0; i < 12; ++i) {
         menu.Key(SDLK_TAB);
@@ -154,7 +155,7 @@ TEST_F(MenuTest, WhatIsNotBuiltIsDisabledWithAReasonAndTheKeysPassItBy) {
         reached.insert(menu.Menu().Ui().Focused()->Name());
     }
     EXPECT_EQ(reached, (std::set<std::string>{"MenuButtonSchieber", "MenuButtonCoiffeur", "MenuButtonDifferenzler",
-                                              "LocalNetworkButton", "IconButtonSettings", "IconButtonStatistic",
+                                              "OnlineButton", "LocalNetworkButton", "IconButtonSettings", "IconButtonStatistic",
                                               "IconButtonHelp"}));
 }
 

@@ -154,6 +154,91 @@ TEST_P(TableShapesTest, EveryLabelReadsAndEveryCardLiesInsideTheWindowThroughAGa
     });
 }
 
+// Every card's place, and the board's.
+std::vector<Vec3> Places(test::HeadlessGame& game) {
+    std::vector<Vec3> places;
+    for (int id = 0; id < CARD_COUNT; ++id) places.push_back(game.Object(static_cast<CardId>(id)).Position());
+    places.push_back(game.session->Table().BoardView().Root().Position());
+    return places;
+}
+
+// Each own card lies at its place of the fan for the camera's shape.
+void ExpectFanned(test::HeadlessGame& game, const std::string& what) {
+    const TableGeometry& g = game.session->Table().Cards().Geometry();
+    const PlayerController& own = game.Own();
+    const int n = static_cast<int>(own.cardStack.size());
+    ASSERT_GT(n, 0) << what;
+    for (int i = 0; i < n; ++i) {
+        const CardController& card = game.session->Table().TableCard(own.cardStack[i]->id);
+        const CardPlace slot = TableLayout::HandSlot(g, game.Client().dragAndDrop, i, n);
+        const Vec3 at = card.Object().Position();
+        EXPECT_NEAR(at.x - card.xRotationDiff, slot.x, 1e-3f) << what << ": " << card.name();
+        EXPECT_NEAR(at.y - card.yRotationDiff, slot.y, 1e-3f) << what << ": " << card.name();
+    }
+}
+
+TEST(TableTurnTest, TurningTheWindowReLaysTheTableAndTurningBackLaysItAsItWas) {
+    GameSessionOptions options;
+    options.seed = 7;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {});
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            TrumpfDialogController& trumpf = game.session->Dialogs()->Trumpf();
+            if (trumpf.Popup().IsSettledOpen()) trumpf.Sign(0).Click();
+            return game.Client().CurrentState() == State::PlayingHumanCard && game.Own().cardStack.size() == 9 &&
+                   game.session->Table().HintButton().CardsAtRest();
+        },
+        120.0));
+    const std::vector<Vec3> wide = Places(game);
+    const Shape upright{450, 800};
+    game.session->SetPixelSize(upright.width, upright.height);
+    game.Frames(120);
+    ASSERT_TRUE(game.session->Upright());
+    ExpectFanned(game, "turned upright");
+    ExpectReadableAndInside(game, upright, "turned upright", true);
+    // The hidden hands and the taken tricks stay out of sight.
+    for (int seat = 0; seat < 4; ++seat)
+        if (seat != game.Client().myPlayerNumber)
+            for (const Card* card : game.Client().Seat(seat).cardStack)
+                EXPECT_TRUE(game.session->Table().Cards().IsOffScreen(game.session->Table().TableCard(card->id)))
+                    << card->name();
+    // The board stands above the carpet.
+    const TableGeometry& g = game.session->Table().Cards().Geometry();
+    EXPECT_GE(WorldBox(game.session->Table().BoardView().Root()).yMin, g.carpetCenter.y + g.carpetHeight / 2);
+    game.session->SetPixelSize(test::PIXEL_WIDTH, test::PIXEL_HEIGHT);
+    game.Frames(120);
+    EXPECT_FALSE(game.session->Upright());
+    const std::vector<Vec3> back = Places(game);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        EXPECT_NEAR(back[i].x, wide[i].x, 1e-3f) << i;
+        EXPECT_NEAR(back[i].y, wide[i].y, 1e-3f) << i << " of " << wide.size();
+    }
+    ExpectReadableAndInside(game, Shape{test::PIXEL_WIDTH, test::PIXEL_HEIGHT}, "turned back", true);
+}
+
+TEST(TableTurnTest, TurningTheWindowWhileTheCardsAreDealtFansThemForTheNewShape) {
+    GameSessionOptions options;
+    options.seed = 7;
+    options.dialogs = true;
+    test::HeadlessGame game(options, {});
+    // Some of the own cards are in the fan, the rest still on their way.
+    ASSERT_TRUE(game.loop.AdvanceUntil([&] { return game.Own().cardStack.size() == 9; }, 30.0));
+    game.Frames(3);
+    const Shape upright{720, 1280};
+    game.session->SetPixelSize(upright.width, upright.height);
+    ASSERT_TRUE(game.loop.AdvanceUntil(
+        [&] {
+            TrumpfDialogController& trumpf = game.session->Dialogs()->Trumpf();
+            if (trumpf.Popup().IsSettledOpen()) trumpf.Sign(0).Click();
+            return game.Client().CurrentState() == State::PlayingHumanCard &&
+                   game.session->Table().HintButton().CardsAtRest();
+        },
+        120.0));
+    ExpectFanned(game, "dealt while turning");
+    ExpectReadableAndInside(game, upright, "dealt while turning", true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, TableShapesTest,
                          testing::Values(Shape{450, 800}, Shape{720, 1280}, Shape{600, 800}, Shape{1280, 720},
                                          Shape{800, 450}, Shape{1600, 720}, Shape{1000, 700}),

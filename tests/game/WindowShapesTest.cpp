@@ -34,9 +34,12 @@ TEST_F(WindowShapesTest, OutsideTheTablesAreaOnlyTheBackgroundShows) {
         test::HeadlessGame game(sessionOptions, {});
         game.session->SetPixelSize(window->PixelWidth(), window->PixelHeight());
         const SceneCamera& camera = game.GetScene().Camera();
-        // The table's area on screen (SDL pixels, top-left origin).
-        const Vec2 a = camera.WorldToScreen({-GameSession::WORLD_WIDTH / 2, -GameSession::WORLD_HEIGHT / 2});
-        const Vec2 b = camera.WorldToScreen({GameSession::WORLD_WIDTH / 2, GameSession::WORLD_HEIGHT / 2});
+        // The table's area on screen (SDL pixels, top-left origin): the wide one, or the upright
+        // one with the score board above the carpet.
+        EXPECT_EQ(game.session->Upright(), height > width);
+        const Rect area = game.session->TableArea();
+        const Vec2 a = camera.WorldToScreen({area.xMin, area.yMin});
+        const Vec2 b = camera.WorldToScreen({area.xMax, area.yMax});
         const int h = window->PixelHeight();
         const float left = a.x, right = b.x, top = h - b.y, bottom = h - a.y;
         int outsidePixels = 0, wrong = 0;

@@ -75,8 +75,38 @@ TEST_P(GameResults, TrustLevelFollowsAbortedGames) {
     EXPECT_EQ(row["games"], 20);
     EXPECT_EQ(row["aborted"], 3);
     EXPECT_EQ(row["won"].get<int>() + row["lost"].get<int>(), 17);
-    const int games = row["games"], aborted = row["aborted"];
-    EXPECT_EQ(100 - static_cast<int>(aborted * 100.0 / games), 85);
+    // What the game server reads for its trust values.
+    const auto trust = Get("/api/server/trust?pid=" + std::to_string(a.pid) + "&gameType=0", *options.serviceKey);
+    ASSERT_EQ(trust.status, 200) << trust.body;
+    EXPECT_EQ(Parse(trust)["trust"], 85);
+}
+
+TEST_P(GameResults, TrustReadNeedsTheServiceKeyAndAVariant) {
+    const Player a = Register("Anna");
+    // Leaving one game of two halves the level; nobody without games is distrusted.
+    ASSERT_EQ(Send(Report("h1", 6, {a.pid, 0, 0, 0}, {false, true, false, false}, {0, 0, 0, 0}, {0})).status, 200);
+    ASSERT_EQ(Send(Report("h2", 6, {a.pid, 0, 0, 0}, {true, false, false, false}, {0, 1, 1, 1})).status, 200);
+    const std::string pid = std::to_string(a.pid);
+    struct Case {
+        std::string query;
+        std::string key;
+        int status;
+        int trust;
+    };
+    const std::string key = *options.serviceKey;
+    for (const Case& c : std::vector<Case>{{"pid=" + pid + "&gameType=6", key, 200, 50},
+                                           {"pid=" + pid + "&gameType=0", key, 200, 100},
+                                           {"pid=999999&gameType=5", key, 200, 100},
+                                           {"pid=" + pid + "&gameType=6", a.token, 401, 0},
+                                           {"pid=" + pid + "&gameType=6", "", 401, 0},
+                                           {"pid=" + pid + "&gameType=3", key, 400, 0},
+                                           {"pid=0&gameType=0", key, 400, 0},
+                                           {"gameType=0", key, 400, 0}}) {
+        SCOPED_TRACE(c.query);
+        const auto r = Get("/api/server/trust?" + c.query, c.key);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        if (c.status == 200) EXPECT_EQ(Parse(r)["trust"], c.trust);
+    }
 }
 
 TEST_P(GameResults, DifferenzlerRatesEveryPairByTheLowerPenalty) {

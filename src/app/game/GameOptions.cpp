@@ -28,6 +28,7 @@ const char* GameOptions::Usage() {
            "       varnok --bench-frames N [--variant V] [--seed S]\n"
            "       varnok --host [--players N] [--port P] [--variant V] [--discovery-port P]\n"
            "       varnok --join [ADDRESS] [--port P] [--seat K] [--variant V] [--discovery-port P]\n"
+           "       varnok --online [--server HOST[:PORT]] [--variant V] [--room NAME [--create] [--password PW]]\n"
            "\n"
            "Opens the menu: choose Schieber, Coiffeur or Differenzler, change the settings, see the\n"
            "statistics and the help. At a table you play the bottom seat against three computer\n"
@@ -54,6 +55,10 @@ const char* GameOptions::Usage() {
            "                       dialog asks; the next one if taken)\n"
            "  --port P             the game port of --host and --join (default 9999)\n"
            "  --discovery-port P   the UDP port hosts announce their games on (default 47999)\n"
+           "  --online             plays through the game server: its rooms of the variant\n"
+           "  --server HOST[:PORT] the game server (default 127.0.0.1:9933, this machine's own)\n"
+           "  --room NAME          with --online: joins the room NAME at once (--create: creates it),\n"
+           "                       with --password PW for a protected room\n"
            "  --web URL            the web service of accounts, statistics and invitations for this\n"
            "                       run instead of the stored \"WebServiceUrl\"\n"
            "  --help               this text\n"
@@ -121,6 +126,31 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
         options.discoveryPort = static_cast<unsigned short>(*n);
         return std::nullopt;
     }, "--discovery-port needs a number");
+    flags.Flag("--online", [&]() -> Refusal {
+        if (options.lan) return "--online and --host or --join exclude each other";
+        options.online.emplace();
+        return std::nullopt;
+    });
+    flags.Value("--server", [&](std::string_view text) -> Refusal {
+        std::string host;
+        int port = online::DEFAULT_PORT;
+        if (auto error = ParseServerAddress(text, host, port)) return error;
+        options.serverHost = host;
+        options.serverPort = port;
+        return std::nullopt;
+    }, "--server needs HOST or HOST:PORT");
+    std::optional<std::string> room, password;
+    bool create = false;
+    flags.Value("--room", [&](std::string_view text) -> Refusal {
+        if (text.empty()) return "--room needs a name";
+        room = std::string(text);
+        return std::nullopt;
+    }, "--room needs a name");
+    flags.Value("--password", [&](std::string_view text) -> Refusal {
+        password = std::string(text);
+        return std::nullopt;
+    }, "--password needs a value");
+    flags.Switch("--create", &create);
     flags.Value("--lang", [&](std::string_view text) -> Refusal {
         if (text == "de") options.language = 1;
         else if (text == "en") options.language = 2;
@@ -148,6 +178,16 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
         if (arg.rfind("--data-dir=", 0) == 0) return "--data-dir is given twice";
     if (auto error = flags.Parse(args)) return error;
     if (options.screenshot && !options.frames) return "--screenshot needs --frames N";
+    if (options.online && options.lan) return "--online and --host or --join exclude each other";
+    if ((room || password || create) && !options.online) return "--room, --create and --password need --online";
+    if ((password || create) && !room) return "--create and --password need --room NAME";
+    if (options.online) {
+        if (room) options.online->roomName = *room;
+        options.online->password = password.value_or("");
+        options.online->create = create;
+        if (options.serverHost) options.online->host = *options.serverHost;
+        if (options.serverPort) options.online->port = *options.serverPort;
+    }
     if (options.frames && options.benchFrames) return "--frames and --bench-frames exclude each other";
     return std::nullopt;
 }

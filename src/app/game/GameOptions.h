@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/game/LanTable.h"
+#include "onlinegame/SFSController.h"
 #include <string>
 #include <vector>
 
@@ -42,7 +43,12 @@ struct GameOptions {
     static std::optional<std::string> Parse(const std::vector<std::string>& args, GameOptions& options);
     static const char* Usage();
     // A person starts in the menu; --variant, --watch and --bench-frames go straight to a table.
-    bool StartsInMenu() const { return !sceneName && !watch && !benchFrames && !lan; }
+    bool StartsInMenu() const { return !sceneName && !watch && !benchFrames && !lan && !online; }
+    // --online: straight to the game server's rooms of the variant.
+    std::optional<OnlineOptions> online;
+    // --server HOST[:PORT]: the game server of --online and of the menu's online choice.
+    std::optional<std::string> serverHost;
+    std::optional<int> serverPort;
     // --host or --join: a local-network game at once.
     std::optional<LanOptions> lan;
     // --discovery-port: for --host, --join and the games the menu starts.

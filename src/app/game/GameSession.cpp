@@ -4,6 +4,7 @@
 #include "app/game/TableKeys.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
+#include "dialogs/ChatBoxController.h"
 #include "dialogs/EndDialogController.h"
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/SendLogDialogController.h"
@@ -91,7 +92,8 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     // This table is offline whatever mode the menu last stored; the stored value is kept.
     std::optional<Preferences::Value> storedMode;
     if (const Preferences::Value* value = preferences.Find(Keys::GAME_MODE.name)) storedMode = *value;
-    preferences.Set(Keys::GAME_MODE, !options.lan          ? GAME_MODE_OFFLINE
+    preferences.Set(Keys::GAME_MODE, options.online        ? GAME_MODE_ONLINE
+                                     : !options.lan        ? GAME_MODE_OFFLINE
                                      : options.lan->host ? GAME_MODE_HOST
                                                          : GAME_MODE_CLIENT);
     TableSceneOptions tableOptions;
@@ -184,6 +186,31 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             &texts);
         return;
     }
+    if (options.online) {
+        sfs = std::make_unique<SFSController>(*table, loop, texts, *options.online);
+        if (dialogs) {
+            ChatBoxController& chat = dialogs->Chat();
+            chat.SetGameServer(sfs.get());
+            chat.OpenButton().Show();
+            sfs->onChat = [&chat](const std::string& sender, const std::string& text, int seat) {
+                chat.AddMessageItem(sender, text, seat);
+            };
+            lobby = std::make_unique<RoomDialogController>(
+                DialogContext{*ui, client, table->Board(), preferences, texts, loop}, *sfs);
+            lobby->onClose = [this] { table->Client().BackToMenuScene(); };
+            const bool roomGiven = !options.online->roomName.empty();
+            sfs->onRoomsChanged = [this, roomGiven] {
+                lobby->GetRooms(sfs->Rooms());
+                if (!roomGiven && sfs->CurrentPhase() == SFSController::Phase::Lobby && !lobby->IsShowing()) lobby->Show();
+            };
+            sfs->onRefusal = [this](const std::string& text) {
+                lobby->SetStatus(text);
+                if (!lobby->IsShowing()) lobby->Show();
+            };
+            sfs->onJoined = [this] { lobby->Hide(); };
+        }
+        return;
+    }
     // Only an offline game can be taken up again: a network game needs its players back.
     if (options.savedGameFile && !options.lan) {
         table->afterMessage = [this, earlier = table->afterMessage](int number, const std::string& payload) {
@@ -215,6 +242,8 @@ GameSession::~GameSession() {
         links.hands = &table->Cards();
         table->Client().SetLinks(links);
     }
+    sfs.reset();
+    lobby.reset();
     keys.reset();
     dialogs.reset();
     lan.reset();
@@ -241,6 +270,7 @@ WeisPanelController::Room GameSession::WeisRoom() const {
     room.trick = {c.x - side, y - rise, c.x + side, y + rise};
     room.cardWidth = w;
     room.cardHeight = h;
+    room.upright = upright;
     return room;
 }
 
@@ -289,8 +319,7 @@ Rect GameSession::TableArea() const {
     return {-UPRIGHT_WIDTH / 2, -WORLD_HEIGHT / 2, UPRIGHT_WIDTH / 2, WORLD_HEIGHT / 2 + UPRIGHT_BOARD_GAP + boardHeight};
 }
 
-void GameSession::Arrange(bool uprightShape) {
-    const TableGeometry before = table->Cards().Geometry();
+void GameSession::Arrange(bool uprightShape, const TableGeometry& before) {
     upright = uprightShape;
     ScoreBoardController& board = table->BoardView();
     const float scale = upright ? UPRIGHT_BOARD_SCALE : 1.0f;
@@ -299,8 +328,14 @@ void GameSession::Arrange(bool uprightShape) {
     const Rect area = TableArea();
     camera.SetDesignSize(area.Width(), area.Height());
     camera.SetCenter(area.Center());
-    // The wide table's board sits in its top-left corner; the upright one's above the carpet.
-    board.SetTopLeft({area.xMin, area.yMax});
+    // The wide table's board goes back where the table put it; the upright one's stands above
+    // the carpet.
+    if (upright) {
+        if (!wideBoardPlace) wideBoardPlace = board.Root().LocalPosition();
+        board.SetTopLeft({area.xMin, area.yMax});
+    } else if (wideBoardPlace) {
+        board.Root().SetLocalPosition(*wideBoardPlace);
+    }
     const SceneObject& root = board.Root();
     const Rect local = root.LocalPictureRect();
     const Vec3 a = root.TransformPoint({local.xMin, local.yMin, 0.0f});
@@ -308,21 +343,30 @@ void GameSession::Arrange(bool uprightShape) {
     labels->KeepArrowClearOf({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
     if (dialogs) {
         dialogs->Weis().room = WeisRoom();
-        dialogs->SetUpright(upright);
+        if (!upright) dialogs->SetUpright(std::nullopt);
     }
     table->Cards().Refit(before);
 }
 
 void GameSession::SetPixelSize(int width, int height) {
     Scene& scene = table->GetScene();
+    // The cards' places are measured against the camera as it was.
+    const TableGeometry before = table->Cards().Geometry();
     scene.Camera().SetPixelSize(width, height);
     const bool uprightShape = height > width;
-    if (uprightShape != upright) Arrange(uprightShape);
+    if (uprightShape != upright) Arrange(uprightShape, before);
     PlaceMasks();
     if (upright) {
         scene.Canvas().SetReferenceSize(UPRIGHT_REFERENCE_WIDTH,
                                         UPRIGHT_REFERENCE_WIDTH * static_cast<float>(height) / static_cast<float>(width));
         scene.Canvas().SetMatchWidthOrHeight(0.0f);
+        if (dialogs) {
+            auto canvasY = [&](Vec3 world) {
+                return scene.Canvas().ScreenToCanvas(scene.Camera().WorldToScreen({world.x, world.y}), width, height).y;
+            };
+            const TextElement& prompt = labels->StateText();
+            dialogs->SetUpright(canvasY(table->Cards().Geometry().carpetCenter), canvasY(prompt.TransformPoint({})));
+        }
     } else {
         scene.Canvas().SetReferenceSize(UiLook::REFERENCE_WIDTH, UiLook::REFERENCE_HEIGHT);
         // The whole reference canvas stays in the window at every shape: it follows the width of

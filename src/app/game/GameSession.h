@@ -16,6 +16,8 @@
 #include "app/game/TablePointerInput.h"
 #include "dialogs/WeisPanelController.h"
 #include "menu/SavedGame.h"
+#include "onlinegame/RoomDialogController.h"
+#include "onlinegame/SFSController.h"
 #include "scene/FrameLoop.h"
 #include "table/TableLayout.h"
 #include "table/TableScene.h"
@@ -42,6 +44,10 @@ struct GameSessionOptions {
     bool dialogs = false;
     // A local-network game (game mode 1 or 2) instead of an offline one.
     std::optional<LanOptions> lan;
+    // An online game through the game server (game mode 3) instead of an offline one.
+    std::optional<OnlineOptions> online;
+    // The server the menu's online choice plays on.
+    OnlineOptions menuOnline;
     // A strong computer seat thinks on a worker thread while the frames go on.
     bool strongInBackground = false;
     // Where an offline game is kept at the end of each round (and removed when it ends).
@@ -127,7 +133,13 @@ public:
     // Present in a local-network game.
     LanTable* Lan() { return lan.get(); }
     // What the menu should tell the person once this table has left (a network game that broke).
-    std::string LeaveNotice() const { return lan ? lan->LeaveNotice() : std::string(); }
+    std::string LeaveNotice() const {
+        return lan ? lan->LeaveNotice() : sfs ? sfs->LeaveNotice() : std::string();
+    }
+    // Present in an online game.
+    SFSController* Online() { return sfs.get(); }
+    // The room lobby of an online game with dialogs.
+    RoomDialogController* Lobby() { return lobby.get(); }
     int GamesStarted() const { return gamesStarted; }
     int GamesFinished() const { return gamesFinished; }
 
@@ -142,8 +154,8 @@ private:
     WeisPanelController::Room WeisRoom() const;
     void MaskOutsideTheTable();
     // Lays the table out for the window's shape: the camera, score board, masks, meld room,
-    // dialogs and the cards on and beyond the table.
-    void Arrange(bool upright);
+    // dialogs and the cards on and beyond the table (`before`: the table's geometry till now).
+    void Arrange(bool upright, const TableGeometry& before);
     void PlaceMasks();
     void FrameStep();
 
@@ -165,8 +177,11 @@ private:
     Subscription keysFrame;
     std::unique_ptr<Leaving> leaving;
     std::unique_ptr<LanTable> lan;
+    std::unique_ptr<SFSController> sfs;
+    std::unique_ptr<RoomDialogController> lobby;
     bool leaveRequested = false;
     bool upright = false;
+    std::optional<Vec3> wideBoardPlace;
     // The pointer pressed on a dialog keeps going to the dialogs until it is released.
     bool pointerOnDialogs = false;
     Subscription frame;

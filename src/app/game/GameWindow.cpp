@@ -117,6 +117,9 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     sessionOptions.watch = options.watch || bench;
     sessionOptions.dialogs = !sessionOptions.watch;
     if (!sessionOptions.watch) sessionOptions.lan = options.lan;
+    if (!sessionOptions.watch) sessionOptions.online = options.online;
+    if (options.serverHost) sessionOptions.menuOnline.host = *options.serverHost;
+    if (options.serverPort) sessionOptions.menuOnline.port = *options.serverPort;
     // Screenshot frames depend on the seed alone, so there a strong seat's card is taken at once.
     sessionOptions.strongInBackground = !options.frames.has_value();
     // Memory-only settings keep no game either.

@@ -62,6 +62,7 @@ void WindowScenes::Build(const std::string& name) {
             options.lan = options.menuLan;
             options.lan->host = mode == GAME_MODE_HOST;
         }
+        if (!options.lan && !options.online && mode == GAME_MODE_ONLINE) options.online = options.menuOnline;
         table = std::make_unique<GameSession>(loop, preferences, texts, options);
         table->SetPixelSize(pixelWidth, pixelHeight);
         if (web && table->Dialogs()) {
@@ -76,6 +77,7 @@ void WindowScenes::Build(const std::string& name) {
         }
         // The network game of the command line is the first table's only.
         tableOptions.lan.reset();
+        tableOptions.online.reset();
     } else {
         sceneName = MenuScene::NAME;
         menu = std::make_unique<MenuScene>(loop, preferences, texts, adController);

@@ -1,5 +1,8 @@
 // varnok-server: the online game's server in one process.
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -11,6 +14,7 @@
 #include "server/GameServer.h"
 #include "server/GameTableRoomGame.h"
 #include "server/Token.h"
+#include "server/WebResultSink.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ constexpr const char* USAGE =
     "                     [--max-connections N] [--grace-seconds S] [--cert FILE --key FILE]\n"
     "                     [--token-key-file FILE] [--time-limit S] [--time-margin S] [--step-seconds S]\n"
     "                     [--logins-per-minute N] [--requests-per-second N] [--log]\n"
+    "                     [--web URL [--service-key-file FILE] [--node NAME] [--web-retry-max S]]\n"
     "  --port P               TCP port (0: any free port, printed at start); default 9933\n"
     "  --bind ADDRESS         address to listen on; without a certificate only a loopback address\n"
     "  --data-dir DIR         folder of results.jsonl (one line per finished game); default .\n"
@@ -33,6 +38,10 @@ constexpr const char* USAGE =
     "  --logins-per-minute N  logins per address and minute; default 60\n"
     "  --requests-per-second N  requests per connection and second; default 50\n"
     "  --log                  log connections, rooms and refusals on stderr\n"
+    "  --web URL              the web service (http://HOST:PORT): results, rooms and trust levels\n"
+    "  --service-key-file FILE  the web service's key for game servers (or VARNOK_SERVICE_KEY)\n"
+    "  --node NAME            this server's name in the game ids it reports; default node1\n"
+    "  --web-retry-max S      longest pause between tries while the web service is down; default 30\n"
     "  --help                 this text\n";
 
 bool Number(std::string_view text, double& out, double min, double max) {
@@ -58,6 +67,8 @@ int main(int argc, char** argv) {
     using namespace varnok::server;
     ServerConfig config;
     std::string tokenKeyFile;
+    std::string webUrl, serviceKeyFile;
+    WebLinkOptions web;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -115,6 +126,19 @@ int main(int argc, char** argv) {
         } else if (arg == "--requests-per-second") {
             if (!value() || !Number(text, v, 1, 1e6) || v != static_cast<int>(v)) return Refuse("--requests-per-second needs 1 or more");
             config.requestsPerSecond = static_cast<int>(v);
+        } else if (arg == "--web") {
+            if (!value()) return Refuse("--web needs a URL");
+            webUrl = text;
+        } else if (arg == "--service-key-file") {
+            if (!value()) return Refuse("--service-key-file needs a file");
+            serviceKeyFile = text;
+        } else if (arg == "--node") {
+            if (!value() || text.empty() || text.size() > 20) return Refuse("--node needs a name of 1 to 20 characters");
+            web.node = text;
+        } else if (arg == "--web-retry-max") {
+            if (!value() || !Number(text, v, 0.01, 3600)) return Refuse("--web-retry-max needs 0.01 to 3600 seconds");
+            web.retryMaxSeconds = v;
+            web.retryMinSeconds = std::min(web.retryMinSeconds, v);
         } else {
             return Refuse("unknown argument \"" + std::string(arg) + "\"");
         }
@@ -129,6 +153,24 @@ int main(int argc, char** argv) {
         return Refuse(error);
     }
     config.games = GameTableRoomGame::Factory(config.stepSeconds);
+    std::shared_ptr<WebLink> link;
+    if (!webUrl.empty()) {
+        const auto url = ParseWebUrl(webUrl);
+        if (!url) return Refuse("--web needs http://HOST:PORT[/PATH], not \"" + webUrl + "\"");
+        const auto key = LoadServiceKey(serviceKeyFile, error);
+        if (!key) return Refuse(error);
+        web.url = *url;
+        web.serviceKey = *key;
+        link = std::make_shared<WebLink>(web);
+        auto file = std::make_shared<JsonLinesResultSink>(config.dataDir + "/results.jsonl");
+        config.results = std::make_shared<WebResultSink>(file, link, config.dataDir + "/results.posted");
+        config.roomCreated = [link](std::int64_t pid, const std::string& room) { link->ReportRoom(pid, room); };
+        config.trustOf = [link](std::int64_t pid, int variant, std::function<void(int)> done) {
+            link->LookUpTrust(pid, variant, std::move(done));
+        };
+    } else if (!serviceKeyFile.empty()) {
+        return Refuse("--service-key-file needs --web");
+    }
     // Block the signals before the threads start, so only the wait below takes them.
     sigset_t signals;
     sigemptyset(&signals);
@@ -143,11 +185,14 @@ int main(int argc, char** argv) {
     }
     std::cerr << "varnok-server: listening on port " << server.Port()
               << (server.UsesTls() ? " (TLS)" : " on the loopback only (no certificate: plain TCP)")
-              << (config.tokens ? "; signed-in logins on" : "; guests only (no token key)") << std::endl;
+              << (config.tokens ? "; signed-in logins on" : "; guests only (no token key)")
+              << (link ? "; results to " + webUrl : std::string()) << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     std::cerr << "varnok-server: stopping" << std::endl;
     server.Stop();
+    // No trust answer may reach a room once the server is gone.
+    if (link) link->Stop();
     std::cerr << "varnok-server: stopped" << std::endl;
     return 0;
 }

@@ -1,7 +1,9 @@
 // varnok-tool online-join: one seat of an online game through varnok-server, played by the
 // computer on a headless table client in online mode, as the window's seat would be.
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -39,7 +41,7 @@ using wire::Value;
 constexpr const char* USAGE =
     "online-join [ADDRESS] [--port P] [--group G] [--room NAME] [--create] [--password PW] [--name NAME] "
     "[--set KEY=VALUE]... [--drop-on card|trumpf|ansage|round] [--die-on card|trumpf|ansage|round] "
-    "[--tls] [--trust FILE] [--timeout SECONDS]";
+    "[--tls] [--trust FILE] [--token-file FILE] [--timeout SECONDS]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool online-join: " << message << "\n";
@@ -89,7 +91,7 @@ public:
 
     void OnEvent(const Event& e) {
         switch (e.kind) {
-            case Event::Kind::Connected: connection.Login(name); return;
+            case Event::Kind::Connected: connection.Login(name, token); return;
             case Event::Kind::ConnectionFailed:
             case Event::Kind::ConnectionLost: failure = "connection lost: " + e.text; return;
             case Event::Kind::Reconnecting: ++reconnections; return;
@@ -177,6 +179,13 @@ public:
                 return;
             }
             case Op::PublicMessageEvent: ++chats; return;
+            case Op::ObjectMessage:
+                // The trust values per seat, as the carpet would show them.
+                if (const Value* o = m.ObjectAt("object"))
+                    for (const auto& [key, value] : o->AsObject())
+                        if (value.IsInt() && key.size() == 1 && key[0] >= '0' && key[0] <= '3')
+                            trust[key[0] - '0'] = static_cast<int>(value.AsInt());
+                return;
             default: return;
         }
     }
@@ -334,6 +343,8 @@ public:
     std::unique_ptr<TableScene> table;
     std::unique_ptr<ComputerSeat> seat;
     std::string name, group = "Varnok", roomName = "Varnok", password, dropOn, dieOn;
+    std::string token;  // a signed-in player's game token
+    std::array<int, 4> trust{-1, -1, -1, -1};  // the last trust values seen (-1: none)
     bool create = false;
     bool trace = std::getenv("VARNOK_ONLINE_TRACE") != nullptr;
     int gameType = 0;
@@ -352,7 +363,7 @@ public:
 
 int RunOnlineJoin(int argc, char** argv) {
     online::ConnectionSettings settings;
-    std::string group = "Varnok", roomName = "Varnok", password, name, dropOn, dieOn;
+    std::string group = "Varnok", roomName = "Varnok", password, name, dropOn, dieOn, token;
     bool create = false;
     std::vector<std::string> sets;
     int timeoutSeconds = 600;
@@ -400,6 +411,11 @@ int RunOnlineJoin(int argc, char** argv) {
         } else if (arg == "--trust") {
             if (!value()) return Refuse("--trust needs a certificate file");
             settings.trustFile = text;
+        } else if (arg == "--token-file") {
+            // A file, not an argument: a token on the command line is visible to every user.
+            if (!value()) return Refuse("--token-file needs a file");
+            std::ifstream in{std::string(text)};
+            if (!in || !std::getline(in, token) || token.empty()) return Refuse("cannot read a token from " + std::string(text));
         } else if (arg == "--timeout") {
             if (!value() || !ParseNumber(text, timeoutSeconds) || timeoutSeconds < 1)
                 return Refuse("--timeout needs a whole number of seconds, at least 1");
@@ -422,6 +438,7 @@ int RunOnlineJoin(int argc, char** argv) {
     seat.name = name;
     seat.dropOn = dropOn;
     seat.dieOn = dieOn;
+    seat.token = token;
     seat.gameType = group == "Coiffeur" ? 5 : group == "Differenzler" ? 6 : seat.preferences.Get(Keys::GAME_TYPE);
     seat.connection.Connect();
     double nextHeartbeat = 15;
@@ -462,6 +479,7 @@ int RunOnlineJoin(int argc, char** argv) {
     const auto counts = seat.connection.Counts();
     out["lost"] = counts.lost;
     out["duplicated"] = counts.duplicated;
+    out["trust"] = seat.trust;
     std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     seat.connection.Logout();
     seat.connection.Wait(std::chrono::milliseconds(100));

@@ -1,0 +1,162 @@
+// The room lobby of an online table.
+#include "onlinegame/RoomDialogController.h"
+
+#include "platform/PreferenceKeys.h"
+#include "platform/Preferences.h"
+#include "rules/Types.h"
+#include "table/GameController.h"
+#include "ui/UiLayer.h"
+#include "ui/UiLook.h"
+
+namespace varnok {
+
+namespace {
+constexpr float WIDTH = 760.0f;
+constexpr float HEIGHT = 620.0f;
+constexpr float ROW_STEP = 64.0f;
+constexpr float ROW_HEIGHT = 38.0f;
+constexpr float FIELD_HEIGHT = 44.0f;
+}  // namespace
+
+RoomDialogController::RoomDialogController(const DialogContext& dialogContext, SFSController& sfs)
+    : DialogPanel(dialogContext.layer, "RoomDialog", {WIDTH, HEIGHT}, {0.0f, 0.0f}, true),
+      context(dialogContext),
+      server(sfs) {
+    header->SetText(context.Text("RoomDialogHeader"));
+    const float inner = WIDTH - 2 * UiLook::PADDING;
+    const float top = HEIGHT / 2 - UiLook::PADDING - UiLook::TITLE_FONT - UiLook::SPACING - ROW_HEIGHT / 2;
+    for (int i = 0; i < ROWS; ++i) {
+        const float y = top - i * ROW_STEP;
+        UiButton& row = AddButton("RoomRow", {0.0f, y}, {inner, ROW_HEIGHT});
+        row.onClick = [this, i](UiButton&) { Choose(i); };
+        rows.push_back(&row);
+        details.push_back(&AddLabel("RoomDetails", {-inner / 2 + UiLook::SPACING, y - ROW_HEIGHT / 2 - 11.0f},
+                                    inner - 2 * UiLook::SPACING, UiLook::SMALL_FONT, TextAlignment::Left));
+    }
+    const float fieldsTop = top - ROWS * ROW_STEP - UiLook::SPACING;
+    const float buttonWidth = 180.0f;
+    const float fieldWidth = inner - buttonWidth - UiLook::SPACING;
+    name = std::make_unique<UiTextField>(layer, &popup->Content(), "RoomName", Vec2{fieldWidth, FIELD_HEIGHT}, MAX_NAME);
+    name->SetPosition({-inner / 2 + fieldWidth / 2, fieldsTop});
+    name->SetText(context.preferences.Get(Keys::DEFAULT_ROOM_NAME));
+    create = &AddButton("RoomCreate", {inner / 2 - buttonWidth / 2, fieldsTop}, {buttonWidth, FIELD_HEIGHT},
+                        context.Text("RoomCreateButton"));
+    create->onClick = [this](UiButton&) {
+        const std::string roomName = name->Text();
+        if (roomName.empty()) return SetStatus(context.Text("RoomNameMissing"));
+        SetStatus("");
+        server.CreateRoom(roomName, passwordSwitch->IsOn() ? password->Text() : std::string());
+    };
+    const float secondY = fieldsTop - FIELD_HEIGHT - UiLook::SPACING;
+    const float switchWidth = 64.0f;
+    passwordSwitch = std::make_unique<UiToggle>(layer, &popup->Content(), "RoomPasswordSwitch",
+                                                Vec2{switchWidth, FIELD_HEIGHT * 0.7f}, false);
+    passwordSwitch->SetPosition({-inner / 2 + switchWidth / 2, secondY});
+    passwordLabel = &AddLabel("RoomPasswordLabel", {-inner / 2 + switchWidth + UiLook::SPACING, secondY}, 150.0f,
+                              UiLook::SMALL_FONT, TextAlignment::Left);
+    passwordLabel->SetText(context.Text("RoomPassword"));
+    const float passwordX = -inner / 2 + switchWidth + 160.0f + UiLook::SPACING;
+    password = std::make_unique<UiTextField>(layer, &popup->Content(), "RoomPasswordField",
+                                             Vec2{fieldWidth - switchWidth - 160.0f - UiLook::SPACING, FIELD_HEIGHT},
+                                             MAX_PASSWORD);
+    password->SetPosition({passwordX + (fieldWidth - switchWidth - 160.0f - UiLook::SPACING) / 2, secondY});
+    join = &AddButton("RoomJoin", {inner / 2 - buttonWidth / 2, secondY}, {buttonWidth, FIELD_HEIGHT},
+                      context.Text("RoomJoinButton"));
+    join->onClick = [this](UiButton&) {
+        if (chosen < 0 || chosen >= static_cast<int>(listed.size())) return SetStatus(context.Text("RoomChooseFirst"));
+        const OnlineRoom& room = listed[chosen];
+        SetStatus("");
+        server.JoinRoom(room.name, room.isPrivate ? password->Text() : std::string());
+    };
+    status = &AddLabel("RoomStatus", {0.0f, -HEIGHT / 2 + UiLook::PADDING + UiLook::SMALL_FONT / 2.0f}, inner,
+                       UiLook::SMALL_FONT);
+    status->SetColor(UiLook::HIGHLIGHT);
+    close = &AddButton("RoomClose", {WIDTH / 2 - UiLook::PADDING - 20.0f, HEIGHT / 2 - UiLook::PADDING - 20.0f},
+                       {40.0f, 40.0f}, "\xE2\x9C\x95");
+    close->onClick = [this](UiButton&) {
+        if (onClose) onClose();
+    };
+    popup->onCancel = [this] {
+        if (onClose) onClose();
+    };
+    Refresh();
+    popup->HideNow();
+}
+
+RoomDialogController::~RoomDialogController() = default;
+
+void RoomDialogController::Show() {
+    FitLabels();
+    popup->Open();
+    context.client.isDialogActive = true;
+}
+
+void RoomDialogController::Hide() {
+    if (popup->IsShown()) popup->Close();
+    context.client.isDialogActive = false;
+}
+
+void RoomDialogController::SetStatus(const std::string& text) {
+    status->SetText(text);
+    Fit(*status, WIDTH - 2 * UiLook::PADDING, UiLook::SMALL_FONT);
+}
+
+void RoomDialogController::GetRooms(const std::vector<OnlineRoom>& rooms) {
+    const std::string chosenName = chosen >= 0 && chosen < static_cast<int>(listed.size()) ? listed[chosen].name : "";
+    listed.clear();
+    chosen = -1;
+    for (const OnlineRoom& room : rooms) {
+        if (room.users <= 0 || room.gameType < 0) continue;
+        if (room.name == chosenName) chosen = static_cast<int>(listed.size());
+        listed.push_back(room);
+    }
+    Refresh();
+}
+
+std::string RoomDialogController::FirstLine(const OnlineRoom& room) const {
+    std::string line = room.name + "   " + std::to_string(room.users) + "/4";
+    if (room.isPrivate) line += "   " + context.Text("RoomProtectedMark");
+    if (room.hidden) line += "   " + context.Text("RoomRunningMark");
+    else if (room.users >= 4) line += "   " + context.Text("RoomFullMark");
+    else line += "   " + context.Text("RoomOpenMark");
+    return line;
+}
+
+std::string RoomDialogController::SecondLine(const OnlineRoom& room) const {
+    std::string line = context.Text(room.gameType == 5 ? "1_gameType" : room.gameType == 6 ? "2_gameType" : "0_gameType");
+    if (room.endPoints > 0) {
+        line += ", " + std::to_string(room.endPoints) + " " +
+                context.Text(room.endType == 1 && room.gameType != 6 ? "RoomRounds"
+                             : room.gameType == 6                    ? "RoomGames"
+                                                                     : "RoomPoints");
+    }
+    if (room.gameType != 6) line += ", " + context.Text(room.weis ? "0_weisType" : "1_weisType");
+    return line;
+}
+
+void RoomDialogController::Refresh() {
+    for (int i = 0; i < ROWS; ++i) {
+        if (i < static_cast<int>(listed.size())) {
+            rows[i]->SetText(FirstLine(listed[i]));
+            rows[i]->SetChosen(i == chosen);
+            rows[i]->Show();
+            details[i]->SetText(SecondLine(listed[i]));
+        } else {
+            rows[i]->SetText("");
+            rows[i]->SetChosen(false);
+            rows[i]->Hide();
+            details[i]->SetText(i == 0 && listed.empty() ? context.Text("RoomNoneOpen") : "");
+        }
+    }
+    if (popup->IsShown()) FitLabels();
+}
+
+void RoomDialogController::Choose(int index) {
+    if (index < 0 || index >= static_cast<int>(listed.size())) return;
+    chosen = index;
+    name->SetText(listed[index].name);
+    if (listed[index].isPrivate) passwordSwitch->SetOn(true);
+    Refresh();
+}
+
+}  // namespace varnok
