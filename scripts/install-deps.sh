@@ -12,6 +12,8 @@ PACKAGES=(
   # Boost.Asio for every network layer; the web service: HTTP on Boost.Beast, TLS, Argon2id and HMAC,
   # PostgreSQL (its tests start a server).
   libboost1.81-dev libssl-dev libsodium-dev libpq-dev postgresql curl openssl
+  # Many game-server nodes as one: the NATS C client; the tests start their own nats-server.
+  libnats-dev nats-server
   # Only the fuzz targets (scripts/fuzz.sh) use these; the build itself needs no clang.
   clang libclang-rt-14-dev
 )
