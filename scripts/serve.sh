@@ -38,7 +38,8 @@ trap stop INT TERM EXIT
 "$WEB" --port "${VARNOK_WEB_PORT:-8080}" --data-dir "$DATA_DIR" "${key_args[@]}" "$@" &
 pids+=($!)
 if [ -x "$SERVER" ]; then
-  "$SERVER" --port "${VARNOK_SERVER_PORT:-9933}" --data-dir "$DATA_DIR" &
+  "$SERVER" --port "${VARNOK_SERVER_PORT:-9933}" --data-dir "$DATA_DIR" "${key_args[@]}" \
+    --web "http://127.0.0.1:${VARNOK_WEB_PORT:-8080}" &
   pids+=($!)
 else
   echo "serve.sh: $SERVER is not built (the game server); only the web service runs."

@@ -318,7 +318,6 @@ void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, 
         return;
     }
     PlayerController& player = controller.Seat(seat);
-    player.playerType = PlayerController::offlineAI;
     player.connectionNumber = -1;
     // The seat takes the computer's name again, so every board shows who plays it now.
     ScoreBoardModel& board = table->Board();
@@ -326,6 +325,7 @@ void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, 
     ProcessServerRequest(MessageNumber(MessageType::PlayerNames), msg::PlayerNames{board.playerNames}.Compose());
     if (!gameStarted) {
         // Before the start the seat is free again, and the table waits for a device anew.
+        player.playerType = PlayerController::offlineAI;
         --playerCount;
         Notice("Seat " + std::to_string(seat) + " left before the start");
         if (controller.currentState == State::ReadyToStart && playerCount < maxPlayers) {
@@ -337,7 +337,9 @@ void LanHost::OnClientDisconnected(int connectionID, const std::string& reason, 
     }
     Notice("Seat " + std::to_string(seat) + " left (" + reason + "); the computer plays it");
     if (pendingTouchSeat == seat) pendingTouchSeat = -1;
-    if (OfflineGameController* authority = table->Authority()) authority->TakeOverSeat(seat);
+    // Through the table, so its outcome listeners hear of the seat abandoned.
+    if (GameTable* game = table->Game()) game->TakeOverSeat(seat);
+    else player.playerType = PlayerController::offlineAI;
 }
 
 int LanHost::SeatOf(int connectionID) const {

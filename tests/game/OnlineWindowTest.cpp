@@ -374,7 +374,13 @@ TEST_F(OnlineWindowTest, TheLobbyAndTheChatFitInEveryLanguageAndSize) {
             w.Click(chat.Input());
             w.Type("Grüezi, wer spielt: Schieber?");
             w.Key(SDLK_RETURN);
-            ASSERT_TRUE(FramesUntil([&] { return LastLine(chat).find(": Grüezi, wer spielt: Schieber?") != std::string::npos; }));
+            // The line of the previous window leaving may come after it.
+            const auto said = [&] {
+                for (int i = 0; i < chat.Lines().LineCount(); ++i)
+                    if (chat.Lines().Line(i).Text() == options.loginName + ": Grüezi, wer spielt: Schieber?") return true;
+                return false;
+            };
+            ASSERT_TRUE(FramesUntil(said)) << LastLine(chat);
             EXPECT_TRUE(chat.Panel().IsSettledOpen());
             w.Shot("online-chat-" + tag);
         }

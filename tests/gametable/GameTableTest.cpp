@@ -2,6 +2,7 @@
 // step of the game, and tables that share nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "authority/MessageCheck.h"
 #include "authority/MessageCodecs.h"
+#include "authority/GameOutcome.h"
 #include "gametable/GameTable.h"
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
@@ -277,38 +279,151 @@ TEST(GameTableRequests, ARequestFromAnotherSeatOrOutOfTurnIsRefusedAndChangesNot
     EXPECT_TRUE(two.Answer());
 }
 
-TEST(GameTableOutcome, AFinishedGameIsAnnouncedOnceWithTheWinnerTheBoardNames) {
-    for (const char* scene : {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"}) {
-        SCOPED_TRACE(scene);
-        GameTable table(SettingsFor(scene, 3));
-        table.SeatPerson(0, "account-7", "Anna");
-        Person zero(table, 0);
-        std::vector<GameOutcome> outcomes;
-        std::vector<int> roundsOnTheBoard;
-        table.AddOutcomeListener([&](const GameOutcome& o) {
-            outcomes.push_back(o);
-            roundsOnTheBoard.push_back(static_cast<int>(table.Board().spiele.size()));
-        });
-        ASSERT_TRUE(Play(table, {&zero}, 1));
-        ASSERT_EQ(outcomes.size(), 1u);
-        const GameOutcome& o = outcomes.front();
-        EXPECT_EQ(o.end, GameOutcome::End::Finished);
-        EXPECT_EQ(o.winner, table.LastWinner());
-        EXPECT_EQ(o.rounds, roundsOnTheBoard.front());
-        EXPECT_GT(o.rounds, 0);
-        EXPECT_EQ(o.seats[0].id, "account-7");
-        EXPECT_EQ(o.seats[0].name, "Anna");
-        EXPECT_FALSE(o.seats[0].computer);
-        EXPECT_TRUE(o.seats[1].computer);
-        EXPECT_EQ(o.points.size(), o.bySeat ? 4u : 2u);
-        if (o.bySeat) {
-            // The lowest game difference wins.
-            for (int p : o.points) EXPECT_GE(p, o.points[o.winner]);
+// The end of a game, for each variant and kind of target: when it comes, who wins, the one
+// outcome record, the statistics it writes, and a round finished after the target.
+struct GameEndCase {
+    const char* name;
+    const char* scene;
+    int targetType;       // Schieber: 0 points, 1 rounds
+    int target;           // points, rounds, or Differenzler rounds
+    bool finishTheRound;  // seat 0 asks to play the round out once the target is reached
+    int rounds;           // rounds the game lasts; 0 when it depends on the cards
+};
+
+class GameEndTest : public ::testing::TestWithParam<GameEndCase> {};
+
+TEST_P(GameEndTest, TheGameEndsAtItsTargetWithOneOutcome) {
+    const GameEndCase& c = GetParam();
+    GameTableSettings settings = SettingsFor(c.scene, 31);
+    settings.board.targetType = c.targetType;
+    settings.board.targetPoints = c.target;
+    GameTable table(settings);
+    table.SeatPerson(0, "account-7", "Anna");
+    Person zero(table, 0);
+    Preferences preferences;
+    preferences.Set(Keys::DIFFERENZLER_HIGH_SCORES[0], 900);  // the 8-round best, beaten by any win
+    std::vector<GameOutcome> outcomes;
+    std::vector<int> types;
+    int tricks = 0;  // scored in the current round
+    table.onMessage = [&](int number, const std::string&) {
+        types.push_back(number);
+        if (number == MessageNumber(MessageType::NewSpiel)) tricks = 0;
+        if (number == MessageNumber(MessageType::StichPoints)) ++tricks;
+    };
+    std::vector<int> tricksAtTheEnd;  // in the round the outcome came in
+    table.AddOutcomeListener([&](const GameOutcome& o) {
+        outcomes.push_back(o);
+        tricksAtTheEnd.push_back(tricks);
+        EXPECT_EQ(o.rounds, static_cast<int>(table.Board().spiele.size()));
+    });
+    table.AddOutcomeListener([&](const GameOutcome& o) { WriteOfflineStatistics(o, preferences); });
+
+    // Nothing to play on before a game has ended.
+    EXPECT_FALSE(table.Submit(0, MessageNumber(MessageType::PlayOn), ""));
+    table.Start();
+    bool playedOn = false;
+    for (int guard = 0; guard < 1'000'000 && !table.AwaitsNewGame(); ++guard) {
+        if (c.finishTheRound && !playedOn && !outcomes.empty()) {
+            ASSERT_EQ(table.ClientState(), State::WaitingForTouch);
+            ASSERT_TRUE(table.Submit(0, MessageNumber(MessageType::PlayOn), "")) << table.LastError();
+            playedOn = true;
+            continue;
+        }
+        if (!table.Step() && !zero.Answer()) break;
+    }
+    ASSERT_TRUE(table.AwaitsNewGame()) << StateName(table.ClientState());
+    EXPECT_TRUE(zero.invalid.empty()) << zero.invalid.front();
+    EXPECT_TRUE(zero.refusals.empty()) << zero.refusals.front();
+
+    ASSERT_EQ(outcomes.size(), 1u) << "the end of a game is announced once";
+    const GameOutcome& o = outcomes.front();
+    EXPECT_EQ(o.end, GameOutcome::End::Finished);
+    EXPECT_EQ(o.variant, std::string(c.scene).substr(0, std::string(c.scene).size() - 5));
+    EXPECT_EQ(o.gameType, table.Board().gameType);
+    EXPECT_EQ(o.leftSeat, -1);
+    EXPECT_EQ(o.seats[0].id, "account-7");
+    EXPECT_EQ(o.seats[0].name, "Anna");
+    EXPECT_FALSE(o.seats[0].computer);
+    for (int seat = 1; seat < 4; ++seat) {
+        EXPECT_TRUE(o.seats[seat].computer);
+        EXPECT_EQ(o.seats[seat].name, table.Board().playerNames[seat]);
+    }
+    EXPECT_EQ(o.winner, table.LastWinner());
+    EXPECT_GT(o.rounds, 0);
+    if (c.rounds) EXPECT_EQ(o.rounds, c.rounds);
+
+    const std::string variant = o.variant;
+    if (variant == "Differenzler") {
+        ASSERT_TRUE(o.bySeat);
+        ASSERT_EQ(o.points.size(), 4u);
+        EXPECT_EQ(o.targetRounds, c.target);
+        // The lowest game difference wins.
+        for (int p : o.points) EXPECT_GE(p, o.points[o.winner]);
+        EXPECT_EQ(o.bestScore, o.points[0]);
+    } else {
+        ASSERT_FALSE(o.bySeat);
+        ASSERT_EQ(o.points.size(), 2u);
+        const int own = o.points[o.winner - 1], other = o.points[2 - o.winner];
+        if (variant == "Coiffeur") {
+            EXPECT_GE(own, other);
+        } else if (c.targetType == 0) {
+            // The first team at the target wins; team 1 is asked first.
+            EXPECT_GE(own, c.target);
+            if (o.winner == 2) EXPECT_LT(other, c.target);
         } else {
-            EXPECT_GE(o.points[o.winner - 1], o.points[2 - o.winner]);
+            // After the last round the higher total wins; a tie goes to team 1.
+            EXPECT_EQ(tricksAtTheEnd.front(), 9);
+            EXPECT_TRUE(own > other || (own == other && o.winner == 1)) << own << " " << other;
         }
     }
+
+    // The statistics: one game won or lost by seat 0's side.
+    const bool won = o.bySeat ? o.winner == 0 : o.winner == 1;
+    const std::map<std::string, std::pair<IntKey, IntKey>> counters = {
+        {"Schieber", {Keys::WON_SCHIEBER_GAMES, Keys::LOST_SCHIEBER_GAMES}},
+        {"Coiffeur", {Keys::WON_COIFFEUR_GAMES, Keys::LOST_COIFFEUR_GAMES}},
+        {"Differenzler", {Keys::WON_DIFFERENZLER_GAMES, Keys::LOST_DIFFERENZLER_GAMES}}};
+    const auto& [wonKey, lostKey] = counters.at(variant);
+    EXPECT_EQ(preferences.Get(wonKey), won ? 1 : 0);
+    EXPECT_EQ(preferences.Get(lostKey), won ? 0 : 1);
+    if (variant == "Coiffeur" && won) EXPECT_EQ(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), o.bestScore);
+    if (variant == "Differenzler" && c.target == 8)
+        EXPECT_EQ(preferences.Get(Keys::DIFFERENZLER_HIGH_SCORES[0]), won ? o.points[0] : 900);
+
+    // The messages from the result on: 18 and the touch; played on, the dialog closes and the
+    // round runs to its last trick before the new game; else the new game at once.
+    const auto result = std::find(types.begin(), types.end(), MessageNumber(MessageType::PartieResult));
+    ASSERT_NE(result, types.end());
+    EXPECT_EQ(std::count(types.begin(), types.end(), MessageNumber(MessageType::PartieResult)), 1);
+    const std::vector<int> after(result, types.end());
+    if (!c.finishTheRound) {
+        EXPECT_EQ(after, (std::vector<int>{18, 24, 17, 25}));
+        return;
+    }
+    ASSERT_GE(after.size(), 5u);
+    EXPECT_EQ(std::vector<int>(after.begin(), after.begin() + 3), (std::vector<int>{18, 24, 17}));
+    EXPECT_LT(tricksAtTheEnd.front(), 9) << "the target was to be reached in the middle of a round";
+    EXPECT_EQ(tricks, 9) << "the round was played out";
+    EXPECT_EQ(std::count(after.begin(), after.end(), MessageNumber(MessageType::NewSpiel)), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), MessageNumber(MessageType::StichPoints)),
+              9 - tricksAtTheEnd.front());
+    // The trick that reached the target is cleared only now, and every trick after it: each
+    // shows the game's points and each of the nine is cleared once. Then the round's result,
+    // its touch and the new game.
+    EXPECT_EQ(std::count(after.begin(), after.end(), MessageNumber(MessageType::PartieStichPoints)),
+              10 - tricksAtTheEnd.front());
+    EXPECT_EQ(std::count(types.begin(), types.end(), MessageNumber(MessageType::ClearStich)), 9);
+    EXPECT_EQ(std::vector<int>(after.end() - 3, after.end()), (std::vector<int>{15, 24, 25}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, GameEndTest,
+    ::testing::Values(GameEndCase{"SchieberToPoints", "SchieberScene", 0, 1000, false, 0},
+                      GameEndCase{"SchieberToRounds", "SchieberScene", 1, 4, false, 4},
+                      GameEndCase{"SchieberPointsReachedMidRoundFinishTheRound", "SchieberScene", 0, 50, true, 1},
+                      GameEndCase{"CoiffeurAllRows", "CoiffeurScene", 0, 0, false, 16},
+                      GameEndCase{"DifferenzlerToGames", "DifferenzlerScene", 0, 8, false, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameTableIsolation, TwoTablesPlayedInTurnPlayAsEachAlone) {
     for (const char* scene : {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"}) {

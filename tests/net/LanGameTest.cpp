@@ -254,6 +254,11 @@ TEST_P(LanLeaveTest, TheComputerTakesTheSeatAndTheGameEnds) {
     ASSERT_EQ(leaving.Wait(GAME_TIME), 128 + SIGKILL) << "the moment never came: " << leaving.Stdout();
     ASSERT_EQ(game.host->Wait(GAME_TIME), 0) << game.host->Stderr();
     EXPECT_NE(game.host->Stderr().find("Seat 1 left"), std::string::npos) << game.host->Stderr();
+    // The table's outcome listeners hear of the seat abandoned, once.
+    const std::string abandoned = "outcome: seat 1 abandoned";
+    const auto at = game.host->Stderr().find(abandoned);
+    EXPECT_NE(at, std::string::npos) << game.host->Stderr();
+    EXPECT_EQ(game.host->Stderr().find(abandoned, at + 1), std::string::npos) << game.host->Stderr();
     // Every device is told that the computer plays the seat now: it has its computer name again.
     EXPECT_NE(game.host->Stdout().find("> 59 Player,Comp2,Player 3,Player 4"), std::string::npos);
     const auto hostResult = LastJsonLine(game.host->Stderr());

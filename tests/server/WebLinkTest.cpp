@@ -235,6 +235,32 @@ TEST(WebUrl, OnlyPlainHttpWithHostAndPort) {
     EXPECT_EQ(url->base, "/jass");
     for (const char* bad : {"https://127.0.0.1:8080", "127.0.0.1:8080", "http://127.0.0.1", "http://:80", "http://h:8x"})
         EXPECT_FALSE(ParseWebUrl(bad)) << bad;
+    // Only a service on this machine: the key would otherwise cross a network in the clear.
+    for (const char* host : {"127.0.0.1", "127.8.9.1", "::1", "localhost"}) EXPECT_TRUE(IsLoopbackHost(host)) << host;
+    for (const char* host : {"10.0.0.5", "192.168.1.2", "example.org", "0.0.0.0", ""})
+        EXPECT_FALSE(IsLoopbackHost(host)) << host;
+}
+
+TEST_F(WebLinkTest, TheServerRefusesAWebLinkWithoutAUsableKeyOrUrl) {
+    const std::string program = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-server --port 0 --data-dir " +
+                                (folder / "data").string();
+    WriteFile(folder / "short.key", "too-short\n");
+    struct Case {
+        std::string arguments;
+        const char* said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--web http://127.0.0.1:1", "--web needs the service key"},
+             {"--web http://127.0.0.1:1 --service-key-file " + (folder / "short.key").string(), "at least 32 bytes"},
+             {"--web http://127.0.0.1:1 --service-key-file " + (folder / "none.key").string(), "cannot read"},
+             {"--web https://127.0.0.1:1 --service-key-file " + (folder / "service.key").string(), "--web needs http://"},
+             {"--web http://10.0.0.5:8080 --service-key-file " + (folder / "service.key").string(), "on this machine"},
+             {"--service-key-file " + (folder / "service.key").string(), "needs --web"}}) {
+        const std::string out = RunCommand("env -u VARNOK_SERVICE_KEY " + program + " " + c.arguments + " 2>&1; echo rc=$?");
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.arguments << "\n" << out;
+        EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
+        EXPECT_EQ(out.find("listening"), std::string::npos) << out;
+    }
 }
 
 // ---- The sink and the link in this process against a real service.
@@ -443,13 +469,21 @@ TEST_F(WebGameTest, ASchieberGameCountsOnceForTheSignedInPlayersAndTheirTrustIsS
     EXPECT_EQ(rowC["games"], 1);
     EXPECT_EQ(rowC["won"].get<int>() + rowC["lost"].get<int>(), 1);
     EXPECT_EQ(rowC["aborted"], 0);
-    // Anna and Cla were partners: the same outcome, on top of Anna's earlier left and lost games.
-    EXPECT_EQ(rowA["won"], rowC["won"]);
-    EXPECT_EQ(rowA["lost"].get<int>(), rowC["lost"].get<int>() + 1);
-    EXPECT_EQ(rowA["aborted"], 1);
     const auto lines = JsonLines(folder / "data" / "results.jsonl");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0]["gameId"].is_string());
+    // The joiners take the free seats in the order they come: find Cla's.
+    int seatC = -1;
+    for (const auto& p : lines[0]["people"])
+        if (p["pid"] == c.pid) seatC = p["seat"];
+    ASSERT_GT(seatC, 0);
+    // Anna's game is Cla's as partner (seat 2), the other side's otherwise; on top of it her
+    // earlier left and lost games.
+    const bool annaWon = seatC == 2 ? rowC["won"] == 1 : rowC["lost"] == 1;
+    EXPECT_EQ(rowA["won"], annaWon ? 1 : 0);
+    EXPECT_EQ(rowA["lost"], annaWon ? 1 : 2);
+    EXPECT_EQ(rowA["aborted"], 1);
+    EXPECT_EQ(annaWon, lines[0]["winnerTeam"] == 1);
     // A restart of the server posts nothing again.
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait(10s), 0) << server->Err();

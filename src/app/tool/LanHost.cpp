@@ -127,6 +127,12 @@ int RunHost(int argc, char** argv) {
     TableScene table(loop, preferences, texts, tableOptions);
     table.Parts().record.enabled = false;
     ComputerSeat own(table);
+    if (GameTable* game = table.Game())
+        game->AddOutcomeListener([](const GameOutcome& outcome) {
+            if (outcome.end == GameOutcome::End::Abandoned)
+                std::cerr << "varnok-tool host: outcome: seat " << outcome.leftSeat << " abandoned after "
+                          << outcome.rounds << " rounds\n";
+        });
 
     std::ios::sync_with_stdio(false);
     bool gameOver = false;
