@@ -170,6 +170,8 @@ Result<std::unique_ptr<Connection>> Connection::Connect(const ConnectOptions& op
     if (s == NATS_OK) s = natsConnection_Connect(&impl->nc, opts.p);
     if (s == NATS_OK) s = natsConnection_JetStream(&impl->js, impl->nc, nullptr);
     result.status = FromNats(s, "cannot connect to NATS");
+    // Without a connection no callback comes, the closed one included.
+    if (!impl->nc) delete callbacks;
     if (result.ok()) result.value.reset(new Connection(std::move(impl)));
     return result;
 }

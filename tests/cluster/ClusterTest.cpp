@@ -293,12 +293,18 @@ TEST_F(ClusterTest, ARoomRecordsItsGameFromItsBeginningOnly) {
             owner.connection.SendExtension("GAME_START", "27,", room);
             ASSERT_TRUE(owner.Expect(Op::ExtensionResponse));
         }
-        auto records = journal->Records("Buch");
-        ASSERT_TRUE(records.ok()) << records.status.message;
         // A room of the same name later starts afresh; the former one's records are not its.
         const std::vector<std::string> expected =
             life == 0 ? std::vector<std::string>{"room", "game", "person", "start"}
                       : std::vector<std::string>{"room", "game", "person"};
+        // The game's first messages may reach the client before the room records its start.
+        Result<std::vector<nlohmann::json>> records;
+        for (int i = 0; i < 50; ++i) {
+            records = journal->Records("Buch");
+            ASSERT_TRUE(records.ok()) << records.status.message;
+            if (records.value.size() >= expected.size()) break;
+            std::this_thread::sleep_for(50ms);
+        }
         auto kinds = Kinds(records.value);
         ASSERT_GE(kinds.size(), expected.size());
         EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + static_cast<long>(expected.size())), expected);
