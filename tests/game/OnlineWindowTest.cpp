@@ -398,8 +398,8 @@ class OnlineWholeGameTest : public OnlineWindowTest, public ::testing::WithParam
 TEST_P(OnlineWholeGameTest, TheWindowAndThreeHeadlessSeatsPlayAWholeGame) {
     const VariantCase& c = GetParam();
     const auto folder = test::TestFolder(std::string("online-whole-") + c.name);
-    // Headless seats answer at once; the limit for people would drop some of their requests.
-    ServerProcess server(folder, {"--step-seconds", "0", "--requests-per-second", "1000"});
+    // Headless seats answer at once, faster than the default rate for people.
+    ServerProcess server(folder, {"--step-seconds", "0"});
     ASSERT_GT(server.Port(), 0) << server.Stderr();
     test::MenuWindow& w = OpenOnline(c.scene, At(server, "Tisch", true));
     SFSController* sfs = Table().Online();
