@@ -116,7 +116,7 @@ struct Link : std::enable_shared_from_this<Link> {
     }
 
     std::optional<tcp::socket> plain;
-    std::optional<asio::ssl::stream<tcp::socket>> secure;
+    std::optional<boost::asio::ssl::stream<tcp::socket>> secure;
     std::string address;
     std::array<std::uint8_t, 8192> buffer{};
     std::deque<std::string> writes;
@@ -183,7 +183,7 @@ struct Session : std::enable_shared_from_this<Session> {
                                         loginTimer(strand), silenceTimer(strand), graceTimer(strand), throttleTimer(strand) {}
 
     GameServer::Impl& server;
-    asio::strand<asio::io_context::executor_type> strand;
+    asio::strand<boost::asio::io_context::executor_type> strand;
     std::shared_ptr<Link> link;
     wire::FrameReader reader{wire::Limits{}};
     asio::steady_timer loginTimer, silenceTimer, graceTimer, throttleTimer;
@@ -257,7 +257,7 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     Room(GameServer::Impl& server) : server(server), strand(asio::make_strand(server.io)), turnTimer(strand), paceTimer(strand) {}
 
     GameServer::Impl& server;
-    asio::strand<asio::io_context::executor_type> strand;
+    asio::strand<boost::asio::io_context::executor_type> strand;
     asio::steady_timer turnTimer, paceTimer;
     int id = 0;
     std::string name, group, password, extension;
@@ -355,7 +355,7 @@ void GameServer::Impl::Accept() {
             if (ec != asio::error::operation_aborted) {
                 self->Log("accept: " + ec.message());
                 // Out of descriptors: wait a moment rather than spin.
-                auto timer = std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(50));
+                auto timer = std::make_shared<boost::asio::steady_timer>(self->io, std::chrono::milliseconds(50));
                 timer->async_wait([self, timer](auto) { self->Accept(); });
             }
             return;
@@ -428,7 +428,7 @@ void GameServer::Impl::Stop() {
             session->End("server stopping");
         });
     // Let the goodbyes go out, then end the loop.
-    auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(300));
+    auto timer = std::make_shared<boost::asio::steady_timer>(io, std::chrono::milliseconds(300));
     timer->async_wait([this, timer](auto) { io.stop(); });
     for (auto& t : threads)
         if (t.joinable()) t.join();
@@ -555,7 +555,7 @@ void Session::Deliver() {
         SendOnStrand(std::move(w));
         // The refusal goes out before the connection closes.
         auto keep = l;
-        auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(50));
+        auto timer = std::make_shared<boost::asio::steady_timer>(strand, std::chrono::milliseconds(50));
         timer->async_wait([self = shared_from_this(), keep, timer](auto) {
             if (self->link == keep) self->OnLinkLost("bad frame");
         });
@@ -752,7 +752,7 @@ void Session::Handle(Value m) {
             Value bye = Message(Op::LoggedOut);
             SendOnStrand(std::move(bye));
             auto keep = link;
-            auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(50));
+            auto timer = std::make_shared<boost::asio::steady_timer>(strand, std::chrono::milliseconds(50));
             timer->async_wait([self = shared_from_this(), timer](auto) { self->End("logout"); });
             return;
         }

@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
     if (!webUrl.empty()) {
         const auto url = ParseWebUrl(webUrl);
         if (!url) return Refuse("--web needs http://HOST:PORT[/PATH], not \"" + webUrl + "\"");
+        if (!IsLoopbackHost(url->host))
+            return Refuse("--web must name a service on this machine (127.0.0.1, ::1 or localhost): the link has no "
+                          "TLS and the service key would cross the network in the clear");
         const auto key = LoadServiceKey(serviceKeyFile, error);
         if (!key) return Refuse(error);
         web.url = *url;

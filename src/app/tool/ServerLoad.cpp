@@ -101,7 +101,7 @@ private:
             if (gen != self->generation) return;
             if (ec) {
                 // Retry a refused connection a moment later (a full accept queue).
-                auto timer = std::make_shared<asio::steady_timer>(self->strand, std::chrono::milliseconds(200));
+                auto timer = std::make_shared<boost::asio::steady_timer>(self->strand, std::chrono::milliseconds(200));
                 timer->async_wait([self, timer](auto) {
                     self->Close();
                     self->Connect();
@@ -245,7 +245,7 @@ private:
                 return;
             }
             case Op::RoomJoinError: {
-                auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(100));
+                auto timer = std::make_shared<boost::asio::steady_timer>(strand, std::chrono::milliseconds(100));
                 timer->async_wait([self = shared_from_this(), timer](auto) { self->Join(); });
                 return;
             }
@@ -357,7 +357,7 @@ private:
         Extension("CLIENT_CARD", "52," + std::to_string(tryPosition) + "," + std::to_string(seat));
     }
 
-    asio::strand<asio::io_context::executor_type> strand;
+    asio::strand<boost::asio::io_context::executor_type> strand;
     tcp::socket socket;
     tcp::endpoint endpoint;
     int index;
