@@ -158,6 +158,8 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     std::map<std::int64_t, std::shared_ptr<Session>> usersByPid;
     std::map<std::string, std::shared_ptr<Session>, std::less<>> byResumeToken;
     std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;  // exact name
+    std::map<std::string, Value, std::less<>> remoteRooms;  // other nodes' rooms, with an id of ours
+    std::shared_ptr<RoomDirectory> directory;
     std::map<std::string, std::set<std::shared_ptr<Session>>, std::less<>> subscribers;
     std::map<std::string, std::deque<Clock::time_point>> loginsByAddress;
     std::set<std::shared_ptr<Session>> allSessions;
@@ -174,6 +176,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
 
     Value RoomValue(const Room& room);  // under zoneMutex
     void PushRoomChange(Room& room, Op op);  // under zoneMutex
+    void RemoteRoomChanged(const std::string& name, const Value* room);
 };
 
 // The logical player: its login, its variables, its room and seat, and what it was sent, kept
@@ -292,6 +295,9 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void Pace();
     void Shutdown();
     void UpdateListing();
+    // What the room accepted, for another node to rebuild the game from; on the room's strand.
+    void Journal(nlohmann::json record);
+    double advancedSinceRecord = 0;
 
     // RoomGameOutput, on the strand.
     void SendToSeat(int seat, int messageType, const std::string& message) override;
@@ -302,6 +308,10 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
 // Server start and stop
 
 bool GameServer::Impl::Start(std::string& error) {
+    directory = config.directory ? config.directory : std::make_shared<LocalRoomDirectory>();
+    directory->WatchRemote([weak = weak_from_this()](const std::string& name, const Value* room) {
+        if (auto self = weak.lock()) self->RemoteRoomChanged(name, room);
+    });
     tls = !config.certFile.empty() && !config.keyFile.empty();
     if (!config.certFile.empty() != !config.keyFile.empty()) {
         error = "a certificate needs its key and a key its certificate";
@@ -456,6 +466,8 @@ Value GameServer::Impl::RoomValue(const Room& room) {
 }
 
 void GameServer::Impl::PushRoomChange(Room& room, Op op) {
+    if (op == Op::RoomRemoved) directory->ReleaseRoom(room.name);
+    else if (op == Op::RoomUpdated) directory->UpdateRoom(room.name, RoomValue(room));
     auto it = subscribers.find(room.group);
     if (it == subscribers.end()) return;
     Value m = Message(op);
@@ -465,6 +477,42 @@ void GameServer::Impl::PushRoomChange(Room& room, Op op) {
         m.Set("group", room.group);
     } else {
         m.Set("room", RoomValue(room));
+    }
+    for (const auto& s : it->second) s->Send(m);
+}
+
+void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* room) {
+    std::lock_guard lock(zoneMutex);
+    if (stopping) return;
+    auto known = remoteRooms.find(name);
+    Op op = Op::RoomUpdated;
+    Value listed;
+    if (!room) {
+        if (known == remoteRooms.end()) return;
+        listed = std::move(known->second);
+        remoteRooms.erase(known);
+        op = Op::RoomRemoved;
+    } else {
+        // Ids are per node: a room from elsewhere gets one of ours, kept while it is listed.
+        listed = *room;
+        if (known == remoteRooms.end()) {
+            listed.Set("id", nextRoomId++);
+            op = Op::RoomAdded;
+        } else {
+            listed.Set("id", known->second.Int("id").value_or(0));
+        }
+        remoteRooms[name] = listed;
+    }
+    const std::string group = listed.String("group").value_or("");
+    auto it = subscribers.find(group);
+    if (it == subscribers.end()) return;
+    Value m = Message(op);
+    if (op == Op::RoomRemoved) {
+        m.Set("id", listed.Int("id").value_or(0));
+        m.Set("name", name);
+        m.Set("group", group);
+    } else {
+        m.Set("room", listed);
     }
     for (const auto& s : it->second) s->Send(m);
 }
@@ -683,7 +731,10 @@ void Session::End(const std::string& why) {
             std::string key = name;
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             auto it = server.usersByName.find(key);
-            if (it != server.usersByName.end() && it->second == self) server.usersByName.erase(it);
+            if (it != server.usersByName.end() && it->second == self) {
+                server.usersByName.erase(it);
+                server.directory->ReleaseUser(key);
+            }
             if (pid) {
                 auto p = server.usersByPid.find(pid);
                 if (p != server.usersByPid.end() && p->second == self) server.usersByPid.erase(p);
@@ -825,6 +876,8 @@ void Session::OnLogin(const Value& m) {
     } else if (server.usersByName.count(keyOf(wanted))) {
         return fail(online::ERROR_NAME_TAKEN, "The name \"" + wanted + "\" is already logged in");
     }
+    if (!server.directory->ClaimUser(keyOf(wanted)))
+        return fail(online::ERROR_NAME_TAKEN, "The name \"" + wanted + "\" is already logged in");
     name = wanted;
     pid = verifiedPid;
     userId = server.nextUserId++;
@@ -931,6 +984,8 @@ void Session::OnSubscribe(const Value& m, bool subscribe) {
     Value list = Value::MakeList();
     for (const auto& [_, r] : server.rooms)
         if (r->group == group && !r->removed) list.AsList().push_back(server.RoomValue(*r));
+    for (const auto& [_, r] : server.remoteRooms)
+        if (r.String("group").value_or("") == group) list.AsList().push_back(r);
     Value done = Message(Op::GroupSubscribed);
     done.Set("group", group);
     done.Set("rooms", std::move(list));
@@ -1034,7 +1089,8 @@ void Session::OnCreateRoom(const Value& m) {
     {
         std::lock_guard lock(server.zoneMutex);
         if (roomsCreated >= server.config.maxRoomsPerUser) return fail("You have created as many rooms as allowed");
-        if (server.rooms.count(roomName)) return fail("A room named \"" + roomName + "\" already exists");
+        if (server.rooms.count(roomName) || server.remoteRooms.count(roomName))
+            return fail("A room named \"" + roomName + "\" already exists");
         r->id = server.nextRoomId++;
         r->name = roomName;
         r->group = group;
@@ -1045,7 +1101,10 @@ void Session::OnCreateRoom(const Value& m) {
         settings.seed = std::random_device{}() ^ (static_cast<std::uint64_t>(r->id) << 32) ^ ++server.seedCounter;
         r->settings = settings;
         r->ownerUserId = userId;
+        if (!server.directory->ClaimRoom(roomName, server.RoomValue(*r)))
+            return fail("A room named \"" + roomName + "\" already exists");
         server.rooms[roomName] = r;
+        if (server.config.journal) server.config.journal->Begin(roomName);
         ++roomsCreated;
         ++server.stats.rooms;
         server.PushRoomChange(*r, Op::RoomAdded);
@@ -1157,6 +1216,13 @@ void Session::OnPublicMessage(const Value& m) {
 // ---------------------------------------------------------------------------------------------
 // Room
 
+void Room::Journal(nlohmann::json record) {
+    if (!server.config.journal) return;
+    if (advancedSinceRecord > 0) record["afterSeconds"] = advancedSinceRecord;
+    advancedSinceRecord = 0;
+    server.config.journal->Append(name, record);
+}
+
 void Room::UpdateListing() {
     int n = 0;
     for (const auto& s : seats) n += s ? 1 : 0;
@@ -1208,8 +1274,20 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
         session->room = shared_from_this();
         session->seat = seat;
     }
-    if (!game && server.config.games) game = server.config.games(settings, *this);
-    if (game) game->SetPerson(seat, true, session->name);
+    if (!game && server.config.games) {
+        game = server.config.games(settings, *this);
+        Journal({{"kind", "game"},
+                 {"gameType", settings.gameType},
+                 {"weisSetting", settings.weisSetting},
+                 {"endType", settings.endType},
+                 {"endPoints", settings.endPoints},
+                 {"colorFactors", settings.colorFactors},
+                 {"seed", settings.seed}});
+    }
+    if (game) {
+        game->SetPerson(seat, true, session->name);
+        Journal({{"kind", "person"}, {"seat", seat}, {"person", true}, {"name", session->name}});
+    }
     session->trust = DEFAULT_TRUST;
     if (session->pid && server.config.trustOf) {
         const int variant = settings.gameType == 5 || settings.gameType == 6 ? settings.gameType : 0;
@@ -1260,7 +1338,10 @@ void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
     }
     Broadcast(left);
     if (!session->gone) session->Send(left);
-    if (game && toComputer) game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
+    if (game && toComputer) {
+        game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
+        Journal({{"kind", "person"}, {"seat", seat}, {"person", false}, {"name", "Comp" + std::to_string(seat + 1)}});
+    }
     if (seat == 0) {
         // The creator's rights go to the next person in the room.
         for (const auto& s : seats)
@@ -1326,6 +1407,7 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
         if (number == 27) {
             if (game->Started()) return refuse("the game is running");
             if (auto why = game->Start()) return refuse(*why);
+            Journal({{"kind", "start"}});
             UpdateListing();
             CheckTurn();
             Pace();
@@ -1334,6 +1416,7 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
         if (!game->Started()) return refuse("the game has not started");
         if ((number == 60) == stopped) return refuse(stopped ? "the game is stopped already" : "the game is not stopped");
         stopped = number == 60;
+        Journal({{"kind", stopped ? "stop" : "continue"}});
         Value response = Message(Op::ExtensionResponse);
         response.Set("cmd", stopped ? "game_stop" : "game_continue");
         response.Set("room", id);
@@ -1344,11 +1427,13 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
     }
     if (!game || !game->Started()) return refuse("the game has not started");
     if (number == 55) {
-        game->Request(seat, number, payload);
+        if (!game->Request(seat, number, payload))
+            Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
         return;
     }
     if (stopped) return refuse("the game is stopped");
     if (auto why = game->Request(seat, number, payload)) return refuse(*why);
+    Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
     CheckTurn();
 }
 
@@ -1382,6 +1467,8 @@ void Room::Variables(std::shared_ptr<Session> session, Value changes) {
     if (game) {
         const std::string nick = session->variables.String("nick").value_or("");
         game->SetPerson(session->seat, true, nick.empty() ? session->name : nick);
+        Journal({{"kind", "person"}, {"seat", session->seat}, {"person", true},
+                 {"name", nick.empty() ? session->name : nick}});
     }
     Value m = Message(Op::UserVariablesUpdated);
     m.Set("room", id);
@@ -1486,6 +1573,7 @@ void Room::CheckTurn() {
                                                      " ran out of time; the computer decides");
         self->timedSeat.reset();
         self->game->DecideFor(seat);
+        self->Journal({{"kind", "decide"}, {"seat", seat}});
         self->CheckTurn();
     });
 }
@@ -1498,7 +1586,10 @@ void Room::Pace() {
     paceTimer.async_wait([self = shared_from_this(), STEP](boost::system::error_code e) {
         self->pacing = false;
         if (e || !self->game || self->removed) return;
-        if (!self->stopped) self->game->Advance(STEP);
+        if (!self->stopped) {
+            self->game->Advance(STEP);
+            self->advancedSinceRecord += STEP;
+        }
         self->CheckTurn();
         if (!self->game->Finished()) self->Pace();
     });
