@@ -143,6 +143,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
 
     bool Start(std::string& error);
     void Accept();
+    void Admit(tcp::socket socket);
     void Stop();
 
     // ---- Zone (under zoneMutex)
@@ -346,6 +347,8 @@ bool GameServer::Impl::Start(std::string& error) {
     if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    // Accepts past the first of a wake-up must not wait for a connect that is not there.
+    if (!ec) acceptor.non_blocking(true, ec);
     if (ec) {
         error = "cannot listen on " + bind + " port " + std::to_string(config.port) + ": " + ec.message();
         return false;
@@ -370,13 +373,28 @@ void GameServer::Impl::Accept() {
             }
             return;
         }
-        boost::system::error_code ignored;
+        self->Admit(std::move(socket));
+        // Empty the listen queue while it is at hand: one accept per wake-up lets a burst of
+        // connects overflow the kernel's queue, and those clients are reset later.
+        for (int k = 0; k < 256 && !self->stopping; ++k) {
+            tcp::socket next(self->io);
+            boost::system::error_code more;
+            self->acceptor.accept(next, more);
+            if (more) break;
+            self->Admit(std::move(next));
+        }
+        self->Accept();
+    });
+}
+
+void GameServer::Impl::Admit(tcp::socket socket) {
+    auto self = shared_from_this();
+    boost::system::error_code ignored;
         const std::string address = socket.remote_endpoint(ignored).address().to_string();
         if (self->openConnections.load() >= self->config.maxConnections) {
             self->Refused("connection from " + address + " refused: " + std::to_string(self->config.maxConnections) +
                           " connections are open");
             socket.close(ignored);
-            self->Accept();
             return;
         }
         socket.set_option(tcp::no_delay(true), ignored);
@@ -412,8 +430,6 @@ void GameServer::Impl::Accept() {
                 session->Attach(link, {});
             }
         });
-        self->Accept();
-    });
 }
 
 void GameServer::Impl::Stop() {
