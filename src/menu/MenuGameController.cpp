@@ -223,8 +223,9 @@ void MenuGameController::ShowInvitation(const Invitation& invitation) {
         return;
     }
     const std::string room = invitation.room;
-    invitationQuestion->onYes = [this, room] {
-        if (joinRoom) joinRoom(room);
+    const int gameType = invitation.gameType;
+    invitationQuestion->onYes = [this, room, gameType] {
+        if (joinRoom) joinRoom(room, gameType);
     };
     invitationQuestion->onNo = [] {};
     invitationQuestion->Show(texts.Get("invitationTitle"), invitation.text,

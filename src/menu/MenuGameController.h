@@ -98,8 +98,9 @@ public:
     AccomplishmentsOutbox* Outbox() const { return outbox.get(); }
     AccomplishmentsDialog* Accomplishments() const { return accomplishments.get(); }
     ConfirmDialog& InvitationQuestion() const { return *invitationQuestion; }
-    // Joins a room of the online lobby; without it an invitation only informs.
-    std::function<void(const std::string& room)> joinRoom;
+    // Opens the room's variant online and joins the room by its name (its game_type as in an
+    // invitation); without it an invitation only informs.
+    std::function<void(const std::string& room, int gameType)> joinRoom;
 
     // Asked to show another scene: a table scene's name, or "MenuScene" to reload the menu.
     std::function<void(const std::string& sceneName, float transitionSeconds)> changeScene;

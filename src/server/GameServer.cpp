@@ -1126,7 +1126,7 @@ void Session::OnCreateRoom(const Value& m) {
         server.PushRoomChange(*r, Op::RoomAdded);
     }
     if (server.config.log) server.Log(name + " created room \"" + roomName + "\"");
-    if (pid && server.config.roomCreated) server.config.roomCreated(pid, roomName);
+    if (pid && server.config.roomCreated) server.config.roomCreated(pid, roomName, settings.gameType);
     asio::post(r->strand, [r, self] { r->Join(self, r->password, true); });
 }
 
