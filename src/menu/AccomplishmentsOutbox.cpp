@@ -59,6 +59,60 @@ std::string AccomplishmentsOutbox::NewKey() {
     return key;
 }
 
+namespace {
+
+nlohmann::json Hidden(const Preferences& preferences) {
+    nlohmann::json hidden;
+    if (ReadJson(preferences.Get(Keys::STATISTICS_HIDDEN), hidden) != JsonFault::None || !hidden.is_object())
+        hidden = nlohmann::json::object();
+    return hidden;
+}
+
+int HiddenValue(const nlohmann::json& hidden, std::string_view name, int otherwise) {
+    const auto it = hidden.find(std::string(name));
+    return it != hidden.end() && it->is_number_integer() ? it->get<int>() : otherwise;
+}
+
+bool IsBoard(const IntKey& key) {
+    for (const IntKey* board : Boards())
+        if (board == &key) return true;
+    return false;
+}
+
+}  // namespace
+
+int AccomplishmentsOutbox::Shown(const Preferences& preferences, const IntKey& key) {
+    const int value = preferences.Get(key);
+    const nlohmann::json hidden = Hidden(preferences);
+    if (IsBoard(key)) return value == HiddenValue(hidden, key.name, -1) ? -1 : value;
+    return std::max(0, value - std::max(0, HiddenValue(hidden, key.name, 0)));
+}
+
+void AccomplishmentsOutbox::HideShown(Preferences& preferences) {
+    nlohmann::json hidden = nlohmann::json::object();
+    auto hide = [&](const IntKey& key, int none) {
+        const int value = preferences.Get(key);
+        if (value != none) hidden[std::string(key.name)] = value;
+    };
+    for (const Variant& v : Variants()) {
+        hide(*v.won, 0);
+        hide(*v.lost, 0);
+    }
+    for (const IntKey* chain : ChainKeys()) hide(*chain, 0);
+    for (const IntKey* board : Boards()) hide(*board, -1);
+    preferences.Set(Keys::STATISTICS_HIDDEN, hidden.empty() ? std::string() : hidden.dump());
+}
+
+void AccomplishmentsOutbox::Delivered(const IntKey& key, int amount) {
+    nlohmann::json hidden = Hidden(preferences);
+    const std::string name(key.name);
+    if (!hidden.contains(name)) return;
+    const int left = IsBoard(key) ? -1 : HiddenValue(hidden, name, 0) - amount;
+    if (left > 0) hidden[name] = left;
+    else hidden.erase(name);
+    preferences.Set(Keys::STATISTICS_HIDDEN, hidden.empty() ? std::string() : hidden.dump());
+}
+
 void AccomplishmentsOutbox::Init() {
     pid = preferences.Get(Keys::LOGIN_USER_ID);
     if (!pid.empty()) LoadLocal();
@@ -129,6 +183,7 @@ void AccomplishmentsOutbox::Push() {
                              // A better score made meanwhile stays for the next start.
                              if (result.ok && preferences.Get(*key) == score) {
                                  preferences.Set(*key, -1);
+                                 Delivered(*key, score);
                                  SaveLocal();
                              }
                              Finished();
@@ -190,6 +245,8 @@ void AccomplishmentsOutbox::PostRating(const nlohmann::json& post) {
                                  // Games ended while the post was under way stay for the next.
                                  preferences.Set(*v.won, std::max(0, preferences.Get(*v.won) - won));
                                  preferences.Set(*v.lost, std::max(0, preferences.Get(*v.lost) - lost));
+                                 Delivered(*v.won, won);
+                                 Delivered(*v.lost, lost);
                              }
                              nlohmann::json all = Pending();
                              all.erase("rating");
@@ -223,6 +280,7 @@ void AccomplishmentsOutbox::PostChain(int chain, int index) {
                          }
                          const IntKey& counter = *ChainKeys()[chain];
                          preferences.Set(counter, std::max(0, preferences.Get(counter) - steps));
+                         Delivered(counter, steps);
                          nlohmann::json rest = Pending();
                          if (rest.contains("chains")) rest["chains"].erase(name);
                          if (rest.contains("chains") && rest["chains"].empty()) rest.erase("chains");

@@ -40,6 +40,12 @@ public:
 
     // The chains' counters: Schieber, Coiffeur, Differenzler, then the same online.
     static const std::array<const IntKey*, CHAINS>& ChainKeys();
+
+    // The local statistics show these values too. A reset there hides what they show without
+    // touching what is still to be delivered: a counter shows what it gained since, a best
+    // score shows only when it is another than the one hidden ("-1": none).
+    static int Shown(const Preferences& preferences, const IntKey& key);
+    static void HideShown(Preferences& preferences);
     static std::string NewKey();
 
 private:
@@ -49,6 +55,8 @@ private:
     void PostChain(int chain, int index);
     void Started();
     void Finished();
+    // A delivered amount leaves the hidden part first, so later gains show.
+    void Delivered(const IntKey& key, int amount);
 
     Preferences& preferences;
     WebService& service;

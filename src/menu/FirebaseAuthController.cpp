@@ -210,6 +210,10 @@ void FirebaseAuthController::Tick(std::chrono::steady_clock::time_point now) {
             if (item.contains("id") && item["id"].is_number_integer()) invitation.id = item["id"].get<long long>();
             invitation.text = CleanName(Text(item, "text"));
             invitation.room = CleanName(Text(item, "room"));
+            if (item.contains("game_type") && item["game_type"].is_number_integer()) {
+                const long long type = item["game_type"].get<long long>();
+                if (type >= 0 && type <= 6) invitation.gameType = static_cast<int>(type);
+            }
             if (onInvitation) onInvitation(invitation);
         }
     }));

@@ -28,6 +28,7 @@ struct Invitation {
     long long id = 0;
     std::string text;
     std::string room;
+    int gameType = 0;  // the room's: 5 Coiffeur, 6 Differenzler, else Schieber
 };
 
 class FirebaseAuthController {

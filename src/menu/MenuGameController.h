@@ -71,6 +71,12 @@ public:
     bool OnBack();
     // A notice in the menu's message box (problems found at start).
     void ShowMessage(const std::string& title, const std::string& text);
+    // The device kinds whose builds the remote properties can find too old for online play.
+    enum class Device { Desktop, Android, Ios };
+    // What this build runs on; a desktop build is never too old.
+    Device device = Device::Desktop;
+    // Whether the game server can be reached; by default the properties' server from this device.
+    std::function<bool()> networkReachable;
     // A dialog of the menu is open.
     bool AnyOpen() const;
     // Asks whether to take up the game left at the last start; "new game" forgets it and then
@@ -92,8 +98,9 @@ public:
     AccomplishmentsOutbox* Outbox() const { return outbox.get(); }
     AccomplishmentsDialog* Accomplishments() const { return accomplishments.get(); }
     ConfirmDialog& InvitationQuestion() const { return *invitationQuestion; }
-    // Joins a room of the online lobby; without it an invitation only informs.
-    std::function<void(const std::string& room)> joinRoom;
+    // Opens the room's variant online and joins the room by its name (its game_type as in an
+    // invitation); without it an invitation only informs.
+    std::function<void(const std::string& room, int gameType)> joinRoom;
 
     // Asked to show another scene: a table scene's name, or "MenuScene" to reload the menu.
     std::function<void(const std::string& sceneName, float transitionSeconds)> changeScene;

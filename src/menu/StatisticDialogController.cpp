@@ -3,6 +3,7 @@
 
 #include "dialogs/DialogContext.h"
 #include "dialogs/QuestionDialogController.h"
+#include "menu/AccomplishmentsOutbox.h"
 #include "menu/ConfirmDialog.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
@@ -112,28 +113,30 @@ void StatisticDialogController::ShowData() {
     for (std::size_t c = 0; c < headers.size(); ++c) headers[c]->SetText(texts.Get(headerKeys[c]));
     for (int v = 0; v < VARIANTS; ++v) {
         const VariantKeys& keys = Variants()[v];
-        const int won = preferences.Get(*keys.won), lost = preferences.Get(*keys.lost);
+        const int won = AccomplishmentsOutbox::Shown(preferences, *keys.won);
+        const int lost = AccomplishmentsOutbox::Shown(preferences, *keys.lost);
         rows[v][0]->SetText(texts.Get(keys.name));
         rows[v][1]->SetText(Sum(won, lost));
         rows[v][2]->SetText(std::to_string(won));
         rows[v][3]->SetText(std::to_string(lost));
-        rows[v][4]->SetText(std::to_string(preferences.Get(*keys.rounds)));
-        rows[v][5]->SetText(std::to_string(preferences.Get(*keys.networkRounds)));
+        rows[v][4]->SetText(std::to_string(AccomplishmentsOutbox::Shown(preferences, *keys.rounds)));
+        rows[v][5]->SetText(std::to_string(AccomplishmentsOutbox::Shown(preferences, *keys.networkRounds)));
     }
     bestHeader->SetText(texts.Get("StatisticBestScores"));
     best[0].first->SetText(texts.Get("coiffeurHighScore"));
-    best[0].second->SetText(ScoreText(preferences.Get(Keys::COIFFEUR_HIGH_SCORE)));
+    best[0].second->SetText(ScoreText(AccomplishmentsOutbox::Shown(preferences, Keys::COIFFEUR_HIGH_SCORE)));
     for (std::size_t i = 0; i < Keys::DIFFERENZLER_HIGH_SCORES.size(); ++i) {
         best[i + 1].first->SetText(DialogContext::Fill(texts.Get("differenzlerHighScore"),
                                                        std::to_string(Keys::DIFFERENZLER_HIGH_SCORE_ROUNDS[i])));
-        best[i + 1].second->SetText(ScoreText(preferences.Get(Keys::DIFFERENZLER_HIGH_SCORES[i])));
+        best[i + 1].second->SetText(ScoreText(AccomplishmentsOutbox::Shown(preferences, Keys::DIFFERENZLER_HIGH_SCORES[i])));
     }
     resetButton->SetText(texts.Get("resetStatistics"));
     closeButton->SetText(texts.Get("closeButton"));
 }
 
 void StatisticDialogController::Reset() {
-    for (std::string_view key : CounterKeys()) preferences.DeleteKey(key);
+    // The same values wait for the web service: the reset hides them here and delivers them still.
+    AccomplishmentsOutbox::HideShown(preferences);
     std::string error;
     if (!preferences.Save(&error)) Debug::LogError("Statistics: the reset was not saved: " + error);
     ShowData();

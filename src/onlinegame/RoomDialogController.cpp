@@ -151,6 +151,11 @@ void RoomDialogController::Refresh() {
     if (popup->IsShown()) FitLabels();
 }
 
+void RoomDialogController::ChooseRoom(const std::string& roomName) {
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].name == roomName) return Choose(static_cast<int>(i));
+}
+
 void RoomDialogController::Choose(int index) {
     if (index < 0 || index >= static_cast<int>(listed.size())) return;
     chosen = index;

@@ -30,6 +30,8 @@ public:
     // The rooms worth listing: with users and a "game_type" (full and running ones too).
     void GetRooms(const std::vector<OnlineRoom>& rooms);
     void SetStatus(const std::string& text);
+    // Marks the listed room of that name as chosen (its password asked when it has one).
+    void ChooseRoom(const std::string& roomName);
 
     int ListedRooms() const { return static_cast<int>(listed.size()); }
     UiButton& Row(int index) const { return *rows.at(index); }

@@ -143,6 +143,8 @@ inline constexpr TextKey WEB_SERVICE_URL{"WebServiceUrl", "http://127.0.0.1:8080
 // Posts of the outbox sent but not yet answered, with their idempotency keys (JSON), so a
 // repeat after a lost answer counts nothing twice.
 inline constexpr TextKey OUTBOX_PENDING{"OutboxPending", "", TOKEN_LENGTH};
+// What the local statistics showed at their last reset, by key: hidden there, still delivered.
+inline constexpr TextKey STATISTICS_HIDDEN{"StatisticsHidden", "", TOKEN_LENGTH};
 // The game window's size in points when it was last closed.
 // Small enough for an upright window (450 x 800) and a phone-sized screen.
 inline constexpr IntKey WINDOW_WIDTH{"WindowWidth", 1280, 320, 16384};

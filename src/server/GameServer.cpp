@@ -143,6 +143,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
 
     bool Start(std::string& error);
     void Accept();
+    void Admit(tcp::socket socket);
     void Stop();
 
     // ---- Zone (under zoneMutex)
@@ -183,14 +184,18 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
 // for a resume.
 struct Session : std::enable_shared_from_this<Session> {
     Session(GameServer::Impl& server) : server(server), strand(asio::make_strand(server.io)),
-                                        loginTimer(strand), silenceTimer(strand), graceTimer(strand) {}
+                                        loginTimer(strand), silenceTimer(strand), graceTimer(strand), throttleTimer(strand) {}
 
     GameServer::Impl& server;
     asio::strand<boost::asio::io_context::executor_type> strand;
     std::shared_ptr<Link> link;
     wire::FrameReader reader{wire::Limits{}};
-    asio::steady_timer loginTimer, silenceTimer, graceTimer;
+    asio::steady_timer loginTimer, silenceTimer, graceTimer, throttleTimer;
     Clock::time_point lastFrame = Clock::now();
+    // Decoded requests not yet carried out; over the rate the link is not read until they are.
+    std::deque<Value> inbox;
+    bool badFrame = false;
+    bool throttled = false;
 
     // Zone state (written under zoneMutex, read on the strand after login).
     bool loggedIn = false;
@@ -222,6 +227,7 @@ struct Session : std::enable_shared_from_this<Session> {
     void Attach(std::shared_ptr<Link> l, std::vector<Value> early);
     void StartRead();
     void OnBytes(std::size_t n);
+    void Deliver();
     void Handle(Value message);
     void Send(Value message);          // from any thread
     void SendOnStrand(Value message);  // on the strand
@@ -341,6 +347,8 @@ bool GameServer::Impl::Start(std::string& error) {
     if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    // Accepts past the first of a wake-up must not wait for a connect that is not there.
+    if (!ec) acceptor.non_blocking(true, ec);
     if (ec) {
         error = "cannot listen on " + bind + " port " + std::to_string(config.port) + ": " + ec.message();
         return false;
@@ -365,13 +373,28 @@ void GameServer::Impl::Accept() {
             }
             return;
         }
-        boost::system::error_code ignored;
+        self->Admit(std::move(socket));
+        // Empty the listen queue while it is at hand: one accept per wake-up lets a burst of
+        // connects overflow the kernel's queue, and those clients are reset later.
+        for (int k = 0; k < 256 && !self->stopping; ++k) {
+            tcp::socket next(self->io);
+            boost::system::error_code more;
+            self->acceptor.accept(next, more);
+            if (more) break;
+            self->Admit(std::move(next));
+        }
+        self->Accept();
+    });
+}
+
+void GameServer::Impl::Admit(tcp::socket socket) {
+    auto self = shared_from_this();
+    boost::system::error_code ignored;
         const std::string address = socket.remote_endpoint(ignored).address().to_string();
         if (self->openConnections.load() >= self->config.maxConnections) {
             self->Refused("connection from " + address + " refused: " + std::to_string(self->config.maxConnections) +
                           " connections are open");
             socket.close(ignored);
-            self->Accept();
             return;
         }
         socket.set_option(tcp::no_delay(true), ignored);
@@ -407,8 +430,6 @@ void GameServer::Impl::Accept() {
                 session->Attach(link, {});
             }
         });
-        self->Accept();
-    });
 }
 
 void GameServer::Impl::Stop() {
@@ -521,9 +542,13 @@ void Session::Attach(std::shared_ptr<Link> l, std::vector<Value> early) {
     lastFrame = Clock::now();
     tokens = server.config.requestsPerSecond * 2.0;
     tokensAt = Clock::now();
+    throttleTimer.cancel();
+    throttled = false;
+    badFrame = false;
+    inbox.clear();  // requests from a replaced link: the client sends them again after the resume
     CheckSilence();
-    for (Value& v : early) Handle(std::move(v));
-    StartRead();
+    for (Value& v : early) inbox.push_back(std::move(v));
+    Deliver();
     Flush();
 }
 
@@ -546,20 +571,48 @@ void Session::OnBytes(std::size_t n) {
     std::vector<Value> values;
     const bool ok = reader.Feed(std::span<const std::uint8_t>(l->buffer.data(), n), values);
     lastFrame = Clock::now();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        ++server.stats.framesIn;
-        const auto op = values[i].Int("op");
+    server.stats.framesIn += values.size();
+    for (Value& v : values) inbox.push_back(std::move(v));
+    badFrame = !ok;
+    Deliver();
+}
+
+void Session::Deliver() {
+    auto l = link;
+    if (!l || gone) return;
+    while (!inbox.empty()) {
+        const auto op = inbox.front().Int("op");
         if (op && *op == static_cast<int>(Op::Resume) && !loggedIn) {
             // The link moves to the session it resumes. A client sends nothing more before
             // Resumed, so nothing after the resume in this read is kept.
             l->reading = false;
-            OnResume(values[i]);
+            Value m = std::move(inbox.front());
+            inbox.clear();
+            OnResume(m);
             return;
         }
-        Handle(std::move(values[i]));
-        if (link != l || l->closed) return;
+        // Every request but the acknowledgement counts towards the rate. Over it the request
+        // waits and the link is not read: nothing is dropped or reordered, the sender slows.
+        if (op && *op != static_cast<int>(Op::Ack) && !TakeToken()) {
+            if (!throttled && server.config.log)
+                server.Log((loggedIn ? name : std::string("a connection")) + " sends too fast; its requests wait");
+            throttled = true;
+            const auto wait = std::chrono::duration<double>((1.0 - tokens) / server.config.requestsPerSecond);
+            throttleTimer.expires_after(std::chrono::duration_cast<Clock::duration>(wait) + std::chrono::microseconds(1));
+            throttleTimer.async_wait([self = shared_from_this(), l](boost::system::error_code e) {
+                if (e || self->gone || self->link != l || l->closed) return;
+                self->Deliver();
+            });
+            return;
+        }
+        Value m = std::move(inbox.front());
+        inbox.pop_front();
+        lastFrame = Clock::now();  // a waiting request is not silence
+        Handle(std::move(m));
+        if (link != l || l->closed || gone) return;
     }
-    if (!ok) {
+    throttled = false;
+    if (badFrame) {
         server.Refused("bad frame from " + l->address + ": " + reader.Error());
         Value w = Message(Op::Warning);
         w.Set("text", "Bad frame: " + reader.Error());
@@ -684,6 +737,8 @@ void Session::End(const std::string& why) {
     loginTimer.cancel();
     silenceTimer.cancel();
     graceTimer.cancel();
+    throttleTimer.cancel();
+    inbox.clear();
     auto self = shared_from_this();
     std::shared_ptr<Room> r;
     {
@@ -732,18 +787,6 @@ void Session::Handle(Value m) {
         Value w = Message(Op::Warning);
         w.Set("text", "A frame without an operation");
         SendOnStrand(std::move(w));
-        return;
-    }
-    // Every request but the acknowledgement counts towards the rate.
-    if (*op != static_cast<int>(Op::Ack) && !TakeToken()) {
-        server.Refused((loggedIn ? name : std::string("a connection")) + " sends too fast; request " +
-                       std::to_string(*op) + " dropped");
-        if (tokens > -1) {
-            Value w = Message(Op::Warning);
-            w.Set("text", "Too many requests");
-            SendOnStrand(std::move(w));
-            tokens -= 1;  // said once per burst
-        }
         return;
     }
     if (auto q = m.Int("q")) {
@@ -1083,7 +1126,7 @@ void Session::OnCreateRoom(const Value& m) {
         server.PushRoomChange(*r, Op::RoomAdded);
     }
     if (server.config.log) server.Log(name + " created room \"" + roomName + "\"");
-    if (pid && server.config.roomCreated) server.config.roomCreated(pid, roomName);
+    if (pid && server.config.roomCreated) server.config.roomCreated(pid, roomName, settings.gameType);
     asio::post(r->strand, [r, self] { r->Join(self, r->password, true); });
 }
 

@@ -42,9 +42,9 @@ struct ServerConfig {
     std::shared_ptr<TokenVerifier> tokens;  // none: guests only
     std::shared_ptr<ResultSink> results;    // none: results.jsonl in the data folder
     RoomGameFactory games;                  // none: rooms cannot start a game
-    // The web service's part (none without one): a signed-in player's new room, and his trust
-    // level for a variant (0, 5, 6), handed to `done` from any thread.
-    std::function<void(std::int64_t pid, const std::string& room)> roomCreated;
+    // The web service's part (none without one): a signed-in player's new room with its
+    // game_type (0–6), and his trust level for a variant (0, 5, 6), handed to `done` from any thread.
+    std::function<void(std::int64_t pid, const std::string& room, int gameType)> roomCreated;
     std::function<void(std::int64_t pid, int variant, std::function<void(int)> done)> trustOf;
     std::function<void(const std::string&)> logLine;  // none: stderr
     // Room and login names beyond this process and the rooms other nodes list; none: this

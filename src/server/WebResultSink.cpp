@@ -182,11 +182,13 @@ std::string FormEncode(const std::string& text) {
 }
 }  // namespace
 
-void WebLink::ReportRoom(std::int64_t pid, const std::string& room) {
+void WebLink::ReportRoom(std::int64_t pid, const std::string& room, int gameType) {
     std::lock_guard lock(mutex);
     if (jobs.size() >= options.queueLimit) return;  // an invitation is a courtesy, not a record
-    jobs.push_back([this, pid, room] {
-        const HttpAnswer a = Send("POST", "/api/server/rooms", "pid=" + std::to_string(pid) + "&room=" + FormEncode(room),
+    jobs.push_back([this, pid, room, gameType] {
+        const HttpAnswer a = Send("POST", "/api/server/rooms",
+                                  "pid=" + std::to_string(pid) + "&room=" + FormEncode(room) +
+                                      "&game_type=" + std::to_string(gameType),
                                   "application/x-www-form-urlencoded");
         NoteAnswer(a, "room");
         if (a.status != 200 && a.status != 0 && a.status != 401 && a.status < 500)

@@ -69,7 +69,8 @@ public:
     // Said once per process: the key is never part of it.
     void NoteAnswer(const HttpAnswer& answer, const std::string& what);
 
-    void ReportRoom(std::int64_t pid, const std::string& room);
+    // The room's game_type lets an invited player open the right table for it.
+    void ReportRoom(std::int64_t pid, const std::string& room, int gameType = 0);
     // `done` gets the player's trust level for the variant (0, 5, 6); 100 when the service cannot say.
     void LookUpTrust(std::int64_t pid, int variant, std::function<void(int)> done);
 

@@ -322,8 +322,8 @@ Response Service::Invite(const Request& request) {
     if (!room) return Refuse(409, "no room of yours to invite to");
     const auto account = storage.GetAccount(*caller);
     if (!account) return Refuse(401, "sign in first");
-    const std::string text = account->name + " invites you to the room " + *room;
-    if (!storage.CreateInvitation(*caller, *room, text, options.invitationsPerHour, now))
+    const std::string text = account->name + " invites you to the room " + room->name;
+    if (!storage.CreateInvitation(*caller, room->name, text, options.invitationsPerHour, now, room->gameType))
         return Refuse(429, "this room was announced already or too many invitations this hour");
     return Text(200, "OK");
 }
@@ -467,7 +467,8 @@ Response Service::Invitations(const Request& request) {
     if (!caller) return Refuse(401, "sign in first");
     Json list = Json::array();
     for (const Invitation& i : storage.TakeInvitations(*regid, *caller, Now() - options.invitationSeconds))
-        list.push_back(Json{{"id", i.id}, {"text", i.text}, {"room", i.room}, {"created", i.created}});
+        list.push_back(
+            Json{{"id", i.id}, {"text", i.text}, {"room", i.room}, {"game_type", i.gameType}, {"created", i.created}});
     return JsonAnswer(200, list);
 }
 
@@ -659,9 +660,11 @@ Response Service::RoomPost(const Request& request) {
     FormReader f(request);
     const auto pid = f.Int("pid", 1, MAX_PID);
     const auto room = f.Str("room", 64);
+    // Older game servers send no game_type: their rooms are Schieber rooms.
+    const auto gameType = f.form.Get("game_type") ? f.Int("game_type", 0, 6) : std::optional<long long>{0};
     if (f.problem) return *f.problem;
     if (room->empty()) return Refuse(400, "field \"room\" is empty");
-    storage.RecordRoom(*pid, *room, Now());
+    storage.RecordRoom(*pid, *room, Now(), static_cast<int>(*gameType));
     return Text(200, "OK");
 }
 

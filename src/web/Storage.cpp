@@ -60,6 +60,9 @@ const char* const MIGRATIONS[] = {
          pid BIGINT NOT NULL, board INTEGER NOT NULL, score BIGINT NOT NULL, updated BIGINT NOT NULL,
          PRIMARY KEY (pid, board));
        CREATE INDEX scores_board ON scores(board, score);)",
+    // 4: the game_type of a room, so that its invitation opens the right table.
+    R"(ALTER TABLE rooms ADD COLUMN game_type INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE invitations ADD COLUMN game_type INTEGER NOT NULL DEFAULT 0;)",
 };
 
 std::string ForEngine(std::string sql, Engine engine) {
@@ -469,33 +472,35 @@ void Storage::RegisterDevice(const std::string& regid, std::int64_t accountId, b
     });
 }
 
-void Storage::RecordRoom(std::int64_t pid, const std::string& room, std::int64_t now) {
+void Storage::RecordRoom(std::int64_t pid, const std::string& room, std::int64_t now, int gameType) {
     InTransaction(true, [&](Connection& c) {
-        c.Query("INSERT INTO rooms (pid, room, created) VALUES ($1, $2, $3) "
-                "ON CONFLICT (pid, room) DO UPDATE SET created = excluded.created",
-                {pid, room, now});
+        c.Query("INSERT INTO rooms (pid, room, created, game_type) VALUES ($1, $2, $3, $4) "
+                "ON CONFLICT (pid, room) DO UPDATE SET created = excluded.created, game_type = excluded.game_type",
+                {pid, room, now, std::int64_t{gameType}});
     });
 }
 
-std::optional<std::string> Storage::LatestRoom(std::int64_t pid, std::int64_t since) {
-    return InTransaction(false, [&](Connection& c) -> std::optional<std::string> {
+std::optional<OwnRoom> Storage::LatestRoom(std::int64_t pid, std::int64_t since) {
+    return InTransaction(false, [&](Connection& c) -> std::optional<OwnRoom> {
         const Rows rows = c.Query(
-            "SELECT room FROM rooms WHERE pid = $1 AND created >= $2 ORDER BY created DESC LIMIT 1", {pid, since});
+            "SELECT room, game_type FROM rooms WHERE pid = $1 AND created >= $2 ORDER BY created DESC LIMIT 1",
+            {pid, since});
         if (rows.empty()) return std::nullopt;
-        return rows[0].Text(0);
+        return OwnRoom{rows[0].Text(0), static_cast<int>(rows[0].Int(1))};
     });
 }
 
 std::optional<std::int64_t> Storage::CreateInvitation(std::int64_t senderPid, const std::string& room,
-                                                      const std::string& text, int perHour, std::int64_t now) {
+                                                      const std::string& text, int perHour, std::int64_t now,
+                                                      int gameType) {
     return InTransaction(true, [&](Connection& c) -> std::optional<std::int64_t> {
         const Rows recent =
             c.Query("SELECT COUNT(*) FROM invitations WHERE sender = $1 AND created > $2", {senderPid, now - 3600});
         if (recent.at(0).Int(0) >= perHour) return std::nullopt;
         const Rows rows = c.Query(
-            "INSERT INTO invitations (sender, room, text, created) VALUES ($1, $2, $3, $4) "
+            "INSERT INTO invitations (sender, room, text, created, game_type) VALUES ($1, $2, $3, $4, $5) "
             "ON CONFLICT DO NOTHING RETURNING id",
-            {senderPid, room, text, now});
+            {senderPid, room, text, now, std::int64_t{gameType}});
         if (rows.empty()) return std::nullopt;
         return rows[0].Int(0);
     });
@@ -509,7 +514,7 @@ std::vector<Invitation> Storage::TakeInvitations(const std::string& regid, std::
         if (device.empty() || device[0].Int(1) == 0) return taken;
         const std::int64_t from = std::max(since, device[0].Int(0));
         const Rows waiting = c.Query(
-            "SELECT i.id, i.text, i.room, i.created FROM invitations i WHERE i.created >= $1 AND i.sender <> $2 "
+            "SELECT i.id, i.text, i.room, i.created, i.game_type FROM invitations i WHERE i.created >= $1 AND i.sender <> $2 "
             "AND NOT EXISTS (SELECT 1 FROM deliveries d WHERE d.invitation_id = i.id AND d.regid = $3) "
             "ORDER BY i.id LIMIT 20",
             {from, accountId, regid});
@@ -519,7 +524,7 @@ std::vector<Invitation> Storage::TakeInvitations(const std::string& regid, std::
                 "INSERT INTO deliveries (invitation_id, regid, delivered) VALUES ($1, $2, $3) "
                 "ON CONFLICT DO NOTHING RETURNING invitation_id",
                 {r.Int(0), regid, r.Int(3)});
-            if (!inserted.empty()) taken.push_back({r.Int(0), r.Text(1), r.Text(2), r.Int(3)});
+            if (!inserted.empty()) taken.push_back({r.Int(0), r.Text(1), r.Text(2), r.Int(3), static_cast<int>(r.Int(4))});
         }
         return taken;
     });

@@ -63,6 +63,12 @@ struct Invitation {
     std::string text;
     std::string room;
     std::int64_t created = 0;
+    int gameType = 0;  // the room's game_type
+};
+
+struct OwnRoom {
+    std::string name;
+    int gameType = 0;
 };
 
 struct AchievementState {
@@ -88,7 +94,7 @@ YearMonth YearMonthOf(std::int64_t unixSeconds);
 
 class Storage {
 public:
-    static constexpr int LATEST_VERSION = 3;
+    static constexpr int LATEST_VERSION = 4;
 
     Storage(const DatabaseAddress& address, std::size_t connections);
     ~Storage();
@@ -121,11 +127,12 @@ public:
     void RegisterDevice(const std::string& regid, std::int64_t accountId, bool sendInvitation,
                         const std::string& package, const std::string& osRelease, const std::string& verCode,
                         std::int64_t now);
-    void RecordRoom(std::int64_t pid, const std::string& room, std::int64_t now);
-    std::optional<std::string> LatestRoom(std::int64_t pid, std::int64_t since);
+    void RecordRoom(std::int64_t pid, const std::string& room, std::int64_t now, int gameType = 0);
+    std::optional<OwnRoom> LatestRoom(std::int64_t pid, std::int64_t since);
     // Nothing when this room was already announced or the sender is over `perHour`.
     std::optional<std::int64_t> CreateInvitation(std::int64_t senderPid, const std::string& room,
-                                                 const std::string& text, int perHour, std::int64_t now);
+                                                 const std::string& text, int perHour, std::int64_t now,
+                                                 int gameType = 0);
     // The invitations this device has not had yet (created after it registered, not its own
     // account's, no older than `since`); each is handed out once per device.
     std::vector<Invitation> TakeInvitations(const std::string& regid, std::int64_t accountId, std::int64_t since);

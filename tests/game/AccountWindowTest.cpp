@@ -243,7 +243,7 @@ TEST_P(AccountWindowTest, APersonRegistersSeesHisStatisticsGetsAnInvitationAndSi
                                              [&](const WebResult& r) { invited = r.ok; });
                     });
     std::vector<std::string> joined;
-    controller.joinRoom = [&](const std::string& room) { joined.push_back(room); };
+    controller.joinRoom = [&](const std::string& room, int) { joined.push_back(room); };
     ASSERT_TRUE(FramesUntil([&] { return invited; }));
     ConfirmDialog& question = controller.InvitationQuestion();
     ASSERT_TRUE(FramesUntil([&] { return question.IsShowing(); }));

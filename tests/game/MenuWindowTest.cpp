@@ -579,8 +579,11 @@ TEST_F(MenuTest, TheStatisticsShowTheCountersAndTheResetAsksFirst) {
     menu.Settle();
     menu.Click(question.YesButton());
     menu.Settle();
-    for (std::string_view key : StatisticDialogController::CounterKeys()) EXPECT_FALSE(preferences.HasKey(key)) << key;
-    EXPECT_EQ(statistics.Row(0)[1]->Text(), "0");
+    // The counters are still to be delivered to the web service: only the dialog forgets them.
+    EXPECT_EQ(preferences.Get(Keys::WON_SCHIEBER_GAMES), 5);
+    EXPECT_EQ(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), 2450);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 1; column < 6; ++column) EXPECT_EQ(statistics.Row(row)[column]->Text(), "0") << row << column;
     EXPECT_EQ(statistics.BestScores()[0].second->Text(), "\xE2\x80\x93");
     EXPECT_TRUE(statistics.IsShowing());
 }

@@ -317,6 +317,53 @@ TEST_F(AccountServiceTest, TheOutboxPostsOneVariantPerStartAndClearsOnlyWhatWasT
     EXPECT_EQ(offline(0).json[0]["won"], 3);  // not counted twice
 }
 
+// The local statistics show the outbox's own values: their reset hides what they show, and
+// what was not delivered yet still reaches the service; what comes after shows again.
+TEST_F(AccountServiceTest, AResetOfTheLocalStatisticsKeepsWhatIsStillToBeDelivered) {
+    ASSERT_TRUE(Register("Anna").first);
+    const std::string pid = preferences.Get(Keys::LOGIN_USER_ID);
+    SetResults(preferences, 3, 1, 0, 0);
+    preferences.Set(Keys::SCHIEBER_ACHIEVEMENT, 12);
+    preferences.Set(Keys::COIFFEUR_HIGH_SCORE, 2450);
+    const auto shown = [&](const IntKey& key) { return AccomplishmentsOutbox::Shown(preferences, key); };
+    EXPECT_EQ(shown(Keys::WON_SCHIEBER_GAMES), 3);
+
+    AccomplishmentsOutbox::HideShown(preferences);
+    for (const IntKey* key : {&Keys::WON_SCHIEBER_GAMES, &Keys::LOST_SCHIEBER_GAMES, &Keys::SCHIEBER_ACHIEVEMENT})
+        EXPECT_EQ(shown(*key), 0) << key->name;
+    EXPECT_EQ(shown(Keys::COIFFEUR_HIGH_SCORE), -1);
+    EXPECT_EQ(preferences.Get(Keys::WON_SCHIEBER_GAMES), 3);  // still to be delivered
+    EXPECT_EQ(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), 2450);
+    // Games after the reset show, before and after the delivery.
+    preferences.Set(Keys::WON_SCHIEBER_GAMES, 5);
+    EXPECT_EQ(shown(Keys::WON_SCHIEBER_GAMES), 2);
+
+    AccomplishmentsOutbox outbox(preferences, *service);
+    outbox.Init();
+    Drain(worker);
+    const WebResult row = Call("/android/getuserinfo.php",
+                               {{"pid", pid}, {"year", "0"}, {"month", "0"}, {"gameType", "0"}, {"mpType", "0"}});
+    ASSERT_TRUE(row.ok && row.json.is_array() && row.json.size() == 1) << row.body;
+    EXPECT_EQ(row.json[0]["won"], 5);
+    EXPECT_EQ(row.json[0]["lost"], 1);
+    const WebResult chains = CallGet("/api/achievements");
+    ASSERT_TRUE(chains.ok && chains.json.is_array()) << chains.body;
+    int schieberSteps = -1;
+    for (const auto& a : chains.json)
+        if (a["chain"] == 0 && a["index"] == 1) schieberSteps = a["steps"].get<int>();
+    EXPECT_EQ(schieberSteps, 12);
+    EXPECT_EQ(preferences.Get(Keys::WON_SCHIEBER_GAMES), 0);
+    EXPECT_EQ(preferences.Get(Keys::COIFFEUR_HIGH_SCORE), -1);
+    EXPECT_EQ(preferences.Get(Keys::STATISTICS_HIDDEN), "");  // all of it delivered
+
+    preferences.Set(Keys::WON_SCHIEBER_GAMES, 1);
+    preferences.Set(Keys::SCHIEBER_ACHIEVEMENT, 4);
+    preferences.Set(Keys::COIFFEUR_HIGH_SCORE, 1800);
+    EXPECT_EQ(shown(Keys::WON_SCHIEBER_GAMES), 1);
+    EXPECT_EQ(shown(Keys::SCHIEBER_ACHIEVEMENT), 4);
+    EXPECT_EQ(shown(Keys::COIFFEUR_HIGH_SCORE), 1800);
+}
+
 TEST_F(AccountServiceTest, WhileTheServiceIsDownTheOutboxKeepsEveryValueAndItsKey) {
     ASSERT_TRUE(Register("Anna").first);
     const std::string pid = preferences.Get(Keys::LOGIN_USER_ID);

@@ -15,11 +15,11 @@ protected:
                       .status,
                   200);
     }
+    web::Response RoomPost(const FormFields& form) {
+        return PostRaw("/api/server/rooms", EncodeForm(form), "Bearer " + *options.serviceKey);
+    }
     void Room(const Player& p, const std::string& room) {
-        ASSERT_EQ(PostRaw("/api/server/rooms", EncodeForm({{"pid", std::to_string(p.pid)}, {"room", room}}),
-                          "Bearer " + *options.serviceKey)
-                      .status,
-                  200);
+        ASSERT_EQ(RoomPost({{"pid", std::to_string(p.pid)}, {"room", room}}).status, 200);
     }
     web::Response Invite(const Player& p, const std::string& message = "come and play") {
         return Post("/android/gcmServerPlus.php", {{"action", "invite"}, {"message", message}, {"regid", "sender-device"}}, p.token);
@@ -51,6 +51,34 @@ TEST_P(Invitations, EachAgreeingDeviceGetsTheServicesTextOnce) {
     EXPECT_TRUE(Poll(host, "sender-device").empty());  // not to the sender himself
     // Another account cannot take a device's invitations.
     EXPECT_TRUE(Poll(cla, "beat-phone").empty());
+}
+
+// The invited device opens the table of the room's own variant: the latest room's game_type
+// travels with its invitation (a game server that sends none made a Schieber room).
+TEST_P(Invitations, AnInvitationCarriesItsRoomsGameType) {
+    const Player beat = Register("Beat");
+    Device(beat, "beat-phone", "1");
+    struct Case {
+        const char* room;
+        const char* gameType;  // nullptr: not sent
+        int expected;
+    };
+    for (const Case& c : {Case{"Coiffeur room", "5", 5}, Case{"Differenzler room", "6", 6},
+                          Case{"Obenabe room", "3", 3}, Case{"Older server's room", nullptr, 0}}) {
+        const Player host = Register(std::string("Host") + std::to_string(c.expected) + (c.gameType ? "x" : "y"));
+        FormFields form{{"pid", std::to_string(host.pid)}, {"room", c.room}};
+        if (c.gameType) form.push_back({"game_type", c.gameType});
+        ASSERT_EQ(RoomPost(form).status, 200) << c.room;
+        ASSERT_EQ(Invite(host).status, 200) << c.room;
+        const auto got = Poll(beat, "beat-phone");
+        ASSERT_EQ(got.size(), 1u) << c.room;
+        EXPECT_EQ(got[0]["room"], c.room);
+        EXPECT_EQ(got[0]["game_type"], c.expected) << c.room;
+    }
+    const Player host = Register("Dora");
+    for (const char* bad : {"7", "-1", "five", ""})
+        EXPECT_EQ(RoomPost({{"pid", std::to_string(host.pid)}, {"room", "R"}, {"game_type", bad}}).status, 400) << bad;
+    EXPECT_EQ(Invite(host).status, 409);  // no room was recorded
 }
 
 TEST_P(Invitations, OneInvitationPerRoomAndOnlyForOwnRooms) {

@@ -203,7 +203,9 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
                 lobby->GetRooms(sfs->Rooms());
                 if (!roomGiven && sfs->CurrentPhase() == SFSController::Phase::Lobby && !lobby->IsShowing()) lobby->Show();
             };
-            sfs->onRefusal = [this](const std::string& text) {
+            sfs->onRefusal = [this, room = options.online->roomName](const std::string& text) {
+                // A room named at the start (an invitation's) stays chosen, for its password.
+                if (!room.empty()) lobby->ChooseRoom(room);
                 lobby->SetStatus(text);
                 if (!lobby->IsShowing()) lobby->Show();
             };

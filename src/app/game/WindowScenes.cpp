@@ -1,6 +1,8 @@
 // The window's one scene at a time: the menu or a table, and the fade between them.
 #include "app/game/WindowScenes.h"
 
+#include "app/game/GameOptions.h"
+
 #include <algorithm>
 #include <utility>
 #include <iostream>
@@ -83,6 +85,7 @@ void WindowScenes::Build(const std::string& name) {
         menu = std::make_unique<MenuScene>(loop, preferences, texts, adController);
         menu->Controller().changeScene = [this](const std::string& next, float seconds) { ChangeScene(next, seconds); };
         menu->Controller().resumeGame = [this](const SavedGame& game) { ResumeGame(game); };
+        menu->Controller().joinRoom = [this](const std::string& room, int gameType) { JoinInvitedRoom(room, gameType); };
         if (web) menu->Controller().AttachAccount(*web, webDataDir);
         menu->SetPixelSize(pixelWidth, pixelHeight);
     }
@@ -120,6 +123,18 @@ void WindowScenes::ResumeGame(const SavedGame& game) {
     if (pending) return;
     resumeNext = game;
     ChangeScene(game.sceneName, MenuGameController::TRANSITION_SECONDS);
+}
+
+void WindowScenes::JoinInvitedRoom(const std::string& room, int gameType) {
+    if (pending || room.empty()) return;
+    // The menu's game server, whatever the stored game mode; a protected room's password is
+    // asked by the lobby when the server refuses the join without one.
+    OnlineOptions online = tableOptions.menuOnline;
+    online.roomName = room;
+    online.create = false;
+    online.password.clear();
+    tableOptions.online = online;
+    ChangeScene(GameOptions::SceneOfGameType(gameType), MenuGameController::TRANSITION_SECONDS);
 }
 
 void WindowScenes::CreateFade(float alpha) {

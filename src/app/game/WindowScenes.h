@@ -66,6 +66,8 @@ public:
     void OfferResume(const SavedGame& game, const std::optional<std::string>& thenScene = std::nullopt);
     // Opens the table of a kept game on its score.
     void ResumeGame(const SavedGame& game);
+    // An invitation's room: its variant's table online, joining the room by its exact name.
+    void JoinInvitedRoom(const std::string& room, int gameType);
 
     // Told whenever typed text should start (true) or stop, for every scene's widgets.
     std::function<void(bool)> onTextInput;

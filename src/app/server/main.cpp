@@ -193,7 +193,9 @@ int main(int argc, char** argv) {
         link = std::make_shared<WebLink>(web);
         auto file = std::make_shared<JsonLinesResultSink>(config.dataDir + "/results.jsonl");
         config.results = std::make_shared<WebResultSink>(file, link, config.dataDir + "/results.posted");
-        config.roomCreated = [link](std::int64_t pid, const std::string& room) { link->ReportRoom(pid, room); };
+        config.roomCreated = [link](std::int64_t pid, const std::string& room, int gameType) {
+            link->ReportRoom(pid, room, gameType);
+        };
         config.trustOf = [link](std::int64_t pid, int variant, std::function<void(int)> done) {
             link->LookUpTrust(pid, variant, std::move(done));
         };
