@@ -5,12 +5,15 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev librsvg2-dev
-  nlohmann-json3-dev libasio-dev libsqlite3-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core kdegames-card-data-kf5
   xvfb xauth
-  # The web service: HTTP on Boost.Beast, TLS, Argon2id and HMAC, PostgreSQL (its tests start a server).
+  # Boost.Asio for every network layer; the web service: HTTP on Boost.Beast, TLS, Argon2id and HMAC,
+  # PostgreSQL (its tests start a server).
   libboost1.81-dev libssl-dev libsodium-dev libpq-dev postgresql curl openssl
+  # Many game-server nodes as one: the NATS C client; the tests start their own nats-server.
+  libnats-dev nats-server
   # Only the fuzz targets (scripts/fuzz.sh) use these; the build itself needs no clang.
   clang libclang-rt-14-dev
 )

@@ -38,9 +38,10 @@ MessageFields::MessageFields(std::string_view messageName, std::string_view payl
     // One pass: the fields go inline until there are more than fit, then all of them move.
     std::size_t start = 0;
     for (;;) {
-        const std::size_t comma = payload.find(',', start);
-        const std::size_t end = comma == std::string_view::npos ? payload.size() : comma;
-        const std::string_view field = payload.substr(start, end - start);
+        // Fields are a few characters long: a plain scan beats a call into memchr.
+        std::size_t end = start;
+        while (end < payload.size() && payload[end] != ',') ++end;
+        const std::string_view field(payload.data() + start, end - start);
         if (count_ < INLINE_FIELDS) {
             inlineFields_[count_] = field;
         } else {
@@ -48,8 +49,8 @@ MessageFields::MessageFields(std::string_view messageName, std::string_view payl
             moreFields_.push_back(field);
         }
         ++count_;
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
+        if (end == payload.size()) break;
+        start = end + 1;
     }
 }
 
@@ -142,15 +143,18 @@ void MessageFields::ExpectDistinct(const CardId* cards, std::size_t count, std::
 }
 
 void PayloadBuilder::Separate() {
-    if (!first_) text_ += ',';
+    if (!first_) text_.push_back(',');
     first_ = false;
 }
 
+// Every message is composed field by field: the comma and the field go in with one append.
 PayloadBuilder& PayloadBuilder::Int(int value) {
-    Separate();
-    char digits[16];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    text_.append(digits, error == std::errc{} ? end : digits);
+    char field[16];
+    char* at = field;
+    if (!first_) *at++ = ',';
+    first_ = false;
+    const auto [end, error] = std::to_chars(at, field + sizeof field, value);
+    text_.append(field, error == std::errc{} ? end : at);
     return *this;
 }
 
@@ -161,9 +165,18 @@ PayloadBuilder& PayloadBuilder::Text(std::string_view text) {
 }
 
 PayloadBuilder& PayloadBuilder::Card(CardId card) {
-    Separate();
     // An id outside the deck is a caller's fault; write something no reader accepts.
-    text_ += card < CARD_COUNT ? std::string_view(CardName(card)) : std::string_view("?");
+    const std::string_view name = card < CARD_COUNT ? std::string_view(CardName(card)) : std::string_view("?");
+    char field[8];
+    char* at = field;
+    if (!first_) *at++ = ',';
+    first_ = false;
+    if (name.size() <= sizeof field - 1) {
+        at = std::copy(name.begin(), name.end(), at);
+        text_.append(field, at);
+    } else {
+        text_.append(field, at).append(name);
+    }
     return *this;
 }
 

@@ -17,6 +17,7 @@
 #include "menu/HelpDialogController.h"
 #include "menu/IconButton.h"
 #include "menu/MPSelector.h"
+#include "platform/Reachability.h"
 #include "menu/MenuButton.h"
 #include "menu/SettingsDialog.h"
 #include "menu/StatisticDialogController.h"
@@ -244,6 +245,22 @@ void MenuGameController::ShowLocalNetworkMode() {
 
 void MenuGameController::OnOnlineClick() {
     const bool online = preferences.Get(Keys::GAME_MODE) == GAME_MODE_ONLINE;
+    if (!online) {
+        // Refused before the mode changes: the choice stays what it was.
+        const bool reachable = networkReachable ? networkReachable()
+                                                : HostReachable(adController.GetProperties().ServerAddress());
+        if (!reachable) {
+            ShowMessage("", texts.Get("NoDataConnectionAvailable"));
+            return;
+        }
+        const Properties& p = adController.GetProperties();
+        const bool tooOld = (device == Device::Android && !p.OnlineAllowedOnAndroid()) ||
+                            (device == Device::Ios && !p.OnlineAllowedOnIos());
+        if (tooOld) {
+            ShowMessage("", texts.Get("DialogMessageOldVersion"));
+            return;
+        }
+    }
     preferences.Set(Keys::GAME_MODE, online ? GAME_MODE_OFFLINE : GAME_MODE_ONLINE);
     SetMenuButtonsText();
     ShowLocalNetworkMode();

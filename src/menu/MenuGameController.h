@@ -71,6 +71,12 @@ public:
     bool OnBack();
     // A notice in the menu's message box (problems found at start).
     void ShowMessage(const std::string& title, const std::string& text);
+    // The device kinds whose builds the remote properties can find too old for online play.
+    enum class Device { Desktop, Android, Ios };
+    // What this build runs on; a desktop build is never too old.
+    Device device = Device::Desktop;
+    // Whether the game server can be reached; by default the properties' server from this device.
+    std::function<bool()> networkReachable;
     // A dialog of the menu is open.
     bool AnyOpen() const;
     // Asks whether to take up the game left at the last start; "new game" forgets it and then

@@ -86,14 +86,7 @@ std::optional<SavedGame> SavedGame::FromBoard(const ScoreBoardModel& board, std:
     SavedGame game;
     game.sceneName = std::string(sceneName);
     game.rounds = static_cast<int>(board.spiele.size());
-    game.gameType = board.gameType;
-    game.targetType = board.targetType;
-    game.targetPoints = board.targetPoints;
-    game.weisSetting = board.weisSetting;
-    game.bigWeis = board.bigWeis;
-    game.four678Weis = board.four678Weis;
-    game.only3Colors = board.only3Colors;
-    game.colorFactors = board.colorFactors;
+    game.settings = Saved(board.settings);
     game.geberPlayer = board.geberPlayer;
     game.nextPlayer = board.nextPlayer;
     game.lastTrumpfPlayer = std::max(board.spiele.back()->trumpfPlayer, 0);
@@ -107,16 +100,30 @@ std::optional<SavedGame> SavedGame::FromBoard(const ScoreBoardModel& board, std:
     return game;
 }
 
+ScoreBoardSettings SavedGame::Saved(const ScoreBoardSettings& board) {
+    ScoreBoardSettings kept;
+    kept.gameType = board.gameType;
+    kept.targetType = board.targetType;
+    kept.targetPoints = board.targetPoints;
+    kept.weisSetting = board.weisSetting;
+    kept.bigWeis = board.bigWeis;
+    kept.four678Weis = board.four678Weis;
+    kept.only3Colors = board.only3Colors;
+    kept.colorFactors = board.colorFactors;
+    return kept;
+}
+
 bool SavedGame::ApplyTo(ScoreBoardModel& board) const {
-    if (GameTypeKind(board.gameType) != SceneKind(sceneName) || GameTypeKind(gameType) != SceneKind(sceneName))
+    const ScoreBoardSettings& s = settings;
+    if (GameTypeKind(board.gameType) != SceneKind(sceneName) || GameTypeKind(s.gameType) != SceneKind(sceneName))
         return false;
-    board.gameType = gameType;
-    board.targetType = targetType;
-    board.weisSetting = weisSetting;
-    board.bigWeis = bigWeis;
-    board.four678Weis = four678Weis;
-    board.only3Colors = only3Colors;
-    board.colorFactors = colorFactors;
+    board.gameType = s.gameType;
+    board.targetType = s.targetType;
+    board.weisSetting = s.weisSetting;
+    board.bigWeis = s.bigWeis;
+    board.four678Weis = s.four678Weis;
+    board.only3Colors = s.only3Colors;
+    board.colorFactors = s.colorFactors;
     board.geberPlayer = geberPlayer;
     board.nextPlayer = nextPlayer;
     board.partieStichPoints = partieStichPoints;
@@ -132,7 +139,7 @@ bool SavedGame::ApplyTo(ScoreBoardModel& board) const {
     board.spiele.clear();
     for (int i = 0; i < rounds; ++i) board.AddSpiel(Spiel::Players{}, nullptr);
     board.spiele.back()->trumpfPlayer = lastTrumpfPlayer;
-    board.SetTargetPoints(targetPoints);
+    board.SetTargetPoints(s.targetPoints);
     board.ShowCounter();
     return true;
 }
@@ -144,14 +151,14 @@ std::string SavedGame::ToJson() const {
         {"version", FILE_VERSION},
         {"scene", sceneName},
         {"rounds", rounds},
-        {"gameType", gameType},
-        {"targetType", targetType},
-        {"targetPoints", targetPoints},
-        {"weisSetting", weisSetting},
-        {"bigWeis", bigWeis ? 1 : 0},
-        {"four678Weis", four678Weis ? 1 : 0},
-        {"only3Colors", only3Colors ? 1 : 0},
-        {"colorFactors", colorFactors},
+        {"gameType", settings.gameType},
+        {"targetType", settings.targetType},
+        {"targetPoints", settings.targetPoints},
+        {"weisSetting", settings.weisSetting},
+        {"bigWeis", settings.bigWeis ? 1 : 0},
+        {"four678Weis", settings.four678Weis ? 1 : 0},
+        {"only3Colors", settings.only3Colors ? 1 : 0},
+        {"colorFactors", settings.colorFactors},
         {"geberPlayer", geberPlayer},
         {"nextPlayer", nextPlayer},
         {"lastTrumpfPlayer", lastTrumpfPlayer},
@@ -190,13 +197,13 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
         return fail("\"scene\" is not SchieberScene, CoiffeurScene or DifferenzlerScene");
     if (read.problem.empty()) game.sceneName = scene->get<std::string>();
     game.rounds = read.Int("rounds", 1, MAX_ROUNDS);
-    game.gameType = read.Int("gameType", 0, GAME_TYPE_DIFFERENZLER);
-    game.targetType = read.Int("targetType", 0, 1);
-    game.targetPoints = read.Int("targetPoints", 1, MAX_POINTS);
-    game.weisSetting = read.Int("weisSetting", 0, 1);
-    game.bigWeis = read.Bool("bigWeis");
-    game.four678Weis = read.Bool("four678Weis");
-    game.only3Colors = read.Bool("only3Colors");
+    game.settings.gameType = read.Int("gameType", 0, GAME_TYPE_DIFFERENZLER);
+    game.settings.targetType = read.Int("targetType", 0, 1);
+    game.settings.targetPoints = read.Int("targetPoints", 1, MAX_POINTS);
+    game.settings.weisSetting = read.Int("weisSetting", 0, 1);
+    game.settings.bigWeis = read.Bool("bigWeis");
+    game.settings.four678Weis = read.Bool("four678Weis");
+    game.settings.only3Colors = read.Bool("only3Colors");
     game.geberPlayer = read.Int("geberPlayer", 0, 3);
     game.nextPlayer = read.Int("nextPlayer", 0, 3);
     game.lastTrumpfPlayer = read.Int("lastTrumpfPlayer", 0, 3);
@@ -219,6 +226,7 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
                 read.Ints((*rows)[s], "coiffeurRowPoints", game.coiffeurRowPoints[s], -MAX_POINTS, MAX_POINTS);
     }
     if (read.problem.empty()) {
+        game.settings.colorFactors.clear();
         const auto factors = doc.find("colorFactors");
         if (factors == doc.end() || !factors->is_array() || factors->empty() || factors->size() > 16)
             read.problem = "\"colorFactors\" is not a list of 1 to 16 numbers";
@@ -228,15 +236,15 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
                     read.problem = "an entry of \"colorFactors\" is not a whole number from 0 to 8";
                     break;
                 }
-                game.colorFactors.push_back(factor.get<int>());
+                game.settings.colorFactors.push_back(factor.get<int>());
             }
     }
     if (!read.problem.empty()) return fail(read.problem);
-    if (GameTypeKind(game.gameType) != SceneKind(game.sceneName))
-        return fail("game type " + std::to_string(game.gameType) + " is not played at the " + game.sceneName);
-    if (IsCoiffeur(game.gameType) && game.rounds > 16) return fail("a Coiffeur game has 16 rounds");
-    if (IsDifferenzler(game.gameType) && game.rounds > game.targetPoints)
-        return fail("more rounds than the game's " + std::to_string(game.targetPoints));
+    if (GameTypeKind(game.settings.gameType) != SceneKind(game.sceneName))
+        return fail("game type " + std::to_string(game.settings.gameType) + " is not played at the " + game.sceneName);
+    if (IsCoiffeur(game.settings.gameType) && game.rounds > 16) return fail("a Coiffeur game has 16 rounds");
+    if (IsDifferenzler(game.settings.gameType) && game.rounds > game.settings.targetPoints)
+        return fail("more rounds than the game's " + std::to_string(game.settings.targetPoints));
     if (auto why = game.CannotGoOn()) return fail(*why);
     return game;
 }
@@ -248,15 +256,17 @@ std::optional<std::string> SavedGame::CannotGoOn() const {
         return "\"targetPoints\" " + std::to_string(value) + " is outside " + std::to_string(min) + ".." +
                std::to_string(max);
     };
-    if (IsSchieber(gameType)) {
-        if (auto why = targetType == 0 ? outside(targetPoints, Keys::TARGET_POINTS.min, Keys::TARGET_POINTS.max)
-                                       : outside(targetPoints, Keys::TARGET_ROUNDS.min, Keys::TARGET_ROUNDS.max))
+    if (IsSchieber(settings.gameType)) {
+        if (auto why = settings.targetType == 0
+                           ? outside(settings.targetPoints, Keys::TARGET_POINTS.min, Keys::TARGET_POINTS.max)
+                           : outside(settings.targetPoints, Keys::TARGET_ROUNDS.min, Keys::TARGET_ROUNDS.max))
             return why;
         // As a new game: without a factor above 0 no round would score and the game never end.
-        if (std::none_of(colorFactors.begin(), colorFactors.end(), [](int factor) { return factor >= 1; }))
-            return "no trump mode can score: every factor of game type " + std::to_string(gameType) + " is 0";
-    } else if (IsDifferenzler(gameType)) {
-        if (auto why = outside(targetPoints, Keys::TARGET_GAMES.min, Keys::TARGET_GAMES.max)) return why;
+        const std::vector<int>& factors = settings.colorFactors;
+        if (std::none_of(factors.begin(), factors.end(), [](int factor) { return factor >= 1; }))
+            return "no trump mode can score: every factor of game type " + std::to_string(settings.gameType) + " is 0";
+    } else if (IsDifferenzler(settings.gameType)) {
+        if (auto why = outside(settings.targetPoints, Keys::TARGET_GAMES.min, Keys::TARGET_GAMES.max)) return why;
     } else {
         // Each round plays one row of the trump team: a row is open (its factor) or played (0),
         // and as many are played as rounds were. Otherwise a team would be asked to choose among

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scoring/ScoreBoardSettings.h"
+
 namespace varnok {
 
 class Preferences;
@@ -25,14 +27,9 @@ struct SavedGame {
 
     std::string sceneName;  // "SchieberScene", "CoiffeurScene", "DifferenzlerScene"
     int rounds = 0;         // finished rounds, at least 1
-    int gameType = 0;
-    int targetType = 0;
-    int targetPoints = 0;
-    int weisSetting = 0;
-    bool bigWeis = true;
-    bool four678Weis = true;
-    bool only3Colors = true;
-    std::vector<int> colorFactors;
+    // The board's settings the file keeps: game type, target, melds and factors (the others
+    // stay at their defaults and come from the preferences when the game is taken up).
+    ScoreBoardSettings settings;
     int geberPlayer = 0;
     int nextPlayer = 0;
     int lastTrumpfPlayer = 0;
@@ -43,6 +40,9 @@ struct SavedGame {
     std::array<std::array<int, 10>, 2> coiffeurTeamFactors{};
     std::array<std::array<int, 8>, 4> coiffeurRowPoints{};
     bool operator==(const SavedGame&) const = default;
+
+    // The part of a board's settings a saved game keeps.
+    static ScoreBoardSettings Saved(const ScoreBoardSettings& board);
 
     // The board after a round's result was applied. Nothing while no round is finished.
     static std::optional<SavedGame> FromBoard(const ScoreBoardModel& board, std::string_view sceneName);

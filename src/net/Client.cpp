@@ -2,7 +2,7 @@
 // the authority's messages in.
 #include "net/Client.h"
 
-#include <asio/connect.hpp>
+#include <boost/asio/connect.hpp>
 
 #include "authority/MessageTable.h"
 #include "wire/GameConnection.h"
@@ -23,7 +23,7 @@ Client::Client(NetworkLoop& networkLoop, GameController* controller, MessageSink
 Client::~Client() {
     *alive = false;
     if (connecting) {
-        asio::error_code ignored;
+        boost::system::error_code ignored;
         connecting->close(ignored);
     }
     if (connection) connection->Detach();
@@ -31,7 +31,7 @@ Client::~Client() {
 
 unsigned short Client::LocalPort() const {
     if (connection) return localPort;
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     return connecting ? connecting->local_endpoint(ignored).port() : 0;
 }
 
@@ -39,43 +39,44 @@ bool Client::IsConnected() const { return connection && connection->IsOpen(); }
 
 void Client::CreateClient(const std::string& ip) {
     Debug::Log("Connect to the server: " + ip);
-    asio::error_code code;
-    asio::ip::tcp::resolver resolver(loop.Context());
+    boost::system::error_code code;
+    boost::asio::ip::tcp::resolver resolver(loop.Context());
     const std::string host = ip == "localhost" ? "127.0.0.1" : ip;
-    auto endpoints = resolver.resolve(host, std::to_string(port), asio::ip::resolver_base::numeric_service, code);
+    auto endpoints =
+        resolver.resolve(host, std::to_string(port), boost::asio::ip::resolver_base::numeric_service, code);
     if (code) {
         // Reported from the loop, like every other event.
-        asio::post(loop.Context(), [this, weak = std::weak_ptr<bool>(alive), ip, code] {
+        boost::asio::post(loop.Context(), [this, weak = std::weak_ptr<bool>(alive), ip, code] {
             if (weak.expired()) return;
             OnError("cannot find " + ip + ": " + code.message());
             OnDisconnected("no host");
         });
         return;
     }
-    connecting = std::make_shared<asio::ip::tcp::socket>(loop.Context());
-    asio::async_connect(*connecting, endpoints,
-                        [this, weak = std::weak_ptr<bool>(alive), socket = connecting, ip](
-                            const asio::error_code& error, const asio::ip::tcp::endpoint&) {
-                            if (weak.expired() || error == asio::error::operation_aborted) return;
-                            connecting.reset();
-                            if (error) {
-                                const std::string why = "cannot connect to " + ip + ":" + std::to_string(port) +
-                                                        ": " + error.message();
-                                if (onNoHost && onNoHost(why)) {
-                                    gone = true;
-                                    return;
-                                }
-                                OnError("cannot connect to " + ip + ":" + std::to_string(port) + ": " +
-                                        error.message());
-                                OnDisconnected("no connection");
-                                return;
-                            }
-                            OnConnected(std::move(*socket));
-                        });
+    connecting = std::make_shared<boost::asio::ip::tcp::socket>(loop.Context());
+    boost::asio::async_connect(
+        *connecting, endpoints,
+        [this, weak = std::weak_ptr<bool>(alive), socket = connecting, ip](
+            const boost::system::error_code& error, const boost::asio::ip::tcp::endpoint&) {
+            if (weak.expired() || error == boost::asio::error::operation_aborted) return;
+            connecting.reset();
+            if (error) {
+                const std::string why =
+                    "cannot connect to " + ip + ":" + std::to_string(port) + ": " + error.message();
+                if (onNoHost && onNoHost(why)) {
+                    gone = true;
+                    return;
+                }
+                OnError("cannot connect to " + ip + ":" + std::to_string(port) + ": " + error.message());
+                OnDisconnected("no connection");
+                return;
+            }
+            OnConnected(std::move(*socket));
+        });
 }
 
-void Client::OnConnected(asio::ip::tcp::socket socket) {
-    asio::error_code ignored;
+void Client::OnConnected(boost::asio::ip::tcp::socket socket) {
+    boost::system::error_code ignored;
     localPort = socket.local_endpoint(ignored).port();
     connection = GameConnection::Create(std::move(socket), 1);
     Debug::Log("Client OnConnected: connected to " + connection->RemoteAddress());
@@ -150,7 +151,7 @@ void Client::OnError(const std::string& event) {
 
 void Client::Shutdown() {
     if (connecting) {
-        asio::error_code ignored;
+        boost::system::error_code ignored;
         connecting->close(ignored);
     }
     if (connection) connection->Detach();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include <asio/ip/tcp.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "authority/GameLink.h"
 
@@ -76,7 +76,7 @@ public:
     bool TurnedAway() const { return turnedAway; }
 
 private:
-    void OnConnected(asio::ip::tcp::socket socket);
+    void OnConnected(boost::asio::ip::tcp::socket socket);
     void OnMessageReceived(int messageType, const std::string& message);
     void OnDisconnected(const std::string& reason);
     void OnError(const std::string& event);
@@ -84,7 +84,7 @@ private:
     NetworkLoop& loop;
     GameController* gameController;
     MessageSink* deliverTo;
-    std::shared_ptr<asio::ip::tcp::socket> connecting;
+    std::shared_ptr<boost::asio::ip::tcp::socket> connecting;
     std::shared_ptr<GameConnection> connection;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     unsigned short localPort = 0;

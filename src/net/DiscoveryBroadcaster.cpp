@@ -34,12 +34,12 @@ DiscoveryBroadcaster::~DiscoveryBroadcaster() { Stop(); }
 bool DiscoveryBroadcaster::Start(unsigned short broadcastPort, std::string text, std::string* error,
                                  std::chrono::milliseconds every, bool onlyLoopback) {
     Stop();
-    asio::error_code code;
-    socket.open(asio::ip::udp::v4(), code);
-    if (!code) socket.set_option(asio::socket_base::broadcast(true), code);
+    boost::system::error_code code;
+    socket.open(boost::asio::ip::udp::v4(), code);
+    if (!code) socket.set_option(boost::asio::socket_base::broadcast(true), code);
     if (code) {
         if (error) *error = code.message();
-        asio::error_code ignored;
+        boost::system::error_code ignored;
         socket.close(ignored);
         return false;
     }
@@ -53,7 +53,7 @@ bool DiscoveryBroadcaster::Start(unsigned short broadcastPort, std::string text,
 
 void DiscoveryBroadcaster::Stop() {
     ++generation;
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     timer.cancel();
     socket.close(ignored);
 }
@@ -61,15 +61,16 @@ void DiscoveryBroadcaster::Stop() {
 void DiscoveryBroadcaster::SendAndWait() {
     if (!socket.is_open()) return;
     // Devices on the network hear the broadcast; a device on this machine, the loopback.
-    for (const auto& address : {asio::ip::address_v4::broadcast(), asio::ip::address_v4::loopback()}) {
+    for (const auto& address :
+         {boost::asio::ip::address_v4::broadcast(), boost::asio::ip::address_v4::loopback()}) {
         if (loopbackOnly && !address.is_loopback()) continue;
-        asio::error_code code;
-        socket.send_to(asio::buffer(payload), asio::ip::udp::endpoint(address, port), 0, code);
+        boost::system::error_code code;
+        socket.send_to(boost::asio::buffer(payload), boost::asio::ip::udp::endpoint(address, port), 0, code);
         if (code) Debug::LogFormat("Discovery: no broadcast to {}: {}", address.to_string(), code.message());
     }
     const unsigned current = generation;
     timer.expires_after(interval);
-    timer.async_wait([this, current](const asio::error_code& error) {
+    timer.async_wait([this, current](const boost::system::error_code& error) {
         if (error || current != generation) return;
         SendAndWait();
     });

@@ -5,8 +5,8 @@
 #include <string>
 #include <optional>
 
-#include <asio/ip/udp.hpp>
-#include <asio/steady_timer.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 namespace varnok {
 
@@ -42,8 +42,8 @@ public:
 private:
     void SendAndWait();
 
-    asio::ip::udp::socket socket;
-    asio::steady_timer timer;
+    boost::asio::ip::udp::socket socket;
+    boost::asio::steady_timer timer;
     unsigned short port = 0;
     std::string payload;
     std::chrono::milliseconds interval{1000};

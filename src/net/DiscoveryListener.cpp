@@ -11,14 +11,14 @@ DiscoveryListener::~DiscoveryListener() { Stop(); }
 
 bool DiscoveryListener::Start(unsigned short port, std::string* error) {
     Stop();
-    asio::error_code code;
-    socket.open(asio::ip::udp::v4(), code);
+    boost::system::error_code code;
+    socket.open(boost::asio::ip::udp::v4(), code);
     // Several devices on one machine may listen at once.
-    if (!code) socket.set_option(asio::socket_base::reuse_address(true), code);
-    if (!code) socket.bind(asio::ip::udp::endpoint(asio::ip::address_v4::any(), port), code);
+    if (!code) socket.set_option(boost::asio::socket_base::reuse_address(true), code);
+    if (!code) socket.bind(boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::any(), port), code);
     if (code) {
         if (error) *error = code.message();
-        asio::error_code ignored;
+        boost::system::error_code ignored;
         socket.close(ignored);
         return false;
     }
@@ -27,14 +27,14 @@ bool DiscoveryListener::Start(unsigned short port, std::string* error) {
 }
 
 void DiscoveryListener::Stop() {
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     socket.close(ignored);
 }
 
 void DiscoveryListener::ReceiveNext() {
-    socket.async_receive_from(asio::buffer(buffer), sender,
-                              [this](const asio::error_code& error, std::size_t n) {
-                                  if (error == asio::error::operation_aborted || !socket.is_open())
+    socket.async_receive_from(boost::asio::buffer(buffer), sender,
+                              [this](const boost::system::error_code& error, std::size_t n) {
+                                  if (error == boost::asio::error::operation_aborted || !socket.is_open())
                                       return;
                                   if (!error && onBroadcast) {
                                       const std::string data(buffer.data(), n);

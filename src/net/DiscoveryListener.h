@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include <asio/ip/udp.hpp>
+#include <boost/asio/ip/udp.hpp>
 
 namespace varnok {
 
@@ -27,8 +27,8 @@ public:
 private:
     void ReceiveNext();
 
-    asio::ip::udp::socket socket;
-    asio::ip::udp::endpoint sender;
+    boost::asio::ip::udp::socket socket;
+    boost::asio::ip::udp::endpoint sender;
     std::array<char, 512> buffer{};
 };
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include <asio/post.hpp>
+#include <boost/asio/post.hpp>
 
 #include "authority/MessageCodecs.h"
 #include "authority/OfflineGameController.h"
@@ -117,7 +117,7 @@ void LanHost::StartJoin() {
 }
 
 void LanHost::RegisterHandlers() {
-    listener.onAccept = [this](asio::ip::tcp::socket socket) { OnAccepted(std::move(socket)); };
+    listener.onAccept = [this](boost::asio::ip::tcp::socket socket) { OnAccepted(std::move(socket)); };
 }
 
 bool LanHost::CreateServer() {
@@ -138,8 +138,8 @@ bool LanHost::CreateServer() {
     if (options.broadcast) {
         DiscoveryAnnouncement announcement{static_cast<unsigned short>(port),
                                            table ? table->Options().sceneName : std::string("SchieberScene")};
-        asio::error_code code;
-        const auto bound = asio::ip::make_address(options.bindAddress, code);
+        boost::system::error_code code;
+        const auto bound = boost::asio::ip::make_address(options.bindAddress, code);
         if (!broadcaster.Start(options.discoveryPort, announcement.Compose(), &error, std::chrono::milliseconds(1000),
                                !code && bound.is_loopback()))
             Notice("No discovery broadcast: " + error);
@@ -189,7 +189,7 @@ void LanHost::TryHost(const std::string& address, int gamePort) {
         hostsFailed.push_back(where + " (" + why + ")");
         Notice("No game at " + where + ": " + why + "; listening on");
         // Not from inside the client's own callback.
-        asio::post(loop.Context(), [this, weak = std::weak_ptr<bool>(alive)] {
+        boost::asio::post(loop.Context(), [this, weak = std::weak_ptr<bool>(alive)] {
             if (!weak.expired()) DropCandidate();
         });
         return true;
@@ -238,8 +238,8 @@ void LanHost::Shutdown() {
 
 // ---- Connections -----------------------------------------------------------------------------
 
-void LanHost::OnAccepted(asio::ip::tcp::socket socket) {
-    asio::error_code code;
+void LanHost::OnAccepted(boost::asio::ip::tcp::socket socket) {
+    boost::system::error_code code;
     const auto remote = socket.remote_endpoint(code);
     if (code) return;
     if (static_cast<int>(connections.size()) >= maxConnections) {

@@ -119,7 +119,7 @@ public:
 
 private:
     void RegisterHandlers();
-    void OnAccepted(asio::ip::tcp::socket socket);
+    void OnAccepted(boost::asio::ip::tcp::socket socket);
     void OnClientConnected(int connectionID);
     void OnClientDisconnected(int connectionID, const std::string& reason, bool refused);
     void OnMessageReceived(int connectionID, const MyNetworkMessage& message);

@@ -301,11 +301,11 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
 
     ConnectionSettings settings;
     asio::io_context io;
-    asio::executor_work_guard<asio::io_context::executor_type> work;
+    asio::executor_work_guard<boost::asio::io_context::executor_type> work;
     asio::ssl::context tlsContext;
     std::string trustError;
     std::optional<tcp::socket> plain;
-    std::optional<asio::ssl::stream<tcp::socket>> secure;
+    std::optional<boost::asio::ssl::stream<tcp::socket>> secure;
     std::array<std::uint8_t, 16384> buffer{};
     wire::FrameReader reader{wire::Limits::ForClient()};
     std::deque<std::string> writes;

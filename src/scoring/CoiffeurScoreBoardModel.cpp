@@ -17,8 +17,8 @@ ScoreBoardSettings CoiffeurScoreBoardModel::CoiffeurSettings() {
     return settings;
 }
 
-CoiffeurScoreBoardModel::CoiffeurScoreBoardModel(const ScoreBoardSettings& settings)
-    : ScoreBoardModel(settings) {
+CoiffeurScoreBoardModel::CoiffeurScoreBoardModel(const ScoreBoardSettings& start)
+    : ScoreBoardModel(start) {
     gameType = GAME_TYPE_COIFFEUR;
     weisSetting = 1;
     // The base constructor ran its own reset; this is the board's.

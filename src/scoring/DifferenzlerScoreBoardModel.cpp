@@ -16,8 +16,8 @@ ScoreBoardSettings DifferenzlerScoreBoardModel::DifferenzlerSettings() {
     return settings;
 }
 
-DifferenzlerScoreBoardModel::DifferenzlerScoreBoardModel(const ScoreBoardSettings& settings)
-    : ScoreBoardModel(settings) {
+DifferenzlerScoreBoardModel::DifferenzlerScoreBoardModel(const ScoreBoardSettings& start)
+    : ScoreBoardModel(start) {
     weisSetting = 1;
     gameType = GAME_TYPE_DIFFERENZLER;
     // The base constructor ran its own reset; this is the board's.

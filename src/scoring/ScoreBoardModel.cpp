@@ -31,20 +31,9 @@ int DrawFirstGeber() {
 
 }  // namespace
 
-ScoreBoardModel::ScoreBoardModel(const ScoreBoardSettings& settings) {
+ScoreBoardModel::ScoreBoardModel(const ScoreBoardSettings& startSettings) : settings(startSettings) {
     // The first round's dealer is the seat after this one: every deal advances the dealer.
     geberPlayer = settings.geber ? (*settings.geber & 3) : DrawFirstGeber();
-    cardType = settings.cardType;
-    gameType = settings.gameType;
-    targetType = settings.targetType;
-    gameMode = settings.gameMode;
-    weisSetting = settings.weisSetting;
-    targetPoints = settings.targetPoints;
-    bigWeis = settings.bigWeis;
-    four678Weis = settings.four678Weis;
-    only3Colors = settings.only3Colors;
-    showTrustSmiley = settings.showTrustSmiley;
-    colorFactors = settings.colorFactors;
     if (!settings.myName.empty()) playerNames[0] = settings.myName;
     // A virtual call from a constructor reaches this class; the derived boards repeat it.
     Reset();

@@ -127,19 +127,22 @@ public:
     int GetMatchTeam() const;
 
     // ---- Fields (declaration order of the data model; the scene parts live in the display)
+    // The board's settings are kept here once; the names after it are that struct's fields
+    // under the names the rules and the displays use (reading or writing either is the same).
+    ScoreBoardSettings settings;
     std::vector<std::unique_ptr<Spiel>> spiele;
-    int gameType = 0;
-    int gameMode = 0;
-    int weisSetting = 0;
-    int targetPoints = 1000;
-    int targetType = 0;
-    int cardType = 0;
-    bool bigWeis = true;
-    bool four678Weis = true;
-    bool only3Colors = true;
+    int& gameType = settings.gameType;
+    int& gameMode = settings.gameMode;
+    int& weisSetting = settings.weisSetting;
+    int& targetPoints = settings.targetPoints;
+    int& targetType = settings.targetType;
+    int& cardType = settings.cardType;
+    bool& bigWeis = settings.bigWeis;
+    bool& four678Weis = settings.four678Weis;
+    bool& only3Colors = settings.only3Colors;
     bool continueGame = false;
-    bool showTrustSmiley = true;
-    std::vector<int> colorFactors;
+    bool& showTrustSmiley = settings.showTrustSmiley;
+    std::vector<int>& colorFactors = settings.colorFactors;
     int nextPlayer = 0;
     int geberPlayer = 0;
     int winnerTeam = 0;

@@ -33,6 +33,7 @@ struct ScoreBoardSettings {
     std::string myName;
     // The seat before the first round's dealer; unset, it is drawn from the entropy.
     std::optional<int> geber;
+    bool operator==(const ScoreBoardSettings&) const = default;
 
     // Reads every setting of a board of that kind from the stored preferences. The default
     // player name is the localised text "defaultPlayerName".

@@ -116,7 +116,7 @@ struct Link : std::enable_shared_from_this<Link> {
     }
 
     std::optional<tcp::socket> plain;
-    std::optional<asio::ssl::stream<tcp::socket>> secure;
+    std::optional<boost::asio::ssl::stream<tcp::socket>> secure;
     std::string address;
     std::array<std::uint8_t, 8192> buffer{};
     std::deque<std::string> writes;
@@ -143,6 +143,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
 
     bool Start(std::string& error);
     void Accept();
+    void Admit(tcp::socket socket);
     void Stop();
 
     // ---- Zone (under zoneMutex)
@@ -158,6 +159,8 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     std::map<std::int64_t, std::shared_ptr<Session>> usersByPid;
     std::map<std::string, std::shared_ptr<Session>, std::less<>> byResumeToken;
     std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;  // exact name
+    std::map<std::string, Value, std::less<>> remoteRooms;  // other nodes' rooms, with an id of ours
+    std::shared_ptr<RoomDirectory> directory;
     std::map<std::string, std::set<std::shared_ptr<Session>>, std::less<>> subscribers;
     std::map<std::string, std::deque<Clock::time_point>> loginsByAddress;
     std::set<std::shared_ptr<Session>> allSessions;
@@ -174,20 +177,25 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
 
     Value RoomValue(const Room& room);  // under zoneMutex
     void PushRoomChange(Room& room, Op op);  // under zoneMutex
+    void RemoteRoomChanged(const std::string& name, const Value* room);
 };
 
 // The logical player: its login, its variables, its room and seat, and what it was sent, kept
 // for a resume.
 struct Session : std::enable_shared_from_this<Session> {
     Session(GameServer::Impl& server) : server(server), strand(asio::make_strand(server.io)),
-                                        loginTimer(strand), silenceTimer(strand), graceTimer(strand) {}
+                                        loginTimer(strand), silenceTimer(strand), graceTimer(strand), throttleTimer(strand) {}
 
     GameServer::Impl& server;
-    asio::strand<asio::io_context::executor_type> strand;
+    asio::strand<boost::asio::io_context::executor_type> strand;
     std::shared_ptr<Link> link;
     wire::FrameReader reader{wire::Limits{}};
-    asio::steady_timer loginTimer, silenceTimer, graceTimer;
+    asio::steady_timer loginTimer, silenceTimer, graceTimer, throttleTimer;
     Clock::time_point lastFrame = Clock::now();
+    // Decoded requests not yet carried out; over the rate the link is not read until they are.
+    std::deque<Value> inbox;
+    bool badFrame = false;
+    bool throttled = false;
 
     // Zone state (written under zoneMutex, read on the strand after login).
     bool loggedIn = false;
@@ -219,6 +227,7 @@ struct Session : std::enable_shared_from_this<Session> {
     void Attach(std::shared_ptr<Link> l, std::vector<Value> early);
     void StartRead();
     void OnBytes(std::size_t n);
+    void Deliver();
     void Handle(Value message);
     void Send(Value message);          // from any thread
     void SendOnStrand(Value message);  // on the strand
@@ -252,7 +261,7 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     Room(GameServer::Impl& server) : server(server), strand(asio::make_strand(server.io)), turnTimer(strand), paceTimer(strand) {}
 
     GameServer::Impl& server;
-    asio::strand<asio::io_context::executor_type> strand;
+    asio::strand<boost::asio::io_context::executor_type> strand;
     asio::steady_timer turnTimer, paceTimer;
     int id = 0;
     std::string name, group, password, extension;
@@ -287,6 +296,9 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void Pace();
     void Shutdown();
     void UpdateListing();
+    // What the room accepted, for another node to rebuild the game from; on the room's strand.
+    void Journal(nlohmann::json record);
+    double advancedSinceRecord = 0;
 
     // RoomGameOutput, on the strand.
     void SendToSeat(int seat, int messageType, const std::string& message) override;
@@ -297,6 +309,10 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
 // Server start and stop
 
 bool GameServer::Impl::Start(std::string& error) {
+    directory = config.directory ? config.directory : std::make_shared<LocalRoomDirectory>();
+    directory->WatchRemote([weak = weak_from_this()](const std::string& name, const Value* room) {
+        if (auto self = weak.lock()) self->RemoteRoomChanged(name, room);
+    });
     tls = !config.certFile.empty() && !config.keyFile.empty();
     if (!config.certFile.empty() != !config.keyFile.empty()) {
         error = "a certificate needs its key and a key its certificate";
@@ -331,6 +347,8 @@ bool GameServer::Impl::Start(std::string& error) {
     if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    // Accepts past the first of a wake-up must not wait for a connect that is not there.
+    if (!ec) acceptor.non_blocking(true, ec);
     if (ec) {
         error = "cannot listen on " + bind + " port " + std::to_string(config.port) + ": " + ec.message();
         return false;
@@ -350,18 +368,33 @@ void GameServer::Impl::Accept() {
             if (ec != asio::error::operation_aborted) {
                 self->Log("accept: " + ec.message());
                 // Out of descriptors: wait a moment rather than spin.
-                auto timer = std::make_shared<asio::steady_timer>(self->io, std::chrono::milliseconds(50));
+                auto timer = std::make_shared<boost::asio::steady_timer>(self->io, std::chrono::milliseconds(50));
                 timer->async_wait([self, timer](auto) { self->Accept(); });
             }
             return;
         }
-        boost::system::error_code ignored;
+        self->Admit(std::move(socket));
+        // Empty the listen queue while it is at hand: one accept per wake-up lets a burst of
+        // connects overflow the kernel's queue, and those clients are reset later.
+        for (int k = 0; k < 256 && !self->stopping; ++k) {
+            tcp::socket next(self->io);
+            boost::system::error_code more;
+            self->acceptor.accept(next, more);
+            if (more) break;
+            self->Admit(std::move(next));
+        }
+        self->Accept();
+    });
+}
+
+void GameServer::Impl::Admit(tcp::socket socket) {
+    auto self = shared_from_this();
+    boost::system::error_code ignored;
         const std::string address = socket.remote_endpoint(ignored).address().to_string();
         if (self->openConnections.load() >= self->config.maxConnections) {
             self->Refused("connection from " + address + " refused: " + std::to_string(self->config.maxConnections) +
                           " connections are open");
             socket.close(ignored);
-            self->Accept();
             return;
         }
         socket.set_option(tcp::no_delay(true), ignored);
@@ -397,8 +430,6 @@ void GameServer::Impl::Accept() {
                 session->Attach(link, {});
             }
         });
-        self->Accept();
-    });
 }
 
 void GameServer::Impl::Stop() {
@@ -423,7 +454,7 @@ void GameServer::Impl::Stop() {
             session->End("server stopping");
         });
     // Let the goodbyes go out, then end the loop.
-    auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(300));
+    auto timer = std::make_shared<boost::asio::steady_timer>(io, std::chrono::milliseconds(300));
     timer->async_wait([this, timer](auto) { io.stop(); });
     for (auto& t : threads)
         if (t.joinable()) t.join();
@@ -451,6 +482,8 @@ Value GameServer::Impl::RoomValue(const Room& room) {
 }
 
 void GameServer::Impl::PushRoomChange(Room& room, Op op) {
+    if (op == Op::RoomRemoved) directory->ReleaseRoom(room.name);
+    else if (op == Op::RoomUpdated) directory->UpdateRoom(room.name, RoomValue(room));
     auto it = subscribers.find(room.group);
     if (it == subscribers.end()) return;
     Value m = Message(op);
@@ -464,6 +497,42 @@ void GameServer::Impl::PushRoomChange(Room& room, Op op) {
     for (const auto& s : it->second) s->Send(m);
 }
 
+void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* room) {
+    std::lock_guard lock(zoneMutex);
+    if (stopping) return;
+    auto known = remoteRooms.find(name);
+    Op op = Op::RoomUpdated;
+    Value listed;
+    if (!room) {
+        if (known == remoteRooms.end()) return;
+        listed = std::move(known->second);
+        remoteRooms.erase(known);
+        op = Op::RoomRemoved;
+    } else {
+        // Ids are per node: a room from elsewhere gets one of ours, kept while it is listed.
+        listed = *room;
+        if (known == remoteRooms.end()) {
+            listed.Set("id", nextRoomId++);
+            op = Op::RoomAdded;
+        } else {
+            listed.Set("id", known->second.Int("id").value_or(0));
+        }
+        remoteRooms[name] = listed;
+    }
+    const std::string group = listed.String("group").value_or("");
+    auto it = subscribers.find(group);
+    if (it == subscribers.end()) return;
+    Value m = Message(op);
+    if (op == Op::RoomRemoved) {
+        m.Set("id", listed.Int("id").value_or(0));
+        m.Set("name", name);
+        m.Set("group", group);
+    } else {
+        m.Set("room", listed);
+    }
+    for (const auto& s : it->second) s->Send(m);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Session: the link, the reader, the sending side
 
@@ -473,9 +542,13 @@ void Session::Attach(std::shared_ptr<Link> l, std::vector<Value> early) {
     lastFrame = Clock::now();
     tokens = server.config.requestsPerSecond * 2.0;
     tokensAt = Clock::now();
+    throttleTimer.cancel();
+    throttled = false;
+    badFrame = false;
+    inbox.clear();  // requests from a replaced link: the client sends them again after the resume
     CheckSilence();
-    for (Value& v : early) Handle(std::move(v));
-    StartRead();
+    for (Value& v : early) inbox.push_back(std::move(v));
+    Deliver();
     Flush();
 }
 
@@ -498,27 +571,55 @@ void Session::OnBytes(std::size_t n) {
     std::vector<Value> values;
     const bool ok = reader.Feed(std::span<const std::uint8_t>(l->buffer.data(), n), values);
     lastFrame = Clock::now();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        ++server.stats.framesIn;
-        const auto op = values[i].Int("op");
+    server.stats.framesIn += values.size();
+    for (Value& v : values) inbox.push_back(std::move(v));
+    badFrame = !ok;
+    Deliver();
+}
+
+void Session::Deliver() {
+    auto l = link;
+    if (!l || gone) return;
+    while (!inbox.empty()) {
+        const auto op = inbox.front().Int("op");
         if (op && *op == static_cast<int>(Op::Resume) && !loggedIn) {
             // The link moves to the session it resumes. A client sends nothing more before
             // Resumed, so nothing after the resume in this read is kept.
             l->reading = false;
-            OnResume(values[i]);
+            Value m = std::move(inbox.front());
+            inbox.clear();
+            OnResume(m);
             return;
         }
-        Handle(std::move(values[i]));
-        if (link != l || l->closed) return;
+        // Every request but the acknowledgement counts towards the rate. Over it the request
+        // waits and the link is not read: nothing is dropped or reordered, the sender slows.
+        if (op && *op != static_cast<int>(Op::Ack) && !TakeToken()) {
+            if (!throttled && server.config.log)
+                server.Log((loggedIn ? name : std::string("a connection")) + " sends too fast; its requests wait");
+            throttled = true;
+            const auto wait = std::chrono::duration<double>((1.0 - tokens) / server.config.requestsPerSecond);
+            throttleTimer.expires_after(std::chrono::duration_cast<Clock::duration>(wait) + std::chrono::microseconds(1));
+            throttleTimer.async_wait([self = shared_from_this(), l](boost::system::error_code e) {
+                if (e || self->gone || self->link != l || l->closed) return;
+                self->Deliver();
+            });
+            return;
+        }
+        Value m = std::move(inbox.front());
+        inbox.pop_front();
+        lastFrame = Clock::now();  // a waiting request is not silence
+        Handle(std::move(m));
+        if (link != l || l->closed || gone) return;
     }
-    if (!ok) {
+    throttled = false;
+    if (badFrame) {
         server.Refused("bad frame from " + l->address + ": " + reader.Error());
         Value w = Message(Op::Warning);
         w.Set("text", "Bad frame: " + reader.Error());
         SendOnStrand(std::move(w));
         // The refusal goes out before the connection closes.
         auto keep = l;
-        auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(50));
+        auto timer = std::make_shared<boost::asio::steady_timer>(strand, std::chrono::milliseconds(50));
         timer->async_wait([self = shared_from_this(), keep, timer](auto) {
             if (self->link == keep) self->OnLinkLost("bad frame");
         });
@@ -636,6 +737,8 @@ void Session::End(const std::string& why) {
     loginTimer.cancel();
     silenceTimer.cancel();
     graceTimer.cancel();
+    throttleTimer.cancel();
+    inbox.clear();
     auto self = shared_from_this();
     std::shared_ptr<Room> r;
     {
@@ -644,7 +747,10 @@ void Session::End(const std::string& why) {
             std::string key = name;
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             auto it = server.usersByName.find(key);
-            if (it != server.usersByName.end() && it->second == self) server.usersByName.erase(it);
+            if (it != server.usersByName.end() && it->second == self) {
+                server.usersByName.erase(it);
+                server.directory->ReleaseUser(key);
+            }
             if (pid) {
                 auto p = server.usersByPid.find(pid);
                 if (p != server.usersByPid.end() && p->second == self) server.usersByPid.erase(p);
@@ -683,18 +789,6 @@ void Session::Handle(Value m) {
         SendOnStrand(std::move(w));
         return;
     }
-    // Every request but the acknowledgement counts towards the rate.
-    if (*op != static_cast<int>(Op::Ack) && !TakeToken()) {
-        server.Refused((loggedIn ? name : std::string("a connection")) + " sends too fast; request " +
-                       std::to_string(*op) + " dropped");
-        if (tokens > -1) {
-            Value w = Message(Op::Warning);
-            w.Set("text", "Too many requests");
-            SendOnStrand(std::move(w));
-            tokens -= 1;  // said once per burst
-        }
-        return;
-    }
     if (auto q = m.Int("q")) {
         // Requests are numbered; one the server has already carried out is not done twice.
         if (*q <= static_cast<std::int64_t>(lastRequest)) return;
@@ -725,7 +819,7 @@ void Session::Handle(Value m) {
             Value bye = Message(Op::LoggedOut);
             SendOnStrand(std::move(bye));
             auto keep = link;
-            auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(50));
+            auto timer = std::make_shared<boost::asio::steady_timer>(strand, std::chrono::milliseconds(50));
             timer->async_wait([self = shared_from_this(), timer](auto) { self->End("logout"); });
             return;
         }
@@ -798,6 +892,8 @@ void Session::OnLogin(const Value& m) {
     } else if (server.usersByName.count(keyOf(wanted))) {
         return fail(online::ERROR_NAME_TAKEN, "The name \"" + wanted + "\" is already logged in");
     }
+    if (!server.directory->ClaimUser(keyOf(wanted)))
+        return fail(online::ERROR_NAME_TAKEN, "The name \"" + wanted + "\" is already logged in");
     name = wanted;
     pid = verifiedPid;
     userId = server.nextUserId++;
@@ -904,6 +1000,8 @@ void Session::OnSubscribe(const Value& m, bool subscribe) {
     Value list = Value::MakeList();
     for (const auto& [_, r] : server.rooms)
         if (r->group == group && !r->removed) list.AsList().push_back(server.RoomValue(*r));
+    for (const auto& [_, r] : server.remoteRooms)
+        if (r.String("group").value_or("") == group) list.AsList().push_back(r);
     Value done = Message(Op::GroupSubscribed);
     done.Set("group", group);
     done.Set("rooms", std::move(list));
@@ -1007,7 +1105,8 @@ void Session::OnCreateRoom(const Value& m) {
     {
         std::lock_guard lock(server.zoneMutex);
         if (roomsCreated >= server.config.maxRoomsPerUser) return fail("You have created as many rooms as allowed");
-        if (server.rooms.count(roomName)) return fail("A room named \"" + roomName + "\" already exists");
+        if (server.rooms.count(roomName) || server.remoteRooms.count(roomName))
+            return fail("A room named \"" + roomName + "\" already exists");
         r->id = server.nextRoomId++;
         r->name = roomName;
         r->group = group;
@@ -1018,7 +1117,10 @@ void Session::OnCreateRoom(const Value& m) {
         settings.seed = std::random_device{}() ^ (static_cast<std::uint64_t>(r->id) << 32) ^ ++server.seedCounter;
         r->settings = settings;
         r->ownerUserId = userId;
+        if (!server.directory->ClaimRoom(roomName, server.RoomValue(*r)))
+            return fail("A room named \"" + roomName + "\" already exists");
         server.rooms[roomName] = r;
+        if (server.config.journal) server.config.journal->Begin(roomName);
         ++roomsCreated;
         ++server.stats.rooms;
         server.PushRoomChange(*r, Op::RoomAdded);
@@ -1130,6 +1232,13 @@ void Session::OnPublicMessage(const Value& m) {
 // ---------------------------------------------------------------------------------------------
 // Room
 
+void Room::Journal(nlohmann::json record) {
+    if (!server.config.journal) return;
+    if (advancedSinceRecord > 0) record["afterSeconds"] = advancedSinceRecord;
+    advancedSinceRecord = 0;
+    server.config.journal->Append(name, record);
+}
+
 void Room::UpdateListing() {
     int n = 0;
     for (const auto& s : seats) n += s ? 1 : 0;
@@ -1181,8 +1290,20 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
         session->room = shared_from_this();
         session->seat = seat;
     }
-    if (!game && server.config.games) game = server.config.games(settings, *this);
-    if (game) game->SetPerson(seat, true, session->name);
+    if (!game && server.config.games) {
+        game = server.config.games(settings, *this);
+        Journal({{"kind", "game"},
+                 {"gameType", settings.gameType},
+                 {"weisSetting", settings.weisSetting},
+                 {"endType", settings.endType},
+                 {"endPoints", settings.endPoints},
+                 {"colorFactors", settings.colorFactors},
+                 {"seed", settings.seed}});
+    }
+    if (game) {
+        game->SetPerson(seat, true, session->name);
+        Journal({{"kind", "person"}, {"seat", seat}, {"person", true}, {"name", session->name}});
+    }
     session->trust = DEFAULT_TRUST;
     if (session->pid && server.config.trustOf) {
         const int variant = settings.gameType == 5 || settings.gameType == 6 ? settings.gameType : 0;
@@ -1233,7 +1354,10 @@ void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
     }
     Broadcast(left);
     if (!session->gone) session->Send(left);
-    if (game && toComputer) game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
+    if (game && toComputer) {
+        game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
+        Journal({{"kind", "person"}, {"seat", seat}, {"person", false}, {"name", "Comp" + std::to_string(seat + 1)}});
+    }
     if (seat == 0) {
         // The creator's rights go to the next person in the room.
         for (const auto& s : seats)
@@ -1299,6 +1423,7 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
         if (number == 27) {
             if (game->Started()) return refuse("the game is running");
             if (auto why = game->Start()) return refuse(*why);
+            Journal({{"kind", "start"}});
             UpdateListing();
             CheckTurn();
             Pace();
@@ -1307,6 +1432,7 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
         if (!game->Started()) return refuse("the game has not started");
         if ((number == 60) == stopped) return refuse(stopped ? "the game is stopped already" : "the game is not stopped");
         stopped = number == 60;
+        Journal({{"kind", stopped ? "stop" : "continue"}});
         Value response = Message(Op::ExtensionResponse);
         response.Set("cmd", stopped ? "game_stop" : "game_continue");
         response.Set("room", id);
@@ -1317,11 +1443,13 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
     }
     if (!game || !game->Started()) return refuse("the game has not started");
     if (number == 55) {
-        game->Request(seat, number, payload);
+        if (!game->Request(seat, number, payload))
+            Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
         return;
     }
     if (stopped) return refuse("the game is stopped");
     if (auto why = game->Request(seat, number, payload)) return refuse(*why);
+    Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
     CheckTurn();
 }
 
@@ -1355,6 +1483,8 @@ void Room::Variables(std::shared_ptr<Session> session, Value changes) {
     if (game) {
         const std::string nick = session->variables.String("nick").value_or("");
         game->SetPerson(session->seat, true, nick.empty() ? session->name : nick);
+        Journal({{"kind", "person"}, {"seat", session->seat}, {"person", true},
+                 {"name", nick.empty() ? session->name : nick}});
     }
     Value m = Message(Op::UserVariablesUpdated);
     m.Set("room", id);
@@ -1459,6 +1589,7 @@ void Room::CheckTurn() {
                                                      " ran out of time; the computer decides");
         self->timedSeat.reset();
         self->game->DecideFor(seat);
+        self->Journal({{"kind", "decide"}, {"seat", seat}});
         self->CheckTurn();
     });
 }
@@ -1471,7 +1602,10 @@ void Room::Pace() {
     paceTimer.async_wait([self = shared_from_this(), STEP](boost::system::error_code e) {
         self->pacing = false;
         if (e || !self->game || self->removed) return;
-        if (!self->stopped) self->game->Advance(STEP);
+        if (!self->stopped) {
+            self->game->Advance(STEP);
+            self->advancedSinceRecord += STEP;
+        }
         self->CheckTurn();
         if (!self->game->Finished()) self->Pace();
     });

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "server/ResultSink.h"
+#include "server/RoomDirectory.h"
+#include "server/RoomJournal.h"
 #include "server/RoomGame.h"
 #include "server/Token.h"
 
@@ -45,6 +47,10 @@ struct ServerConfig {
     std::function<void(std::int64_t pid, const std::string& room, int gameType)> roomCreated;
     std::function<void(std::int64_t pid, int variant, std::function<void(int)> done)> trustOf;
     std::function<void(const std::string&)> logLine;  // none: stderr
+    // Room and login names beyond this process and the rooms other nodes list; none: this
+    // process alone.
+    std::shared_ptr<RoomDirectory> directory;
+    std::shared_ptr<RoomJournal> journal;   // none: rooms keep no record
 };
 
 struct ServerStats {

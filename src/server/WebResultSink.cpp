@@ -37,6 +37,12 @@ std::optional<WebUrl> ParseWebUrl(const std::string& text) {
     return WebUrl{authority.substr(0, colon), port, base};
 }
 
+bool IsLoopbackHost(const std::string& host) {
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, error);
+    return !error && address.is_loopback();
+}
+
 std::optional<std::string> LoadServiceKey(const std::string& keyFile, std::string& error) {
     std::string key;
     if (!keyFile.empty()) {

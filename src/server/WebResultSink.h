@@ -25,6 +25,9 @@ struct WebUrl {
 };
 // "http://HOST:PORT[/prefix]"; nothing for anything else.
 std::optional<WebUrl> ParseWebUrl(const std::string& text);
+// The link speaks plain HTTP with the service key in a header, so the service must be on this
+// machine: the key never crosses a network in the clear.
+bool IsLoopbackHost(const std::string& host);
 
 // The service key from a key file (one trailing line end dropped) or VARNOK_SERVICE_KEY, at least
 // 32 bytes; nothing and `error` when it cannot be had.

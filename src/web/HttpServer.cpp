@@ -22,7 +22,7 @@ struct HttpServer::Impl {
     HttpServerOptions options;
     asio::io_context io;
     tcp::acceptor acceptor;
-    std::optional<asio::ssl::context> tls;
+    std::optional<boost::asio::ssl::context> tls;
     asio::signal_set signals;
 
     Impl(Service& service, HttpServerOptions o)

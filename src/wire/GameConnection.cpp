@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include <asio/write.hpp>
+#include <boost/asio/write.hpp>
 #include <vector>
 
 #include "platform/Debug.h"
@@ -19,27 +19,27 @@ void GameConnection::SetPartialFrameTimeout(std::chrono::milliseconds timeout) {
 }
 std::chrono::milliseconds GameConnection::PartialFrameTimeout() { return partialFrameTimeout; }
 
-std::shared_ptr<GameConnection> GameConnection::Create(asio::ip::tcp::socket socket, int id) {
+std::shared_ptr<GameConnection> GameConnection::Create(boost::asio::ip::tcp::socket socket, int id) {
     return std::shared_ptr<GameConnection>(new GameConnection(std::move(socket), id));
 }
 
-GameConnection::GameConnection(asio::ip::tcp::socket tcpSocket, int connectionId)
+GameConnection::GameConnection(boost::asio::ip::tcp::socket tcpSocket, int connectionId)
     : socket(std::move(tcpSocket)),
       partialTimer(socket.get_executor()),
       id(connectionId),
       throttleTimer(socket.get_executor()),
       deadlineTimer(socket.get_executor()) {
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     const auto remote = socket.remote_endpoint(ignored);
     if (!ignored) {
         remoteAddress = remote.address().to_string();
         remotePort = remote.port();
     }
-    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
 }
 
 GameConnection::~GameConnection() {
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     socket.close(ignored);
 }
 
@@ -51,25 +51,28 @@ void GameConnection::Start(MessageHandler messageHandler, CloseHandler closeHand
 
 void GameConnection::ReadMore() {
     if (!open) return;
-    socket.async_read_some(asio::buffer(readBuffer), [self = shared_from_this()](
-                                                         const asio::error_code& error, std::size_t n) {
-        if (!self->open) return;
-        if (error) {
-            if (!self->reader.Finish()) {
-                self->Close("refused: " + self->reader.Error(), true);
+    socket.async_read_some(
+        boost::asio::buffer(readBuffer),
+        [self = shared_from_this()](const boost::system::error_code& error, std::size_t n) {
+            if (!self->open) return;
+            if (error) {
+                if (!self->reader.Finish()) {
+                    self->Close("refused: " + self->reader.Error(), true);
+                    return;
+                }
+                self->Close(error == boost::asio::error::eof ? "the peer closed the connection"
+                                                             : error.message());
                 return;
             }
-            self->Close(error == asio::error::eof ? "the peer closed the connection" : error.message());
-            return;
-        }
-        std::vector<MyNetworkMessage> messages;
-        const bool ok = self->reader.Feed(std::span<const std::uint8_t>(self->readBuffer.data(), n), messages);
-        // The messages before a bad frame still count; the stream is refused after them.
-        if (!ok) self->refusal = "refused: " + self->reader.Error();
-        else self->WatchPartialFrame(!messages.empty());
-        for (auto& message : messages) self->inbox.push_back(std::move(message));
-        self->Deliver();
-    });
+            std::vector<MyNetworkMessage> messages;
+            const bool ok =
+                self->reader.Feed(std::span<const std::uint8_t>(self->readBuffer.data(), n), messages);
+            // The messages before a bad frame still count; the stream is refused after them.
+            if (!ok) self->refusal = "refused: " + self->reader.Error();
+            else self->WatchPartialFrame(!messages.empty());
+            for (auto& message : messages) self->inbox.push_back(std::move(message));
+            self->Deliver();
+        });
 }
 
 bool GameConnection::TakeToken() {
@@ -92,7 +95,7 @@ void GameConnection::Deliver() {
             const auto wait = std::chrono::duration<double>((1.0 - tokens) / limits.requestsPerSecond);
             throttleTimer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait) +
                                         std::chrono::microseconds(1));
-            throttleTimer.async_wait([self = shared_from_this()](const asio::error_code& error) {
+            throttleTimer.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
                 if (error || !self->open) return;
                 self->Deliver();
             });
@@ -123,7 +126,7 @@ void GameConnection::SetDeadline(std::chrono::milliseconds after, std::string re
     deadlineReason = std::move(reason);
     const unsigned generation = ++deadlineGeneration;
     deadlineTimer.expires_after(after);
-    deadlineTimer.async_wait([self = shared_from_this(), generation](const asio::error_code& error) {
+    deadlineTimer.async_wait([self = shared_from_this(), generation](const boost::system::error_code& error) {
         if (error || !self->open || generation != self->deadlineGeneration) return;
         self->deadlineArmed = false;
         self->Close(self->deadlineReason, true);
@@ -154,7 +157,7 @@ void GameConnection::WatchPartialFrame(bool completedAny) {
     timerArmed = true;
     const unsigned generation = ++timerGeneration;
     partialTimer.expires_after(partialFrameTimeout);
-    partialTimer.async_wait([self = shared_from_this(), generation](const asio::error_code& error) {
+    partialTimer.async_wait([self = shared_from_this(), generation](const boost::system::error_code& error) {
         if (error || !self->open || generation != self->timerGeneration) return;
         self->Close("refused: a frame was left unfinished for " +
                         std::to_string(partialFrameTimeout.count()) + " ms",
@@ -184,30 +187,31 @@ bool GameConnection::Send(const MyNetworkMessage& message) {
 void GameConnection::WriteMore() {
     if (writing || queue.empty() || !open) return;
     writing = true;
-    asio::async_write(socket, asio::buffer(queue.front()),
-                      [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                          self->writing = false;
-                          if (!self->open) return;
-                          if (error) {
-                              self->Close(error.message());
-                              return;
-                          }
-                          self->queuedBytes -= self->queue.front().size();
-                          self->queue.pop_front();
-                          self->WriteMore();
-                      });
+    boost::asio::async_write(
+        socket, boost::asio::buffer(queue.front()),
+        [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+            self->writing = false;
+            if (!self->open) return;
+            if (error) {
+                self->Close(error.message());
+                return;
+            }
+            self->queuedBytes -= self->queue.front().size();
+            self->queue.pop_front();
+            self->WriteMore();
+        });
 }
 
 void GameConnection::Close(const std::string& reason, bool refused) {
     if (!open) return;
     open = false;
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     partialTimer.cancel();
     throttleTimer.cancel();
     deadlineTimer.cancel();
     deadlineArmed = false;
     inbox.clear();
-    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
     queue.clear();
     queuedBytes = 0;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "wire/FrameReader.h"
 
@@ -37,7 +37,7 @@ public:
     // `refused`: we closed it because of what the peer sent (or did not send).
     using CloseHandler = std::function<void(GameConnection&, const std::string& reason, bool refused)>;
 
-    static std::shared_ptr<GameConnection> Create(asio::ip::tcp::socket socket, int id);
+    static std::shared_ptr<GameConnection> Create(boost::asio::ip::tcp::socket socket, int id);
     ~GameConnection();
 
     // Starts reading. The handlers run inside the network loop's poll.
@@ -72,7 +72,7 @@ public:
     static std::chrono::milliseconds PartialFrameTimeout();
 
 private:
-    GameConnection(asio::ip::tcp::socket socket, int id);
+    GameConnection(boost::asio::ip::tcp::socket socket, int id);
     void ReadMore();
     void WriteMore();
     void WatchPartialFrame(bool completedAny);
@@ -81,8 +81,8 @@ private:
     void Deliver();
     bool TakeToken();
 
-    asio::ip::tcp::socket socket;
-    asio::steady_timer partialTimer;
+    boost::asio::ip::tcp::socket socket;
+    boost::asio::steady_timer partialTimer;
     int id;
     bool open = true;
     bool writing = false;
@@ -97,9 +97,9 @@ private:
     ConnectionLimits limits;
     double tokens = 0;
     std::chrono::steady_clock::time_point tokensAt{};
-    asio::steady_timer throttleTimer;
+    boost::asio::steady_timer throttleTimer;
     std::uint64_t throttled = 0;
-    asio::steady_timer deadlineTimer;
+    boost::asio::steady_timer deadlineTimer;
     bool deadlineArmed = false;
     unsigned deadlineGeneration = 0;
     std::string deadlineReason;

@@ -10,20 +10,20 @@ GameListener::GameListener(NetworkLoop& loop) : acceptor(loop.Context()) {}
 GameListener::~GameListener() { Close(); }
 
 bool GameListener::Listen(const std::string& address, unsigned short port, std::string* error) {
-    asio::error_code code;
-    const auto ip = asio::ip::make_address(address, code);
+    boost::system::error_code code;
+    const auto ip = boost::asio::ip::make_address(address, code);
     if (code) {
         if (error) *error = "\"" + address + "\" is not an IP address";
         return false;
     }
-    const asio::ip::tcp::endpoint endpoint(ip, port);
+    const boost::asio::ip::tcp::endpoint endpoint(ip, port);
     acceptor.open(endpoint.protocol(), code);
-    if (!code) acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), code);
+    if (!code) acceptor.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true), code);
     if (!code) acceptor.bind(endpoint, code);
-    if (!code) acceptor.listen(asio::socket_base::max_listen_connections, code);
+    if (!code) acceptor.listen(boost::asio::socket_base::max_listen_connections, code);
     if (code) {
         if (error) *error = code.message();
-        asio::error_code ignored;
+        boost::system::error_code ignored;
         acceptor.close(ignored);
         return false;
     }
@@ -32,21 +32,22 @@ bool GameListener::Listen(const std::string& address, unsigned short port, std::
 }
 
 unsigned short GameListener::Port() const {
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     return acceptor.is_open() ? acceptor.local_endpoint(ignored).port() : 0;
 }
 
 void GameListener::Close() {
-    asio::error_code ignored;
+    boost::system::error_code ignored;
     acceptor.close(ignored);
 }
 
 void GameListener::AcceptNext() {
-    acceptor.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
-        if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
-        if (!error && onAccept) onAccept(std::move(socket));
-        AcceptNext();
-    });
+    acceptor.async_accept(
+        [this](const boost::system::error_code& error, boost::asio::ip::tcp::socket socket) {
+            if (error == boost::asio::error::operation_aborted || !acceptor.is_open()) return;
+            if (!error && onAccept) onAccept(std::move(socket));
+            AcceptNext();
+        });
 }
 
 }  // namespace varnok

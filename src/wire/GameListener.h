@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include <asio/ip/tcp.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 namespace varnok {
 
@@ -23,12 +23,12 @@ public:
     // The port actually bound.
     unsigned short Port() const;
 
-    std::function<void(asio::ip::tcp::socket)> onAccept;
+    std::function<void(boost::asio::ip::tcp::socket)> onAccept;
 
 private:
     void AcceptNext();
 
-    asio::ip::tcp::acceptor acceptor;
+    boost::asio::ip::tcp::acceptor acceptor;
 };
 
 }  // namespace varnok

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include <asio/io_context.hpp>
+#include <boost/asio/io_context.hpp>
 
 namespace varnok {
 
@@ -12,14 +12,14 @@ namespace varnok {
 // Wait, so every network event reaches the game on the thread that polls.
 class NetworkLoop {
 public:
-    asio::io_context& Context() { return io; }
+    boost::asio::io_context& Context() { return io; }
     // Runs the handlers that are ready; never blocks.
     std::size_t Poll();
     // Waits up to `timeout` for a handler, then runs whatever else is ready.
     std::size_t Wait(std::chrono::milliseconds timeout);
 
 private:
-    asio::io_context io{1};
+    boost::asio::io_context io{1};
 };
 
 }  // namespace varnok

@@ -3,8 +3,8 @@
 // `varnok-tool` processes on the loopback.
 #include <gtest/gtest.h>
 
-#include <asio/ip/tcp.hpp>
-#include <asio/ip/udp.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -252,8 +252,9 @@ TEST_F(LanWindowTest, ADeviceFromTheMenuJoinsTheHostOfItsVariantAndGoesBackWhenT
 
 TEST_F(LanWindowTest, ANetworkErrorIsShownAndTheDeviceReturnsToTheMenuWithIt) {
     // A port nobody listens on: the connection is refused.
-    asio::io_context context;
-    asio::ip::tcp::acceptor probe(context, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor probe(
+        context, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
     const int closedPort = probe.local_endpoint().port();
     probe.close();
     LanOptions lan;
@@ -287,10 +288,12 @@ TEST_F(LanWindowTest, AForgedAnnouncementDoesNotSendTheDeviceAway) {
     lan.discoveryPort = discovery;
     test::MenuWindow& window = OpenWith("SchieberScene", lan);
     ASSERT_NE(window.scenes->Table(), nullptr);
-    asio::io_context context;
-    asio::ip::udp::socket forger(context, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+    boost::asio::io_context context;
+    boost::asio::ip::udp::socket forger(context,
+                                        boost::asio::ip::udp::endpoint(boost::asio::ip::udp::v4(), 0));
     const std::string forged = DiscoveryAnnouncement{1, "SchieberScene"}.Compose();
-    forger.send_to(asio::buffer(forged), asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), discovery));
+    forger.send_to(boost::asio::buffer(forged),
+                   boost::asio::ip::udp::endpoint(boost::asio::ip::make_address("127.0.0.1"), discovery));
     ASSERT_TRUE(FramesUntil([&] { return !window.scenes->Table() || !Table().Lan()->GetServer().HostsTried().empty(); }));
     ASSERT_NE(window.scenes->Table(), nullptr) << window.Controller().MessageBox().Message().Text();
     EXPECT_EQ(Table().Lan()->GetServer().HostsTried().at(0).rfind("127.0.0.1:1 (cannot connect", 0), 0u);

@@ -178,8 +178,8 @@ TEST_F(MenuProgramWindowTest, AStartStraightToATableOffersTheKeptGameFirst) {
     SavedGame kept;
     kept.sceneName = "SchieberScene";
     kept.rounds = 2;
-    kept.targetPoints = 1000;
-    kept.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
+    kept.settings.targetPoints = 1000;
+    kept.settings.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
     kept.geberPlayer = 1;
     kept.nextPlayer = 2;
     kept.partieStichPoints = {150, 80, 74, 10};

@@ -593,8 +593,8 @@ SavedGame KeptSchieberGame() {
     SavedGame game;
     game.sceneName = "SchieberScene";
     game.rounds = 3;
-    game.targetPoints = 1000;
-    game.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
+    game.settings.targetPoints = 1000;
+    game.settings.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
     game.geberPlayer = 2;
     game.nextPlayer = 3;
     game.partieStichPoints = {150, 120, 170, 80};

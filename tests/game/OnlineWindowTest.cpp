@@ -1,6 +1,7 @@
 // Online games in the window: the table links to a varnok-server of the test's own, creates the
 // room, and three headless seats (`varnok-tool online-join`) play the other places. The window's
 // own seat is played through SDL's mouse events, as a person would.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -272,6 +273,57 @@ TEST_F(OnlineWindowTest, TheLobbyListsJoinsAProtectedRoomChatsSeesALeaverAndGoes
     w.Shot("online-server-gone");
 }
 
+TEST_F(OnlineWindowTest, TheOnlineChoiceIsRefusedWithoutNetworkOrForABuildTooOld) {
+    using Device = MenuGameController::Device;
+    struct Case {
+        const char* what;
+        bool reachable;
+        Device device;
+        const char* properties;
+        const char* refusal;  // nullptr: online is chosen
+    };
+    const Case cases[] = {
+        {"no network", false, Device::Desktop, "{}", "NoDataConnectionAvailable"},
+        {"android too old", true, Device::Android, R"({"minver": 73})", "DialogMessageOldVersion"},
+        {"android current", true, Device::Android, R"({"minver": 72, "miniosver": 500})", nullptr},
+        {"ios too old", true, Device::Ios, R"({"miniosver": 191})", "DialogMessageOldVersion"},
+        {"ios current", true, Device::Ios, R"({"miniosver": 190, "minver": 500})", nullptr},
+        {"desktop never too old", true, Device::Desktop, R"({"minver": 500, "miniosver": 500})", nullptr},
+    };
+    const auto folder = test::TestFolder("online-refusals");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        preferences.Set(Keys::GAME_MODE, GAME_MODE_OFFLINE);
+        OnlineOptions menuOnline;
+        menuOnline.port = 1;
+        menu.reset();
+        menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, "MenuScene", std::nullopt, LanOptions{},
+                                                  std::nullopt, std::nullopt, menuOnline);
+        test::MenuWindow& w = *menu;
+        w.Settle();
+        const auto file = folder / "properties.json";
+        { std::ofstream(file) << c.properties; }
+        ASSERT_TRUE(w.ads.LoadFile(file));
+        MenuGameController& controller = w.Controller();
+        controller.device = c.device;
+        controller.networkReachable = [&c] { return c.reachable; };
+        w.Click(controller.OnlineButton());
+        w.Settle();
+        if (c.refusal) {
+            EXPECT_EQ(preferences.Get(Keys::GAME_MODE), GAME_MODE_OFFLINE) << "the mode is not changed";
+            EXPECT_FALSE(controller.OnlineButton().IsChosen());
+            EXPECT_NE(controller.CoiffeurMenuButton().Text().find(texts.Get("0_gameMode")), std::string::npos)
+                << controller.CoiffeurMenuButton().Text();
+            ASSERT_TRUE(controller.MessageBox().Popup().IsSettledOpen());
+            EXPECT_EQ(controller.MessageBox().Message().Text(), texts.Get(c.refusal));
+            if (std::string(c.what) == "no network") w.Shot("online-no-network");
+        } else {
+            EXPECT_EQ(preferences.Get(Keys::GAME_MODE), GAME_MODE_ONLINE);
+            EXPECT_EQ(w.Menu().Ui().TopPopup(), nullptr);
+        }
+    }
+}
+
 TEST_F(OnlineWindowTest, TheMenusOnlineChoiceOpensTheLobbyWhereAPersonCreatesAProtectedRoom) {
     const auto folder = test::TestFolder("online-menu");
     ServerProcess server(folder);
@@ -398,8 +450,8 @@ class OnlineWholeGameTest : public OnlineWindowTest, public ::testing::WithParam
 TEST_P(OnlineWholeGameTest, TheWindowAndThreeHeadlessSeatsPlayAWholeGame) {
     const VariantCase& c = GetParam();
     const auto folder = test::TestFolder(std::string("online-whole-") + c.name);
-    // Headless seats answer at once; the limit for people would drop some of their requests.
-    ServerProcess server(folder, {"--step-seconds", "0", "--requests-per-second", "1000"});
+    // Headless seats answer at once, faster than the default rate for people.
+    ServerProcess server(folder, {"--step-seconds", "0"});
     ASSERT_GT(server.Port(), 0) << server.Stderr();
     test::MenuWindow& w = OpenOnline(c.scene, At(server, "Tisch", true));
     SFSController* sfs = Table().Online();

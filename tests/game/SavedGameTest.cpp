@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "../platform/OddFiles.h"
 #include "GameTestSupport.h"
 #include "menu/MenuGameController.h"
@@ -99,7 +101,7 @@ TEST_P(SavedGameVariantTest, EachRoundIsKeptAndTakenUpAgainOnItsScore) {
         ASSERT_TRUE(now);
         EXPECT_EQ(*read, *now);
         EXPECT_EQ(read->rounds, 2);
-        EXPECT_EQ(read->gameType, variant.gameType);
+        EXPECT_EQ(read->settings.gameType, variant.gameType);
         kept = *read;
     }
     // The window closed in the middle of the third round: the file still holds the second.
@@ -169,8 +171,8 @@ SavedGame SchieberAfterThreeRounds() {
     SavedGame game;
     game.sceneName = "SchieberScene";
     game.rounds = 3;
-    game.targetPoints = 1000;
-    game.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
+    game.settings.targetPoints = 1000;
+    game.settings.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
     game.geberPlayer = 2;
     game.nextPlayer = 1;
     game.partieStichPoints = {150, 120, 170, 80};
@@ -187,6 +189,49 @@ TEST_F(SavedGameTest, TheTextReadsBackAsTheSameGame) {
     test::HeadlessGame english(std::nullopt);
     EXPECT_EQ(MenuGameController::ResumeText(english.texts, game),
               "Your Schieber game waits after 3 rounds (340\u00A0:\u00A0250). Take it up again?");
+}
+
+// A file as this version writes it (and as earlier builds wrote it) is read field for field,
+// onto the board's settings, and written back with the same keys and values.
+TEST_F(SavedGameTest, AFileOfTodaysFormatLoadsOntoTheBoardsSettingsAndWritesBackAlike) {
+    const std::string text = R"({
+ "version": 1, "scene": "SchieberScene", "rounds": 2, "gameType": 3, "targetType": 1,
+ "targetPoints": 6, "weisSetting": 1, "bigWeis": 0, "four678Weis": 1, "only3Colors": 0,
+ "colorFactors": [1, 2, 3, 4, 0, 0, 0, 0], "geberPlayer": 1, "nextPlayer": 2, "lastTrumpfPlayer": 3,
+ "partieStichPoints": [120, 80, 30, 70], "partieWeisPoints": [20, 0, 0, 50], "partieStiche": [5, 4, 6, 3],
+ "partieDifferenzPoints": [0, 0, 0, 0],
+ "coiffeurTeamFactors": [[0, 0, 0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]],
+ "coiffeurRowPoints": [[0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0],
+                       [0, 0, 0, 0, 0, 0, 0, 0]],
+ "savedAt": 1700000000})";
+    std::string error;
+    const auto game = SavedGame::FromJson(text, &error);
+    ASSERT_TRUE(game) << error;
+    const ScoreBoardSettings& s = game->settings;
+    EXPECT_EQ(s.gameType, 3);
+    EXPECT_EQ(s.targetType, 1);
+    EXPECT_EQ(s.targetPoints, 6);
+    EXPECT_EQ(s.weisSetting, 1);
+    EXPECT_FALSE(s.bigWeis);
+    EXPECT_TRUE(s.four678Weis);
+    EXPECT_FALSE(s.only3Colors);
+    EXPECT_EQ(s.colorFactors, (std::vector<int>{1, 2, 3, 4, 0, 0, 0, 0}));
+
+    // Taken up, the board holds these settings; changed on the board, they are what is kept.
+    const auto board = ScoreBoardModel::ForSettings({});
+    ASSERT_TRUE(game->ApplyTo(*board));
+    EXPECT_EQ(SavedGame::Saved(board->settings), s);
+    EXPECT_EQ(board->targetPoints, 6);
+    EXPECT_EQ(board->settings.targetType, 1);
+    board->colorFactors[1] = 5;
+    const auto kept = SavedGame::FromBoard(*board, "SchieberScene");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->settings.colorFactors[1], 5);
+
+    nlohmann::json original = nlohmann::json::parse(text), written = nlohmann::json::parse(game->ToJson());
+    original.erase("savedAt");
+    written.erase("savedAt");
+    EXPECT_EQ(written, original);
 }
 
 TEST_F(SavedGameTest, AnUnreadableFileIsRefusedWithItsReasonOnceAndKeptAside) {
@@ -221,7 +266,7 @@ TEST_F(SavedGameTest, AnUnreadableFileIsRefusedWithItsReasonOnceAndKeptAside) {
     }
     SavedGame coiffeur = SchieberAfterThreeRounds();
     coiffeur.sceneName = "CoiffeurScene";
-    coiffeur.gameType = GAME_TYPE_COIFFEUR;
+    coiffeur.settings.gameType = GAME_TYPE_COIFFEUR;
     coiffeur.rounds = 17;
     std::string error;
     EXPECT_FALSE(SavedGame::FromJson(coiffeur.ToJson(), &error));
@@ -232,7 +277,7 @@ TEST_F(SavedGameTest, AKillDuringSavesNeverLeavesAHalfWrittenFile) {
     SavedGame small = SchieberAfterThreeRounds();
     SavedGame large = small;
     large.rounds = 9;
-    large.colorFactors.assign(16, 8);
+    large.settings.colorFactors.assign(16, 8);
     ASSERT_TRUE(SavedGame::Write(file, small, nullptr));
     std::mt19937 random(3);
     for (int round = 0; round < 40; ++round) {
@@ -315,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SavedGameOddFileTest, testing::ValuesIn(test::OD
 TEST_F(SavedGameTest, AGameThatCouldNeverEndIsRefusedAndKeptAside) {
     SavedGame coiffeur = SchieberAfterThreeRounds();
     coiffeur.sceneName = "CoiffeurScene";
-    coiffeur.gameType = GAME_TYPE_COIFFEUR;
+    coiffeur.settings.gameType = GAME_TYPE_COIFFEUR;
     coiffeur.rounds = 2;
     coiffeur.coiffeurTeamFactors = {{{1, 0, 3, 4, 5, 6, 7, 8, 0, 0}, {1, 2, 3, 4, 5, 6, 0, 8, 0, 0}}};
     std::string error;
@@ -328,8 +373,8 @@ TEST_F(SavedGameTest, AGameThatCouldNeverEndIsRefusedAndKeptAside) {
     } cases[] = {
         {"game type 4 with every factor 0",
          [](SavedGame& g) {
-             g.gameType = 4;
-             g.colorFactors.assign(8, 0);
+             g.settings.gameType = 4;
+             g.settings.colorFactors.assign(8, 0);
          },
          "no trump mode can score"},
         {"a Coiffeur game after one round with every row played",
@@ -351,11 +396,11 @@ TEST_F(SavedGameTest, AGameThatCouldNeverEndIsRefusedAndKeptAside) {
              g.coiffeurTeamFactors[0][2] = 8;
          },
          "row 3 of the first team"},
-        {"a target below the least a game is played to", [](SavedGame& g) { g.targetPoints = 99; },
+        {"a target below the least a game is played to", [](SavedGame& g) { g.settings.targetPoints = 99; },
          "\"targetPoints\" 99 is outside 100.."},
         {"a target of fewer rounds than a game has", [](SavedGame& g) {
-             g.targetType = 1;
-             g.targetPoints = 3;
+             g.settings.targetType = 1;
+             g.settings.targetPoints = 3;
          },
          "\"targetPoints\" 3 is outside 4.."},
     };
@@ -380,8 +425,8 @@ TEST_F(SavedGameTest, AGameThatCouldNeverEndIsRefusedAndKeptAside) {
 // The table takes up no game its authority would not start: an unscorable one waits as a new one does.
 TEST_F(SavedGameTest, AnUnscorableGameHandedToTheTableIsNotPlayed) {
     SavedGame game = SchieberAfterThreeRounds();
-    game.gameType = 4;
-    game.colorFactors.assign(8, 0);
+    game.settings.gameType = 4;
+    game.settings.colorFactors.assign(8, 0);
     auto table = Table("SchieberScene", game);
     EXPECT_FALSE(RunUntil(*table, static_cast<int>(MessageType::DealtHand), 1, 60.0));
     ASSERT_TRUE(table->session->Table().Authority());

@@ -2,7 +2,7 @@
 // loopback, devices that leave at bad moments, and a host that goes away.
 #include <gtest/gtest.h>
 
-#include <asio/ip/tcp.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <csignal>
@@ -139,8 +139,9 @@ TEST(LanGameTest, ADeviceFindsTheHostByItsBroadcast) {
 // Without a host a device gives up with the reason on its result line and exit 3: after
 // `--wait` when nothing is heard, at once when the connection is refused.
 TEST(LanGameTest, ADeviceWithoutAHostGivesUpWithTheReason) {
-    asio::io_context context;
-    asio::ip::tcp::acceptor probe(context, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor probe(
+        context, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
     const std::string closedPort = std::to_string(probe.local_endpoint().port());
     probe.close();
     const std::string quietDiscovery = std::to_string(20000 + (getpid() + 7919) % 20000);

@@ -3,7 +3,7 @@
 // that would send a joining device away.
 #include <gtest/gtest.h>
 
-#include <asio/ip/udp.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <nlohmann/json.hpp>
 #include <atomic>
 #include <regex>
@@ -138,12 +138,13 @@ TEST(LanHostLimitsTest, AForgedAnnouncementDoesNotMakeADeviceGiveUp) {
                       "--timeout", "60"},
                      folder, "join");
     ASSERT_TRUE(join.AwaitStderr(std::regex("looking for a host"), 10s)) << join.Stderr();
-    asio::io_context context;
-    asio::ip::udp::socket forger(context, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+    boost::asio::io_context context;
+    boost::asio::ip::udp::socket forger(context,
+                                        boost::asio::ip::udp::endpoint(boost::asio::ip::udp::v4(), 0));
     const std::string forged = DiscoveryAnnouncement{1, "SchieberScene"}.Compose();
-    const asio::ip::udp::endpoint to(asio::ip::make_address("127.0.0.1"), discovery);
+    const boost::asio::ip::udp::endpoint to(boost::asio::ip::make_address("127.0.0.1"), discovery);
     for (int k = 0; k < 5; ++k) {
-        forger.send_to(asio::buffer(forged), to);
+        forger.send_to(boost::asio::buffer(forged), to);
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(join.AwaitStderr(std::regex("No game at 127\\.0\\.0\\.1:1\\b"), 5s)) << join.Stderr();

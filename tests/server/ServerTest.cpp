@@ -339,10 +339,9 @@ TEST_F(ServerTest, RawBadInputClosesTheConnectionAndTheServerGoesOn) {
     EXPECT_TRUE(after.LoggedIn("StillHere"));
 }
 
-TEST_F(ServerTest, FloodsOfLoginsAndRequestsAreRefused) {
+TEST_F(ServerTest, FloodsOfLoginsAreRefused) {
     ServerConfig config;
     config.loginsPerAddressPerMinute = 3;
-    config.requestsPerSecond = 5;
     StartServer(config);
     for (int k = 0; k < 3; ++k) {
         Client& c = NewClient();
@@ -353,11 +352,36 @@ TEST_F(ServerTest, FloodsOfLoginsAndRequestsAreRefused) {
     auto refused = late.Expect(Op::LoginError);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Int("code"), online::ERROR_TOO_MANY_LOGINS);
-    Client& flooder = *clients.front();
-    for (int k = 0; k < 100; ++k) flooder.connection.Subscribe("Varnok");
-    auto warning = flooder.Expect(Op::Warning);
-    ASSERT_TRUE(warning);
-    EXPECT_EQ(warning->String("text"), "Too many requests");
+}
+
+TEST_F(ServerTest, RequestsOverTheRateWaitAndAreAllCarriedOutInOrder) {
+    StartServer();  // the default rate, as for people
+    Client& fast = NewClient();
+    ASSERT_TRUE(fast.LoggedIn("Fast"));
+    // Well past the burst, sent at once as headless seats do.
+    const int requests = ServerConfig{}.requestsPerSecond * 2 + 40;
+    for (int k = 0; k < requests; ++k) {
+        if (k % 2 == 0) fast.connection.Subscribe("Varnok");
+        else fast.connection.Unsubscribe("Varnok");
+    }
+    std::vector<int> answers;
+    bool warned = false;
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (static_cast<int>(answers.size()) < requests && !warned && std::chrono::steady_clock::now() < until) {
+        fast.connection.Poll([&](const Event& e) {
+            if (e.kind != Event::Kind::Message) return;
+            const int op = e.message.Int("op").value_or(0);
+            if (op == static_cast<int>(Op::GroupSubscribed) || op == static_cast<int>(Op::GroupUnsubscribed)) answers.push_back(op);
+            if (op == static_cast<int>(Op::Warning)) warned = true;
+        });
+        fast.connection.Wait(10ms);
+    }
+    EXPECT_FALSE(warned);
+    ASSERT_EQ(static_cast<int>(answers.size()), requests);
+    for (int k = 0; k < requests; ++k)
+        ASSERT_EQ(answers[static_cast<std::size_t>(k)],
+                  static_cast<int>(k % 2 == 0 ? Op::GroupSubscribed : Op::GroupUnsubscribed)) << "answer " << k;
+    EXPECT_EQ(fast.connection.State(), online::ConnectionState::Connected);
 }
 
 TEST_F(ServerTest, ADroppedConnectionResumesWithNothingLostOrRepeated) {

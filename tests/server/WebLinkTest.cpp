@@ -235,6 +235,10 @@ TEST(WebUrl, OnlyPlainHttpWithHostAndPort) {
     EXPECT_EQ(url->base, "/jass");
     for (const char* bad : {"https://127.0.0.1:8080", "127.0.0.1:8080", "http://127.0.0.1", "http://:80", "http://h:8x"})
         EXPECT_FALSE(ParseWebUrl(bad)) << bad;
+    // Only a service on this machine: the key would otherwise cross a network in the clear.
+    for (const char* host : {"127.0.0.1", "127.8.9.1", "::1", "localhost"}) EXPECT_TRUE(IsLoopbackHost(host)) << host;
+    for (const char* host : {"10.0.0.5", "192.168.1.2", "example.org", "0.0.0.0", ""})
+        EXPECT_FALSE(IsLoopbackHost(host)) << host;
 }
 
 TEST_F(WebLinkTest, TheServerRefusesAWebLinkWithoutAUsableKeyOrUrl) {
@@ -250,6 +254,7 @@ TEST_F(WebLinkTest, TheServerRefusesAWebLinkWithoutAUsableKeyOrUrl) {
              {"--web http://127.0.0.1:1 --service-key-file " + (folder / "short.key").string(), "at least 32 bytes"},
              {"--web http://127.0.0.1:1 --service-key-file " + (folder / "none.key").string(), "cannot read"},
              {"--web https://127.0.0.1:1 --service-key-file " + (folder / "service.key").string(), "--web needs http://"},
+             {"--web http://10.0.0.5:8080 --service-key-file " + (folder / "service.key").string(), "on this machine"},
              {"--service-key-file " + (folder / "service.key").string(), "needs --web"}}) {
         const std::string out = RunCommand("env -u VARNOK_SERVICE_KEY " + program + " " + c.arguments + " 2>&1; echo rc=$?");
         EXPECT_NE(out.find(c.said), std::string::npos) << c.arguments << "\n" << out;

@@ -2,8 +2,8 @@
 // reordering anything, a deadline that closes it unless cleared, and a cap on unsent bytes.
 #include <gtest/gtest.h>
 
-#include <asio/ip/tcp.hpp>
-#include <asio/write.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -21,14 +21,15 @@ using Clock = std::chrono::steady_clock;
 // A game connection over the loopback and the bare socket at its other end.
 struct Pair {
     NetworkLoop loop;
-    asio::ip::tcp::socket peer{loop.Context()};
+    boost::asio::ip::tcp::socket peer{loop.Context()};
     std::shared_ptr<GameConnection> connection;
     std::vector<MyNetworkMessage> received;
     std::optional<std::string> closedFor;
     bool refused = false;
 
     explicit Pair(const ConnectionLimits& limits = {}) {
-        asio::ip::tcp::acceptor acceptor(loop.Context(), {asio::ip::make_address("127.0.0.1"), 0});
+        boost::asio::ip::tcp::acceptor acceptor(loop.Context(),
+                                                {boost::asio::ip::make_address("127.0.0.1"), 0});
         peer.connect(acceptor.local_endpoint());
         connection = GameConnection::Create(acceptor.accept(), 2);
         connection->SetLimits(limits);
@@ -39,7 +40,7 @@ struct Pair {
                           });
     }
     ~Pair() { connection->Detach(); }
-    void PeerSends(const std::string& bytes) { asio::write(peer, asio::buffer(bytes)); }
+    void PeerSends(const std::string& bytes) { boost::asio::write(peer, boost::asio::buffer(bytes)); }
     template <class Done>
     void RunUntil(Done done, std::chrono::milliseconds limit) {
         const auto end = Clock::now() + limit;

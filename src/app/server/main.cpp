@@ -1,5 +1,6 @@
 // varnok-server: the online game's server in one process.
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -8,9 +9,12 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/asio/signal_set.hpp>
 
+#include "cluster/NatsRoomDirectory.h"
+#include "cluster/NatsRoomJournal.h"
 #include "server/GameServer.h"
 #include "server/GameTableRoomGame.h"
 #include "server/Token.h"
@@ -24,6 +28,7 @@ constexpr const char* USAGE =
     "                     [--token-key-file FILE] [--time-limit S] [--time-margin S] [--step-seconds S]\n"
     "                     [--logins-per-minute N] [--requests-per-second N] [--log]\n"
     "                     [--web URL [--service-key-file FILE] [--node NAME] [--web-retry-max S]]\n"
+    "                     [--nats URL[,URL...] [--node-id ID] [--advertise HOST:PORT]]\n"
     "  --port P               TCP port (0: any free port, printed at start); default 9933\n"
     "  --bind ADDRESS         address to listen on; without a certificate only a loopback address\n"
     "  --data-dir DIR         folder of results.jsonl (one line per finished game); default .\n"
@@ -42,7 +47,17 @@ constexpr const char* USAGE =
     "  --service-key-file FILE  the web service's key for game servers (or VARNOK_SERVICE_KEY)\n"
     "  --node NAME            this server's name in the game ids it reports; default node1\n"
     "  --web-retry-max S      longest pause between tries while the web service is down; default 30\n"
+    "  --nats URL[,URL...]    join the nodes sharing these NATS servers: one lobby, unique names\n"
+    "  --node-id ID           this node's id in the cluster (letters, digits, - _ .); default node-PID\n"
+    "  --advertise HOST:PORT  where clients reach this node; default 127.0.0.1:PORT\n"
     "  --help                 this text\n";
+
+bool NodeId(std::string_view text) {
+    if (text.empty() || text.size() > 64) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+    });
+}
 
 bool Number(std::string_view text, double& out, double min, double max) {
     try {
@@ -69,6 +84,7 @@ int main(int argc, char** argv) {
     std::string tokenKeyFile;
     std::string webUrl, serviceKeyFile;
     WebLinkOptions web;
+    std::string natsServers, nodeId, advertise;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -139,6 +155,16 @@ int main(int argc, char** argv) {
             if (!value() || !Number(text, v, 0.01, 3600)) return Refuse("--web-retry-max needs 0.01 to 3600 seconds");
             web.retryMaxSeconds = v;
             web.retryMinSeconds = std::min(web.retryMinSeconds, v);
+        } else if (arg == "--nats") {
+            if (!value() || varnok::cluster::ParseServerList(std::string(text)).empty())
+                return Refuse("--nats needs nats://HOST:PORT[,...]");
+            natsServers = text;
+        } else if (arg == "--node-id") {
+            if (!value() || !NodeId(text)) return Refuse("--node-id needs 1 to 64 letters, digits, '-', '_' or '.'");
+            nodeId = text;
+        } else if (arg == "--advertise") {
+            if (!value() || text.find(':') == std::string_view::npos) return Refuse("--advertise needs HOST:PORT");
+            advertise = text;
         } else {
             return Refuse("unknown argument \"" + std::string(arg) + "\"");
         }
@@ -157,6 +183,9 @@ int main(int argc, char** argv) {
     if (!webUrl.empty()) {
         const auto url = ParseWebUrl(webUrl);
         if (!url) return Refuse("--web needs http://HOST:PORT[/PATH], not \"" + webUrl + "\"");
+        if (!IsLoopbackHost(url->host))
+            return Refuse("--web must name a service on this machine (127.0.0.1, ::1 or localhost): the link has no "
+                          "TLS and the service key would cross the network in the clear");
         const auto key = LoadServiceKey(serviceKeyFile, error);
         if (!key) return Refuse(error);
         web.url = *url;
@@ -173,6 +202,29 @@ int main(int argc, char** argv) {
     } else if (!serviceKeyFile.empty()) {
         return Refuse("--service-key-file needs --web");
     }
+    if (natsServers.empty() && (!nodeId.empty() || !advertise.empty()))
+        return Refuse("--node-id and --advertise need --nats");
+    if (!natsServers.empty()) {
+        varnok::cluster::ConnectOptions nats;
+        nats.servers = varnok::cluster::ParseServerList(natsServers);
+        if (nodeId.empty()) nodeId = "node-" + std::to_string(::getpid());
+        if (advertise.empty() && config.port) advertise = "127.0.0.1:" + std::to_string(config.port);
+        nats.name = "varnok-server " + nodeId;
+        auto directory = varnok::cluster::NatsRoomDirectory::Open(nats, nodeId, advertise);
+        if (!directory.ok()) {
+            std::cerr << "varnok-server: " << directory.status.message << "\n";
+            return 1;
+        }
+        config.directory = directory.value;
+        auto journal = varnok::cluster::NatsRoomJournal::Open(nats, nodeId, [](const std::string& line) {
+            std::cerr << "varnok-server: " << line << std::endl;
+        });
+        if (!journal.ok()) {
+            std::cerr << "varnok-server: " << journal.status.message << "\n";
+            return 1;
+        }
+        config.journal = journal.value;
+    }
     // Block the signals before the threads start, so only the wait below takes them.
     sigset_t signals;
     sigemptyset(&signals);
@@ -188,7 +240,8 @@ int main(int argc, char** argv) {
     std::cerr << "varnok-server: listening on port " << server.Port()
               << (server.UsesTls() ? " (TLS)" : " on the loopback only (no certificate: plain TCP)")
               << (config.tokens ? "; signed-in logins on" : "; guests only (no token key)")
-              << (link ? "; results to " + webUrl : std::string()) << std::endl;
+              << (link ? "; results to " + webUrl : std::string())
+              << (config.directory ? "; cluster node " + nodeId + " on " + natsServers : std::string()) << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     std::cerr << "varnok-server: stopping" << std::endl;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 #include <deque>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <array>
@@ -40,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 using online::Op;
 using wire::Value;
 
+constexpr int MAX_CONNECTING = 256;
+
 constexpr const char* USAGE =
     "server-load --connections N [--port P] [--seconds S] [--drop-per-second D] [--chat-per-second C] "
     "[--threads T] [--server-threads T]";
@@ -52,8 +55,15 @@ int Refuse(const std::string& message) {
 struct Totals {
     std::atomic<std::uint64_t> messages{0}, lost{0}, reordered{0}, duplicated{0}, games{0}, drops{0}, resumes{0},
         failures{0}, refusedCards{0};
+    std::atomic<int> connecting{0};  // started and not yet logged in
     std::mutex latencyMutex;
     std::vector<double> latenciesMs;
+    std::map<std::string, std::uint64_t> failureReasons;  // under latencyMutex
+    void Fail(const std::string& why) {
+        ++failures;
+        std::lock_guard lock(latencyMutex);
+        ++failureReasons[why];
+    }
 };
 
 class Bot : public std::enable_shared_from_this<Bot> {
@@ -62,6 +72,8 @@ public:
         : strand(asio::make_strand(io)), socket(strand), endpoint(endpoint), index(index), totals(totals) {}
 
     void Start() {
+        ++totals.connecting;
+        connecting = true;
         asio::post(strand, [self = shared_from_this()] { self->Connect(); });
     }
     void Drop() {
@@ -101,7 +113,7 @@ private:
             if (gen != self->generation) return;
             if (ec) {
                 // Retry a refused connection a moment later (a full accept queue).
-                auto timer = std::make_shared<asio::steady_timer>(self->strand, std::chrono::milliseconds(200));
+                auto timer = std::make_shared<boost::asio::steady_timer>(self->strand, std::chrono::milliseconds(200));
                 timer->async_wait([self, timer](auto) {
                     self->Close();
                     self->Connect();
@@ -132,15 +144,16 @@ private:
         socket.async_read_some(asio::buffer(buffer), [self = shared_from_this(), gen](boost::system::error_code ec, std::size_t n) {
             if (gen != self->generation) return;
             if (ec) {
-                if (!self->finished) ++self->totals.failures;
+                if (!self->finished) self->totals.Fail("read: " + ec.message());
                 self->open = false;
+                self->LoggedIn();
                 return;
             }
             std::vector<Value> values;
             const bool ok = self->reader.Feed(std::span<const std::uint8_t>(self->buffer.data(), n), values);
             for (auto& v : values) self->OnFrame(v);
             if (!ok) {
-                ++self->totals.failures;
+                self->totals.Fail("bad frame: " + self->reader.Error());
                 return;
             }
             if (gen == self->generation) self->Read(gen);
@@ -200,7 +213,7 @@ private:
             return;
         }
         if (op == Op::ResumeError) {
-            ++totals.failures;
+            totals.Fail("resume refused: " + v.String("text").value_or(""));
             finished = true;
             return;
         }
@@ -223,6 +236,7 @@ private:
         const bool creator = index % 4 == 0;
         switch (op) {
             case Op::LoginOk: {
+                LoggedIn();
                 resumeToken = v.String("resume").value_or("");
                 if (creator) {
                     Value vars = Value::MakeObject();
@@ -245,7 +259,7 @@ private:
                 return;
             }
             case Op::RoomJoinError: {
-                auto timer = std::make_shared<asio::steady_timer>(strand, std::chrono::milliseconds(100));
+                auto timer = std::make_shared<boost::asio::steady_timer>(strand, std::chrono::milliseconds(100));
                 timer->async_wait([self = shared_from_this(), timer](auto) { self->Join(); });
                 return;
             }
@@ -269,6 +283,11 @@ private:
             case Op::ExtensionResponse: OnGame(v); return;
             default: return;
         }
+    }
+
+    void LoggedIn() {
+        if (connecting) --totals.connecting;
+        connecting = false;
     }
 
     void Join() {
@@ -357,7 +376,7 @@ private:
         Extension("CLIENT_CARD", "52," + std::to_string(tryPosition) + "," + std::to_string(seat));
     }
 
-    asio::strand<asio::io_context::executor_type> strand;
+    asio::strand<boost::asio::io_context::executor_type> strand;
     tcp::socket socket;
     tcp::endpoint endpoint;
     int index;
@@ -365,7 +384,7 @@ private:
     std::array<std::uint8_t, 8192> buffer{};
     wire::FrameReader reader{wire::Limits::ForClient()};
     std::deque<std::string> writes;
-    bool writing = false, open = false, resuming = false, started = false;
+    bool writing = false, open = false, resuming = false, started = false, connecting = false;
     std::atomic<bool> finished{false};
     std::uint64_t generation = 0, lastSeen = 0, nextRequest = 0;
     int sinceAck = 0, roomId = 0, users = 0, seat = -1, tryPosition = 0, trumpfPosition = 0;
@@ -467,22 +486,37 @@ int RunServerLoad(int argc, char** argv) {
         const auto at = line.find("port ");
         if (at == std::string::npos) return Refuse("the server did not start: " + line);
         port = std::atoi(line.c_str() + at + 5);
+        // The server's later lines are read and dropped, so a full pipe never blocks it.
+        std::thread([fd = pipeFd[0]] {
+            char sink[4096];
+            while (::read(fd, sink, sizeof sink) > 0) {
+            }
+            ::close(fd);
+        }).detach();
     }
 
     Totals totals;
-    asio::io_context io;
-    auto work = asio::make_work_guard(io);
+    // One event loop per thread, each with its own share of the bots: a shared loop's locks and
+    // wake-ups would make this tool, not the server, the thing measured.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    for (int k = 0; k < threads; ++k) {
+        loops.push_back(std::make_unique<asio::io_context>(1));
+        work.push_back(asio::make_work_guard(*loops.back()));
+    }
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
     std::vector<std::shared_ptr<Bot>> bots;
-    for (int k = 0; k < connections; ++k) bots.push_back(std::make_shared<Bot>(io, endpoint, k, totals));
+    for (int k = 0; k < connections; ++k)
+        bots.push_back(std::make_shared<Bot>(*loops[(k / 4) % threads], endpoint, k, totals));
     std::vector<std::thread> pool;
-    for (int k = 0; k < threads; ++k) pool.emplace_back([&] { io.run(); });
+    for (int k = 0; k < threads; ++k) pool.emplace_back([&, k] { loops[k]->run(); });
     const double cpuBefore = serverPid > 0 ? CpuSeconds(serverPid) : -1;
     const auto begun = Clock::now();
-    // Connections open in batches, so the accept queue keeps up.
+    // Only so many logins are under way at once, so the server's listen queue never overflows
+    // (an overflowed queue resets clients long after their connect seemed to succeed).
     for (int k = 0; k < connections; ++k) {
+        while (totals.connecting.load() >= MAX_CONNECTING) std::this_thread::sleep_for(std::chrono::microseconds(500));
         bots[k]->Start();
-        if (k % 200 == 199) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::mt19937 random(1);
     double dropDebt = 0, chatDebt = 0, peakRss = 0;
@@ -502,8 +536,8 @@ int RunServerLoad(int argc, char** argv) {
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - begun).count();
     const double cpu = serverPid > 0 ? CpuSeconds(serverPid) - cpuBefore : -1;
-    work.reset();
-    io.stop();
+    work.clear();
+    for (auto& loop : loops) loop->stop();
     for (auto& t : pool) t.join();
     std::vector<double> lat;
     {
@@ -527,6 +561,7 @@ int RunServerLoad(int argc, char** argv) {
     out["drops"] = totals.drops.load();
     out["resumes"] = totals.resumes.load();
     out["failures"] = totals.failures.load();
+    for (const auto& [why, n] : totals.failureReasons) out["failureReasons"][why] = n;
     out["serverCpuSeconds"] = cpu;
     out["cpuMsPerGame"] = totals.games ? cpu * 1000.0 / static_cast<double>(totals.games.load()) : -1;
     std::cout << out.dump() << std::endl;
