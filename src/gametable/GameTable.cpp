@@ -23,27 +23,6 @@ constexpr int ANSAGE_REQUEST = MessageNumber(MessageType::ClientAnsage);
 constexpr int TOUCH_REQUEST = MessageNumber(MessageType::Touch);
 constexpr int PLAY_ON_REQUEST = MessageNumber(MessageType::PlayOn);
 
-// Times one decision into the table's record, when there is one.
-class DecisionTimer {
-public:
-    explicit DecisionTimer(DecisionTimes* times) : times(times) {
-        if (times) start = std::chrono::steady_clock::now();
-    }
-    ~DecisionTimer() {
-        if (!times) return;
-        const auto took = std::chrono::steady_clock::now() - start;
-        ++times->count;
-        times->total += took;
-        if (took > times->slowest) times->slowest = took;
-    }
-    DecisionTimer(const DecisionTimer&) = delete;
-    DecisionTimer& operator=(const DecisionTimer&) = delete;
-
-private:
-    DecisionTimes* times;
-    std::chrono::steady_clock::time_point start;
-};
-
 }  // namespace
 
 // Authority -> the table's client and the seats.

@@ -42,6 +42,27 @@ struct DecisionTimes {
     std::chrono::nanoseconds slowest{0};
 };
 
+// Times one decision into `times` for as long as it lives; does nothing without a record.
+class DecisionTimer {
+public:
+    explicit DecisionTimer(DecisionTimes* times) : times(times) {
+        if (times) start = std::chrono::steady_clock::now();
+    }
+    ~DecisionTimer() {
+        if (!times) return;
+        const auto took = std::chrono::steady_clock::now() - start;
+        ++times->count;
+        times->total += took;
+        if (took > times->slowest) times->slowest = took;
+    }
+    DecisionTimer(const DecisionTimer&) = delete;
+    DecisionTimer& operator=(const DecisionTimer&) = delete;
+
+private:
+    DecisionTimes* times;
+    std::chrono::steady_clock::time_point start;
+};
+
 struct GameTableSettings {
     // "SchieberScene", "CoiffeurScene" or "DifferenzlerScene": the variant and its deck order.
     std::string sceneName = "SchieberScene";

@@ -73,27 +73,6 @@ private:
     TableScene& table;
 };
 
-// Times one decision into the table's record, when there is one.
-class TableScene::DecisionTimer {
-public:
-    explicit DecisionTimer(DecisionTimes* times) : times(times) {
-        if (times) start = std::chrono::steady_clock::now();
-    }
-    ~DecisionTimer() {
-        if (!times) return;
-        const auto took = std::chrono::steady_clock::now() - start;
-        ++times->count;
-        times->total += took;
-        if (took > times->slowest) times->slowest = took;
-    }
-    DecisionTimer(const DecisionTimer&) = delete;
-    DecisionTimer& operator=(const DecisionTimer&) = delete;
-
-private:
-    DecisionTimes* times;
-    std::chrono::steady_clock::time_point start;
-};
-
 bool TableScene::IsTableScene(std::string_view sceneName) {
     return sceneName == "SchieberScene" || sceneName == "CoiffeurScene" ||
            sceneName == "DifferenzlerScene";

@@ -125,7 +125,6 @@ public:
     AI& ComputerPlayers() { return ai; }
 
 private:
-    class DecisionTimer;
     int ChooseComputerCard(int seat);
     // The card of a seat whose stored level is "strong".
     int StrongCardIndex(int seat);
