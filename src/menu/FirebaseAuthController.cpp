@@ -5,11 +5,13 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "dialogs/DialogContext.h"
 #include "platform/AtomicFile.h"
 #include "platform/Localisation.h"
 #include "platform/PlayerName.h"
@@ -140,6 +142,67 @@ void FirebaseAuthController::SaveUserData(const AuthUser& user) {
         });
     }
     preferences.Save();
+}
+
+std::string FirebaseAuthController::PhotoProblem(const std::string& bytes, const Localisation& texts) {
+    if (bytes.size() > MAX_PHOTO) return DialogContext::Fill(texts.Get("photoTooLarge"), std::to_string(MAX_PHOTO / 1024));
+    // The signature, then the header chunk with the width and height, big-endian.
+    static const std::string SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 33 || bytes.compare(0, 8, SIGNATURE) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return texts.Get("photoNotPng");
+    const auto side = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    const std::uint32_t width = side(16), height = side(20);
+    if (width == 0 || height == 0) return texts.Get("photoNotPng");
+    if (width > MAX_PHOTO_SIDE || height > MAX_PHOTO_SIDE)
+        return DialogContext::Fill(texts.Get("photoTooWide"), std::to_string(MAX_PHOTO_SIDE));
+    return {};
+}
+
+void FirebaseAuthController::UploadPhoto(const std::filesystem::path& file, Done done) {
+    if (!service.SignedIn()) {
+        if (done) done(false, texts.Get("SignInHint"));
+        return;
+    }
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        if (!in || error) {
+            if (done) done(false, DialogContext::Fill(texts.Get("photoUnreadable"), file.string()));
+            return;
+        }
+        // Read one byte past the limit at most: a huge file is refused without loading it.
+        bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, MAX_PHOTO + 1)));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (size > MAX_PHOTO) bytes.resize(MAX_PHOTO + 1);
+    }
+    if (const std::string problem = PhotoProblem(bytes, texts); !problem.empty()) {
+        if (done) done(false, problem);
+        return;
+    }
+    const std::string picture = bytes;
+    service.PostBody("/api/photo", std::move(bytes), "image/png",
+                     Guarded(life, [this, picture, done](const WebResult& result) {
+                         std::string url;
+                         if (result.ok && result.json.is_object()) url = Text(result.json, "photoUrl");
+                         if (url.empty()) {
+                             if (done) done(false, result.error.empty() ? texts.Get("photoRefused") : result.error);
+                             return;
+                         }
+                         preferences.Set(Keys::LOGIN_PHOTO_URL, service.Url(url));
+                         std::error_code ignored;
+                         std::filesystem::create_directories(PhotoFile().parent_path(), ignored);
+                         WriteFileAtomically(PhotoFile(), picture);
+                         preferences.Save();
+                         if (onChanged) onChanged();
+                         if (done) done(true, {});
+                     }));
 }
 
 void FirebaseAuthController::Logout() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -39,6 +40,7 @@ public:
     static constexpr const char* PHOTO_FOLDER = "SaveImages";
     static constexpr const char* PHOTO_FILE = "userphoto.png";
     static constexpr std::size_t MAX_PHOTO = 256 * 1024;
+    static constexpr std::uint32_t MAX_PHOTO_SIDE = 1024;
     static constexpr std::chrono::seconds INVITATION_POLL{5};
     static constexpr const char* VER_CODE = "190/72";
     static constexpr const char* PACKAGE = "varnok-desktop";
@@ -68,6 +70,13 @@ public:
     std::function<void(const Invitation&)> onInvitation;
     // Told after every sign-in, sign-out or change of the account's data.
     std::function<void()> onChanged;
+
+    // Sends a PNG file as the account's picture (the service's limits are checked first, so a
+    // wrong file is refused with its reason before anything is sent); on success it becomes
+    // the saved picture and "LoginPhotoUrl". `done` gets the localised reason otherwise.
+    void UploadPhoto(const std::filesystem::path& file, Done done);
+    // Why these bytes are no picture the service takes; empty when they are one.
+    static std::string PhotoProblem(const std::string& bytes, const Localisation& texts);
 
     // Stores what the account says (the rename rule, the keys, the picture).
     void SaveUserData(const AuthUser& user);

@@ -86,12 +86,20 @@ SignInDialog::SignInDialog(UiLayer& uiLayer, FirebaseAuthController& controller,
     }
     passwordField->onSubmit = [this](const std::string&) { OnSignInClicked(); };
     account = &AddLabel("Account", {0.0f, top - 160.0f}, ROOM, UiLook::BODY_FONT);
+    // A path is long: the field takes the dialog's whole width, under its label.
+    photoLabel = &AddLabel("PhotoLabel", {labelX, top - 225.0f}, LABEL_ROOM, UiLook::BODY_FONT, TextAlignment::Left);
+    photoField = std::make_unique<UiTextField>(layer, &popup->Content(), "PhotoField", Vec2{ROOM, FIELD_HEIGHT},
+                                               PATH_LENGTH);
+    photoField->SetPosition({0.0f, top - 270.0f});
+    photoField->onSubmit = [this](const std::string&) { OnUploadPhotoClicked(); };
     statusLine = &AddLabel("StatusLine", {0.0f, top - 340.0f}, ROOM, UiLook::SMALL_FONT);
     statusLine->SetColor(UiLook::HIGHLIGHT);
     const float y = -HEIGHT / 2 + UiLook::PADDING + UiLook::BUTTON_HEIGHT / 2;
     signInButton = &AddButton("SignInButton", {-(BUTTON_WIDTH + 20.0f), y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
     registerButton = &AddButton("RegisterButton", {0.0f, y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
     signOutButton = &AddButton("SignOutButton", {-(BUTTON_WIDTH + 20.0f), y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
+    uploadPhotoButton = &AddButton("UploadPhotoButton", {0.0f, y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
+    uploadPhotoButton->onClick = [this](UiButton&) { OnUploadPhotoClicked(); };
     closeButton = &AddButton("CloseButton", {BUTTON_WIDTH + 20.0f, y}, {BUTTON_WIDTH, UiLook::BUTTON_HEIGHT});
     signInButton->onClick = [this](UiButton&) { OnSignInClicked(); };
     registerButton->onClick = [this](UiButton&) { OnRegisterClicked(); };
@@ -102,6 +110,7 @@ SignInDialog::SignInDialog(UiLayer& uiLayer, FirebaseAuthController& controller,
 }
 
 SignInDialog::~SignInDialog() {
+    photoField.reset();
     passwordField.reset();
     mailField.reset();
     loginField.reset();
@@ -112,6 +121,7 @@ void SignInDialog::Show() {
     loginField->SetText("");
     mailField->SetText("");
     passwordField->Clear();
+    photoField->SetText("");
     statusLine->SetText("");
     Fill();
     if (!popup->IsShown()) popup->Open();
@@ -141,7 +151,12 @@ void SignInDialog::Fill() {
     Visible(*signInButton, !in);
     Visible(*registerButton, !in);
     Visible(*signOutButton, in);
-    for (UiButton* b : {signInButton, registerButton, signOutButton}) b->SetEnabled(!busy);
+    photoLabel->SetText(texts.Get("photoLabel"));
+    photoLabel->SetActive(in);
+    Visible(*photoField, in);
+    uploadPhotoButton->SetText(texts.Get("photoUploadButton"));
+    Visible(*uploadPhotoButton, in);
+    for (UiButton* b : {signInButton, registerButton, signOutButton, uploadPhotoButton}) b->SetEnabled(!busy);
     FitLabels();
 }
 
@@ -205,6 +220,23 @@ void SignInDialog::OnSignOutClicked() {
     auth.Logout();
     statusLine->SetText("");
     Fill();
+}
+
+void SignInDialog::OnUploadPhotoClicked() {
+    if (busy || !auth.SignedIn()) return;
+    const std::string path = photoField->Text();
+    if (path.empty()) {
+        statusLine->SetText(texts.Get("photoLabel"));
+        return;
+    }
+    Working();
+    std::weak_ptr<int> alive = life;
+    auth.UploadPhoto(path, [this, alive](bool ok, const std::string& error) {
+        if (alive.expired()) return;
+        busy = false;
+        Fill();
+        statusLine->SetText(MessageBoxController::Wrap(ok ? texts.Get("photoUploaded") : error, UiLook::SMALL_FONT, ROOM));
+    });
 }
 
 }  // namespace varnok

@@ -33,6 +33,7 @@ public:
     static constexpr float HEIGHT = 560.0f;
     static constexpr std::size_t FIELD_LENGTH = 64;
     static constexpr std::size_t PASSWORD_LENGTH = 256;
+    static constexpr std::size_t PATH_LENGTH = 1024;
 
     // All must outlive the dialog.
     SignInDialog(UiLayer& layer, FirebaseAuthController& auth, Preferences& preferences, const Localisation& texts);
@@ -44,6 +45,8 @@ public:
     void OnSignInClicked();
     void OnRegisterClicked();
     void OnSignOutClicked();
+    // Sends the PNG file named in the picture field as the account's picture.
+    void OnUploadPhotoClicked();
     bool Busy() const { return busy; }
 
     UiTextField& LoginField() const { return *loginField; }
@@ -52,6 +55,8 @@ public:
     UiButton& SignInButton() const { return *signInButton; }
     UiButton& RegisterButton() const { return *registerButton; }
     UiButton& SignOutButton() const { return *signOutButton; }
+    UiTextField& PhotoField() const { return *photoField; }
+    UiButton& UploadPhotoButton() const { return *uploadPhotoButton; }
     UiButton& CloseButton() const { return *closeButton; }
     TextElement& StatusLine() const { return *statusLine; }
     TextElement& Account() const { return *account; }
@@ -64,15 +69,17 @@ private:
     FirebaseAuthController& auth;
     Preferences& preferences;
     const Localisation& texts;
-    std::unique_ptr<UiTextField> loginField, mailField;
+    std::unique_ptr<UiTextField> loginField, mailField, photoField;
     std::unique_ptr<PasswordField> passwordField;
     std::array<TextElement*, 3> fieldLabels{};
     TextElement* note = nullptr;
+    TextElement* photoLabel = nullptr;
     TextElement* account = nullptr;
     TextElement* statusLine = nullptr;
     UiButton* signInButton = nullptr;
     UiButton* registerButton = nullptr;
     UiButton* signOutButton = nullptr;
+    UiButton* uploadPhotoButton = nullptr;
     UiButton* closeButton = nullptr;
     bool busy = false;
     std::shared_ptr<int> life = std::make_shared<int>(0);

@@ -272,6 +272,25 @@ TEST_P(AccountWindowTest, APersonRegistersSeesHisStatisticsGetsAnInvitationAndSi
     ASSERT_TRUE(dialog.IsShowing());
     EXPECT_TRUE(dialog.SignOutButton().IsShown());
     EXPECT_FALSE(dialog.LoginField().IsShown());
+    // A picture chosen by its path is sent and kept as the account's.
+    const fs::path picture = folder / "me.png";
+    const std::string onePixel(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+        "\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60\xf8\x5f"
+        "\x0f\x00\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        70);
+    std::ofstream(picture, std::ios::binary) << onePixel;
+    ASSERT_TRUE(dialog.PhotoField().IsShown());
+    dialog.PhotoField().SetText((folder / "nothing-here.png").string());
+    menu->Click(dialog.UploadPhotoButton());
+    ASSERT_TRUE(FramesUntil([&] { return !dialog.Busy(); }));
+    EXPECT_EQ(dialog.StatusLine().Text().find(texts.Get("photoUnreadable").substr(0, 8)), 0u);
+    menu->Shot(Name("signin-photo-refused"));
+    dialog.PhotoField().SetText(picture.string());
+    menu->Click(dialog.UploadPhotoButton());
+    ASSERT_TRUE(FramesUntil([&] { return !dialog.Busy() && !preferences.Get(Keys::LOGIN_PHOTO_URL).empty(); }));
+    EXPECT_EQ(dialog.StatusLine().Text(), texts.Get("photoUploaded"));
+    EXPECT_TRUE(fs::exists(folder / "client" / "SaveImages" / "userphoto.png"));
     menu->Shot(Name("signin-signed-in"));
     ExpectWhole(dialog, "signed in");
     menu->Click(dialog.SignOutButton());

@@ -207,6 +207,83 @@ TEST_F(AccountServiceTest, LogoutForgetsTheAccountTheAvatarAndThePicture) {
     EXPECT_EQ(CallGet("/api/user").status, 401);
 }
 
+// The start of a PNG file of that size: signature, header chunk, end chunk.
+std::string PngBytes(std::uint32_t width, std::uint32_t height, std::size_t padTo = 0) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
+    };
+    be32(13);
+    png += "IHDR";
+    be32(width);
+    be32(height);
+    png += std::string("\x08\x06\x00\x00\x00", 5);
+    be32(0x12345678);
+    // A text chunk fills the file up to padTo: 12 bytes of its own frame, 12 of the end chunk.
+    if (png.size() + 24 < padTo) {
+        const std::size_t text = padTo - png.size() - 24;
+        be32(static_cast<std::uint32_t>(text));
+        png += "tEXt" + std::string(text, 'x');
+        be32(0);
+    }
+    be32(0);
+    png += "IEND";
+    be32(0xAE426082);
+    return png;
+}
+
+TEST_F(AccountServiceTest, APictureUploadedFromAFileBecomesTheAccountsPictureAndAWrongOneSaysWhy) {
+    const auto upload = [&](const fs::path& file) {
+        std::pair<bool, std::string> outcome{false, "no answer"};
+        auth->UploadPhoto(file, [&](bool ok, const std::string& error) { outcome = {ok, error}; });
+        Drain(worker);
+        return outcome;
+    };
+    const fs::path good = folder / "me.png";
+    std::ofstream(good, std::ios::binary) << PngBytes(64, 48);
+    EXPECT_FALSE(upload(good).first) << "not signed in";
+    ASSERT_TRUE(Register("Anna").first);
+
+    struct Case {
+        const char* name;
+        std::string bytes;  // none: the file is not there
+        const char* reasonKey;
+    };
+    const Case wrong[] = {
+        {"missing.png", "", "photoUnreadable"},
+        {"text.png", "just some text that is long enough to be read as a header", "photoNotPng"},
+        {"wide.png", PngBytes(1025, 10), "photoTooWide"},
+        {"high.png", PngBytes(10, 4000), "photoTooWide"},
+        {"empty-side.png", PngBytes(0, 10), "photoNotPng"},
+        {"heavy.png", PngBytes(100, 100, FirebaseAuthController::MAX_PHOTO + 1), "photoTooLarge"},
+    };
+    for (const Case& c : wrong) {
+        if (!c.bytes.empty()) std::ofstream(folder / c.name, std::ios::binary) << c.bytes;
+        const auto [ok, reason] = upload(folder / c.name);
+        EXPECT_FALSE(ok) << c.name;
+        const std::string expected = texts.Get(c.reasonKey);
+        EXPECT_EQ(reason.substr(0, expected.find('{')), expected.substr(0, expected.find('{'))) << c.name;
+        EXPECT_EQ(preferences.Get(Keys::LOGIN_PHOTO_URL), "") << c.name;
+        EXPECT_FALSE(fs::exists(auth->PhotoFile())) << c.name;
+    }
+
+    // Exactly at the limits is taken.
+    const std::string picture = PngBytes(1024, 1024, FirebaseAuthController::MAX_PHOTO);
+    ASSERT_EQ(picture.size(), FirebaseAuthController::MAX_PHOTO);
+    std::ofstream(good, std::ios::binary | std::ios::trunc) << picture;
+    const auto [ok, reason] = upload(good);
+    ASSERT_TRUE(ok) << reason;
+    const std::string url = preferences.Get(Keys::LOGIN_PHOTO_URL);
+    EXPECT_EQ(url, BaseUrl() + "/photos/" + preferences.Get(Keys::LOGIN_USER_ID) + ".png");
+    EXPECT_EQ(auth->PhotoFile().filename(), "userphoto.png");
+    EXPECT_EQ(auth->PhotoFile().parent_path().filename(), "SaveImages");
+    std::ifstream saved(auth->PhotoFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), picture);
+    const WebResult served = CallGet("/photos/" + preferences.Get(Keys::LOGIN_USER_ID) + ".png");
+    EXPECT_EQ(served.body, picture);
+    EXPECT_NE(CallGet("/api/user").body.find("/photos/"), std::string::npos);
+}
+
 TEST_F(AccountServiceTest, AnInvitationReachesTheOtherDeviceOnceAndOnlyWhileItWantsThem) {
     ASSERT_TRUE(Register("Beat").first);
     const std::string token = preferences.Get(Keys::FCM_TOKEN);
