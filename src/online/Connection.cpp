@@ -1,5 +1,6 @@
 #include "online/Connection.h"
 
+#include <algorithm>
 #include <condition_variable>
 
 #include <boost/asio.hpp>
@@ -229,17 +230,13 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
             Push({Event::Kind::ConnectionLost, v.String("text").value_or("the session cannot be resumed"), {}});
             return;
         }
-        const auto s = v.Int("s").value_or(0);
+        const auto s = static_cast<std::uint64_t>(std::max<std::int64_t>(0, v.Int("s").value_or(0)));
         {
             std::lock_guard lock(mutex);
-            ++counts.received;
-            if (s <= static_cast<std::int64_t>(lastSeen)) {
-                ++counts.duplicated;
-                return;
-            }
-            if (s > static_cast<std::int64_t>(lastSeen) + 1) counts.lost += static_cast<std::uint64_t>(s) - lastSeen - 1;
+            // Only the next numbers are delivered: what comes late or twice was resent already.
+            if (sequence.Arrive(s, counts) != SequenceCheck::Verdict::Next) return;
         }
-        lastSeen = static_cast<std::uint64_t>(s);
+        lastSeen = s;
         if (op == static_cast<int>(Op::LoginOk)) resumeToken = v.String("resume").value_or("");
         if (++sinceAck >= ACK_EVERY) SendAck();
         Push({Event::Kind::Message, {}, std::move(v)});
@@ -331,6 +328,7 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
     std::deque<Event> events;
     ConnectionState state = ConnectionState::NotConnected;
     DeliveryCounts counts;
+    SequenceCheck sequence;
 };
 
 Connection::Connection(ConnectionSettings settings) : impl(std::make_shared<Impl>(std::move(settings))) {}
@@ -441,6 +439,25 @@ void Connection::Wait(std::chrono::milliseconds timeout) {
 ConnectionState Connection::State() const {
     std::lock_guard lock(impl->mutex);
     return impl->state;
+}
+
+SequenceCheck::Verdict SequenceCheck::Arrive(std::uint64_t s, DeliveryCounts& counts) {
+    ++counts.received;
+    if (s > last) {
+        const std::uint64_t gap = s - last - 1;
+        counts.lost += gap;
+        if (gap <= MAX_REMEMBERED_GAP)
+            for (std::uint64_t m = last + 1; m < s; ++m) missing.insert(m);
+        last = s;
+        return Verdict::Next;
+    }
+    if (missing.erase(s)) {
+        --counts.lost;
+        ++counts.reordered;
+        return Verdict::Late;
+    }
+    ++counts.duplicated;
+    return Verdict::Seen;
 }
 
 DeliveryCounts Connection::Counts() const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,23 @@ struct DeliveryCounts {
     std::uint64_t duplicated = 0;
     std::uint64_t lost = 0;
     std::uint64_t reordered = 0;
+};
+
+// Sorts the server's frame numbers as they arrive. A number past a gap counts the frames in the
+// gap as lost until one of them comes late (then it was reordered, not lost); a number already
+// seen is a duplicate.
+class SequenceCheck {
+public:
+    enum class Verdict { Next, Late, Seen };
+    Verdict Arrive(std::uint64_t s, DeliveryCounts& counts);
+    // The highest number seen so far (what an acknowledgement or a resume names).
+    std::uint64_t Last() const { return last; }
+
+private:
+    // Gaps wider than this are counted as lost but not remembered.
+    static constexpr std::uint64_t MAX_REMEMBERED_GAP = 4096;
+    std::uint64_t last = 0;
+    std::set<std::uint64_t> missing;
 };
 
 class Connection {

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/tool/Subcommands.h"
+#include "online/Connection.h"
 #include "online/Protocol.h"
 #include "online/Wire.h"
 
@@ -217,13 +218,16 @@ private:
             finished = true;
             return;
         }
-        const auto s = static_cast<std::uint64_t>(v.Int("s").value_or(0));
-        ++totals.messages;
-        if (s <= lastSeen) {
-            ++totals.duplicated;
-            return;
-        }
-        if (s > lastSeen + 1) totals.lost += s - lastSeen - 1;
+        const auto s = static_cast<std::uint64_t>(std::max<std::int64_t>(0, v.Int("s").value_or(0)));
+        const online::DeliveryCounts before = counts;
+        const auto verdict = sequence.Arrive(s, counts);
+        totals.messages += counts.received - before.received;
+        totals.duplicated += counts.duplicated - before.duplicated;
+        totals.reordered += counts.reordered - before.reordered;
+        // A late frame takes back the loss its gap counted.
+        if (counts.lost >= before.lost) totals.lost += counts.lost - before.lost;
+        else totals.lost -= before.lost - counts.lost;
+        if (verdict != online::SequenceCheck::Verdict::Next) return;
         lastSeen = s;
         if (++sinceAck >= 32) {
             sinceAck = 0;
@@ -387,6 +391,8 @@ private:
     bool writing = false, open = false, resuming = false, started = false, connecting = false;
     std::atomic<bool> finished{false};
     std::uint64_t generation = 0, lastSeen = 0, nextRequest = 0;
+    online::SequenceCheck sequence;
+    online::DeliveryCounts counts;
     int sinceAck = 0, roomId = 0, users = 0, seat = -1, tryPosition = 0, trumpfPosition = 0;
     std::string resumeToken;
     std::deque<std::pair<std::uint64_t, std::string>> outbox;
@@ -570,7 +576,7 @@ int RunServerLoad(int argc, char** argv) {
         int status = 0;
         ::waitpid(serverPid, &status, 0);
     }
-    return totals.lost == 0 && totals.duplicated == 0 ? 0 : 1;
+    return totals.lost == 0 && totals.duplicated == 0 && totals.reordered == 0 ? 0 : 1;
 }
 
 const bool registered = RegisterSubcommand({"server-load", USAGE, RunServerLoad});
