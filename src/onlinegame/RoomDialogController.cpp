@@ -39,6 +39,7 @@ RoomDialogController::RoomDialogController(const DialogContext& dialogContext, S
     name = std::make_unique<UiTextField>(layer, &popup->Content(), "RoomName", Vec2{fieldWidth, FIELD_HEIGHT}, MAX_NAME);
     name->SetPosition({-inner / 2 + fieldWidth / 2, fieldsTop});
     name->SetText(context.preferences.Get(Keys::DEFAULT_ROOM_NAME));
+    name->SetHint(context.Text("RoomNameHint"));
     create = &AddButton("RoomCreate", {inner / 2 - buttonWidth / 2, fieldsTop}, {buttonWidth, FIELD_HEIGHT},
                         context.Text("RoomCreateButton"));
     create->onClick = [this](UiButton&) {
@@ -59,6 +60,7 @@ RoomDialogController::RoomDialogController(const DialogContext& dialogContext, S
     password = std::make_unique<UiTextField>(layer, &popup->Content(), "RoomPasswordField",
                                              Vec2{fieldWidth - switchWidth - 160.0f - UiLook::SPACING, FIELD_HEIGHT},
                                              MAX_PASSWORD);
+    password->SetHint(context.Text("RoomPasswordHint"));
     password->SetPosition({passwordX + (fieldWidth - switchWidth - 160.0f - UiLook::SPACING) / 2, secondY});
     join = &AddButton("RoomJoin", {inner / 2 - buttonWidth / 2, secondY}, {buttonWidth, FIELD_HEIGHT},
                       context.Text("RoomJoinButton"));

@@ -67,6 +67,10 @@ UiTextField::UiTextField(UiLayer& uiLayer, SceneObject* parent, std::string fiel
     text->SetAlignment(TextAlignment::Left);
     text->SetLocalPosition({-size.x / 2 + UiLook::TEXT_MARGIN, 0.0f, 0.0f});
     text->SetColor(UiLook::FIELD_TEXT);
+    hint = &CreateText("Hint", root, UiLook::BODY_FONT);
+    hint->SetAlignment(TextAlignment::Left);
+    hint->SetLocalPosition({-size.x / 2 + UiLook::TEXT_MARGIN, 0.0f, 0.0f});
+    hint->SetColor(UiLook::TEXT_DISABLED);
     caret = &GetScene().Create("Caret", root);
     caret->SetPicture(UiLook::WHITE_SET, 0);
     caret->SetPictureSize({2.0f, static_cast<float>(UiLook::BODY_FONT)});
@@ -146,7 +150,13 @@ bool UiTextField::OnKey(UiKey key) {
     }
 }
 
+void UiTextField::SetHint(std::string_view words) {
+    hint->SetText(std::string(words));
+    Refresh();
+}
+
 void UiTextField::Refresh() {
+    hint->SetActive(text->Text().empty() && !hint->Text().empty());
     ring->SetActive(HasFocus() && layer.FocusVisible());
     caret->SetActive(HasFocus() && enabled);
     caret->SetLocalPosition({-size.x / 2 + UiLook::TEXT_MARGIN + text->GetWidth() + 2.0f, 0.0f, 0.0f});

@@ -25,6 +25,9 @@ public:
     // Characters (code points) in the text.
     std::size_t Length() const;
     TextElement& TextObject() const { return *text; }
+    // A grey word shown while the field is empty, saying what belongs in it.
+    void SetHint(std::string_view words);
+    const TextElement& HintObject() const { return *hint; }
 
     std::function<void(const std::string&)> onChange;
     // Enter.
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<UiBox> ring;
     std::unique_ptr<UiBox> box;
     TextElement* text = nullptr;
+    TextElement* hint = nullptr;
     SceneObject* caret = nullptr;
     std::size_t maxCharacters;
 };

@@ -220,6 +220,21 @@ TEST_F(UiKitTest, ATextFieldTakesUtf8UpToItsLimitAndLeavesOutBrokenBytes) {
     EXPECT_FALSE(textInput);
 }
 
+TEST_F(UiKitTest, ATextFieldsHintShowsOnlyWhileItIsEmpty) {
+    UiTextField field(layer, nullptr, "F", {500, 50}, 8);
+    EXPECT_FALSE(field.HintObject().IsActive());  // no hint given
+    field.SetHint("Room name");
+    EXPECT_TRUE(field.HintObject().IsActive());
+    Click({0, 0});
+    layer.OnText("Bern");
+    EXPECT_FALSE(field.HintObject().IsActive());
+    for (int i = 0; i < 4; ++i) layer.OnKey(UiKey::Backspace);
+    EXPECT_TRUE(field.HintObject().IsActive());
+    field.SetText("Stube");
+    EXPECT_FALSE(field.HintObject().IsActive());
+    EXPECT_EQ(field.Text(), "Stube");  // the hint is never the text
+}
+
 TEST_F(UiKitTest, AToggleAndAChoiceListChangeByPointerAndKeys) {
     UiToggle toggle(layer, nullptr, "T", {80, 40});
     toggle.SetPosition({-300, 0});
