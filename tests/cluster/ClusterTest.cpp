@@ -19,6 +19,7 @@
 #include "online/Connection.h"
 #include "server/GameServer.h"
 #include "server/GameTableRoomGame.h"
+#include "support/OnlineTestClient.h"
 #include "support/TempFolder.h"
 
 namespace varnok::cluster {
@@ -29,57 +30,7 @@ using online::Op;
 using wire::Value;
 using namespace std::chrono_literals;
 
-struct Client {
-    explicit Client(int port) : connection([&] {
-        online::ConnectionSettings s;
-        s.port = port;
-        return s;
-    }()) {
-        connection.Connect();
-    }
-    // The next message of that operation; the others are kept.
-    std::optional<Value> Expect(Op op, std::chrono::milliseconds timeout = 5s) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until) {
-            for (std::size_t i = 0; i < pending.size(); ++i)
-                if (pending[i].Int("op") == static_cast<int>(op)) {
-                    Value v = pending[i];
-                    pending.erase(pending.begin() + static_cast<long>(i));
-                    return v;
-                }
-            connection.Poll([&](const Event& e) {
-                if (e.kind == Event::Kind::Message) pending.push_back(e.message);
-            });
-            connection.Wait(10ms);
-        }
-        return std::nullopt;
-    }
-    // The first answer of either operation.
-    std::optional<Value> ExpectEither(Op a, Op b, std::chrono::milliseconds timeout = 5s) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until) {
-            for (std::size_t i = 0; i < pending.size(); ++i) {
-                const auto op = pending[i].Int("op");
-                if (op == static_cast<int>(a) || op == static_cast<int>(b)) {
-                    Value v = pending[i];
-                    pending.erase(pending.begin() + static_cast<long>(i));
-                    return v;
-                }
-            }
-            connection.Poll([&](const Event& e) {
-                if (e.kind == Event::Kind::Message) pending.push_back(e.message);
-            });
-            connection.Wait(10ms);
-        }
-        return std::nullopt;
-    }
-    bool LoggedIn(const std::string& name) {
-        connection.Login(name);
-        return Expect(Op::LoginOk).has_value();
-    }
-    online::Connection connection;
-    std::vector<Value> pending;
-};
+using Client = test::OnlineTestClient;
 
 Value SchieberVariables() {
     Value v = Value::MakeObject();

@@ -23,6 +23,7 @@
 #include "online/Connection.h"
 #include "server/GameServer.h"
 #include "server/GameTableRoomGame.h"
+#include "support/OnlineTestClient.h"
 
 namespace varnok::server {
 namespace {
@@ -63,43 +64,7 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    struct Client {
-        explicit Client(int port) : connection([&] {
-            online::ConnectionSettings s;
-            s.port = port;
-            return s;
-        }()) {
-            connection.Connect();
-        }
-        // The next message of that operation; the others are kept in `seen`.
-        std::optional<Value> Expect(Op op, std::chrono::milliseconds timeout = 5s) {
-            const auto until = std::chrono::steady_clock::now() + timeout;
-            while (std::chrono::steady_clock::now() < until) {
-                for (std::size_t i = 0; i < pending.size(); ++i)
-                    if (pending[i].Int("op") == static_cast<int>(op)) {
-                        Value v = pending[i];
-                        pending.erase(pending.begin() + static_cast<long>(i));
-                        return v;
-                    }
-                connection.Poll([&](const Event& e) {
-                    if (e.kind == Event::Kind::Message) pending.push_back(e.message);
-                    else events.push_back(e.kind);
-                });
-                connection.Wait(10ms);
-            }
-            return std::nullopt;
-        }
-        bool LoggedIn(const std::string& name) {
-            connection.Login(name);
-            auto ok = Expect(Op::LoginOk);
-            if (ok) this->name = *ok->String("name");
-            return ok.has_value();
-        }
-        online::Connection connection;
-        std::vector<Value> pending;
-        std::vector<Event::Kind> events;
-        std::string name;
-    };
+    using Client = test::OnlineTestClient;
 
     Client& NewClient() {
         clients.push_back(std::make_unique<Client>(server->Port()));
