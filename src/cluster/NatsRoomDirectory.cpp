@@ -1,9 +1,13 @@
 #include "cluster/NatsRoomDirectory.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace varnok::cluster {
@@ -41,6 +45,8 @@ namespace {
 
 constexpr const char* ROOM_PREFIX = "room.";
 constexpr const char* USER_PREFIX = "user.";
+constexpr const char* NODE_PREFIX = "node.";
+using SteadyClock = std::chrono::steady_clock;
 
 std::string Encode(const Value& v) {
     std::string out;
@@ -58,9 +64,153 @@ std::optional<Value> Decode(const std::string& bytes) {
 
 struct NatsRoomDirectory::Impl {
     std::unique_ptr<Connection> connection;
-    std::unique_ptr<KvBucket> rooms, users;
+    std::unique_ptr<KvBucket> rooms, users, nodes;
     std::string node, advertise;
     KvWatch watch;
+    LeaseSettings lease;
+
+    // What the lease thread knows of the cluster, under `mutex`.
+    struct Held {
+        std::string holder;
+        std::string value;
+        std::uint64_t revision = 0;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::map<std::string, SteadyClock::time_point> renewed;  // node id: when its lease last moved
+    std::map<std::string, Held> roomHolders, userHolders;     // by key
+    SteadyClock::time_point watchingSince = SteadyClock::now();
+    Orphan orphan;
+    KvWatch nodeWatch, roomWatch, userWatch;
+    std::thread leaseThread;
+
+    bool Alive(const std::string& id, SteadyClock::time_point now) const {
+        if (id == node) return true;
+        auto it = renewed.find(id);
+        const auto since = it == renewed.end() ? watchingSince : it->second;
+        return now - since < std::chrono::milliseconds(lease.timeoutMs);
+    }
+
+    void StartLease() {
+        const std::string own = NODE_PREFIX + HexName(node);
+        nodes->Put(own, node);
+        auto n = nodes->Watch(std::string(NODE_PREFIX) + ">", [this](const KvEntry& e) {
+            const std::string id = UnhexName(e.key.substr(std::string(NODE_PREFIX).size()));
+            std::lock_guard lock(mutex);
+            // A node that stopped on purpose removed its key: it is gone at once.
+            renewed[id] = e.deleted ? SteadyClock::time_point{} : SteadyClock::now();
+        });
+        if (n.ok()) nodeWatch = std::move(n.value);
+        const auto track = [this](std::map<std::string, Held>& into, bool decode) {
+            return [this, &into, decode](const KvEntry& e) {
+                std::lock_guard lock(mutex);
+                if (e.deleted) {
+                    into.erase(e.key);
+                    return;
+                }
+                std::string holder = e.value;
+                if (decode) {
+                    auto v = Decode(e.value);
+                    holder = v ? v->String("node").value_or("") : "";
+                }
+                into[e.key] = {holder, e.value, e.revision};
+            };
+        };
+        auto r = rooms->Watch(std::string(ROOM_PREFIX) + ">", track(roomHolders, true));
+        if (r.ok()) roomWatch = std::move(r.value);
+        auto u = users->Watch(std::string(USER_PREFIX) + ">", track(userHolders, false));
+        if (u.ok()) userWatch = std::move(u.value);
+        leaseThread = std::thread([this, own] {
+            auto nextRenew = SteadyClock::now() + std::chrono::milliseconds(lease.renewMs);
+            std::unique_lock lock(mutex);
+            while (!stopping) {
+                wake.wait_for(lock, std::chrono::milliseconds(lease.checkMs));
+                if (stopping) break;
+                const auto now = SteadyClock::now();
+                if (now >= nextRenew) {
+                    nextRenew = now + std::chrono::milliseconds(lease.renewMs);
+                    lock.unlock();
+                    nodes->Put(own, node);
+                    lock.lock();
+                }
+                CheckDead(lock);
+            }
+        });
+    }
+
+    // Frees the login names of dead nodes and claims their rooms; each surviving node tries the
+    // rooms it is first in line for at once, the others one lease later, so rooms spread.
+    void CheckDead(std::unique_lock<std::mutex>& lock) {
+        const auto now = SteadyClock::now();
+        std::vector<std::string> alive = {node};
+        for (const auto& [id, at] : renewed)
+            if (id != node && Alive(id, now)) alive.push_back(id);
+        std::sort(alive.begin(), alive.end());
+        std::vector<std::pair<std::string, Held>> claim;
+        std::vector<std::string> freeUsers;
+        for (const auto& [key, held] : roomHolders) {
+            if (held.holder == node || Alive(held.holder, now)) continue;
+            auto it = renewed.find(held.holder);
+            const auto since = it == renewed.end() ? watchingSince : it->second;
+            const std::size_t first = std::hash<std::string>{}(key) % alive.size();
+            const bool mine = alive[first] == node;
+            if (mine || now - since >= std::chrono::milliseconds(2 * lease.timeoutMs)) claim.emplace_back(key, held);
+        }
+        for (const auto& [key, held] : userHolders)
+            if (held.holder != node && !Alive(held.holder, now)) freeUsers.push_back(key);
+        if (claim.empty() && freeUsers.empty()) return;
+        lock.unlock();
+        for (const auto& key : freeUsers) {
+            // Only when it is still the dead node's: a name logged in since is not touched.
+            auto held = users->Get(key);
+            if (held.ok() && held.value.value != node) {
+                std::lock_guard relock(mutex);
+                if (!Alive(held.value.value, SteadyClock::now())) {
+                    auto u = userHolders.find(key);
+                    if (u != userHolders.end() && u->second.revision == held.value.revision) users->Delete(key);
+                }
+            }
+        }
+        for (const auto& [key, held] : claim) {
+            auto v = Decode(held.value);
+            const Value* listed = v ? v->ObjectAt("room") : nullptr;
+            const std::string name = UnhexName(key.substr(std::string(ROOM_PREFIX).size()));
+            if (!listed || name.empty()) {
+                rooms->Delete(key);
+                continue;
+            }
+            const Value room = *listed;
+            // Compare-and-set on the revision the dead node left: exactly one node wins.
+            auto won = rooms->Update(key, RoomEntry(room), held.revision);
+            if (!won.ok()) continue;
+            {
+                std::lock_guard relock(mutex);
+                roomHolders[key] = {node, RoomEntry(room), won.value};
+            }
+            Orphan adopt;
+            {
+                std::lock_guard relock(mutex);
+                adopt = orphan;
+            }
+            if (adopt) adopt(name, room);
+            else rooms->Delete(key);
+        }
+        lock.lock();
+    }
+
+    void StopLease() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (leaseThread.joinable()) leaseThread.join();
+        nodeWatch = KvWatch();
+        roomWatch = KvWatch();
+        userWatch = KvWatch();
+        if (nodes) nodes->Delete(NODE_PREFIX + HexName(node));
+    }
 
     std::string RoomEntry(const Value& room) const {
         Value v = Value::MakeObject();
@@ -104,15 +254,17 @@ struct NatsRoomDirectory::Impl {
 };
 
 NatsRoomDirectory::NatsRoomDirectory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-NatsRoomDirectory::~NatsRoomDirectory() = default;
+NatsRoomDirectory::~NatsRoomDirectory() { impl_->StopLease(); }
 
 Result<std::shared_ptr<NatsRoomDirectory>> NatsRoomDirectory::Open(const ConnectOptions& options,
                                                                    const std::string& nodeId,
-                                                                   const std::string& advertise) {
+                                                                   const std::string& advertise,
+                                                                   LeaseSettings lease) {
     Result<std::shared_ptr<NatsRoomDirectory>> result;
     auto impl = std::make_unique<Impl>();
     impl->node = nodeId;
     impl->advertise = advertise;
+    impl->lease = lease;
     auto c = Connection::Connect(options);
     if (!c.ok()) {
         result.status = c.status;
@@ -129,10 +281,17 @@ Result<std::shared_ptr<NatsRoomDirectory>> NatsRoomDirectory::Open(const Connect
         result.status = users.status;
         return result;
     }
+    auto nodes = impl->connection->Bucket(NODES_BUCKET);
+    if (!nodes.ok()) {
+        result.status = nodes.status;
+        return result;
+    }
     impl->rooms = std::move(rooms.value);
     impl->users = std::move(users.value);
+    impl->nodes = std::move(nodes.value);
     impl->RemoveLeftovers(*impl->rooms, true);
     impl->RemoveLeftovers(*impl->users, false);
+    impl->StartLease();
     result.value.reset(new NatsRoomDirectory(std::move(impl)));
     return result;
 }
@@ -157,6 +316,11 @@ void NatsRoomDirectory::UpdateRoom(const std::string& name, const Value& room) {
 }
 
 void NatsRoomDirectory::ReleaseRoom(const std::string& name) { impl_->rooms->Delete(ROOM_PREFIX + HexName(name)); }
+
+void NatsRoomDirectory::WatchOrphans(Orphan adopt) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->orphan = std::move(adopt);
+}
 
 void NatsRoomDirectory::WatchRemote(RemoteChange changed) {
     const std::string node = impl_->node;

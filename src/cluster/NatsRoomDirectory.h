@@ -12,6 +12,15 @@ namespace varnok::cluster {
 
 inline constexpr const char* ROOMS_BUCKET = "varnok_rooms";
 inline constexpr const char* USERS_BUCKET = "varnok_users";
+inline constexpr const char* NODES_BUCKET = "varnok_nodes";
+
+// How a node shows it is alive: it puts its key every `renewMs`; one not renewed for `timeoutMs`
+// is dead and its rooms are taken over, its login names freed.
+struct LeaseSettings {
+    int renewMs = 1000;
+    int timeoutMs = 3000;
+    int checkMs = 250;
+};
 
 // Keys and subjects may hold only some characters; names may hold any.
 std::string HexName(const std::string& name);
@@ -22,7 +31,8 @@ public:
     // Joins the cluster as `nodeId` (clients reach it at `advertise`); entries a former run of
     // this node left behind are removed.
     static Result<std::shared_ptr<NatsRoomDirectory>> Open(const ConnectOptions& options, const std::string& nodeId,
-                                                            const std::string& advertise);
+                                                            const std::string& advertise,
+                                                            LeaseSettings lease = {});
     ~NatsRoomDirectory() override;
 
     bool ClaimUser(const std::string& key) override;
@@ -31,6 +41,7 @@ public:
     void UpdateRoom(const std::string& name, const wire::Value& room) override;
     void ReleaseRoom(const std::string& name) override;
     void WatchRemote(RemoteChange changed) override;
+    void WatchOrphans(Orphan adopt) override;
 
     struct Impl;
 

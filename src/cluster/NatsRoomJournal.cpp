@@ -6,8 +6,16 @@ namespace varnok::cluster {
 
 std::string RoomLogSubject(const std::string& room) { return "varnok.room." + HexName(room) + ".log"; }
 
+namespace {
+// Writes at most this many queued records in one message.
+constexpr std::size_t MAX_BATCH = 64;
+// A takeover that finds the former holder still writing reads again this often.
+constexpr int ADOPT_ATTEMPTS = 8;
+}  // namespace
+
 Result<std::shared_ptr<NatsRoomJournal>> NatsRoomJournal::Open(const ConnectOptions& options, const std::string& nodeId,
-                                                                std::function<void(const std::string&)> log) {
+                                                                std::function<void(const std::string&)> log,
+                                                                int writers) {
     Result<std::shared_ptr<NatsRoomJournal>> result;
     auto c = Connection::Connect(options);
     if (!c.ok()) {
@@ -24,57 +32,200 @@ Result<std::shared_ptr<NatsRoomJournal>> NatsRoomJournal::Open(const ConnectOpti
     journal->stream_ = std::move(s.value);
     journal->node_ = nodeId;
     journal->log_ = log ? std::move(log) : [](const std::string&) {};
+    for (int i = 0; i < std::max(1, writers); ++i) journal->writers_.emplace_back([j = journal.get()] { j->Work(); });
     result.value = std::move(journal);
     return result;
 }
 
-void NatsRoomJournal::Begin(const std::string& room) {
-    std::lock_guard lock(mutex_);
-    Place place;
-    auto last = stream_->LastSequence(RoomLogSubject(room));
-    if (!last.ok()) {
-        log_("room \"" + room + "\" keeps no record: " + last.status.message);
-        place.fenced = true;
-    } else {
-        place.last = last.value;
+NatsRoomJournal::~NatsRoomJournal() {
+    {
+        std::unique_lock lock(mutex_);
+        // What the rooms accepted is written before the journal goes.
+        drained_.wait_for(lock, std::chrono::seconds(5), [&] {
+            for (const auto& [_, lane] : lanes_)
+                if (lane.busy || !lane.tasks.empty()) return false;
+            return true;
+        });
+        stopping_ = true;
     }
-    Write(room, place, {{"kind", "room"}, {"node", node_}});
-    places_[room] = place;
+    ready_.notify_all();
+    for (auto& t : writers_) t.join();
+    // Those never written are refused, so their rooms hear of it.
+    for (auto& [_, lane] : lanes_)
+        for (auto& task : lane.tasks) {
+            if (task.written) task.written(false);
+            if (task.adopted) task.adopted(std::nullopt);
+        }
 }
 
-void NatsRoomJournal::Append(const std::string& room, const nlohmann::json& record) {
-    std::lock_guard lock(mutex_);
-    auto it = places_.find(room);
-    if (it == places_.end()) return;
-    Write(room, it->second, record);
+void NatsRoomJournal::Enqueue(const std::string& room, Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        Lane& lane = lanes_[room];
+        lane.tasks.push_back(std::move(task));
+        if (lane.busy) return;
+        lane.busy = true;
+        runnable_.push_back(room);
+    }
+    ready_.notify_one();
 }
 
-void NatsRoomJournal::Write(const std::string& room, Place& place, const nlohmann::json& record) {
-    if (place.fenced) return;
-    auto written = stream_->Publish(RoomLogSubject(room), record.dump(), place.last);
-    if (written.ok()) {
-        place.last = written.value;
+void NatsRoomJournal::Begin(const std::string& room) { Enqueue(room, {Task::Kind::Begin, {}, {}, {}}); }
+
+void NatsRoomJournal::Append(const std::string& room, const nlohmann::json& record, Written done) {
+    Enqueue(room, {Task::Kind::Append, record, std::move(done), {}});
+}
+
+void NatsRoomJournal::Adopt(const std::string& room, Adopted done) {
+    Enqueue(room, {Task::Kind::Adopt, {}, {}, std::move(done)});
+}
+
+void NatsRoomJournal::Forget(const std::string& room) { Enqueue(room, {Task::Kind::Forget, {}, {}, {}}); }
+
+void NatsRoomJournal::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ready_.wait(lock, [&] { return stopping_ || !runnable_.empty(); });
+        if (stopping_) return;
+        const std::string room = runnable_.front();
+        runnable_.pop_front();
+        Lane& lane = lanes_[room];
+        // Appends queued together become one message; anything else goes alone.
+        std::vector<Task> tasks;
+        while (!lane.tasks.empty() && tasks.size() < MAX_BATCH) {
+            const bool append = lane.tasks.front().kind == Task::Kind::Append;
+            if (!tasks.empty() && (!append || tasks.front().kind != Task::Kind::Append)) break;
+            tasks.push_back(std::move(lane.tasks.front()));
+            lane.tasks.pop_front();
+            if (!append) break;
+        }
+        // The lane's place is this thread's alone while it is busy.
+        Lane working{lane.last, lane.fenced, true, {}};
+        lock.unlock();
+        Run(room, working, tasks);
+        lock.lock();
+        Lane& after = lanes_[room];
+        after.last = working.last;
+        after.fenced = working.fenced;
+        if (tasks.size() == 1 && tasks.front().kind == Task::Kind::Forget && after.tasks.empty()) {
+            lanes_.erase(room);
+        } else if (after.tasks.empty()) {
+            after.busy = false;
+        } else {
+            runnable_.push_back(room);
+            ready_.notify_one();
+        }
+        drained_.notify_all();
+    }
+}
+
+void NatsRoomJournal::Run(const std::string& room, Lane& lane, std::vector<Task>& tasks) {
+    const Task::Kind kind = tasks.front().kind;
+    if (kind == Task::Kind::Forget) return;
+    if (kind == Task::Kind::Begin) {
+        // The room's name is this node's (the directory said so): a former writer is overtaken.
+        for (int attempt = 0; attempt < ADOPT_ATTEMPTS; ++attempt) {
+            auto last = stream_->LastSequence(RoomLogSubject(room));
+            if (!last.ok()) {
+                lane.fenced = true;
+                log_("room \"" + room + "\" keeps no record: " + last.status.message);
+                return;
+            }
+            auto written = stream_->Publish(RoomLogSubject(room), nlohmann::json{{"kind", "room"}, {"node", node_}}.dump(),
+                                            last.value);
+            lane.fenced = !written.ok();
+            lane.last = written.ok() ? written.value : 0;
+            if (written.status.outcome != Outcome::Conflict) break;
+        }
+        if (lane.fenced) log_("room \"" + room + "\" keeps no record");
         return;
     }
-    place.fenced = true;
-    log_("room \"" + room + "\" keeps no more record: " +
-         (written.status.outcome == Outcome::Conflict ? "another node wrote to it" : written.status.message));
+    if (kind == Task::Kind::Adopt) {
+        std::optional<std::vector<nlohmann::json>> records;
+        lane.fenced = true;
+        for (int attempt = 0; attempt < ADOPT_ATTEMPTS; ++attempt) {
+            std::uint64_t last = 0;
+            auto read = Read(room, &last);
+            if (!read.ok() || read.value.empty()) break;
+            // The takeover record moves the subject on: the former holder's next append is refused.
+            auto written = stream_->Publish(RoomLogSubject(room), nlohmann::json{{"kind", "takeover"}, {"node", node_}}.dump(),
+                                            last);
+            if (written.ok()) {
+                lane.fenced = false;
+                lane.last = written.value;
+                records = std::move(read.value);
+                break;
+            }
+            // The former holder wrote meanwhile: read its last records too.
+            if (written.status.outcome != Outcome::Conflict) break;
+        }
+        if (!records) log_("room \"" + room + "\" cannot be taken over: its record is out of reach");
+        if (tasks.front().adopted) tasks.front().adopted(std::move(records));
+        return;
+    }
+    bool written = false;
+    if (!lane.fenced) {
+        std::string data;
+        if (tasks.size() == 1) {
+            data = tasks.front().record.dump();
+        } else {
+            nlohmann::json batch = nlohmann::json::array();
+            for (auto& t : tasks) batch.push_back(std::move(t.record));
+            data = batch.dump();
+        }
+        written = Write(room, lane, data);
+    }
+    for (auto& t : tasks)
+        if (t.written) t.written(written);
 }
 
-Result<std::vector<nlohmann::json>> NatsRoomJournal::Records(const std::string& room) {
+bool NatsRoomJournal::Write(const std::string& room, Lane& lane, const std::string& data) {
+    if (lane.fenced) return false;
+    auto written = stream_->Publish(RoomLogSubject(room), data, lane.last);
+    if (written.ok()) {
+        lane.last = written.value;
+        return true;
+    }
+    lane.fenced = true;
+    log_("room \"" + room + "\" keeps no more record: " +
+         (written.status.outcome == Outcome::Conflict ? "another node wrote to it" : written.status.message));
+    return false;
+}
+
+Result<std::vector<nlohmann::json>> NatsRoomJournal::Read(const std::string& room, std::uint64_t* last) {
     Result<std::vector<nlohmann::json>> result;
     auto all = stream_->Replay(RoomLogSubject(room));
     if (!all.ok()) {
         result.status = all.status;
         return result;
     }
+    const auto take = [&](nlohmann::json record) {
+        const std::string kind = record.value("kind", "");
+        if (kind == "room") result.value.clear();
+        if (kind != "takeover") result.value.push_back(std::move(record));
+    };
     for (const auto& m : all.value) {
+        if (last) *last = m.sequence;
         auto record = nlohmann::json::parse(m.data, nullptr, false);
-        if (record.is_discarded()) continue;
-        if (record.value("kind", "") == "room") result.value.clear();
-        result.value.push_back(std::move(record));
+        if (record.is_array()) {
+            for (auto& r : record)
+                if (r.is_object()) take(std::move(r));
+        } else if (record.is_object()) {
+            take(std::move(record));
+        }
     }
     return result;
+}
+
+Result<std::vector<nlohmann::json>> NatsRoomJournal::Records(const std::string& room) {
+    {
+        std::unique_lock lock(mutex_);
+        drained_.wait_for(lock, std::chrono::seconds(5), [&] {
+            auto it = lanes_.find(room);
+            return it == lanes_.end() || (!it->second.busy && it->second.tasks.empty());
+        });
+    }
+    return Read(room, nullptr);
 }
 
 }  // namespace varnok::cluster

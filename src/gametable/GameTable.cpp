@@ -108,6 +108,10 @@ void GameTable::TakeOverSeat(int seat) {
 std::optional<SeatReturn> GameTable::ReturnSeat(int seat, std::string holderId, std::string name) {
     if (seat < 0 || seat > 3 || IsPerson(seat)) return std::nullopt;
     SeatPerson(seat, std::move(holderId), std::move(name));
+    return Redraw(seat);
+}
+
+SeatReturn GameTable::Redraw(int seat) {
     SeatReturn back;
     back.state = authority->ServerState();
     back.messages.push_back(msg::MakeMessage(msg::YourSeat{seat}));

@@ -128,6 +128,8 @@ public:
     // A person takes a computer seat back between two steps; the state to redraw the table.
     // Nothing when the seat is out of range or already held by a person.
     std::optional<SeatReturn> ReturnSeat(int seat, std::string holderId, std::string name);
+    // The same redraw for a seat as it stands, whoever holds it (a person back on another server).
+    SeatReturn Redraw(int seat);
     bool IsPerson(int seat) const;
 
     // ---- The game

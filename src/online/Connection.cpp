@@ -121,6 +121,8 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
             m.Set("op", static_cast<int>(Op::Resume));
             m.Set("token", resumeToken);
             m.Set("last", static_cast<std::int64_t>(lastSeen));
+            // The last game frame of the seat: a node that took the room over sends the rest.
+            m.Set("g", lastGameFrame);
             WriteFrame(m);
             return;
         }
@@ -237,6 +239,9 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
             if (sequence.Arrive(s, counts) != SequenceCheck::Verdict::Next) return;
         }
         lastSeen = s;
+        if (auto g = v.Int("g"); g && *g > lastGameFrame) lastGameFrame = *g;
+        // A new room numbers its game frames afresh.
+        if (op == static_cast<int>(Op::RoomJoined) && !v.Bool("takeover").value_or(false)) lastGameFrame = 0;
         if (op == static_cast<int>(Op::LoginOk)) resumeToken = v.String("resume").value_or("");
         if (++sinceAck >= ACK_EVERY) SendAck();
         Push({Event::Kind::Message, {}, std::move(v)});
@@ -311,6 +316,7 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
     bool userClosed = false;
     bool connectedOnce = false;
     bool awaitingResume = false;
+    std::int64_t lastGameFrame = 0;
     std::uint64_t generation = 0;
     std::string resumeToken;
     std::uint64_t lastSeen = 0;

@@ -18,6 +18,7 @@
 
 #include "online/Protocol.h"
 #include "online/Wire.h"
+#include "server/RoomReplay.h"
 
 namespace varnok::server {
 
@@ -178,7 +179,28 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     Value RoomValue(const Room& room);  // under zoneMutex
     void PushRoomChange(Room& room, Op op);  // under zoneMutex
     void RemoteRoomChanged(const std::string& name, const Value* room);
+
+    // Rooms taken over from a dead node (under zoneMutex): the seats waiting for their persons,
+    // by the hash of the person's resume token, and resumes that came before their room.
+    struct PendingResume {
+        std::shared_ptr<Session> session;
+        std::shared_ptr<Link> link;
+        std::string token;
+        std::int64_t last = 0;
+        std::int64_t gameFrame = 0;
+        std::shared_ptr<asio::steady_timer> timer;
+    };
+    std::map<std::string, std::weak_ptr<Room>> awaitedTokens;
+    std::map<std::string, PendingResume> pendingResumes;
+    void AdoptRoom(const std::string& name, const Value& listing);
+    void Adopted(std::shared_ptr<Room> room, std::vector<nlohmann::json> records);
+    // A resume of a session this node did not start; false when it is not a taken-over seat's.
+    bool ResumeTakenOver(std::shared_ptr<Session> session, std::shared_ptr<Link> link, const std::string& token,
+                         std::int64_t last, std::int64_t gameFrame);
+    void SeatTakenOver(std::shared_ptr<Room> room, PendingResume resume);
+    void RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> link, const std::string& why);
 };
+
 
 // The logical player: its login, its variables, its room and seat, and what it was sent, kept
 // for a resume.
@@ -287,7 +309,7 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void Leave(std::shared_ptr<Session> session, bool toComputer);
     void BroadcastExcept(const Value& message, const Session* except);
     void Broadcast(const Value& message) { BroadcastExcept(message, nullptr); }
-    void Extension(std::shared_ptr<Session> session, std::string command, std::string message);
+    void Extension(std::shared_ptr<Session> session, std::string command, std::string message, std::uint64_t q = 0);
     void Chat(std::shared_ptr<Session> session, std::string text);
     void Variables(std::shared_ptr<Session> session, Value changes);
     void Resumed(std::shared_ptr<Session> session);
@@ -297,8 +319,37 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void Shutdown();
     void UpdateListing();
     // What the room accepted, for another node to rebuild the game from; on the room's strand.
+    // The game's frames wait for their record to be stored: a room that lost its record to
+    // another node shows nothing it accepted.
     void Journal(nlohmann::json record);
+    void DeliverHeld(std::vector<std::pair<int, Value>> frames);
+    void Fenced();
+    // Another node holds the room now: its people go and reconnect there.
+    void Evict(const std::string& why);
     double advancedSinceRecord = 0;
+    std::vector<std::pair<int, Value>> held;  // seat (-1: everyone), frame
+    bool fenced = false;
+    std::uint64_t lastQ = 0;  // the request number of the request being handled
+    // Each seat's game frames are numbered ("g"), so a seat that comes back on another node gets
+    // exactly those it missed; a room taken over keeps them.
+    std::array<std::int64_t, CAPACITY> gameFrames{};
+    bool keepFrames = false;
+    std::array<std::vector<Value>, CAPACITY> frameLog;
+    // A room taken over: seats whose person has not come back yet.
+    std::array<std::optional<ReplayedSeat>, CAPACITY> awaited;
+    std::string passwordHash;
+    int ownerSeat = -1;
+    std::unique_ptr<asio::steady_timer> awaitTimer;
+    void SeatBack(GameServer::Impl::PendingResume resume);
+    void AwaitedGone();
+    std::string PersonToken(const Session& session) const;
+    std::string RoomPasswordSalt() const { return name + "\n" + std::to_string(settings.seed) + "\n"; }
+    bool PasswordMatches(const std::string& pass) const {
+        if (!passwordHash.empty()) return HashHex(RoomPasswordSalt() + pass) == passwordHash;
+        return pass == password;
+    }
+    // People in the room, with those of a room taken over who have not come back yet.
+    int Members() const;
 
     // RoomGameOutput, on the strand.
     void SendToSeat(int seat, int messageType, const std::string& message) override;
@@ -312,6 +363,9 @@ bool GameServer::Impl::Start(std::string& error) {
     directory = config.directory ? config.directory : std::make_shared<LocalRoomDirectory>();
     directory->WatchRemote([weak = weak_from_this()](const std::string& name, const Value* room) {
         if (auto self = weak.lock()) self->RemoteRoomChanged(name, room);
+    });
+    directory->WatchOrphans([weak = weak_from_this()](const std::string& name, const Value& room) {
+        if (auto self = weak.lock()) self->AdoptRoom(name, room);
     });
     tls = !config.certFile.empty() && !config.keyFile.empty();
     if (!config.certFile.empty() != !config.keyFile.empty()) {
@@ -500,6 +554,14 @@ void GameServer::Impl::PushRoomChange(Room& room, Op op) {
 void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* room) {
     std::lock_guard lock(zoneMutex);
     if (stopping) return;
+    if (room) {
+        // Another node holds a room this node still runs: this node was taken for dead.
+        auto local = rooms.find(name);
+        if (local != rooms.end()) {
+            auto r = local->second;
+            asio::post(r->strand, [r] { r->Evict("another node holds the room now"); });
+        }
+    }
     auto known = remoteRooms.find(name);
     Op op = Op::RoomUpdated;
     Value listed;
@@ -939,6 +1001,9 @@ void Session::OnResume(const Value& m) {
                      --server.openConnections;
                  }));
     };
+    if (!old && !token.empty() && server.config.journal &&
+        server.ResumeTakenOver(self, l, token, last, m.Int("g").value_or(0)))
+        return;
     if (!old || token.empty()) return refuse("no such session");
     link.reset();
     // `self` keeps this short-lived session (and its strand) alive until the answer is out.
@@ -1205,7 +1270,9 @@ void Session::OnExtension(const Value& m) {
         server.Refused(name + ": an extension message of " + std::to_string(message.size()) + " bytes");
         return;
     }
-    asio::post(r->strand, [r, self = shared_from_this(), command, message] { r->Extension(self, command, message); });
+    asio::post(r->strand, [r, self = shared_from_this(), command, message, q = lastRequest] {
+        r->Extension(self, command, message, q);
+    });
 }
 
 void Session::OnPublicMessage(const Value& m) {
@@ -1233,15 +1300,83 @@ void Session::OnPublicMessage(const Value& m) {
 // Room
 
 void Room::Journal(nlohmann::json record) {
-    if (!server.config.journal) return;
+    if (!server.config.journal || fenced) return;
     if (advancedSinceRecord > 0) record["afterSeconds"] = advancedSinceRecord;
     advancedSinceRecord = 0;
-    server.config.journal->Append(name, record);
+    // The frames this record caused go out once it is stored, in the order of the records.
+    std::weak_ptr<Room> weak = shared_from_this();
+    server.config.journal->Append(name, record, [weak, frames = std::move(held)](bool written) mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        asio::post(self->strand, [self, written, frames = std::move(frames)]() mutable {
+            if (written) self->DeliverHeld(std::move(frames));
+            else self->Fenced();
+        });
+    });
+    held.clear();
+}
+
+void Room::DeliverHeld(std::vector<std::pair<int, Value>> frames) {
+    if (fenced) return;
+    for (auto& [seat, m] : frames) {
+        if (seat < 0) Broadcast(m);
+        else if (seat < CAPACITY && seats[seat]) seats[seat]->Send(std::move(m));
+    }
+}
+
+void Room::Fenced() {
+    if (fenced) return;
+    Evict("its record was refused: another node took the room over");
+}
+
+void Room::Evict(const std::string& why) {
+    fenced = true;
+    held.clear();
+    server.Log("room \"" + name + "\": " + why + "; its people are sent there");
+    turnTimer.cancel();
+    paceTimer.cancel();
+    if (awaitTimer) awaitTimer->cancel();
+    // The sessions end here: their clients reconnect and resume on the node that holds the room.
+    for (auto& s : seats) {
+        if (!s) continue;
+        auto session = s;
+        s.reset();
+        {
+            std::lock_guard lock(server.zoneMutex);
+            session->room.reset();
+            session->seat = -1;
+        }
+        asio::post(session->strand, [session] {
+            Value w = Message(Op::Warning);
+            w.Set("text", "The room moved to another node; reconnecting");
+            session->SendOnStrand(std::move(w));
+            // The warning goes out before the connection closes. The login name is the other
+            // node's by now, so ending the session here does not free it.
+            auto timer = std::make_shared<boost::asio::steady_timer>(session->strand, std::chrono::milliseconds(50));
+            timer->async_wait([session, timer](auto) { session->End("room moved"); });
+        });
+    }
+    game.reset();
+    std::lock_guard lock(server.zoneMutex);
+    if (!removed) {
+        removed = true;
+        // Off the list here, but the name is the other node's now: it is not released.
+        auto it = server.subscribers.find(group);
+        if (it != server.subscribers.end()) {
+            Value m = Message(Op::RoomRemoved);
+            m.Set("id", id);
+            m.Set("name", name);
+            m.Set("group", group);
+            for (const auto& sub : it->second) sub->Send(m);
+        }
+        auto r = server.rooms.find(name);
+        if (r != server.rooms.end() && r->second.get() == this) server.rooms.erase(r);
+    }
 }
 
 void Room::UpdateListing() {
-    int n = 0;
-    for (const auto& s : seats) n += s ? 1 : 0;
+    if (fenced) return;
+    const int n = Members();
     const bool nowHidden = game && game->Started();
     std::lock_guard lock(server.zoneMutex);
     if (removed) return;
@@ -1273,7 +1408,7 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
     }
     if (removed) return fail("The room has closed");
     if (session->room) return fail("Leave the room you are in first");
-    if (!creator && pass != password) {
+    if (!creator && !PasswordMatches(pass)) {
         if (server.config.log) server.Log(session->name + ": wrong password for room \"" + name + "\"");
         return fail("Wrong password");
     }
@@ -1298,11 +1433,13 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
                  {"endType", settings.endType},
                  {"endPoints", settings.endPoints},
                  {"colorFactors", settings.colorFactors},
-                 {"seed", settings.seed}});
+                 {"seed", settings.seed},
+                 {"passwordHash", password.empty() ? std::string() : HashHex(RoomPasswordSalt() + password)}});
     }
     if (game) {
         game->SetPerson(seat, true, session->name);
-        Journal({{"kind", "person"}, {"seat", seat}, {"person", true}, {"name", session->name}});
+        Journal({{"kind", "person"}, {"seat", seat}, {"person", true}, {"name", session->name},
+                 {"login", session->name}, {"pid", session->pid}, {"token", PersonToken(*session)}});
     }
     session->trust = DEFAULT_TRUST;
     if (session->pid && server.config.trustOf) {
@@ -1367,13 +1504,21 @@ void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
             }
     }
     UpdateListing();
-    bool anyone = false;
-    for (const auto& s : seats) anyone = anyone || s;
-    if (!anyone) {
+    if (Members() == 0) {
         Shutdown();
         return;
     }
     CheckTurn();
+}
+
+int Room::Members() const {
+    int n = 0;
+    for (int k = 0; k < CAPACITY; ++k) n += seats[k] || awaited[k] ? 1 : 0;
+    return n;
+}
+
+std::string Room::PersonToken(const Session& session) const {
+    return session.resumeToken.empty() ? std::string() : HashHex(session.resumeToken);
 }
 
 void Room::BroadcastExcept(const Value& message, const Session* except) {
@@ -1381,7 +1526,7 @@ void Room::BroadcastExcept(const Value& message, const Session* except) {
         if (s && s.get() != except) s->Send(message);
 }
 
-void Room::Extension(std::shared_ptr<Session> session, std::string command, std::string message) {
+void Room::Extension(std::shared_ptr<Session> session, std::string command, std::string message, std::uint64_t q) {
     const int seat = session->seat;
     if (seat < 0 || seats[seat] != session) return;
     const auto refuse = [&](const std::string& why) {
@@ -1432,24 +1577,28 @@ void Room::Extension(std::shared_ptr<Session> session, std::string command, std:
         if (!game->Started()) return refuse("the game has not started");
         if ((number == 60) == stopped) return refuse(stopped ? "the game is stopped already" : "the game is not stopped");
         stopped = number == 60;
-        Journal({{"kind", stopped ? "stop" : "continue"}});
         Value response = Message(Op::ExtensionResponse);
         response.Set("cmd", stopped ? "game_stop" : "game_continue");
         response.Set("room", id);
         response.Set("params", Value::MakeObject());
-        Broadcast(response);
+        if (server.config.journal) {
+            held.emplace_back(-1, std::move(response));
+            Journal({{"kind", stopped ? "stop" : "continue"}});
+        } else {
+            Broadcast(response);
+        }
         CheckTurn();
         return;
     }
     if (!game || !game->Started()) return refuse("the game has not started");
     if (number == 55) {
         if (!game->Request(seat, number, payload))
-            Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
+            Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}, {"q", q}});
         return;
     }
     if (stopped) return refuse("the game is stopped");
     if (auto why = game->Request(seat, number, payload)) return refuse(*why);
-    Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}});
+    Journal({{"kind", "request"}, {"seat", seat}, {"number", number}, {"payload", payload}, {"q", q}});
     CheckTurn();
 }
 
@@ -1484,7 +1633,8 @@ void Room::Variables(std::shared_ptr<Session> session, Value changes) {
         const std::string nick = session->variables.String("nick").value_or("");
         game->SetPerson(session->seat, true, nick.empty() ? session->name : nick);
         Journal({{"kind", "person"}, {"seat", session->seat}, {"person", true},
-                 {"name", nick.empty() ? session->name : nick}});
+                 {"name", nick.empty() ? session->name : nick}, {"login", session->name}, {"pid", session->pid},
+                 {"token", PersonToken(*session)}});
     }
     Value m = Message(Op::UserVariablesUpdated);
     m.Set("room", id);
@@ -1520,17 +1670,20 @@ void Room::Resumed(std::shared_ptr<Session> session) {
 }
 
 void Room::SendToSeat(int seat, int messageType, const std::string& message) {
-    Value m = Message(Op::ExtensionResponse);
-    m.Set("cmd", "server_message");
-    m.Set("room", id);
-    Value params = Value::MakeObject();
-    params.Set("message_type", messageType);
-    params.Set("message", message);
-    m.Set("params", std::move(params));
-    if (seat < 0) {
-        Broadcast(m);
-    } else if (seat < CAPACITY && seats[seat]) {
-        seats[seat]->Send(std::move(m));
+    if (fenced) return;
+    for (int k = 0; k < CAPACITY; ++k) {
+        if (seat >= 0 && k != seat) continue;
+        Value m = Message(Op::ExtensionResponse);
+        m.Set("cmd", "server_message");
+        m.Set("room", id);
+        Value params = Value::MakeObject();
+        params.Set("message_type", messageType);
+        params.Set("message", message);
+        m.Set("params", std::move(params));
+        m.Set("g", ++gameFrames[k]);
+        if (keepFrames) frameLog[k].push_back(m);
+        if (server.config.journal) held.emplace_back(k, std::move(m));
+        else if (seats[k]) seats[k]->Send(std::move(m));
     }
 }
 
@@ -1605,6 +1758,8 @@ void Room::Pace() {
         if (!self->stopped) {
             self->game->Advance(STEP);
             self->advancedSinceRecord += STEP;
+            // What the pause let happen (the next trick, the computer's cards) is recorded too.
+            if (!self->held.empty()) self->Journal({{"kind", "advance"}});
         }
         self->CheckTurn();
         if (!self->game->Finished()) self->Pace();
@@ -1614,6 +1769,14 @@ void Room::Pace() {
 void Room::Shutdown() {
     turnTimer.cancel();
     paceTimer.cancel();
+    if (awaitTimer) awaitTimer->cancel();
+    if (server.config.journal) server.config.journal->Forget(name);
+    {
+        std::lock_guard lock(server.zoneMutex);
+        for (auto& a : awaited)
+            if (a) server.awaitedTokens.erase(a->tokenHash);
+    }
+    for (auto& a : awaited) a.reset();
     if (server.stopping) {
         Value m = Message(Op::AdminMessage);
         m.Set("room", id);
@@ -1661,6 +1824,265 @@ ServerStats GameServer::Stats() const {
     s.framesOut = impl->stats.framesOut;
     s.refused = impl->stats.refused;
     return s;
+}
+
+}  // namespace varnok::server
+
+// ---------------------------------------------------------------------------------------------
+// Rooms taken over from a node that died
+
+namespace varnok::server {
+
+void GameServer::Impl::AdoptRoom(const std::string& name, const Value& listing) {
+    if (stopping || !config.journal || !config.games) {
+        directory->ReleaseRoom(name);
+        return;
+    }
+    auto r = std::make_shared<Room>(*this);
+    r->name = name;
+    r->group = listing.String("group").value_or("Varnok");
+    if (const Value* vars = listing.ObjectAt("vars")) r->variables = *vars;
+    {
+        std::lock_guard lock(zoneMutex);
+        if (rooms.count(name)) return;
+        r->id = nextRoomId++;
+    }
+    std::weak_ptr<Impl> weak = weak_from_this();
+    config.journal->Adopt(name, [weak, r](std::optional<std::vector<nlohmann::json>> records) {
+        auto self = weak.lock();
+        if (!self || self->stopping) return;
+        asio::post(r->strand, [self, r, records = std::move(records)]() mutable {
+            if (!records) {
+                self->Log("room \"" + r->name + "\" could not be taken over: its record cannot be read");
+                self->directory->ReleaseRoom(r->name);
+                return;
+            }
+            self->Adopted(r, std::move(*records));
+        });
+    });
+}
+
+// On the room's strand.
+void GameServer::Impl::Adopted(std::shared_ptr<Room> r, std::vector<nlohmann::json> records) {
+    auto settings = ReplaySettings(records);
+    if (!settings) {
+        // A room without a game has nothing to carry on: its name is free again.
+        directory->ReleaseRoom(r->name);
+        config.journal->Forget(r->name);
+        return;
+    }
+    settings->roomName = r->name;
+    r->settings = *settings;
+    r->game = config.games(*settings, *r);
+    r->keepFrames = true;
+    const ReplayedRoom replayed = Replay(*r->game, records, 0.05);
+    // What the replay sent went out from the former node already; the log keeps it for those
+    // who missed it.
+    r->held.clear();
+    r->advancedSinceRecord = 0;
+    r->stopped = replayed.stopped;
+    r->passwordHash = replayed.passwordHash;
+    for (int k = 0; k < CAPACITY; ++k)
+        if (replayed.seats[k].person) {
+            r->awaited[k] = replayed.seats[k];
+            if (r->ownerSeat < 0) r->ownerSeat = k;
+        }
+    if (r->Members() == 0) {
+        directory->ReleaseRoom(r->name);
+        config.journal->Forget(r->name);
+        return;
+    }
+    std::vector<PendingResume> arrived;
+    {
+        std::lock_guard lock(zoneMutex);
+        if (stopping || rooms.count(r->name)) return;
+        rooms[r->name] = r;
+        ++stats.rooms;
+        r->users = r->Members();
+        r->hidden = r->game->Started();
+        for (const auto& a : r->awaited) {
+            if (!a || a->tokenHash.empty()) continue;
+            awaitedTokens[a->tokenHash] = r;
+            auto p = pendingResumes.find(a->tokenHash);
+            if (p != pendingResumes.end()) {
+                arrived.push_back(std::move(p->second));
+                pendingResumes.erase(p);
+            }
+        }
+        PushRoomChange(*r, Op::RoomAdded);
+        directory->UpdateRoom(r->name, RoomValue(*r));
+    }
+    Log("room \"" + r->name + "\" taken over: " + std::to_string(records.size()) + " records replayed");
+    r->awaitTimer = std::make_unique<asio::steady_timer>(r->strand);
+    r->awaitTimer->expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(config.graceSeconds)));
+    r->awaitTimer->async_wait([r](boost::system::error_code e) {
+        if (!e) r->AwaitedGone();
+    });
+    for (auto& p : arrived) {
+        if (p.timer) p.timer->cancel();
+        r->SeatBack(std::move(p));
+    }
+    if (r->game->Started() && !r->game->Finished()) {
+        r->Pace();
+        r->CheckTurn();
+    }
+}
+
+bool GameServer::Impl::ResumeTakenOver(std::shared_ptr<Session> carrier, std::shared_ptr<Link> link,
+                                       const std::string& token, std::int64_t last, std::int64_t gameFrame) {
+    const std::string hash = HashHex(token);
+    PendingResume resume{carrier, link, token, last, gameFrame, nullptr};
+    std::lock_guard lock(zoneMutex);
+    auto it = awaitedTokens.find(hash);
+    if (it != awaitedTokens.end()) {
+        auto r = it->second.lock();
+        awaitedTokens.erase(it);
+        if (!r) return false;
+        asio::post(r->strand, [r, resume = std::move(resume)]() mutable { r->SeatBack(std::move(resume)); });
+        return true;
+    }
+    // The room may not be taken over yet: the person waits for it a while.
+    if (config.takeoverWaitSeconds <= 0) return false;
+    if (auto former = pendingResumes.find(hash); former != pendingResumes.end()) {
+        if (former->second.timer) former->second.timer->cancel();
+        RefuseResume(former->second.session, former->second.link, "replaced by another resume");
+    }
+    resume.timer = std::make_shared<asio::steady_timer>(carrier->strand);
+    resume.timer->expires_after(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(config.takeoverWaitSeconds)));
+    std::weak_ptr<Impl> weak = weak_from_this();
+    resume.timer->async_wait([weak, hash, carrier](boost::system::error_code e) {
+        auto self = weak.lock();
+        if (e || !self) return;
+        std::shared_ptr<Link> l;
+        {
+            std::lock_guard relock(self->zoneMutex);
+            auto p = self->pendingResumes.find(hash);
+            if (p == self->pendingResumes.end() || p->second.session != carrier) return;
+            l = p->second.link;
+            self->pendingResumes.erase(p);
+        }
+        self->RefuseResume(carrier, l, "no such session");
+    });
+    pendingResumes[hash] = std::move(resume);
+    return true;
+}
+
+void GameServer::Impl::RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> l, const std::string& why) {
+    asio::post(carrier->strand, [carrier, l, why] {
+        carrier->server.Refused("resume refused: " + why);
+        Value e = Message(Op::ResumeError);
+        e.Set("text", why);
+        std::string frame;
+        wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
+        auto data = std::make_shared<std::string>(std::move(frame));
+        l->Write(asio::buffer(*data), asio::bind_executor(carrier->strand, [l, data, carrier](auto, auto) {
+                     l->Close();
+                     --carrier->server.openConnections;
+                 }));
+    });
+}
+
+// On the room's strand: the person of a taken-over seat is back, on a session of this node.
+void Room::SeatBack(GameServer::Impl::PendingResume resume) {
+    const std::string hash = HashHex(resume.token);
+    int seat = -1;
+    for (int k = 0; k < CAPACITY; ++k)
+        if (awaited[k] && awaited[k]->tokenHash == hash) seat = k;
+    if (seat < 0 || removed || fenced) return server.RefuseResume(resume.session, resume.link, "the session has ended");
+    const ReplayedSeat who = *awaited[seat];
+    awaited[seat].reset();
+    auto session = std::make_shared<Session>(server);
+    session->name = who.login.empty() ? who.name : who.login;
+    session->pid = who.pid;
+    session->resumeToken = resume.token;
+    session->loggedIn = true;
+    session->lastRequest = who.lastRequest;
+    session->outSeq = static_cast<std::uint64_t>(std::max<std::int64_t>(0, resume.last));
+    session->room = shared_from_this();
+    session->seat = seat;
+    std::string key = session->name;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    {
+        std::lock_guard lock(server.zoneMutex);
+        session->userId = server.nextUserId++;
+        server.allSessions.insert(session);
+        // The name was the dead node's; a session of the same name here keeps it.
+        if (!server.usersByName.count(key)) server.usersByName[key] = session;
+        if (session->pid && !server.usersByPid.count(session->pid)) server.usersByPid[session->pid] = session;
+        server.byResumeToken[session->resumeToken] = session;
+    }
+    server.directory->ClaimUser(key);
+    seats[seat] = session;
+    if (seat == ownerSeat || ownerUserId == 0) ownerUserId = session->userId;
+    auto link = resume.link;
+    asio::post(session->strand, [session, link] {
+        Value ok = Message(Op::Resumed);
+        ok.Set("lastRequest", static_cast<std::int64_t>(session->lastRequest));
+        ok.Set("from", static_cast<std::int64_t>(session->outSeq));
+        ok.Set("s", static_cast<std::int64_t>(0));
+        ok.Set("r", static_cast<std::int64_t>(session->lastRequest));
+        std::string frame;
+        wire::AppendFrame(ok, frame, wire::Limits::ForClient().maxBodyBytes);
+        link->writes.push_back(std::move(frame));
+        session->reader = wire::FrameReader(wire::Limits{});
+        link->reading = true;
+        session->Attach(link, {});
+        if (session->server.config.log) session->server.Log(session->name + " resumed in a room taken over");
+    });
+    // The room as this node lists it (its id is this node's), the game frames the person missed,
+    // then the table to draw afresh.
+    Value joined = Message(Op::RoomJoined);
+    {
+        std::lock_guard lock(server.zoneMutex);
+        joined.Set("room", server.RoomValue(*this));
+    }
+    Value list = Value::MakeList();
+    for (const auto& s : seats)
+        if (s) list.AsList().push_back(s->UserValue());
+    joined.Set("userList", std::move(list));
+    joined.Set("me", session->userId);
+    joined.Set("takeover", true);
+    session->Send(std::move(joined));
+    for (const Value& frame : frameLog[seat])
+        if (frame.Int("g").value_or(0) > resume.gameFrame) session->Send(frame);
+    if (game && game->Started())
+        for (const auto& [number, payload] : game->RedrawFor(seat)) {
+            Value m = Message(Op::ExtensionResponse);
+            m.Set("cmd", "server_message");
+            m.Set("room", id);
+            Value params = Value::MakeObject();
+            params.Set("message_type", number);
+            params.Set("message", payload);
+            m.Set("params", std::move(params));
+            session->Send(std::move(m));
+        }
+    UpdateListing();
+    SendTrust();
+    CheckTurn();
+}
+
+// The grace period of a taken-over room is over: seats nobody came back to are the computer's.
+void Room::AwaitedGone() {
+    if (removed || fenced) return;
+    for (int k = 0; k < CAPACITY; ++k) {
+        if (!awaited[k]) continue;
+        {
+            std::lock_guard lock(server.zoneMutex);
+            server.awaitedTokens.erase(awaited[k]->tokenHash);
+        }
+        awaited[k].reset();
+        if (game) {
+            game->SetPerson(k, false, "Comp" + std::to_string(k + 1));
+            Journal({{"kind", "person"}, {"seat", k}, {"person", false}, {"name", "Comp" + std::to_string(k + 1)}});
+        }
+    }
+    UpdateListing();
+    if (Members() == 0) {
+        Shutdown();
+        return;
+    }
+    CheckTurn();
 }
 
 }  // namespace varnok::server

@@ -51,6 +51,8 @@ struct ServerConfig {
     // process alone.
     std::shared_ptr<RoomDirectory> directory;
     std::shared_ptr<RoomJournal> journal;   // none: rooms keep no record
+    // A resume of a session another node began waits this long for its room to be taken over.
+    double takeoverWaitSeconds = 15;
 };
 
 struct ServerStats {

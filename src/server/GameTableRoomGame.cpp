@@ -219,6 +219,13 @@ void GameTableRoomGame::Advance(double seconds) {
     Run();
 }
 
+std::vector<std::pair<int, std::string>> GameTableRoomGame::RedrawFor(int seat) {
+    std::vector<std::pair<int, std::string>> out;
+    if (seat < 0 || seat > 3) return out;
+    for (const GameMessage& m : table->Redraw(seat).messages) out.emplace_back(m.messageType, m.message);
+    return out;
+}
+
 std::vector<std::pair<int, std::string>> GameTableRoomGame::RestoreFor(int seat) {
     std::vector<std::pair<int, std::string>> out;
     const ScoreBoardModel& board = table->Board();

@@ -30,6 +30,7 @@ public:
     std::optional<int> AwaitedSeat() const override;
     void DecideFor(int seat) override;
     std::vector<std::pair<int, std::string>> RestoreFor(int seat) override;
+    std::vector<std::pair<int, std::string>> RedrawFor(int seat) override;
     void Advance(double seconds) override;
     bool Started() const override { return started; }
     bool Finished() const override { return finished; }

@@ -23,6 +23,10 @@ public:
     // Rooms other nodes list, as they come, go (null `room`) and change; from any thread.
     using RemoteChange = std::function<void(const std::string& name, const wire::Value* room)>;
     virtual void WatchRemote(RemoteChange changed) = 0;
+    // A room whose node died and that this node now holds (one node wins it): `room` is the
+    // listing it had. From any thread; the server rebuilds it or releases the name.
+    using Orphan = std::function<void(const std::string& name, const wire::Value& room)>;
+    virtual void WatchOrphans(Orphan) {}
 };
 
 class LocalRoomDirectory final : public RoomDirectory {

@@ -48,6 +48,8 @@ public:
     virtual void DecideFor(int seat) = 0;
     // What a seat that comes back needs to redraw its table (62 among them).
     virtual std::vector<std::pair<int, std::string>> RestoreFor(int seat) = 0;
+    // What a seat needs to draw the table afresh on a server that took the room over.
+    virtual std::vector<std::pair<int, std::string>> RedrawFor(int seat) { return RestoreFor(seat); }
     // Time passes for the game's own pauses (the server shows tricks for a moment).
     virtual void Advance(double seconds) = 0;
     virtual bool Started() const = 0;

@@ -28,7 +28,7 @@ constexpr const char* USAGE =
     "                     [--token-key-file FILE] [--time-limit S] [--time-margin S] [--step-seconds S]\n"
     "                     [--logins-per-minute N] [--requests-per-second N] [--log]\n"
     "                     [--web URL [--service-key-file FILE] [--node NAME] [--web-retry-max S]]\n"
-    "                     [--nats URL[,URL...] [--node-id ID] [--advertise HOST:PORT]]\n"
+    "                     [--nats URL[,URL...] [--node-id ID] [--advertise HOST:PORT] [--lease-seconds S]]\n"
     "  --port P               TCP port (0: any free port, printed at start); default 9933\n"
     "  --bind ADDRESS         address to listen on; without a certificate only a loopback address\n"
     "  --data-dir DIR         folder of results.jsonl (one line per finished game); default .\n"
@@ -50,6 +50,7 @@ constexpr const char* USAGE =
     "  --nats URL[,URL...]    join the nodes sharing these NATS servers: one lobby, unique names\n"
     "  --node-id ID           this node's id in the cluster (letters, digits, - _ .); default node-PID\n"
     "  --advertise HOST:PORT  where clients reach this node; default 127.0.0.1:PORT\n"
+    "  --lease-seconds S      a node silent this long is dead and its rooms move on; default 3\n"
     "  --help                 this text\n";
 
 bool NodeId(std::string_view text) {
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     std::string webUrl, serviceKeyFile;
     WebLinkOptions web;
     std::string natsServers, nodeId, advertise;
+    double leaseSeconds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -162,6 +164,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--node-id") {
             if (!value() || !NodeId(text)) return Refuse("--node-id needs 1 to 64 letters, digits, '-', '_' or '.'");
             nodeId = text;
+        } else if (arg == "--lease-seconds") {
+            if (!value() || !Number(text, v, 0.3, 60)) return Refuse("--lease-seconds needs 0.3 to 60 seconds");
+            leaseSeconds = v;
         } else if (arg == "--advertise") {
             if (!value() || text.find(':') == std::string_view::npos) return Refuse("--advertise needs HOST:PORT");
             advertise = text;
@@ -204,13 +209,20 @@ int main(int argc, char** argv) {
     }
     if (natsServers.empty() && (!nodeId.empty() || !advertise.empty()))
         return Refuse("--node-id and --advertise need --nats");
+    if (natsServers.empty() && leaseSeconds > 0) return Refuse("--lease-seconds needs --nats");
     if (!natsServers.empty()) {
         varnok::cluster::ConnectOptions nats;
         nats.servers = varnok::cluster::ParseServerList(natsServers);
         if (nodeId.empty()) nodeId = "node-" + std::to_string(::getpid());
         if (advertise.empty() && config.port) advertise = "127.0.0.1:" + std::to_string(config.port);
         nats.name = "varnok-server " + nodeId;
-        auto directory = varnok::cluster::NatsRoomDirectory::Open(nats, nodeId, advertise);
+        varnok::cluster::LeaseSettings lease;
+        if (leaseSeconds > 0) {
+            lease.timeoutMs = static_cast<int>(leaseSeconds * 1000);
+            lease.renewMs = std::max(100, lease.timeoutMs / 3);
+            lease.checkMs = std::max(50, lease.timeoutMs / 12);
+        }
+        auto directory = varnok::cluster::NatsRoomDirectory::Open(nats, nodeId, advertise, lease);
         if (!directory.ok()) {
             std::cerr << "varnok-server: " << directory.status.message << "\n";
             return 1;
