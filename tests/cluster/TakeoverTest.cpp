@@ -1,0 +1,308 @@
+// A room outlives its node: varnok-server processes of the test's own on one nats-server; one is
+// killed (SIGKILL) or frozen (SIGSTOP) mid-game, its rooms go on on the other, and its players
+// with them, with every card once.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "NatsServerProcess.h"
+#include "cluster/Nats.h"
+#include "cluster/NatsRoomDirectory.h"
+#include "online/Connection.h"
+#include "support/TempFolder.h"
+
+namespace varnok::cluster {
+namespace {
+
+using online::Event;
+using online::Op;
+using wire::Value;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A varnok-server node; its first line on stderr names its port.
+struct Node {
+    pid_t pid = -1;
+    int port = 0;
+    std::string firstLine;
+    Node(const std::string& natsUrl, const std::string& id, const std::string& data) {
+        const std::string program = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-server";
+        std::vector<std::string> args = {program, "--port", "0", "--data-dir", data, "--nats", natsUrl, "--node-id", id,
+                                         "--lease-seconds", "1", "--step-seconds", "0.05"};
+        std::vector<char*> argv;
+        for (auto& s : args) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 2);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') firstLine += c;
+        // The rest of its log is not read: the pipe closes and the node writes into nothing.
+        ::close(fds[0]);
+        const auto at = firstLine.find("port ");
+        if (at != std::string::npos) port = std::atoi(firstLine.c_str() + at + 5);
+    }
+    void Signal(int sig) {
+        if (pid > 0) ::kill(pid, sig);
+        if (sig == SIGKILL) {
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+    ~Node() {
+        if (pid > 0) {
+            ::kill(pid, SIGCONT);
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// A person at the table: plays the first card its seat may, passes the trump choice, and keeps
+// what it saw.
+struct Player {
+    online::Connection connection;
+    std::string name;
+    int seat = -1, room = 0, tryPosition = 0;
+    std::vector<std::int64_t> gameFrames;   // "g" of every game frame, in order
+    std::vector<std::string> cards;         // every card played (65), as "card,seat"
+    std::vector<std::string> hand;
+    std::string result;                     // the game's end (18)
+    std::vector<std::string> warnings;
+    std::vector<std::string> addressesSeen;
+    bool loggedIn = false, joined = false;
+
+    Player(const std::vector<std::string>& nodes, std::string n) : connection([&] {
+        online::ConnectionSettings s;
+        s.addresses = nodes;
+        s.firstRetrySeconds = 0.05;
+        s.maxRetrySeconds = 0.2;
+        return s;
+    }()), name(std::move(n)) {
+        connection.Connect();
+        connection.Login(name);
+    }
+
+    void Extension(const std::string& command, const std::string& message) { connection.SendExtension(command, message, room); }
+
+    void Pump() {
+        connection.Poll([&](const Event& e) {
+            if (e.kind != Event::Kind::Message) return;
+            const Value& v = e.message;
+            const auto op = v.Int("op").value_or(0);
+            if (op == static_cast<int>(Op::LoginOk)) loggedIn = true;
+            if (op == static_cast<int>(Op::Warning)) warnings.push_back(v.String("text").value_or(""));
+            if (op == static_cast<int>(Op::RoomJoined)) {
+                joined = true;
+                room = static_cast<int>(v.ObjectAt("room")->Int("id").value_or(0));
+                for (const auto& u : v.ListAt("userList")->AsList())
+                    if (u.Int("id") == v.Int("me")) seat = static_cast<int>(u.Int("pid").value_or(0)) - 1;
+            }
+            if (op != static_cast<int>(Op::ExtensionResponse)) return;
+            const Value* p = v.ObjectAt("params");
+            const std::string cmd = v.String("cmd").value_or("");
+            if (!p) return;
+            if (cmd == "request_refused") {
+                const std::string m = p->String("message").value_or("");
+                if (m.rfind("52,", 0) == 0) {
+                    ++tryPosition;
+                    PlayCard();
+                }
+                return;
+            }
+            if (cmd != "server_message") return;
+            if (auto g = v.Int("g")) gameFrames.push_back(*g);
+            const int type = static_cast<int>(p->Int("message_type").value_or(-1));
+            const std::string m = p->String("message").value_or("");
+            const auto field = [&](int k) {
+                std::size_t at = 0;
+                for (int i = 0; i < k; ++i) {
+                    at = m.find(',', at);
+                    if (at == std::string::npos) return -99;
+                    ++at;
+                }
+                return std::atoi(m.c_str() + at);
+            };
+            if (type == 66) {
+                hand.clear();
+                for (std::size_t at = 0; at + 3 <= m.size() && hand.size() < 9; at += 4) hand.push_back(m.substr(at, 3));
+            } else if (type == 19 && field(0) == seat && v.Int("g")) {
+                tryPosition = 0;
+                PlayCard();
+            } else if (type == 65) {
+                cards.push_back(m.substr(0, 3) + "," + std::to_string(field(1)));
+                if (field(1) == seat) std::erase(hand, m.substr(0, 3));
+            } else if (type == 20 && field(1) == seat && v.Int("g")) {
+                Extension("CLIENT_TRUMPF", "53,0,-");
+            } else if (type == 18) {
+                result = m;
+            }
+        });
+        const std::string at = connection.CurrentAddress();
+        if (addressesSeen.empty() || addressesSeen.back() != at) addressesSeen.push_back(at);
+    }
+    void PlayCard() {
+        if (tryPosition < 9) Extension("CLIENT_CARD", "52," + std::to_string(tryPosition) + "," + std::to_string(seat));
+    }
+};
+
+Value FourRounds() {
+    Value v = Value::MakeObject();
+    v.Set("game_type", 0);
+    v.Set("weis_settings", 0);
+    v.Set("end_type", 1);
+    v.Set("end_points", 4);
+    v.Set("color_factors", "1,1,1,1,1,1,1,1");
+    return v;
+}
+
+class TakeoverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        nats_ = std::make_unique<test::NatsServerProcess>(folder_.Path(), error);
+        if (error == "nats-server is not installed") GTEST_SKIP() << "nats-server is not on PATH: skipping the cluster tests";
+        ASSERT_EQ(error, "");
+        a_ = std::make_unique<Node>(nats_->Url(), "a", folder_.Path().string());
+        b_ = std::make_unique<Node>(nats_->Url(), "b", folder_.Path().string());
+        ASSERT_GT(a_->port, 0) << a_->firstLine;
+        ASSERT_GT(b_->port, 0) << b_->firstLine;
+    }
+
+    // Four players on node a (b next in their lists) at one table whose game has begun.
+    void SeatFour() {
+        for (int k = 0; k < 4; ++k)
+            players_.push_back(std::make_unique<Player>(std::vector<std::string>{a_->Address(), b_->Address()},
+                                                        "P" + std::to_string(k)));
+        ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return p.loggedIn; }); }, 5s));
+        players_[0]->connection.CreateRoom("Tisch", "", "Varnok", "varnok", FourRounds());
+        ASSERT_TRUE(PumpUntil([&] { return players_[0]->joined; }, 5s));
+        for (int k = 1; k < 4; ++k) players_[k]->connection.JoinRoom("Tisch", "");
+        ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return p.joined; }); }, 5s));
+        std::this_thread::sleep_for(100ms);
+        players_[0]->Extension("GAME_START", "27,");
+    }
+
+    template <class F>
+    bool AllOf(F f) {
+        for (auto& p : players_)
+            if (!f(*p)) return false;
+        return true;
+    }
+    template <class F>
+    bool PumpUntil(F done, std::chrono::milliseconds timeout) {
+        const auto until = Clock::now() + timeout;
+        while (Clock::now() < until) {
+            for (auto& p : players_) p->Pump();
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    std::size_t CardsSeen() { return players_[0]->cards.size(); }
+
+    // Every seat saw the same game: each game frame once and in order, every card of a round
+    // once, the same cards and the same end.
+    void ExpectOneGame() {
+        for (auto& p : players_) {
+            SCOPED_TRACE(p->name);
+            ASSERT_FALSE(p->gameFrames.empty());
+            for (std::size_t i = 0; i < p->gameFrames.size(); ++i)
+                ASSERT_EQ(p->gameFrames[i], static_cast<std::int64_t>(i + 1)) << "game frame " << i;
+            EXPECT_EQ(p->cards, players_[0]->cards);
+            EXPECT_EQ(p->result, players_[0]->result);
+            ASSERT_EQ(p->cards.size() % 36, 0u);
+            for (std::size_t round = 0; round < p->cards.size(); round += 36) {
+                std::set<std::string> distinct;
+                for (std::size_t i = round; i < round + 36; ++i) distinct.insert(p->cards[i].substr(0, 3));
+                EXPECT_EQ(distinct.size(), 36u) << "round " << round / 36;
+            }
+        }
+        EXPECT_EQ(players_[0]->cards.size(), 4u * 36u);
+        EXPECT_FALSE(players_[0]->result.empty());
+    }
+
+    std::string HolderOf(const std::string& room) {
+        ConnectOptions options;
+        options.servers = {nats_->Url()};
+        auto c = Connection::Connect(options);
+        if (!c.ok()) return {};
+        auto bucket = c.value->Bucket(ROOMS_BUCKET);
+        if (!bucket.ok()) return {};
+        auto entry = bucket.value->Get("room." + HexName(room));
+        if (!entry.ok()) return {};
+        std::string error;
+        auto v = wire::DecodeBody(std::span(reinterpret_cast<const std::uint8_t*>(entry.value.value.data()),
+                                            entry.value.value.size()),
+                                  wire::Limits::ForClient(), error);
+        return v ? v->String("node").value_or("") : "";
+    }
+
+    test::TempFolder folder_{"takeover"};
+    std::unique_ptr<test::NatsServerProcess> nats_;
+    std::unique_ptr<Node> a_, b_;
+    std::vector<std::unique_ptr<Player>> players_;
+};
+
+TEST_F(TakeoverTest, ANodeKilledMidTrickItsRoomFinishesOnTheOtherWithEveryCardOnce) {
+    SeatFour();
+    // The second round, two cards into a trick.
+    ASSERT_TRUE(PumpUntil([&] { return CardsSeen() >= 42 && CardsSeen() % 4 == 2; }, 30s)) << CardsSeen();
+    a_->Signal(SIGKILL);
+    ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return !p.result.empty(); }); }, 60s))
+        << "cards seen: " << CardsSeen();
+    ExpectOneGame();
+    for (auto& p : players_) EXPECT_EQ(p->addressesSeen.back(), b_->Address()) << p->name;
+    EXPECT_EQ(HolderOf("Tisch"), "b");
+    // The result is the other node's to write, once.
+    std::ifstream results(folder_.Path() / "results.jsonl");
+    std::string line;
+    int games = 0;
+    while (std::getline(results, line)) games += nlohmann::json::parse(line).value("room", "") == "Tisch";
+    EXPECT_EQ(games, 1);
+}
+
+TEST_F(TakeoverTest, AFrozenNodeWhoseRoomMovedNoLongerActsForItWhenItWakes) {
+    SeatFour();
+    ASSERT_TRUE(PumpUntil([&] { return CardsSeen() >= 10 && CardsSeen() % 4 == 1; }, 30s)) << CardsSeen();
+    a_->Signal(SIGSTOP);
+    const auto until = Clock::now() + 10s;
+    while (HolderOf("Tisch") != "b" && Clock::now() < until) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(HolderOf("Tisch"), "b");
+    std::this_thread::sleep_for(300ms);
+    a_->Signal(SIGCONT);
+    // Its people are sent away and resume on the node that holds the room; the game ends there.
+    ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return !p.result.empty(); }); }, 60s))
+        << "cards seen: " << CardsSeen();
+    ExpectOneGame();
+    for (auto& p : players_) {
+        EXPECT_EQ(p->addressesSeen.back(), b_->Address()) << p->name;
+        EXPECT_NE(std::find(p->warnings.begin(), p->warnings.end(), "The room moved to another node; reconnecting"),
+                  p->warnings.end())
+            << p->name;
+    }
+    EXPECT_EQ(HolderOf("Tisch"), "b");
+}
+
+}  // namespace
+}  // namespace varnok::cluster
