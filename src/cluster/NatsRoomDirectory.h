@@ -31,6 +31,8 @@ public:
     void UpdateRoom(const std::string& name, const wire::Value& room) override;
     void ReleaseRoom(const std::string& name) override;
     void WatchRemote(RemoteChange changed) override;
+    bool TakeUser(const std::string& key) override;
+    std::optional<Location> Locate(const std::string& name) override;
 
     struct Impl;
 

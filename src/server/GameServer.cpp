@@ -158,6 +158,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     std::map<std::string, std::shared_ptr<Session>, std::less<>> usersByName;  // lower-case name
     std::map<std::int64_t, std::shared_ptr<Session>> usersByPid;
     std::map<std::string, std::shared_ptr<Session>, std::less<>> byResumeToken;
+    std::map<std::string, std::weak_ptr<Session>, std::less<>> bySessionKey;  // shared sessions
     std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;  // exact name
     std::map<std::string, Value, std::less<>> remoteRooms;  // other nodes' rooms, with an id of ours
     std::shared_ptr<RoomDirectory> directory;
@@ -178,6 +179,8 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     Value RoomValue(const Room& room);  // under zoneMutex
     void PushRoomChange(Room& room, Op op);  // under zoneMutex
     void RemoteRoomChanged(const std::string& name, const Value* room);
+    void SessionTaken(const std::string& key, const SessionRecord& record);
+    Value GroupList(const std::string& group);  // under zoneMutex
 };
 
 // The logical player: its login, its variables, its room and seat, and what it was sent, kept
@@ -250,6 +253,20 @@ struct Session : std::enable_shared_from_this<Session> {
     void OnPublicMessage(const Value& m);
     void OnAck(const Value& m);
 
+    // Sessions across nodes.
+    std::string sessionKey;           // the record's key, when it is shared
+    bool redirects = false;           // the client follows a Redirect
+    bool redirected = false;          // sent to another node: it sends nothing more here
+    bool movedAway = false;           // another node holds the session now
+    std::mutex recordMutex;
+    std::uint64_t sessionRevision = 0;
+    SessionRecord Record() const;
+    void ShareRecord();               // from the session's or its room's strand
+    void Adopt(const std::string& token, std::int64_t last);
+    // The room lives on another node: the client is sent there. Nothing when it is not; the
+    // refusal's text when the client cannot go.
+    std::optional<std::string> RedirectToRoom(const Value& m, const std::string& roomName, bool& sent);
+
     Value UserValue() const;
     std::shared_ptr<Room> CurrentRoom() {
         std::lock_guard lock(server.zoneMutex);
@@ -313,6 +330,10 @@ bool GameServer::Impl::Start(std::string& error) {
     directory->WatchRemote([weak = weak_from_this()](const std::string& name, const Value* room) {
         if (auto self = weak.lock()) self->RemoteRoomChanged(name, room);
     });
+    if (config.sessions)
+        config.sessions->WatchTaken([weak = weak_from_this()](const std::string& key, const SessionRecord& record) {
+            if (auto self = weak.lock()) self->SessionTaken(key, record);
+        });
     tls = !config.certFile.empty() && !config.keyFile.empty();
     if (!config.certFile.empty() != !config.keyFile.empty()) {
         error = "a certificate needs its key and a key its certificate";
@@ -465,6 +486,7 @@ void GameServer::Impl::Stop() {
     usersByName.clear();
     usersByPid.clear();
     byResumeToken.clear();
+    bySessionKey.clear();
     subscribers.clear();
 }
 
@@ -539,6 +561,7 @@ void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* r
 void Session::Attach(std::shared_ptr<Link> l, std::vector<Value> early) {
     link = std::move(l);
     detached = false;
+    redirected = false;
     lastFrame = Clock::now();
     tokens = server.config.requestsPerSecond * 2.0;
     tokensAt = Clock::now();
@@ -756,6 +779,7 @@ void Session::End(const std::string& why) {
                 if (p != server.usersByPid.end() && p->second == self) server.usersByPid.erase(p);
             }
             server.byResumeToken.erase(resumeToken);
+            if (!sessionKey.empty()) server.bySessionKey.erase(sessionKey);
         }
         for (const auto& g : groups) {
             auto it = server.subscribers.find(g);
@@ -764,6 +788,9 @@ void Session::End(const std::string& why) {
         server.allSessions.erase(self);
         r = room;
     }
+    // A node that stops leaves its sessions' records: their clients may resume on another node.
+    if (!sessionKey.empty() && !movedAway && !server.stopping)
+        server.config.sessions->Remove(sessionKey, server.config.sessions->Node());
     if (r) asio::post(r->strand, [r, self] { r->Leave(self, true); });
 }
 
@@ -782,6 +809,8 @@ Value Session::UserValue() const {
 void Session::Handle(Value m) {
     if (gone) return;
     const auto op = m.Int("op");
+    // Sent to another node: what the client sent before it knew goes again there.
+    if (redirected && op != static_cast<int>(Op::Ack)) return;
     if (!op) {
         server.Refused("a frame without an operation from " + (link ? link->address : std::string("?")));
         Value w = Message(Op::Warning);
@@ -806,8 +835,8 @@ void Session::Handle(Value m) {
     }
     switch (static_cast<Op>(*op)) {
         case Op::Login: OnLogin(m); return;
-        case Op::Subscribe: OnSubscribe(m, true); return;
-        case Op::Unsubscribe: OnSubscribe(m, false); return;
+        case Op::Subscribe: OnSubscribe(m, true); ShareRecord(); return;
+        case Op::Unsubscribe: OnSubscribe(m, false); ShareRecord(); return;
         case Op::CreateRoom: OnCreateRoom(m); return;
         case Op::JoinRoom: OnJoinRoom(m); return;
         case Op::LeaveRoom: OnLeaveRoom(); return;
@@ -902,6 +931,17 @@ void Session::OnLogin(const Value& m) {
     server.usersByName[keyOf(name)] = shared_from_this();
     if (pid) server.usersByPid[pid] = shared_from_this();
     server.byResumeToken[resumeToken] = shared_from_this();
+    redirects = m.Bool("redirects").value_or(false);
+    if (server.config.sessions) {
+        SessionRecord record = Record();
+        if (server.config.sessions->Create(SessionKey(resumeToken), record)) {
+            sessionKey = SessionKey(resumeToken);
+            sessionRevision = record.revision;
+            server.bySessionKey[sessionKey] = shared_from_this();
+        } else {
+            server.Log(name + ": the session could not be recorded in the cluster; it resumes on this node only");
+        }
+    }
     loginTimer.cancel();
     Value ok = Message(Op::LoginOk);
     ok.Set("id", userId);
@@ -922,8 +962,9 @@ void Session::OnResume(const Value& m) {
         std::lock_guard lock(server.zoneMutex);
         auto it = server.byResumeToken.find(token);
         if (it != server.byResumeToken.end()) old = it->second;
-        server.allSessions.erase(self);
+        if (old || !server.config.sessions || token.empty()) server.allSessions.erase(self);
     }
+    if (!old && server.config.sessions && !token.empty()) return Adopt(token, last);
     gone = true;
     loginTimer.cancel();
     silenceTimer.cancel();
@@ -1150,7 +1191,12 @@ void Session::OnJoinRoom(const Value& m) {
         auto it = server.rooms.find(roomName);
         if (it != server.rooms.end() && !it->second->removed) r = it->second;
     }
-    if (!r) return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+    if (!r) {
+        bool sent = false;
+        if (auto refusal = RedirectToRoom(m, roomName, sent)) return fail(*refusal);
+        if (sent) return;
+        return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+    }
     asio::post(r->strand, [r, self = shared_from_this(), pass = m.String("password").value_or("")] {
         r->Join(self, pass, false);
     });
@@ -1331,6 +1377,7 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
     joined.Set("userList", std::move(list));
     joined.Set("me", session->userId);
     session->Send(std::move(joined));
+    session->ShareRecord();
     Value entered = Message(Op::UserEntered);
     entered.Set("room", id);
     entered.Set("user", session->UserValue());
@@ -1354,6 +1401,7 @@ void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
     }
     Broadcast(left);
     if (!session->gone) session->Send(left);
+    if (!session->gone) session->ShareRecord();
     if (game && toComputer) {
         game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
         Journal({{"kind", "person"}, {"seat", seat}, {"person", false}, {"name", "Comp" + std::to_string(seat + 1)}});
@@ -1630,6 +1678,195 @@ void Room::Shutdown() {
         for (const auto& s : server.allSessions)
             if (s->userId == ownerUserId && s->roomsCreated > 0) --s->roomsCreated;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sessions across nodes: a record per session in the cluster, a resume on a node that did not
+// issue the token, and the redirect to the node hosting a room.
+
+SessionRecord Session::Record() const {
+    SessionRecord record;
+    record.name = name;
+    record.userId = userId;
+    record.pid = pid;
+    if (room) record.room = room->name;
+    record.seat = room ? seat : -1;
+    record.vars = variables;
+    record.groups.assign(groups.begin(), groups.end());
+    record.lastRequest = lastRequest;
+    record.redirects = redirects;
+    return record;
+}
+
+void Session::ShareRecord() {
+    if (sessionKey.empty() || movedAway || gone) return;
+    std::lock_guard lock(recordMutex);
+    SessionRecord record = Record();
+    record.revision = sessionRevision;
+    // A refusal means another node took the session: its watch ends this one.
+    if (server.config.sessions->Update(sessionKey, record)) sessionRevision = record.revision;
+}
+
+void GameServer::Impl::SessionTaken(const std::string& key, const SessionRecord& record) {
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(zoneMutex);
+        auto it = bySessionKey.find(key);
+        if (it == bySessionKey.end()) return;
+        session = it->second.lock();
+        bySessionKey.erase(it);
+    }
+    if (!session) return;
+    asio::post(session->strand, [session, node = record.node] {
+        if (session->gone) return;
+        session->movedAway = true;
+        if (session->server.config.log) session->server.Log(session->name + " went on on node " + node);
+        session->End("moved to node " + node);
+    });
+}
+
+Value GameServer::Impl::GroupList(const std::string& group) {
+    Value list = Value::MakeList();
+    for (const auto& [_, r] : rooms)
+        if (r->group == group && !r->removed) list.AsList().push_back(RoomValue(*r));
+    for (const auto& [_, r] : remoteRooms)
+        if (r.String("group").value_or("") == group) list.AsList().push_back(r);
+    return list;
+}
+
+void Session::Adopt(const std::string& token, std::int64_t last) {
+    auto self = shared_from_this();
+    auto l = link;
+    auto& sessions = *server.config.sessions;
+    const auto refuse = [&](const std::string& why) {
+        {
+            std::lock_guard lock(server.zoneMutex);
+            server.allSessions.erase(self);
+        }
+        gone = true;
+        loginTimer.cancel();
+        silenceTimer.cancel();
+        server.Refused("resume refused: " + why);
+        Value e = Message(Op::ResumeError);
+        e.Set("text", why);
+        std::string frame;
+        wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
+        auto data = std::make_shared<std::string>(std::move(frame));
+        l->Write(asio::buffer(*data), asio::bind_executor(strand, [l, data, self](auto, auto) {
+                     l->Close();
+                     --self->server.openConnections;
+                 }));
+    };
+    if (last < 0) return refuse("the session cannot be resumed from there");
+    const std::string key = SessionKey(token);
+    std::optional<SessionRecord> taken;
+    std::string lower;
+    // Two nodes taking one session at once: the record's revision lets one of them win.
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        auto found = sessions.Find(key);
+        if (!found) return refuse("no such session");
+        if (found->node == sessions.Node()) return refuse("the session has ended");
+        lower = found->name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        {
+            std::lock_guard lock(server.zoneMutex);
+            if (server.usersByName.count(lower)) return refuse("the name is logged in here");
+        }
+        // The name first: the former node, told of the move, then finds it is no longer its own.
+        if (!server.directory->TakeUser(lower)) return refuse("the name cannot be taken over");
+        SessionRecord record = *found;
+        record.room.clear();
+        record.seat = -1;
+        record.movingTo.clear();
+        if (sessions.Update(key, record)) taken = std::move(record);
+    }
+    if (!taken) return refuse("the session is moving");
+    {
+        std::unique_lock lock(server.zoneMutex);
+        if (server.usersByName.count(lower)) {
+            // A login of the same name came in here meanwhile.
+            lock.unlock();
+            return refuse("the name is logged in here");
+        }
+        name = taken->name;
+        pid = taken->pid;
+        userId = server.nextUserId++;
+        resumeToken = token;
+        loggedIn = true;
+        redirects = taken->redirects;
+        variables = taken->vars;
+        sessionKey = key;
+        sessionRevision = taken->revision;
+        server.usersByName[lower] = self;
+        if (pid) server.usersByPid[pid] = self;
+        server.byResumeToken[resumeToken] = self;
+        server.bySessionKey[sessionKey] = self;
+        for (const auto& g : taken->groups)
+            if (std::find(GROUPS.begin(), GROUPS.end(), g) != GROUPS.end()) {
+                groups.insert(g);
+                server.subscribers[g].insert(self);
+            }
+    }
+    loginTimer.cancel();
+    // Numbering goes on from what the client has, so it sees nothing lost or repeated.
+    outSeq = static_cast<std::uint64_t>(last);
+    lastRequest = taken->lastRequest;
+    Value ok = Message(Op::Resumed);
+    ok.Set("lastRequest", static_cast<std::int64_t>(lastRequest));
+    ok.Set("from", last);
+    ok.Set("s", static_cast<std::int64_t>(0));
+    ok.Set("r", static_cast<std::int64_t>(lastRequest));
+    std::string frame;
+    wire::AppendFrame(ok, frame, wire::Limits::ForClient().maxBodyBytes);
+    l->writes.push_back(std::move(frame));
+    l->reading = true;
+    if (server.config.log) server.Log(name + " resumed here, coming from node " + taken->node);
+    Attach(l, {});
+    // Room ids are per node: the lists the client holds are of the node it came from.
+    for (const auto& g : groups) {
+            Value list;
+            {
+                std::lock_guard lock(server.zoneMutex);
+                list = server.GroupList(g);
+            }
+            Value fresh = Message(Op::GroupSubscribed);
+            fresh.Set("group", g);
+            fresh.Set("rooms", std::move(list));
+            fresh.Set("refresh", true);
+            SendOnStrand(std::move(fresh));
+        }
+}
+
+std::optional<std::string> Session::RedirectToRoom(const Value& m, const std::string& roomName, bool& sent) {
+    sent = false;
+    if (sessionKey.empty()) return std::nullopt;
+    const auto where = server.directory->Locate(roomName);
+    if (!where || where->address.empty()) return std::nullopt;
+    if (!redirects) return "The room \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\" is on another server";
+    const auto q = m.Int("q");
+    const std::uint64_t carried = lastRequest;
+    // The join is carried out where the room is: the client sends it again there.
+    if (q && *q > 0 && lastRequest == static_cast<std::uint64_t>(*q)) lastRequest = static_cast<std::uint64_t>(*q) - 1;
+    {
+        std::lock_guard lock(recordMutex);
+        SessionRecord record = Record();
+        record.movingTo = where->node;
+        record.revision = sessionRevision;
+        if (!server.config.sessions->Update(sessionKey, record)) {
+            lastRequest = carried;
+            return "The session is moving";
+        }
+        sessionRevision = record.revision;
+    }
+    Value go = Message(Op::Redirect);
+    go.Set("address", where->address);
+    go.Set("node", where->node);
+    go.Set("room", roomName);
+    SendOnStrand(std::move(go));
+    redirected = true;
+    sent = true;
+    if (server.config.log) server.Log(name + " sent to node " + where->node + " for room \"" + roomName + "\"");
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "server/RoomDirectory.h"
 #include "server/RoomJournal.h"
 #include "server/RoomGame.h"
+#include "server/SessionDirectory.h"
 #include "server/Token.h"
 
 namespace varnok::server {
@@ -51,6 +52,9 @@ struct ServerConfig {
     // process alone.
     std::shared_ptr<RoomDirectory> directory;
     std::shared_ptr<RoomJournal> journal;   // none: rooms keep no record
+    // Sessions known on every node (a resume on another node, a redirect to a room's node);
+    // none: a resume token is known on its own node only.
+    std::shared_ptr<SessionDirectory> sessions;
 };
 
 struct ServerStats {
