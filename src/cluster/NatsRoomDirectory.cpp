@@ -307,6 +307,20 @@ void NatsRoomDirectory::ReleaseUser(const std::string& key) {
     if (held.ok() && held.value.value == impl_->node) impl_->users->Delete(k);
 }
 
+bool NatsRoomDirectory::TakeUser(const std::string& key) {
+    return impl_->users->Put(USER_PREFIX + HexName(key), impl_->node).ok();
+}
+
+std::optional<server::RoomDirectory::Location> NatsRoomDirectory::Locate(const std::string& name) {
+    auto e = impl_->rooms->Get(ROOM_PREFIX + HexName(name));
+    if (!e.ok() || e.value.deleted) return std::nullopt;
+    auto v = Decode(e.value.value);
+    if (!v) return std::nullopt;
+    Location where{v->String("node").value_or(""), v->String("address").value_or("")};
+    if (where.node.empty() || where.node == impl_->node) return std::nullopt;
+    return where;
+}
+
 bool NatsRoomDirectory::ClaimRoom(const std::string& name, const Value& room) {
     return impl_->rooms->Create(ROOM_PREFIX + HexName(name), impl_->RoomEntry(room)).ok();
 }

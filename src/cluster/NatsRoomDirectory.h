@@ -42,6 +42,8 @@ public:
     void ReleaseRoom(const std::string& name) override;
     void WatchRemote(RemoteChange changed) override;
     void WatchOrphans(Orphan adopt) override;
+    bool TakeUser(const std::string& key) override;
+    std::optional<Location> Locate(const std::string& name) override;
 
     struct Impl;
 

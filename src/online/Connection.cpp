@@ -1,6 +1,8 @@
 #include "online/Connection.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <condition_variable>
 
 #include <boost/asio.hpp>
@@ -29,6 +31,10 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
             else tlsContext.load_verify_file(settings.trustFile, ec);
             if (ec) trustError = "cannot load the trusted certificates: " + ec.message();
         }
+        for (const auto& text : settings.addresses)
+            if (auto a = ParseAddress(text, settings.port)) targets.push_back(*a);
+        if (targets.empty()) targets.push_back({settings.host, settings.port});
+        currentAddress = targets[0].Text();
         thread = std::thread([this] { io.run(); });
     }
 
@@ -79,12 +85,17 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
             state = resumeToken.empty() ? ConnectionState::Connecting : ConnectionState::Reconnecting;
         }
         const std::uint64_t gen = generation;
+        const Address target = targets[current];
+        {
+            std::lock_guard lock(mutex);
+            currentAddress = target.Text();
+        }
         auto resolver = std::make_shared<tcp::resolver>(io);
-        resolver->async_resolve(settings.host, std::to_string(settings.port),
+        resolver->async_resolve(target.host, std::to_string(target.port),
                                 [self = shared_from_this(), resolver, gen](boost::system::error_code ec,
                                                                            tcp::resolver::results_type results) {
                                     if (gen != self->generation || self->userClosed) return;
-                                    if (ec) return self->Failed("cannot resolve " + self->settings.host + ": " + ec.message());
+                                    if (ec) return self->Failed("cannot resolve " + self->targets[self->current].host + ": " + ec.message());
                                     self->plain.emplace(self->io);
                                     asio::async_connect(*self->plain, results,
                                                         [self, gen](boost::system::error_code e, const tcp::endpoint&) {
@@ -100,8 +111,9 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
     void StartTls(std::uint64_t gen) {
         secure.emplace(std::move(*plain), tlsContext);
         plain.reset();
-        SSL_set_tlsext_host_name(secure->native_handle(), settings.host.c_str());
-        secure->set_verify_callback(asio::ssl::host_name_verification(settings.host));
+        const std::string host = targets[current].host;
+        SSL_set_tlsext_host_name(secure->native_handle(), host.c_str());
+        secure->set_verify_callback(asio::ssl::host_name_verification(host));
         secure->async_handshake(asio::ssl::stream_base::client, [self = shared_from_this(), gen](boost::system::error_code e) {
             if (gen != self->generation || self->userClosed) return;
             if (e) return self->Failed("the server's certificate was not accepted: " + e.message());
@@ -111,6 +123,7 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
 
     void Opened() {
         open = true;
+        failedInRound = 0;
         reader = wire::FrameReader(wire::Limits::ForClient());
         retryDelay = settings.firstRetrySeconds;
         Read(generation);
@@ -138,8 +151,22 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
     void Failed(const std::string& why) {
         CloseSocket();
         if (userClosed) return;
+        if (following) {
+            // The node the room is on cannot be reached: the list's nodes are tried instead.
+            unreachable[targets[current].Text()] = Clock::now();
+            following = false;
+        }
+        // The next node at once; once every node has failed, a pause.
+        current = (current + 1) % targets.size();
+        const bool roundDone = ++failedInRound >= targets.size();
+        if (roundDone) failedInRound = 0;
         if (!resumeToken.empty() && Clock::now() < giveUpAt) {
-            ScheduleRetry();
+            if (roundDone) ScheduleRetry();
+            else StartConnect();
+            return;
+        }
+        if (resumeToken.empty() && !connectedOnce && !roundDone) {
+            StartConnect();
             return;
         }
         {
@@ -217,7 +244,9 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
                 std::lock_guard lock(mutex);
                 state = ConnectionState::Connected;
             }
-            Push({Event::Kind::Resumed, {}, {}});
+            // A move to the room's node is no reconnection the owner need know of.
+            if (!following) Push({Event::Kind::Resumed, {}, {}});
+            following = false;
             // What the server has not carried out goes again, in order, once.
             for (const auto& [q, frame] : outbox) WriteRaw(frame);
             return;
@@ -243,8 +272,43 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
         // A new room numbers its game frames afresh.
         if (op == static_cast<int>(Op::RoomJoined) && !v.Bool("takeover").value_or(false)) lastGameFrame = 0;
         if (op == static_cast<int>(Op::LoginOk)) resumeToken = v.String("resume").value_or("");
+        if (op == static_cast<int>(Op::Redirect)) {
+            Push({Event::Kind::Message, {}, v});
+            return FollowRedirect(v);
+        }
         if (++sinceAck >= ACK_EVERY) SendAck();
         Push({Event::Kind::Message, {}, std::move(v)});
+    }
+
+    // The server sends the session to the node hosting the room it asked for; the request goes
+    // again there, after the resume.
+    void FollowRedirect(const Value& v) {
+        const auto to = ParseAddress(v.String("address").value_or(""), DEFAULT_PORT);
+        const auto now = Clock::now();
+        const auto window = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.reconnectSeconds));
+        if (to) {
+            auto failed = unreachable.find(to->Text());
+            if (failed != unreachable.end() && now - failed->second < window) {
+                CloseSocket();
+                {
+                    std::lock_guard lock(mutex);
+                    state = ConnectionState::Lost;
+                }
+                Push({Event::Kind::ConnectionLost, "the room's server " + to->Text() + " cannot be reached", {}});
+                return;
+            }
+        }
+        if (!to || resumeToken.empty()) return;
+        std::size_t index = targets.size();
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            if (targets[i].Text() == to->Text()) index = i;
+        if (index == targets.size()) targets.push_back(*to);
+        current = index;
+        failedInRound = 0;
+        following = true;
+        giveUpAt = now + window;
+        retryDelay = settings.firstRetrySeconds;
+        StartConnect();
     }
 
     void SendAck() {
@@ -318,6 +382,12 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
     bool awaitingResume = false;
     std::int64_t lastGameFrame = 0;
     std::uint64_t generation = 0;
+    std::vector<Address> targets;
+    std::size_t current = 0;
+    std::size_t failedInRound = 0;
+    bool following = false;  // on the way to the node a Redirect named
+    std::map<std::string, Clock::time_point> unreachable;  // redirect targets that failed
+    std::string currentAddress;  // under mutex
     std::string resumeToken;
     std::uint64_t lastSeen = 0;
     int sinceAck = 0;
@@ -365,6 +435,7 @@ void Connection::Login(const std::string& name, const std::string& token) {
     v.Set("zone", std::string(ZONE));
     v.Set("name", name);
     if (!token.empty()) v.Set("token", token);
+    v.Set("redirects", true);
     SendRequest(Op::Login, std::move(v));
 }
 
@@ -464,6 +535,63 @@ SequenceCheck::Verdict SequenceCheck::Arrive(std::uint64_t s, DeliveryCounts& co
     }
     ++counts.duplicated;
     return Verdict::Seen;
+}
+
+std::string Connection::CurrentAddress() const {
+    std::lock_guard lock(impl->mutex);
+    return impl->currentAddress;
+}
+
+std::string Address::Text() const {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::optional<Address> ParseAddress(const std::string& text, int defaultPort) {
+    Address a;
+    a.port = defaultPort;
+    std::string rest;
+    if (!text.empty() && text[0] == '[') {
+        const auto close = text.find(']');
+        if (close == std::string::npos || close == 1) return std::nullopt;
+        a.host = text.substr(1, close - 1);
+        rest = text.substr(close + 1);
+        if (!rest.empty() && rest[0] != ':') return std::nullopt;
+    } else {
+        const auto colon = text.find(':');
+        if (colon != text.rfind(':')) return std::nullopt;  // a bare IPv6 address needs brackets
+        a.host = text.substr(0, colon);
+        if (colon != std::string::npos) rest = text.substr(colon);
+    }
+    if (a.host.empty()) return std::nullopt;
+    for (char c : a.host)
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '/' || c == ',') return std::nullopt;
+    if (!rest.empty()) {
+        const std::string digits = rest.substr(1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        a.port = std::stoi(digits);
+        if (a.port < 1 || a.port > 65535) return std::nullopt;
+    }
+    return a;
+}
+
+std::optional<std::vector<std::string>> ParseAddressList(const std::string& text, std::string& error, int defaultPort) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string entry = text.substr(start, comma - start);
+        const auto a = ParseAddress(entry, defaultPort);
+        if (!a) {
+            error = "not an address: \"" + entry + "\" (HOST:PORT)";
+            return std::nullopt;
+        }
+        out.push_back(a->Text());
+        start = comma + 1;
+    }
+    return out;
 }
 
 DeliveryCounts Connection::Counts() const {

@@ -24,6 +24,9 @@ namespace varnok::online {
 struct ConnectionSettings {
     std::string host = "127.0.0.1";
     int port = DEFAULT_PORT;
+    // The nodes of one cluster, "HOST:PORT" each, tried in turn: when one fails the next is
+    // taken, and the session resumes there. Empty: `host` and `port` alone.
+    std::vector<std::string> addresses;
     bool tls = false;
     // A certificate file to trust (a self-hosted server); empty: the system's trust store.
     std::string trustFile;
@@ -48,6 +51,17 @@ struct Event {
     std::string text;
     wire::Value message;
 };
+
+// "HOST:PORT", "HOST" (the default port) or "[V6]:PORT"; nothing when it is none.
+struct Address {
+    std::string host;
+    int port = DEFAULT_PORT;
+    std::string Text() const;
+};
+std::optional<Address> ParseAddress(const std::string& text, int defaultPort = DEFAULT_PORT);
+// A comma-separated list; `error` names the first entry that is no address.
+std::optional<std::vector<std::string>> ParseAddressList(const std::string& text, std::string& error,
+                                                         int defaultPort = DEFAULT_PORT);
 
 // What arrived out of order, twice or not at all (the server numbers every frame).
 struct DeliveryCounts {
@@ -106,6 +120,8 @@ public:
 
     ConnectionState State() const;
     DeliveryCounts Counts() const;
+    // The node the connection is on or tries ("HOST:PORT").
+    std::string CurrentAddress() const;
     // Fault tests: the socket closes as if the network had dropped it; the library then resumes
     // after `pauseSeconds`.
     void DropForTest(double pauseSeconds);

@@ -48,6 +48,8 @@ enum class Op : int {
     Warning = 120,
     GroupUnsubscribed = 121,
     LoggedOut = 122,
+    // The room is on another node: the client goes there and resumes its session.
+    Redirect = 123,
 };
 
 // Login error codes.

@@ -159,6 +159,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     std::map<std::string, std::shared_ptr<Session>, std::less<>> usersByName;  // lower-case name
     std::map<std::int64_t, std::shared_ptr<Session>> usersByPid;
     std::map<std::string, std::shared_ptr<Session>, std::less<>> byResumeToken;
+    std::map<std::string, std::weak_ptr<Session>, std::less<>> bySessionKey;  // shared sessions
     std::map<std::string, std::shared_ptr<Room>, std::less<>> rooms;  // exact name
     std::map<std::string, Value, std::less<>> remoteRooms;  // other nodes' rooms, with an id of ours
     std::shared_ptr<RoomDirectory> directory;
@@ -199,6 +200,13 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
                          std::int64_t last, std::int64_t gameFrame);
     void SeatTakenOver(std::shared_ptr<Room> room, PendingResume resume);
     void RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> link, const std::string& why);
+    // A session taken over from another node sits again in its room once this node holds it, or
+    // goes to the node that does.
+    void SeatIfTakenOver(std::shared_ptr<Session> session);
+    void RedirectToTakenOver(const std::string& room);  // under zoneMutex
+    std::map<std::string, std::weak_ptr<Session>> awaitingSessions;  // by token hash
+    void SessionTaken(const std::string& key, const SessionRecord& record);
+    Value GroupList(const std::string& group);  // under zoneMutex
 };
 
 
@@ -272,6 +280,36 @@ struct Session : std::enable_shared_from_this<Session> {
     void OnPublicMessage(const Value& m);
     void OnAck(const Value& m);
 
+    // Sessions across nodes.
+    std::string sessionKey;           // the record's key, when it is shared
+    bool redirects = false;           // the client follows a Redirect
+    bool redirected = false;          // sent to another node: it sends nothing more here
+    bool movedAway = false;           // another node holds the session now
+    std::mutex recordMutex;
+    std::uint64_t sessionRevision = 0;
+    SessionRecord Record() const;
+    void ShareRecord();               // from the session's or its room's strand
+    void Adopt(const std::string& token, std::int64_t last);
+    // A session resumed here whose room was on a node that died: the room it sat in, that node,
+    // and the last game frame the client has.
+    std::string formerRoom, formerNode;
+    std::int64_t resumeGameFrame = 0;
+    bool reseatPending = false;
+    std::vector<Value> beforeReseat;
+    // Seated again (on the strand): what came meanwhile goes to the room, but not what the room's
+    // record shows it carried out already (request numbers up to `carried`).
+    void Reseated(std::uint64_t carried) {
+        reseatPending = false;
+        lastRequest = std::max(lastRequest, carried);
+        auto held = std::move(beforeReseat);
+        beforeReseat.clear();
+        for (const Value& m : held)
+            if (static_cast<std::uint64_t>(m.Int("q").value_or(0)) > carried) OnExtension(m);
+    }
+    // The room lives on another node: the client is sent there. Nothing when it is not; the
+    // refusal's text when the client cannot go.
+    std::optional<std::string> RedirectToRoom(const Value& m, const std::string& roomName, bool& sent);
+
     Value UserValue() const;
     std::shared_ptr<Room> CurrentRoom() {
         std::lock_guard lock(server.zoneMutex);
@@ -341,6 +379,7 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     int ownerSeat = -1;
     std::unique_ptr<asio::steady_timer> awaitTimer;
     void SeatBack(GameServer::Impl::PendingResume resume);
+    void Reseat(std::shared_ptr<Session> session, std::int64_t gameFrame);
     void AwaitedGone();
     std::string PersonToken(const Session& session) const;
     std::string RoomPasswordSalt() const { return name + "\n" + std::to_string(settings.seed) + "\n"; }
@@ -367,6 +406,10 @@ bool GameServer::Impl::Start(std::string& error) {
     directory->WatchOrphans([weak = weak_from_this()](const std::string& name, const Value& room) {
         if (auto self = weak.lock()) self->AdoptRoom(name, room);
     });
+    if (config.sessions)
+        config.sessions->WatchTaken([weak = weak_from_this()](const std::string& key, const SessionRecord& record) {
+            if (auto self = weak.lock()) self->SessionTaken(key, record);
+        });
     tls = !config.certFile.empty() && !config.keyFile.empty();
     if (!config.certFile.empty() != !config.keyFile.empty()) {
         error = "a certificate needs its key and a key its certificate";
@@ -519,6 +562,7 @@ void GameServer::Impl::Stop() {
     usersByName.clear();
     usersByPid.clear();
     byResumeToken.clear();
+    bySessionKey.clear();
     subscribers.clear();
 }
 
@@ -561,6 +605,7 @@ void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* r
             auto r = local->second;
             asio::post(r->strand, [r] { r->Evict("another node holds the room now"); });
         }
+        RedirectToTakenOver(name);
     }
     auto known = remoteRooms.find(name);
     Op op = Op::RoomUpdated;
@@ -601,6 +646,7 @@ void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* r
 void Session::Attach(std::shared_ptr<Link> l, std::vector<Value> early) {
     link = std::move(l);
     detached = false;
+    redirected = false;
     lastFrame = Clock::now();
     tokens = server.config.requestsPerSecond * 2.0;
     tokensAt = Clock::now();
@@ -818,6 +864,7 @@ void Session::End(const std::string& why) {
                 if (p != server.usersByPid.end() && p->second == self) server.usersByPid.erase(p);
             }
             server.byResumeToken.erase(resumeToken);
+            if (!sessionKey.empty()) server.bySessionKey.erase(sessionKey);
         }
         for (const auto& g : groups) {
             auto it = server.subscribers.find(g);
@@ -826,6 +873,9 @@ void Session::End(const std::string& why) {
         server.allSessions.erase(self);
         r = room;
     }
+    // A node that stops leaves its sessions' records: their clients may resume on another node.
+    if (!sessionKey.empty() && !movedAway && !server.stopping)
+        server.config.sessions->Remove(sessionKey, server.config.sessions->Node());
     if (r) asio::post(r->strand, [r, self] { r->Leave(self, true); });
 }
 
@@ -844,6 +894,8 @@ Value Session::UserValue() const {
 void Session::Handle(Value m) {
     if (gone) return;
     const auto op = m.Int("op");
+    // Sent to another node: what the client sent before it knew goes again there.
+    if (redirected && op != static_cast<int>(Op::Ack)) return;
     if (!op) {
         server.Refused("a frame without an operation from " + (link ? link->address : std::string("?")));
         Value w = Message(Op::Warning);
@@ -868,8 +920,8 @@ void Session::Handle(Value m) {
     }
     switch (static_cast<Op>(*op)) {
         case Op::Login: OnLogin(m); return;
-        case Op::Subscribe: OnSubscribe(m, true); return;
-        case Op::Unsubscribe: OnSubscribe(m, false); return;
+        case Op::Subscribe: OnSubscribe(m, true); ShareRecord(); return;
+        case Op::Unsubscribe: OnSubscribe(m, false); ShareRecord(); return;
         case Op::CreateRoom: OnCreateRoom(m); return;
         case Op::JoinRoom: OnJoinRoom(m); return;
         case Op::LeaveRoom: OnLeaveRoom(); return;
@@ -964,6 +1016,17 @@ void Session::OnLogin(const Value& m) {
     server.usersByName[keyOf(name)] = shared_from_this();
     if (pid) server.usersByPid[pid] = shared_from_this();
     server.byResumeToken[resumeToken] = shared_from_this();
+    redirects = m.Bool("redirects").value_or(false);
+    if (server.config.sessions) {
+        SessionRecord record = Record();
+        if (server.config.sessions->Create(SessionKey(resumeToken), record)) {
+            sessionKey = SessionKey(resumeToken);
+            sessionRevision = record.revision;
+            server.bySessionKey[sessionKey] = shared_from_this();
+        } else {
+            server.Log(name + ": the session could not be recorded in the cluster; it resumes on this node only");
+        }
+    }
     loginTimer.cancel();
     Value ok = Message(Op::LoginOk);
     ok.Set("id", userId);
@@ -984,7 +1047,11 @@ void Session::OnResume(const Value& m) {
         std::lock_guard lock(server.zoneMutex);
         auto it = server.byResumeToken.find(token);
         if (it != server.byResumeToken.end()) old = it->second;
-        server.allSessions.erase(self);
+        if (old || !server.config.sessions || token.empty()) server.allSessions.erase(self);
+    }
+    if (!old && server.config.sessions && !token.empty()) {
+        resumeGameFrame = m.Int("g").value_or(0);
+        return Adopt(token, last);
     }
     gone = true;
     loginTimer.cancel();
@@ -1215,7 +1282,12 @@ void Session::OnJoinRoom(const Value& m) {
         auto it = server.rooms.find(roomName);
         if (it != server.rooms.end() && !it->second->removed) r = it->second;
     }
-    if (!r) return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+    if (!r) {
+        bool sent = false;
+        if (auto refusal = RedirectToRoom(m, roomName, sent)) return fail(*refusal);
+        if (sent) return;
+        return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+    }
     asio::post(r->strand, [r, self = shared_from_this(), pass = m.String("password").value_or("")] {
         r->Join(self, pass, false);
     });
@@ -1261,6 +1333,11 @@ void Session::OnExtension(const Value& m) {
     std::string message;
     if (params) message = params->String("message").value_or("");
     auto r = CurrentRoom();
+    if (!r && reseatPending) {
+        // The client goes on with its game; the room it sat in is being taken over here.
+        beforeReseat.push_back(m);
+        return;
+    }
     if (!r) {
         server.Refused(name + ": extension request \"" + CleanText(command, 20) + "\" outside a room");
         return;
@@ -1347,6 +1424,8 @@ void Room::Evict(const std::string& why) {
             session->seat = -1;
         }
         asio::post(session->strand, [session] {
+            // Its record stays for the node that holds the room now.
+            session->movedAway = true;
             Value w = Message(Op::Warning);
             w.Set("text", "The room moved to another node; reconnecting");
             session->SendOnStrand(std::move(w));
@@ -1468,6 +1547,7 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
     joined.Set("userList", std::move(list));
     joined.Set("me", session->userId);
     session->Send(std::move(joined));
+    session->ShareRecord();
     Value entered = Message(Op::UserEntered);
     entered.Set("room", id);
     entered.Set("user", session->UserValue());
@@ -1491,6 +1571,7 @@ void Room::Leave(std::shared_ptr<Session> session, bool toComputer) {
     }
     Broadcast(left);
     if (!session->gone) session->Send(left);
+    if (!session->gone) session->ShareRecord();
     if (game && toComputer) {
         game->SetPerson(seat, false, "Comp" + std::to_string(seat + 1));
         Journal({{"kind", "person"}, {"seat", seat}, {"person", false}, {"name", "Comp" + std::to_string(seat + 1)}});
@@ -1796,6 +1877,201 @@ void Room::Shutdown() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sessions across nodes: a record per session in the cluster, a resume on a node that did not
+// issue the token, and the redirect to the node hosting a room.
+
+SessionRecord Session::Record() const {
+    SessionRecord record;
+    record.name = name;
+    record.userId = userId;
+    record.pid = pid;
+    if (room) record.room = room->name;
+    record.seat = room ? seat : -1;
+    record.vars = variables;
+    record.groups.assign(groups.begin(), groups.end());
+    record.lastRequest = lastRequest;
+    record.redirects = redirects;
+    return record;
+}
+
+void Session::ShareRecord() {
+    if (sessionKey.empty() || movedAway || gone) return;
+    std::lock_guard lock(recordMutex);
+    SessionRecord record = Record();
+    record.revision = sessionRevision;
+    // A refusal means another node took the session: its watch ends this one.
+    if (server.config.sessions->Update(sessionKey, record)) sessionRevision = record.revision;
+}
+
+void GameServer::Impl::SessionTaken(const std::string& key, const SessionRecord& record) {
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(zoneMutex);
+        auto it = bySessionKey.find(key);
+        if (it == bySessionKey.end()) return;
+        session = it->second.lock();
+        bySessionKey.erase(it);
+    }
+    if (!session) return;
+    asio::post(session->strand, [session, node = record.node] {
+        if (session->gone) return;
+        session->movedAway = true;
+        if (session->server.config.log) session->server.Log(session->name + " went on on node " + node);
+        session->End("moved to node " + node);
+    });
+}
+
+Value GameServer::Impl::GroupList(const std::string& group) {
+    Value list = Value::MakeList();
+    for (const auto& [_, r] : rooms)
+        if (r->group == group && !r->removed) list.AsList().push_back(RoomValue(*r));
+    for (const auto& [_, r] : remoteRooms)
+        if (r.String("group").value_or("") == group) list.AsList().push_back(r);
+    return list;
+}
+
+void Session::Adopt(const std::string& token, std::int64_t last) {
+    auto self = shared_from_this();
+    auto l = link;
+    auto& sessions = *server.config.sessions;
+    const auto refuse = [&](const std::string& why) {
+        {
+            std::lock_guard lock(server.zoneMutex);
+            server.allSessions.erase(self);
+        }
+        gone = true;
+        loginTimer.cancel();
+        silenceTimer.cancel();
+        server.Refused("resume refused: " + why);
+        Value e = Message(Op::ResumeError);
+        e.Set("text", why);
+        std::string frame;
+        wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
+        auto data = std::make_shared<std::string>(std::move(frame));
+        l->Write(asio::buffer(*data), asio::bind_executor(strand, [l, data, self](auto, auto) {
+                     l->Close();
+                     --self->server.openConnections;
+                 }));
+    };
+    if (last < 0) return refuse("the session cannot be resumed from there");
+    const std::string key = SessionKey(token);
+    std::optional<SessionRecord> taken;
+    std::string lower;
+    // Two nodes taking one session at once: the record's revision lets one of them win.
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        auto found = sessions.Find(key);
+        if (!found) return refuse("no such session");
+        if (found->node == sessions.Node()) return refuse("the session has ended");
+        lower = found->name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        {
+            std::lock_guard lock(server.zoneMutex);
+            if (server.usersByName.count(lower)) return refuse("the name is logged in here");
+        }
+        // The name first: the former node, told of the move, then finds it is no longer its own.
+        if (!server.directory->TakeUser(lower)) return refuse("the name cannot be taken over");
+        SessionRecord record = *found;
+        formerRoom = found->room;
+        formerNode = found->node;
+        record.room.clear();
+        record.seat = -1;
+        record.movingTo.clear();
+        if (sessions.Update(key, record)) taken = std::move(record);
+    }
+    if (!taken) return refuse("the session is moving");
+    {
+        std::unique_lock lock(server.zoneMutex);
+        if (server.usersByName.count(lower)) {
+            // A login of the same name came in here meanwhile.
+            lock.unlock();
+            return refuse("the name is logged in here");
+        }
+        name = taken->name;
+        pid = taken->pid;
+        userId = server.nextUserId++;
+        resumeToken = token;
+        loggedIn = true;
+        redirects = taken->redirects;
+        variables = taken->vars;
+        sessionKey = key;
+        sessionRevision = taken->revision;
+        server.usersByName[lower] = self;
+        if (pid) server.usersByPid[pid] = self;
+        server.byResumeToken[resumeToken] = self;
+        server.bySessionKey[sessionKey] = self;
+        for (const auto& g : taken->groups)
+            if (std::find(GROUPS.begin(), GROUPS.end(), g) != GROUPS.end()) {
+                groups.insert(g);
+                server.subscribers[g].insert(self);
+            }
+    }
+    loginTimer.cancel();
+    // Numbering goes on from what the client has, so it sees nothing lost or repeated.
+    outSeq = static_cast<std::uint64_t>(last);
+    lastRequest = taken->lastRequest;
+    Value ok = Message(Op::Resumed);
+    ok.Set("lastRequest", static_cast<std::int64_t>(lastRequest));
+    ok.Set("from", last);
+    ok.Set("s", static_cast<std::int64_t>(0));
+    ok.Set("r", static_cast<std::int64_t>(lastRequest));
+    std::string frame;
+    wire::AppendFrame(ok, frame, wire::Limits::ForClient().maxBodyBytes);
+    l->writes.push_back(std::move(frame));
+    l->reading = true;
+    if (server.config.log) server.Log(name + " resumed here, coming from node " + taken->node);
+    Attach(l, {});
+    // Room ids are per node: the lists the client holds are of the node it came from.
+    for (const auto& g : groups) {
+            Value list;
+            {
+                std::lock_guard lock(server.zoneMutex);
+                list = server.GroupList(g);
+            }
+            Value fresh = Message(Op::GroupSubscribed);
+            fresh.Set("group", g);
+            fresh.Set("rooms", std::move(list));
+            fresh.Set("refresh", true);
+            SendOnStrand(std::move(fresh));
+        }
+    if (!formerRoom.empty()) {
+        reseatPending = true;
+        server.SeatIfTakenOver(self);
+    }
+}
+
+std::optional<std::string> Session::RedirectToRoom(const Value& m, const std::string& roomName, bool& sent) {
+    sent = false;
+    if (sessionKey.empty()) return std::nullopt;
+    const auto where = server.directory->Locate(roomName);
+    if (!where || where->address.empty()) return std::nullopt;
+    if (!redirects) return "The room \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\" is on another server";
+    const auto q = m.Int("q");
+    const std::uint64_t carried = lastRequest;
+    // The join is carried out where the room is: the client sends it again there.
+    if (q && *q > 0 && lastRequest == static_cast<std::uint64_t>(*q)) lastRequest = static_cast<std::uint64_t>(*q) - 1;
+    {
+        std::lock_guard lock(recordMutex);
+        SessionRecord record = Record();
+        record.movingTo = where->node;
+        record.revision = sessionRevision;
+        if (!server.config.sessions->Update(sessionKey, record)) {
+            lastRequest = carried;
+            return "The session is moving";
+        }
+        sessionRevision = record.revision;
+    }
+    Value go = Message(Op::Redirect);
+    go.Set("address", where->address);
+    go.Set("node", where->node);
+    go.Set("room", roomName);
+    SendOnStrand(std::move(go));
+    redirected = true;
+    sent = true;
+    if (server.config.log) server.Log(name + " sent to node " + where->node + " for room \"" + roomName + "\"");
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 GameServer::GameServer(ServerConfig config) : impl(std::make_shared<Impl>(std::move(config))) {}
 
@@ -1893,6 +2169,7 @@ void GameServer::Impl::Adopted(std::shared_ptr<Room> r, std::vector<nlohmann::js
         return;
     }
     std::vector<PendingResume> arrived;
+    std::vector<std::shared_ptr<Session>> comeBack;
     {
         std::lock_guard lock(zoneMutex);
         if (stopping || rooms.count(r->name)) return;
@@ -1908,6 +2185,11 @@ void GameServer::Impl::Adopted(std::shared_ptr<Room> r, std::vector<nlohmann::js
                 arrived.push_back(std::move(p->second));
                 pendingResumes.erase(p);
             }
+            auto here = awaitingSessions.find(a->tokenHash);
+            if (here != awaitingSessions.end()) {
+                if (auto session = here->second.lock()) comeBack.push_back(session);
+                awaitingSessions.erase(here);
+            }
         }
         PushRoomChange(*r, Op::RoomAdded);
         directory->UpdateRoom(r->name, RoomValue(*r));
@@ -1922,6 +2204,7 @@ void GameServer::Impl::Adopted(std::shared_ptr<Room> r, std::vector<nlohmann::js
         if (p.timer) p.timer->cancel();
         r->SeatBack(std::move(p));
     }
+    for (auto& session : comeBack) r->Reseat(session, session->resumeGameFrame);
     if (r->game->Started() && !r->game->Finished()) {
         r->Pace();
         r->CheckTurn();
@@ -1999,8 +2282,6 @@ void Room::SeatBack(GameServer::Impl::PendingResume resume) {
     session->loggedIn = true;
     session->lastRequest = who.lastRequest;
     session->outSeq = static_cast<std::uint64_t>(std::max<std::int64_t>(0, resume.last));
-    session->room = shared_from_this();
-    session->seat = seat;
     std::string key = session->name;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     {
@@ -2013,8 +2294,6 @@ void Room::SeatBack(GameServer::Impl::PendingResume resume) {
         server.byResumeToken[session->resumeToken] = session;
     }
     server.directory->ClaimUser(key);
-    seats[seat] = session;
-    if (seat == ownerSeat || ownerUserId == 0) ownerUserId = session->userId;
     auto link = resume.link;
     asio::post(session->strand, [session, link] {
         Value ok = Message(Op::Resumed);
@@ -2029,6 +2308,30 @@ void Room::SeatBack(GameServer::Impl::PendingResume resume) {
         link->reading = true;
         session->Attach(link, {});
         if (session->server.config.log) session->server.Log(session->name + " resumed in a room taken over");
+    });
+    awaited[seat] = who;
+    Reseat(session, resume.gameFrame);
+}
+
+void Room::Reseat(std::shared_ptr<Session> session, std::int64_t gameFrame) {
+    const std::string hash = HashHex(session->resumeToken);
+    int seat = -1;
+    for (int k = 0; k < CAPACITY; ++k)
+        if (awaited[k] && awaited[k]->tokenHash == hash) seat = k;
+    if (seat < 0 || removed || fenced || seats[seat]) return;
+    const ReplayedSeat who = *awaited[seat];
+    awaited[seat].reset();
+    {
+        std::lock_guard lock(server.zoneMutex);
+        if (session->room) return;
+        session->room = shared_from_this();
+        session->seat = seat;
+    }
+    seats[seat] = session;
+    if (seat == ownerSeat || ownerUserId == 0) ownerUserId = session->userId;
+    asio::post(session->strand, [session, carried = who.lastRequest] {
+        session->Reseated(carried);
+        if (session->server.config.sessions) session->ShareRecord();
     });
     // The room as this node lists it (its id is this node's), the game frames the person missed,
     // then the table to draw afresh.
@@ -2045,7 +2348,7 @@ void Room::SeatBack(GameServer::Impl::PendingResume resume) {
     joined.Set("takeover", true);
     session->Send(std::move(joined));
     for (const Value& frame : frameLog[seat])
-        if (frame.Int("g").value_or(0) > resume.gameFrame) session->Send(frame);
+        if (frame.Int("g").value_or(0) > gameFrame) session->Send(frame);
     if (game && game->Started())
         for (const auto& [number, payload] : game->RedrawFor(seat)) {
             Value m = Message(Op::ExtensionResponse);
@@ -2083,6 +2386,56 @@ void Room::AwaitedGone() {
         return;
     }
     CheckTurn();
+}
+
+}  // namespace varnok::server
+
+namespace varnok::server {
+
+void GameServer::Impl::SeatIfTakenOver(std::shared_ptr<Session> session) {
+    const std::string hash = HashHex(session->resumeToken);
+    std::lock_guard lock(zoneMutex);
+    auto it = awaitedTokens.find(hash);
+    if (it != awaitedTokens.end()) {
+        auto r = it->second.lock();
+        awaitedTokens.erase(it);
+        if (r) {
+            asio::post(r->strand, [r, session] { r->Reseat(session, session->resumeGameFrame); });
+            return;
+        }
+    }
+    // Its room is not taken over yet, here or elsewhere: it waits in the lobby for either.
+    awaitingSessions[hash] = session;
+    RedirectToTakenOver(session->formerRoom);
+}
+
+void GameServer::Impl::RedirectToTakenOver(const std::string& room) {
+    std::vector<std::shared_ptr<Session>> going;
+    for (auto it = awaitingSessions.begin(); it != awaitingSessions.end();) {
+        auto session = it->second.lock();
+        if (!session) {
+            it = awaitingSessions.erase(it);
+            continue;
+        }
+        if (session->formerRoom == room) going.push_back(session);
+        ++it;
+    }
+    if (going.empty()) return;
+    const auto where = directory->Locate(room);
+    if (!where || where->address.empty() || where->node == going.front()->formerNode) return;
+    for (auto& session : going) {
+        awaitingSessions.erase(HashHex(session->resumeToken));
+        asio::post(session->strand, [session, where = *where, room] {
+            if (session->gone || session->redirected) return;
+            Value go = Message(Op::Redirect);
+            go.Set("address", where.address);
+            go.Set("node", where.node);
+            go.Set("room", room);
+            session->SendOnStrand(std::move(go));
+            session->redirected = true;
+            session->reseatPending = false;
+        });
+    }
 }
 
 }  // namespace varnok::server

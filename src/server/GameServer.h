@@ -12,6 +12,7 @@
 #include "server/RoomDirectory.h"
 #include "server/RoomJournal.h"
 #include "server/RoomGame.h"
+#include "server/SessionDirectory.h"
 #include "server/Token.h"
 
 namespace varnok::server {
@@ -53,6 +54,9 @@ struct ServerConfig {
     std::shared_ptr<RoomJournal> journal;   // none: rooms keep no record
     // A resume of a session another node began waits this long for its room to be taken over.
     double takeoverWaitSeconds = 15;
+    // Sessions known on every node (a resume on another node, a redirect to a room's node);
+    // none: a resume token is known on its own node only.
+    std::shared_ptr<SessionDirectory> sessions;
 };
 
 struct ServerStats {

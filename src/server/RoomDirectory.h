@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "online/Wire.h"
@@ -27,6 +28,13 @@ public:
     // listing it had. From any thread; the server rebuilds it or releases the name.
     using Orphan = std::function<void(const std::string& name, const wire::Value& room)>;
     virtual void WatchOrphans(Orphan) {}
+    // A session that moved here from another node brings its name along: this node holds it now.
+    virtual bool TakeUser(const std::string& key) { return ClaimUser(key); }
+    // The node hosting a room of another node and where clients reach it; nothing when none does.
+    struct Location {
+        std::string node, address;
+    };
+    virtual std::optional<Location> Locate(const std::string& /*name*/) { return std::nullopt; }
 };
 
 class LocalRoomDirectory final : public RoomDirectory {

@@ -20,6 +20,9 @@ struct OnlineTestClient {
     }()) {
         connection.Connect();
     }
+    explicit OnlineTestClient(online::ConnectionSettings settings) : connection(std::move(settings)) {
+        connection.Connect();
+    }
 
     // The next message of one of these operations; the others are kept.
     std::optional<wire::Value> ExpectAny(std::initializer_list<online::Op> ops,

@@ -15,6 +15,7 @@
 
 #include "cluster/NatsRoomDirectory.h"
 #include "cluster/NatsRoomJournal.h"
+#include "cluster/NatsSessionDirectory.h"
 #include "server/GameServer.h"
 #include "server/GameTableRoomGame.h"
 #include "server/Token.h"
@@ -236,6 +237,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         config.journal = journal.value;
+        auto sessions = varnok::cluster::NatsSessionDirectory::Open(nats, nodeId, advertise);
+        if (!sessions.ok()) {
+            std::cerr << "varnok-server: " << sessions.status.message << "\n";
+            return 1;
+        }
+        config.sessions = sessions.value;
     }
     // Block the signals before the threads start, so only the wait below takes them.
     sigset_t signals;
