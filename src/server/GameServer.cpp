@@ -366,6 +366,9 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void Evict(const std::string& why);
     double advancedSinceRecord = 0;
     std::vector<std::pair<int, Value>> held;  // seat (-1: everyone), frame
+    // Per seat, the request numbers whose record is not stored yet: a room that loses its record
+    // must not tell the client they were carried out.
+    std::array<std::deque<std::uint64_t>, CAPACITY> unconfirmed;
     bool fenced = false;
     std::uint64_t lastQ = 0;  // the request number of the request being handled
     // Each seat's game frames are numbered ("g"), so a seat that comes back on another node gets
@@ -1381,13 +1384,17 @@ void Room::Journal(nlohmann::json record) {
     if (advancedSinceRecord > 0) record["afterSeconds"] = advancedSinceRecord;
     advancedSinceRecord = 0;
     // The frames this record caused go out once it is stored, in the order of the records.
+    const int seat = record.value("seat", -1);
+    const std::uint64_t q = record.value("kind", "") == "request" ? record.value("q", std::uint64_t{0}) : 0;
+    if (q && seat >= 0 && seat < CAPACITY) unconfirmed[seat].push_back(q);
     std::weak_ptr<Room> weak = shared_from_this();
-    server.config.journal->Append(name, record, [weak, frames = std::move(held)](bool written) mutable {
+    server.config.journal->Append(name, record, [weak, seat, q, frames = std::move(held)](bool written) mutable {
         auto self = weak.lock();
         if (!self) return;
-        asio::post(self->strand, [self, written, frames = std::move(frames)]() mutable {
-            if (written) self->DeliverHeld(std::move(frames));
-            else self->Fenced();
+        asio::post(self->strand, [self, written, seat, q, frames = std::move(frames)]() mutable {
+            if (!written) return self->Fenced();
+            if (q && !self->unconfirmed[seat].empty() && self->unconfirmed[seat].front() == q) self->unconfirmed[seat].pop_front();
+            self->DeliverHeld(std::move(frames));
         });
     });
     held.clear();
@@ -1413,22 +1420,35 @@ void Room::Evict(const std::string& why) {
     turnTimer.cancel();
     paceTimer.cancel();
     if (awaitTimer) awaitTimer->cancel();
-    // The sessions end here: their clients reconnect and resume on the node that holds the room.
-    for (auto& s : seats) {
+    // The sessions end here: their clients go to the node that holds the room and resume there.
+    const auto where = server.directory->Locate(name);
+    for (int k = 0; k < CAPACITY; ++k) {
+        auto& s = seats[k];
         if (!s) continue;
         auto session = s;
+        const std::uint64_t keepBelow = unconfirmed[k].empty() ? 0 : unconfirmed[k].front();
         s.reset();
         {
             std::lock_guard lock(server.zoneMutex);
             session->room.reset();
             session->seat = -1;
         }
-        asio::post(session->strand, [session] {
+        asio::post(session->strand, [session, where, room = name, keepBelow] {
             // Its record stays for the node that holds the room now.
             session->movedAway = true;
+            // What this node accepted but could not record the client sends again there.
+            if (keepBelow) session->lastRequest = std::min(session->lastRequest, keepBelow - 1);
             Value w = Message(Op::Warning);
             w.Set("text", "The room moved to another node; reconnecting");
             session->SendOnStrand(std::move(w));
+            if (where && !where->address.empty() && session->redirects) {
+                Value go = Message(Op::Redirect);
+                go.Set("address", where->address);
+                go.Set("node", where->node);
+                go.Set("room", room);
+                session->SendOnStrand(std::move(go));
+                session->redirected = true;
+            }
             // The warning goes out before the connection closes. The login name is the other
             // node's by now, so ending the session here does not free it.
             auto timer = std::make_shared<boost::asio::steady_timer>(session->strand, std::chrono::milliseconds(50));

@@ -3,12 +3,15 @@
 // with them, with every card once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,27 +40,34 @@ using namespace std::chrono_literals;
 struct Node {
     pid_t pid = -1;
     int port = 0;
-    std::string firstLine;
+    std::string firstLine, log;
     Node(const std::string& natsUrl, const std::string& id, const std::string& data) {
         const std::string program = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-server";
-        std::vector<std::string> args = {program, "--port", "0", "--data-dir", data, "--nats", natsUrl, "--node-id", id,
+        port = test::FreeLoopbackPort();
+        std::vector<std::string> args = {program, "--port", std::to_string(port), "--data-dir", data, "--nats", natsUrl, "--node-id", id,
                                          "--lease-seconds", "1", "--step-seconds", "0.05"};
         std::vector<char*> argv;
         for (auto& s : args) argv.push_back(s.data());
         argv.push_back(nullptr);
-        int fds[2];
-        if (::pipe(fds) != 0) return;
+        // Its log goes to a file of the test's folder, read for its first line (the port).
+        log = data + "/node-" + id + ".log";
+        args.push_back("--log");
+        argv.clear();
+        for (auto& s : args) argv.push_back(s.data());
+        argv.push_back(nullptr);
         pid = ::fork();
         if (pid == 0) {
-            ::dup2(fds[1], 2);
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 2);
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
-        ::close(fds[1]);
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') firstLine += c;
-        // The rest of its log is not read: the pipe closes and the node writes into nothing.
-        ::close(fds[0]);
+        for (int i = 0; i < 500 && firstLine.empty(); ++i) {
+            std::ifstream in(log);
+            std::string line;
+            if (std::getline(in, line) && in.good()) firstLine = line;
+            else std::this_thread::sleep_for(10ms);
+        }
         const auto at = firstLine.find("port ");
         if (at != std::string::npos) port = std::atoi(firstLine.c_str() + at + 5);
     }
@@ -187,6 +197,20 @@ protected:
         b_ = std::make_unique<Node>(nats_->Url(), "b", folder_.Path().string());
         ASSERT_GT(a_->port, 0) << a_->firstLine;
         ASSERT_GT(b_->port, 0) << b_->firstLine;
+    }
+
+    void TearDown() override {
+        players_.clear();
+        // A failure shows what the nodes said.
+        for (auto* node : {a_.get(), b_.get()}) {
+            if (!node || !HasFailure()) continue;
+            const std::string log = node->log;
+            node->Signal(SIGCONT);
+            std::ifstream in(log);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (text.size() > 6000) text = text.substr(text.size() - 6000);
+            std::cerr << "---- " << log << "\n" << text << "\n";
+        }
     }
 
     // Four players on node a (b next in their lists) at one table whose game has begun.
