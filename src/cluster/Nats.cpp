@@ -1,5 +1,6 @@
 #include "cluster/Nats.h"
 
+#include <algorithm>
 #include <nats/nats.h>
 
 #include <atomic>
@@ -71,6 +72,7 @@ std::vector<std::string> ParseServerList(const std::string& text) {
 struct Connection::Impl {
     natsConnection* nc = nullptr;
     jsCtx* js = nullptr;
+    int replicas = 1;
     ~Impl() {
         if (js) jsCtx_Destroy(js);
         if (nc) {
@@ -158,6 +160,10 @@ Result<std::unique_ptr<Connection>> Connection::Connect(const ConnectOptions& op
     std::vector<const char*> urls;
     for (const auto& u : options.servers) urls.push_back(u.c_str());
     auto impl = std::make_shared<Impl>();
+    // Buckets and streams this connection creates live on as many of the given servers as it
+    // can, three at most: one server lost loses nothing.
+    impl->replicas = options.replicas > 0 ? options.replicas
+                                          : static_cast<int>(std::clamp<std::size_t>(options.servers.size(), 1, 3));
     auto* callbacks = new StateCallbacks{options.onStateChange};
     if (s == NATS_OK) s = natsOptions_SetServers(opts.p, urls.data(), static_cast<int>(urls.size()));
     if (s == NATS_OK && !options.name.empty()) s = natsOptions_SetName(opts.p, options.name.c_str());
@@ -238,6 +244,7 @@ Result<std::unique_ptr<KvBucket>> Connection::Bucket(const std::string& name, in
         kvConfig_Init(&cfg);
         cfg.Bucket = name.c_str();
         cfg.History = static_cast<uint8_t>(history < 1 ? 1 : history > 64 ? 64 : history);
+        cfg.Replicas = impl_->replicas;
         s = js_CreateKeyValue(&impl->kv, impl_->js, &cfg);
         // Another node may have created it in between.
         if (s != NATS_OK) s = js_KeyValue(&impl->kv, impl_->js, name.c_str());
@@ -390,6 +397,7 @@ Result<std::unique_ptr<Stream>> Connection::OpenStream(const std::string& name, 
         cfg.Subjects = subs.data();
         cfg.SubjectsLen = static_cast<int>(subs.size());
         cfg.Storage = js_FileStorage;
+        cfg.Replicas = impl_->replicas;
         Owned<jsStreamInfo, jsStreamInfo_Destroy> created;
         s = js_AddStream(&created.p, impl_->js, &cfg, nullptr, &code);
         if (s != NATS_OK) s = js_GetStreamInfo(&info.p, impl_->js, name.c_str(), nullptr, &code);

@@ -43,6 +43,7 @@ struct ConnectOptions {
     int reconnectWaitMs = 250;
     int maxReconnects = -1;              // -1: for ever
     int timeoutMs = 2000;                // connect and request
+    int replicas = 0;                    // of what it creates; 0: the servers given, at most 3
     std::function<void(bool connected)> onStateChange;  // from the client's thread
 };
 
