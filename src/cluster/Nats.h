@@ -43,6 +43,7 @@ struct ConnectOptions {
     int reconnectWaitMs = 250;
     int maxReconnects = -1;              // -1: for ever
     int timeoutMs = 2000;                // connect and request
+    bool sendAsap = false;               // each publish leaves at once, not with the client's next batch
     std::function<void(bool connected)> onStateChange;  // from the client's thread
 };
 

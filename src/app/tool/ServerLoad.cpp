@@ -54,12 +54,20 @@ int Refuse(const std::string& message) {
     return 2;
 }
 
+// Names of this run: a run's sessions and rooms outlive it on a server for the grace period,
+// and a cluster's names are unique on every node.
+const std::string& RunTag() {
+    static const std::string tag = "Load" + std::to_string(::getpid() % 100000) + "-";
+    return tag;
+}
+
 struct Totals {
     std::atomic<std::uint64_t> messages{0}, lost{0}, reordered{0}, duplicated{0}, games{0}, drops{0}, resumes{0},
         failures{0}, refusedCards{0}, redirects{0}, failovers{0};
     std::atomic<int> connecting{0};  // started and not yet logged in
     std::mutex latencyMutex;
     std::vector<double> latenciesMs;
+    std::vector<double> redirectMs;  // from a Redirect to the Resumed of the room's node
     std::map<std::string, std::uint64_t> failureReasons;  // under latencyMutex
     void Fail(const std::string& why) {
         ++failures;
@@ -135,7 +143,7 @@ private:
             if (self->resumeToken.empty()) {
                 Value v = Value::MakeObject();
                 v.Set("zone", std::string(online::ZONE));
-                v.Set("name", "Load" + std::to_string(self->index));
+                v.Set("name", RunTag() + std::to_string(self->index));
                 v.Set("redirects", true);
                 self->Request(Op::Login, std::move(v));
             } else {
@@ -226,6 +234,11 @@ private:
         if (op == Op::Resumed) {
             resuming = false;
             ++totals.resumes;
+            if (redirectAt) {
+                std::lock_guard lock(totals.latencyMutex);
+                totals.redirectMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *redirectAt).count());
+                redirectAt.reset();
+            }
             for (const auto& [q, frame] : outbox) WriteRaw(frame);
             return;
         }
@@ -267,7 +280,7 @@ private:
                     vars.Set("end_points", 1000);
                     vars.Set("color_factors", "1,1,1,1,1,1,1,1");
                     Value c = Value::MakeObject();
-                    c.Set("name", "Load" + std::to_string(room));
+                    c.Set("name", RunTag() + std::to_string(room));
                     c.Set("password", "");
                     c.Set("group", "Varnok");
                     c.Set("capacity", 4);
@@ -320,6 +333,7 @@ private:
         current = static_cast<std::size_t>(known - nodes.begin());
         if (known == nodes.end()) nodes.push_back(target);
         ++totals.redirects;
+        redirectAt = Clock::now();
         Close();
         Connect();
     }
@@ -331,7 +345,7 @@ private:
 
     void Join() {
         Value j = Value::MakeObject();
-        j.Set("name", "Load" + std::to_string(index / 4));
+        j.Set("name", RunTag() + std::to_string(index / 4));
         j.Set("password", "");
         Request(Op::JoinRoom, std::move(j));
     }
@@ -434,6 +448,7 @@ private:
     std::deque<std::pair<std::uint64_t, std::string>> outbox;
     std::vector<std::string> hand;
     std::optional<Clock::time_point> cardSentAt;
+    std::optional<Clock::time_point> redirectAt;
 };
 
 double RssMiB(pid_t pid) {
@@ -619,13 +634,18 @@ int RunServerLoad(int argc, char** argv) {
     work.clear();
     for (auto& loop : loops) loop->stop();
     for (auto& t : pool) t.join();
-    std::vector<double> lat;
+    std::vector<double> lat, moves;
     {
         std::lock_guard lock(totals.latencyMutex);
         lat = totals.latenciesMs;
+        moves = totals.redirectMs;
     }
     std::sort(lat.begin(), lat.end());
-    const auto at = [&](double q) { return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(q * lat.size()))]; };
+    std::sort(moves.begin(), moves.end());
+    const auto of = [](const std::vector<double>& v, double q) {
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
+    };
+    const auto at = [&](double q) { return of(lat, q); };
     nlohmann::ordered_json out;
     out["connections"] = connections;
     out["rooms"] = connections / 4;
@@ -644,6 +664,8 @@ int RunServerLoad(int argc, char** argv) {
     out["resumes"] = totals.resumes.load();
     out["redirects"] = totals.redirects.load();
     out["failovers"] = totals.failovers.load();
+    out["redirectP50Ms"] = of(moves, 0.5);
+    out["redirectP99Ms"] = of(moves, 0.99);
     if (nodeCount > 1) {
         std::map<std::string, int> perNode;
         for (const auto& b : bots) {
