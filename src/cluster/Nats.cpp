@@ -170,6 +170,7 @@ Result<std::unique_ptr<Connection>> Connection::Connect(const ConnectOptions& op
     if (s == NATS_OK) s = natsOptions_SetMaxReconnect(opts.p, options.maxReconnects);
     if (s == NATS_OK) s = natsOptions_SetReconnectWait(opts.p, options.reconnectWaitMs);
     if (s == NATS_OK) s = natsOptions_SetTimeout(opts.p, options.timeoutMs);
+    if (s == NATS_OK && options.sendAsap) s = natsOptions_SetSendAsap(opts.p, true);
     if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(opts.p, OnDisconnected, callbacks);
     if (s == NATS_OK) s = natsOptions_SetReconnectedCB(opts.p, OnReconnected, callbacks);
     if (s == NATS_OK) s = natsOptions_SetClosedCB(opts.p, OnClosed, callbacks);

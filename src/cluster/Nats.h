@@ -44,6 +44,7 @@ struct ConnectOptions {
     int maxReconnects = -1;              // -1: for ever
     int timeoutMs = 2000;                // connect and request
     int replicas = 0;                    // of what it creates; 0: the servers given, at most 3
+    bool sendAsap = false;               // each publish leaves at once, not with the client's next batch
     std::function<void(bool connected)> onStateChange;  // from the client's thread
 };
 

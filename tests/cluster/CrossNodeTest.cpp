@@ -3,7 +3,11 @@
 // where clients reach it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +52,16 @@ std::vector<std::string> RoomNames(const Value& subscribed) {
     return names;
 }
 
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+    return out;
+}
+
 struct Node {
     std::string id;
     int port = 0;
@@ -84,6 +98,10 @@ protected:
         config.dataDir = folder_.Path().string();
         config.threads = 2;
         config.games = server::GameTableRoomGame::Factory(0.02);
+        // Longer than a drop's pause (2 s): a resumed seat's own answer counts.
+        config.timeLimitSeconds = 3;
+        config.timeMarginSeconds = 0.5;
+        config.graceSeconds = 5;
         config.logLine = [](const std::string&) {};
         config.directory = directory.value;
         config.sessions = sessions.value;
@@ -208,6 +226,234 @@ TEST_F(CrossNodeTest, ASessionResumesOnANodeThatDidNotIssueItsToken) {
     EXPECT_EQ(counts.lost, 0u);
     EXPECT_EQ(counts.duplicated, 0u);
     EXPECT_EQ(counts.reordered, 0u);
+}
+
+
+TEST_F(CrossNodeTest, AJoinOnAnotherNodeMovesThePlayerThereAndTheRoomsEventsReachEveryMember) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Node& c = StartNode("c");
+    Client& host = NewClient({a.Address()});
+    ASSERT_TRUE(host.LoggedIn("Host"));
+    host.connection.CreateRoom("Tisch", "pw", "Varnok", "varnok", SchieberVariables());
+    ASSERT_TRUE(host.Expect(Op::RoomJoined));
+    // Two players that started on other nodes.
+    Client& bea = NewClient({b.Address(), c.Address()});
+    Client& cla = NewClient({c.Address()});
+    ASSERT_TRUE(bea.LoggedIn("Bea"));
+    ASSERT_TRUE(cla.LoggedIn("Cla"));
+    Value nick = Value::MakeObject();
+    nick.Set("nick", "Beatrice");
+    bea.connection.SetUserVariables(nick);
+    AwaitListed(bea, "Varnok", "Tisch");
+    AwaitListed(cla, "Varnok", "Tisch");
+    // A wrong password is the room node's answer, after the move.
+    cla.connection.JoinRoom("Tisch", "wrong");
+    auto wrong = cla.ExpectEither(Op::RoomJoinError, Op::RoomJoined);
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->Int("op"), static_cast<int>(Op::RoomJoinError));
+    EXPECT_EQ(wrong->String("text"), "Wrong password");
+    EXPECT_EQ(cla.connection.CurrentAddress(), a.Address());
+
+    bea.connection.JoinRoom("Tisch", "pw");
+    auto redirect = bea.Expect(Op::Redirect);
+    ASSERT_TRUE(redirect);
+    EXPECT_EQ(redirect->String("address"), a.Address());
+    auto joined = bea.Expect(Op::RoomJoined);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(bea.connection.CurrentAddress(), a.Address());
+    cla.connection.JoinRoom("Tisch", "pw");
+    ASSERT_TRUE(cla.Expect(Op::RoomJoined));
+    // Presence: the host sees both come, with the variables Bea set on b.
+    auto entered = host.Expect(Op::UserEntered);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->ObjectAt("user")->String("name"), "Bea");
+    EXPECT_EQ(entered->ObjectAt("user")->ObjectAt("vars")->String("nick"), "Beatrice");
+    ASSERT_TRUE(host.Expect(Op::UserEntered));
+    ASSERT_TRUE(bea.Expect(Op::UserEntered));
+    const int room = static_cast<int>(joined->ObjectAt("room")->Int("id").value_or(0));
+    // Chat and variables both ways.
+    bea.connection.SendPublicMessage("26,Bea\nHoi zäme", room);
+    for (Client* member : {&host, &cla}) {
+        auto said = member->Expect(Op::PublicMessageEvent);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->String("text"), "26,Beatrice\nHoi zäme");
+    }
+    Value stat = Value::MakeObject();
+    stat.Set("stat", "away");
+    host.connection.SetUserVariables(stat);
+    for (Client* member : {&bea, &cla}) {
+        auto changed = member->Expect(Op::UserVariablesUpdated);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(changed->ObjectAt("user")->ObjectAt("vars")->String("stat"), "away");
+    }
+    cla.connection.LeaveRoom();
+    for (Client* member : {&host, &bea}) {
+        auto left = member->Expect(Op::UserLeft);
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->ObjectAt("user")->String("name"), "Cla");
+    }
+    // The moves lost, doubled and reordered nothing, and the owners saw no reconnection.
+    for (Client* member : {&bea, &cla}) {
+        const auto counts = member->connection.Counts();
+        EXPECT_EQ(counts.lost + counts.duplicated + counts.reordered, 0u);
+        for (auto k : member->events) EXPECT_NE(k, Event::Kind::Reconnecting);
+        EXPECT_EQ(std::count(member->events.begin(), member->events.end(), Event::Kind::Resumed), 0);
+    }
+    // b and c let the names go with the sessions: nobody may take them there, and the old
+    // sessions ended, so the records name a.
+    Client& late = NewClient({b.Address()});
+    late.connection.Login("Bea");
+    auto taken = late.Expect(Op::LoginError);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Int("code"), online::ERROR_NAME_TAKEN);
+    EXPECT_EQ(b.server->Stats().sessions, 1u);  // `late`'s connection only
+}
+
+TEST_F(CrossNodeTest, AClientThatCannotFollowARedirectIsToldTheRoomIsElsewhere) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Client& host = NewClient({a.Address()});
+    ASSERT_TRUE(host.LoggedIn("Host"));
+    host.connection.CreateRoom("Tisch", "", "Varnok", "varnok", SchieberVariables());
+    ASSERT_TRUE(host.Expect(Op::RoomJoined));
+    Client& old = NewClient({b.Address()});
+    // A login without `redirects`, as an older client sends it.
+    Value login = Value::MakeObject();
+    login.Set("zone", "Varnok");
+    login.Set("name", "Old");
+    old.connection.SendRequest(Op::Login, login);
+    ASSERT_TRUE(old.Expect(Op::LoginOk));
+    AwaitListed(old, "Varnok", "Tisch");
+    old.connection.JoinRoom("Tisch", "");
+    auto refused = old.ExpectAny({Op::RoomJoinError, Op::Redirect, Op::RoomJoined});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Int("op"), static_cast<int>(Op::RoomJoinError));
+    EXPECT_EQ(refused->String("text"), "The room \"Tisch\" is on another server");
+    EXPECT_EQ(old.connection.CurrentAddress(), b.Address());
+}
+
+TEST_F(CrossNodeTest, AResumeOnAnotherNodeIsRefusedForUnknownAndEndedSessions) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Client& gone = NewClient({a.Address()});
+    gone.connection.Login("Gone");
+    auto ok = gone.Expect(Op::LoginOk);
+    ASSERT_TRUE(ok);
+    const std::string endedToken = ok->String("resume").value_or("");
+    gone.connection.Logout();
+    ASSERT_TRUE(gone.Expect(Op::LoggedOut));
+    // The logout deleted the record; wait for a to finish it.
+    auto bucket = Sessions();
+    for (int i = 0; i < 100 && bucket->Get(server::SessionKey(endedToken)).ok(); ++i) std::this_thread::sleep_for(10ms);
+
+    struct Case {
+        const char* what;
+        std::string token;
+        std::int64_t last;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a token nobody issued", std::string(64, 'f'), 0, "no such session"},
+        {"a session that logged out", endedToken, 0, "no such session"},
+        {"an empty token", "", 0, "no such session"},
+    };
+    for (const auto& c : cases) {
+        // A raw resume on b, as the library sends it after a drop.
+        Client& probe = NewClient({b.Address()});
+        for (int i = 0; i < 100 && probe.connection.State() != online::ConnectionState::Connected; ++i)
+            std::this_thread::sleep_for(10ms);
+        Value resume = Value::MakeObject();
+        resume.Set("token", c.token);
+        resume.Set("last", c.last);
+        probe.connection.SendRequest(Op::Resume, resume);
+        // The library turns a ResumeError into a lost connection with its text.
+        std::optional<std::string> lost;
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (!lost && std::chrono::steady_clock::now() < until) {
+            probe.connection.Poll([&](const Event& e) {
+                if (e.kind == Event::Kind::ConnectionLost) lost = e.text;
+                EXPECT_FALSE(e.kind == Event::Kind::Message && e.message.Int("op") == static_cast<int>(Op::Resumed))
+                    << c.what;
+            });
+            if (!lost) probe.connection.Wait(20ms);
+        }
+        EXPECT_EQ(lost.value_or("(still connected)"), c.text) << c.what;
+    }
+    // Nobody took a session on b.
+    EXPECT_EQ(b.server->Stats().rooms, 0u);
+}
+
+TEST_F(CrossNodeTest, EveryNodeListsTheSameRooms) {
+    std::vector<Node*> nodes = {&StartNode("a"), &StartNode("b"), &StartNode("c")};
+    std::vector<Client*> creators;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        Client& c = NewClient({nodes[k]->Address()});
+        ASSERT_TRUE(c.LoggedIn("Creator" + std::to_string(k)));
+        c.connection.CreateRoom("Raum " + std::to_string(k), k == 1 ? "secret" : "", "Varnok", "varnok",
+                                SchieberVariables());
+        ASSERT_TRUE(c.Expect(Op::RoomJoined));
+        creators.push_back(&c);
+    }
+    const std::vector<std::string> all = {"Raum 0", "Raum 1", "Raum 2"};
+    for (Node* n : nodes) {
+        Client& viewer = NewClient({n->Address()});
+        ASSERT_TRUE(viewer.LoggedIn("Viewer" + n->id));
+        std::optional<Value> list;
+        for (int i = 0; i < 100; ++i) {
+            viewer.connection.Subscribe("Varnok");
+            list = viewer.Expect(Op::GroupSubscribed);
+            ASSERT_TRUE(list);
+            if (RoomNames(*list) == all) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(RoomNames(*list), all) << "on node " << n->id;
+        for (const auto& r : list->ListAt("rooms")->AsList()) {
+            EXPECT_EQ(r.Bool("password"), r.String("name") == "Raum 1") << n->id;
+            EXPECT_EQ(r.Int("users"), 1) << n->id;
+        }
+    }
+}
+
+TEST_F(CrossNodeTest, AWholeGameWhoseFourPlayersStartedOnFourNodes) {
+    std::vector<Node*> nodes = {&StartNode("a"), &StartNode("b"), &StartNode("c"), &StartNode("d")};
+    const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
+    std::array<std::string, 4> outputs;
+    std::vector<std::thread> seats;
+    for (int k = 0; k < 4; ++k)
+        seats.emplace_back([&, k] {
+            // Each seat's own node first, then the others.
+            std::string list;
+            for (int n = 0; n < 4; ++n) list += (n ? "," : "") + nodes[(k + n) % 4]->Address();
+            // One seat drops on its first card: it resumes on the room's node it moved to.
+            outputs[k] = RunCommand(tool + " online-join " + list + " --room Quer --name Q" + std::to_string(k) +
+                                    (k == 0 ? " --create" : "") + (k == 2 ? " --drop-on card" : "") +
+                                    " --timeout 120 2>/dev/null");
+        });
+    for (auto& t : seats) t.join();
+    std::string first;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(outputs[k]);
+        const auto out = nlohmann::json::parse(outputs[k], nullptr, false);
+        ASSERT_TRUE(out.is_object() && !out.contains("error"));
+        // Every seat reports the same game but for its seat and name.
+        std::string line = outputs[k].substr(outputs[k].find("\"scene\""));
+        line = line.substr(0, line.find(",\"reconnections\""));
+        if (first.empty()) first = line;
+        EXPECT_EQ(line, first);
+        EXPECT_EQ(out["lost"], 0);
+        EXPECT_EQ(out["duplicated"], 0);
+        // All play where the room is; the joiners went there once.
+        EXPECT_EQ(out["node"], nodes[0]->Address());
+        EXPECT_EQ(out["moves"], k == 0 ? 0 : 1);
+        EXPECT_EQ(out["resumes"], k == 2 ? 1 : 0);
+    }
+    std::ifstream results(folder_.Path() / "results.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(results, line));
+    const auto game = nlohmann::json::parse(line);
+    for (const auto& p : game["people"]) EXPECT_FALSE(p["name"].is_null()) << line;
+    EXPECT_FALSE(std::getline(results, line)) << "one game, recorded once";
 }
 
 }  // namespace

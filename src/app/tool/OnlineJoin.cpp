@@ -39,7 +39,7 @@ using online::Op;
 using wire::Value;
 
 constexpr const char* USAGE =
-    "online-join [ADDRESS] [--port P] [--group G] [--room NAME] [--create] [--password PW] [--name NAME] "
+    "online-join [ADDRESS[,ADDRESS...]] [--port P] [--group G] [--room NAME] [--create] [--password PW] [--name NAME] "
     "[--set KEY=VALUE]... [--drop-on card|trumpf|ansage|round] [--die-on card|trumpf|ansage|round] "
     "[--tls] [--trust FILE] [--token-file FILE] [--timeout SECONDS]";
 
@@ -124,6 +124,8 @@ public:
                 connection.Subscribe(group);
                 return;
             case Op::GroupSubscribed:
+                // A fresh list after a move to another node is no answer to our subscription.
+                if (m.Bool("refresh").value_or(false)) return;
                 if (create) {
                     connection.CreateRoom(roomName, password, group, gameType == 6 ? "varnokDifferenzler" : "varnok",
                                           RoomVariables());
@@ -179,6 +181,7 @@ public:
                 return;
             }
             case Op::PublicMessageEvent: ++chats; return;
+            case Op::Redirect: ++moves; return;
             case Op::ObjectMessage:
                 // The trust values per seat, as the carpet would show them.
                 if (const Value* o = m.ObjectAt("object"))
@@ -355,7 +358,7 @@ public:
     bool started = false;
     bool gameOver = false;
     bool dropped = false;
-    int reconnections = 0, resumes = 0, restores = 0, refusals = 0, chats = 0;
+    int reconnections = 0, resumes = 0, restores = 0, refusals = 0, chats = 0, moves = 0;
     std::optional<LanResult> result;
     std::string failure;
     std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
@@ -367,6 +370,7 @@ int RunOnlineJoin(int argc, char** argv) {
     bool create = false;
     std::vector<std::string> sets;
     int timeoutSeconds = 600;
+    std::string addresses;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -422,11 +426,20 @@ int RunOnlineJoin(int argc, char** argv) {
         } else if (arg == "--help" || arg == "-h") {
             std::cout << "usage: varnok-tool " << USAGE << "\n";
             return 0;
-        } else if (!arg.empty() && arg[0] != '-' && settings.host == "127.0.0.1") {
-            settings.host = arg;
+        } else if (!arg.empty() && arg[0] != '-' && addresses.empty()) {
+            addresses = arg;
         } else {
             return Refuse("unknown argument \"" + std::string(arg) + "\"\nusage: varnok-tool " + USAGE);
         }
+    }
+    // One host (the port from --port) or the cluster's nodes, tried in turn.
+    if (!addresses.empty()) {
+        std::string error;
+        auto list = online::ParseAddressList(addresses, error, settings.port);
+        // A bare IPv6 host is one host, not a list.
+        if (list) settings.addresses = *list;
+        else if (addresses.find(',') == std::string::npos) settings.host = addresses;
+        else return Refuse(error);
     }
     OnlineSeat seat(settings);
     for (const auto& s : sets)
@@ -479,6 +492,8 @@ int RunOnlineJoin(int argc, char** argv) {
     const auto counts = seat.connection.Counts();
     out["lost"] = counts.lost;
     out["duplicated"] = counts.duplicated;
+    out["moves"] = seat.moves;
+    out["node"] = seat.connection.CurrentAddress();
     out["trust"] = seat.trust;
     std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     seat.connection.Logout();

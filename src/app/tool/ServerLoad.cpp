@@ -2,6 +2,7 @@
 // varnok-server, with drops and resumes and chat, and count what arrived lost, twice or out of
 // order and how long a card took from its request to its relay.
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -45,20 +46,28 @@ using wire::Value;
 constexpr int MAX_CONNECTING = 256;
 
 constexpr const char* USAGE =
-    "server-load --connections N [--port P] [--seconds S] [--drop-per-second D] [--chat-per-second C] "
-    "[--threads T] [--server-threads T]";
+    "server-load --connections N [--port P | --nodes ADDRESS[,ADDRESS...] [--cross-rooms F]] [--seconds S] "
+    "[--drop-per-second D] [--chat-per-second C] [--threads T] [--server-threads T]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool server-load: " << message << "\n";
     return 2;
 }
 
+// Names of this run: a run's sessions and rooms outlive it on a server for the grace period,
+// and a cluster's names are unique on every node.
+const std::string& RunTag() {
+    static const std::string tag = "Load" + std::to_string(::getpid() % 100000) + "-";
+    return tag;
+}
+
 struct Totals {
     std::atomic<std::uint64_t> messages{0}, lost{0}, reordered{0}, duplicated{0}, games{0}, drops{0}, resumes{0},
-        failures{0}, refusedCards{0};
+        failures{0}, refusedCards{0}, redirects{0}, failovers{0};
     std::atomic<int> connecting{0};  // started and not yet logged in
     std::mutex latencyMutex;
     std::vector<double> latenciesMs;
+    std::vector<double> redirectMs;  // from a Redirect to the Resumed of the room's node
     std::map<std::string, std::uint64_t> failureReasons;  // under latencyMutex
     void Fail(const std::string& why) {
         ++failures;
@@ -69,8 +78,11 @@ struct Totals {
 
 class Bot : public std::enable_shared_from_this<Bot> {
 public:
-    Bot(asio::io_context& io, tcp::endpoint endpoint, int index, Totals& totals)
-        : strand(asio::make_strand(io)), socket(strand), endpoint(endpoint), index(index), totals(totals) {}
+    // `nodes`: the cluster's nodes, this client's own first.
+    Bot(asio::io_context& io, std::vector<tcp::endpoint> nodes, int index, Totals& totals)
+        : strand(asio::make_strand(io)), socket(strand), nodes(std::move(nodes)), index(index), totals(totals) {}
+    // The node it ends on (after a redirect: its room's).
+    tcp::endpoint Node() const { return nodes[current]; }
 
     void Start() {
         ++totals.connecting;
@@ -110,10 +122,13 @@ private:
 
     void Connect() {
         const auto gen = generation;
-        socket.async_connect(endpoint, [self = shared_from_this(), gen](boost::system::error_code ec) {
+        socket.async_connect(nodes[current], [self = shared_from_this(), gen](boost::system::error_code ec) {
             if (gen != self->generation) return;
             if (ec) {
-                // Retry a refused connection a moment later (a full accept queue).
+                // Retry a refused connection a moment later (a full accept queue), on the next
+                // node when there are several and this one is not there.
+                if (ec == asio::error::connection_refused && self->nodes.size() > 1)
+                    self->current = (self->current + 1) % self->nodes.size();
                 auto timer = std::make_shared<boost::asio::steady_timer>(self->strand, std::chrono::milliseconds(200));
                 timer->async_wait([self, timer](auto) {
                     self->Close();
@@ -128,7 +143,8 @@ private:
             if (self->resumeToken.empty()) {
                 Value v = Value::MakeObject();
                 v.Set("zone", std::string(online::ZONE));
-                v.Set("name", "Load" + std::to_string(self->index));
+                v.Set("name", RunTag() + std::to_string(self->index));
+                v.Set("redirects", true);
                 self->Request(Op::Login, std::move(v));
             } else {
                 self->resuming = true;
@@ -145,6 +161,14 @@ private:
         socket.async_read_some(asio::buffer(buffer), [self = shared_from_this(), gen](boost::system::error_code ec, std::size_t n) {
             if (gen != self->generation) return;
             if (ec) {
+                if (self->nodes.size() > 1 && !self->finished && !self->resumeToken.empty()) {
+                    // A node gone: the next one takes the session (its record is cluster-wide).
+                    ++self->totals.failovers;
+                    self->current = (self->current + 1) % self->nodes.size();
+                    self->Close();
+                    self->Connect();
+                    return;
+                }
                 if (!self->finished) self->totals.Fail("read: " + ec.message());
                 self->open = false;
                 self->LoggedIn();
@@ -210,6 +234,11 @@ private:
         if (op == Op::Resumed) {
             resuming = false;
             ++totals.resumes;
+            if (redirectAt) {
+                std::lock_guard lock(totals.latencyMutex);
+                totals.redirectMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *redirectAt).count());
+                redirectAt.reset();
+            }
             for (const auto& [q, frame] : outbox) WriteRaw(frame);
             return;
         }
@@ -229,6 +258,7 @@ private:
         else totals.lost -= before.lost - counts.lost;
         if (verdict != online::SequenceCheck::Verdict::Next) return;
         lastSeen = s;
+        if (op == Op::Redirect) return FollowRedirect(v);
         if (++sinceAck >= 32) {
             sinceAck = 0;
             Value a = Value::MakeObject();
@@ -250,7 +280,7 @@ private:
                     vars.Set("end_points", 1000);
                     vars.Set("color_factors", "1,1,1,1,1,1,1,1");
                     Value c = Value::MakeObject();
-                    c.Set("name", "Load" + std::to_string(room));
+                    c.Set("name", RunTag() + std::to_string(room));
                     c.Set("password", "");
                     c.Set("group", "Varnok");
                     c.Set("capacity", 4);
@@ -289,6 +319,25 @@ private:
         }
     }
 
+    // The room is on another node: resume there; the join goes again after the resume.
+    void FollowRedirect(const Value& v) {
+        const auto to = online::ParseAddress(v.String("address").value_or(""));
+        boost::system::error_code ec;
+        const auto address = to ? asio::ip::make_address(to->host, ec) : asio::ip::address();
+        if (!to || ec) {
+            totals.Fail("a redirect to \"" + v.String("address").value_or("") + "\"");
+            return;
+        }
+        const tcp::endpoint target(address, static_cast<unsigned short>(to->port));
+        const auto known = std::find(nodes.begin(), nodes.end(), target);
+        current = static_cast<std::size_t>(known - nodes.begin());
+        if (known == nodes.end()) nodes.push_back(target);
+        ++totals.redirects;
+        redirectAt = Clock::now();
+        Close();
+        Connect();
+    }
+
     void LoggedIn() {
         if (connecting) --totals.connecting;
         connecting = false;
@@ -296,7 +345,7 @@ private:
 
     void Join() {
         Value j = Value::MakeObject();
-        j.Set("name", "Load" + std::to_string(index / 4));
+        j.Set("name", RunTag() + std::to_string(index / 4));
         j.Set("password", "");
         Request(Op::JoinRoom, std::move(j));
     }
@@ -382,7 +431,8 @@ private:
 
     asio::strand<boost::asio::io_context::executor_type> strand;
     tcp::socket socket;
-    tcp::endpoint endpoint;
+    std::vector<tcp::endpoint> nodes;
+    std::size_t current = 0;
     int index;
     Totals& totals;
     std::array<std::uint8_t, 8192> buffer{};
@@ -398,6 +448,7 @@ private:
     std::deque<std::pair<std::uint64_t, std::string>> outbox;
     std::vector<std::string> hand;
     std::optional<Clock::time_point> cardSentAt;
+    std::optional<Clock::time_point> redirectAt;
 };
 
 double RssMiB(pid_t pid) {
@@ -426,6 +477,8 @@ double CpuSeconds(pid_t pid) {
 int RunServerLoad(int argc, char** argv) {
     int connections = 0, port = 0, seconds = 120, threads = 4, serverThreads = 4;
     double dropsPerSecond = 0, chatsPerSecond = 0;
+    std::vector<tcp::endpoint> nodes;
+    double crossRooms = 1.0 / 3;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -439,6 +492,24 @@ int RunServerLoad(int argc, char** argv) {
                 return Refuse("--connections needs a multiple of 4");
         } else if (arg == "--port") {
             if (!value() || !ParseNumber(text, port) || port < 1 || port > 65535) return Refuse("--port needs 1 to 65535");
+        } else if (arg == "--nodes") {
+            std::string error;
+            const auto list = value() ? online::ParseAddressList(std::string(text), error) : std::nullopt;
+            if (!list) return Refuse("--nodes needs HOST:PORT[,HOST:PORT...] of numeric addresses" +
+                                     (error.empty() ? std::string() : ": " + error));
+            for (const auto& entry : *list) {
+                const auto a = online::ParseAddress(entry);
+                boost::system::error_code ec;
+                const auto ip = asio::ip::make_address(a->host, ec);
+                if (ec) return Refuse("--nodes takes numeric addresses, not \"" + a->host + "\"");
+                nodes.emplace_back(ip, static_cast<unsigned short>(a->port));
+            }
+        } else if (arg == "--cross-rooms") {
+            char* end = nullptr;
+            const std::string t = value() ? std::string(text) : std::string();
+            crossRooms = std::strtod(t.c_str(), &end);
+            if (t.empty() || *end || crossRooms < 0 || crossRooms > 1)
+                return Refuse("--cross-rooms needs the share of rooms with players on several nodes, 0 to 1");
         } else if (arg == "--seconds") {
             if (!value() || !ParseNumber(text, seconds) || seconds < 1) return Refuse("--seconds needs 1 or more");
         } else if (arg == "--threads") {
@@ -458,6 +529,7 @@ int RunServerLoad(int argc, char** argv) {
         }
     }
     if (connections == 0) return Refuse("--connections is needed\nusage: varnok-tool " + std::string(USAGE));
+    if (!nodes.empty() && port) return Refuse("--port and --nodes exclude each other");
     // Two descriptors per connection here and at a server started here, and some to spare.
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -465,7 +537,7 @@ int RunServerLoad(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &limit);
 
     pid_t serverPid = -1;
-    if (port == 0) {
+    if (port == 0 && nodes.empty()) {
         // No server given: one of our own next to this tool, on a free port it reports.
         char self[4096] = {};
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -510,10 +582,25 @@ int RunServerLoad(int argc, char** argv) {
         loops.push_back(std::make_unique<asio::io_context>(1));
         work.push_back(asio::make_work_guard(*loops.back()));
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    if (nodes.empty()) nodes.emplace_back(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    // Rooms go round the nodes, their creators on them. A room "across nodes" has its other
+    // players start on the following nodes (they are sent to the room's); the share of such
+    // rooms is spread evenly over the run.
+    const int nodeCount = static_cast<int>(nodes.size());
+    const auto across = [&](int room) {
+        return nodeCount > 1 && std::floor((room + 1) * crossRooms) > std::floor(room * crossRooms);
+    };
+    int crossCount = 0;
     std::vector<std::shared_ptr<Bot>> bots;
-    for (int k = 0; k < connections; ++k)
-        bots.push_back(std::make_shared<Bot>(*loops[(k / 4) % threads], endpoint, k, totals));
+    for (int k = 0; k < connections; ++k) {
+        const int room = k / 4;
+        const bool cross = across(room);
+        if (cross && k % 4 == 0) ++crossCount;
+        const int start = (room + (cross ? k % 4 : 0)) % nodeCount;
+        std::vector<tcp::endpoint> order;
+        for (int n = 0; n < nodeCount; ++n) order.push_back(nodes[(start + n) % nodeCount]);
+        bots.push_back(std::make_shared<Bot>(*loops[(k / 4) % threads], std::move(order), k, totals));
+    }
     std::vector<std::thread> pool;
     for (int k = 0; k < threads; ++k) pool.emplace_back([&, k] { loops[k]->run(); });
     const double cpuBefore = serverPid > 0 ? CpuSeconds(serverPid) : -1;
@@ -527,6 +614,8 @@ int RunServerLoad(int argc, char** argv) {
     std::mt19937 random(1);
     double dropDebt = 0, chatDebt = 0, peakRss = 0;
     auto last = Clock::now();
+    // Faults injected during the run go here, by the time since the start: drops and chat
+    // below; a node stopped or killed mid-run (with --nodes) belongs beside them.
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto now = Clock::now();
@@ -545,16 +634,23 @@ int RunServerLoad(int argc, char** argv) {
     work.clear();
     for (auto& loop : loops) loop->stop();
     for (auto& t : pool) t.join();
-    std::vector<double> lat;
+    std::vector<double> lat, moves;
     {
         std::lock_guard lock(totals.latencyMutex);
         lat = totals.latenciesMs;
+        moves = totals.redirectMs;
     }
     std::sort(lat.begin(), lat.end());
-    const auto at = [&](double q) { return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(q * lat.size()))]; };
+    std::sort(moves.begin(), moves.end());
+    const auto of = [](const std::vector<double>& v, double q) {
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
+    };
+    const auto at = [&](double q) { return of(lat, q); };
     nlohmann::ordered_json out;
     out["connections"] = connections;
     out["rooms"] = connections / 4;
+    out["nodes"] = nodeCount;
+    out["roomsAcrossNodes"] = crossCount;
     out["gamesFinished"] = totals.games.load();
     out["messages"] = totals.messages.load();
     out["lost"] = totals.lost.load();
@@ -566,6 +662,18 @@ int RunServerLoad(int argc, char** argv) {
     out["seconds"] = elapsed;
     out["drops"] = totals.drops.load();
     out["resumes"] = totals.resumes.load();
+    out["redirects"] = totals.redirects.load();
+    out["failovers"] = totals.failovers.load();
+    out["redirectP50Ms"] = of(moves, 0.5);
+    out["redirectP99Ms"] = of(moves, 0.99);
+    if (nodeCount > 1) {
+        std::map<std::string, int> perNode;
+        for (const auto& b : bots) {
+            const auto e = b->Node();
+            ++perNode[e.address().to_string() + ":" + std::to_string(e.port())];
+        }
+        for (const auto& [node, n] : perNode) out["connectionsPerNode"][node] = n;
+    }
     out["failures"] = totals.failures.load();
     for (const auto& [why, n] : totals.failureReasons) out["failureReasons"][why] = n;
     out["serverCpuSeconds"] = cpu;
