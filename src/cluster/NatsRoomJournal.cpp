@@ -11,6 +11,10 @@ namespace {
 constexpr std::size_t MAX_BATCH = 64;
 // A takeover that finds the former holder still writing reads again this often.
 constexpr int ADOPT_ATTEMPTS = 8;
+// NATS out of reach (a server of the cluster lost, its leader being chosen anew): a write or a
+// read is tried again this long before the room counts as unable to keep its record.
+constexpr auto RETRY_FOR = std::chrono::seconds(10);
+constexpr auto RETRY_PAUSE = std::chrono::milliseconds(200);
 }  // namespace
 
 Result<std::shared_ptr<NatsRoomJournal>> NatsRoomJournal::Open(const ConnectOptions& options, const std::string& nodeId,
@@ -143,9 +147,14 @@ void NatsRoomJournal::Run(const std::string& room, Lane& lane, std::vector<Task>
     if (kind == Task::Kind::Adopt) {
         std::optional<std::vector<nlohmann::json>> records;
         lane.fenced = true;
-        for (int attempt = 0; attempt < ADOPT_ATTEMPTS; ++attempt) {
+        const auto until = std::chrono::steady_clock::now() + RETRY_FOR;
+        for (int attempt = 0; attempt < ADOPT_ATTEMPTS;) {
             std::uint64_t last = 0;
             auto read = Read(room, &last);
+            if (!read.ok() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(RETRY_PAUSE);
+                continue;
+            }
             if (!read.ok() || read.value.empty()) break;
             // The takeover record moves the subject on: the former holder's next append is refused.
             auto written = stream_->Publish(RoomLogSubject(room), nlohmann::json{{"kind", "takeover"}, {"node", node_}}.dump(),
@@ -157,7 +166,13 @@ void NatsRoomJournal::Run(const std::string& room, Lane& lane, std::vector<Task>
                 break;
             }
             // The former holder wrote meanwhile: read its last records too.
-            if (written.status.outcome != Outcome::Conflict) break;
+            if (written.status.outcome == Outcome::Conflict) {
+                ++attempt;
+            } else if (std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(RETRY_PAUSE);
+            } else {
+                break;
+            }
         }
         if (!records) log_("room \"" + room + "\" cannot be taken over: its record is out of reach");
         if (tasks.front().adopted) tasks.front().adopted(std::move(records));
@@ -181,7 +196,24 @@ void NatsRoomJournal::Run(const std::string& room, Lane& lane, std::vector<Task>
 
 bool NatsRoomJournal::Write(const std::string& room, Lane& lane, const std::string& data) {
     if (lane.fenced) return false;
-    auto written = stream_->Publish(RoomLogSubject(room), data, lane.last);
+    const std::string subject = RoomLogSubject(room);
+    const auto until = std::chrono::steady_clock::now() + RETRY_FOR;
+    auto written = stream_->Publish(subject, data, lane.last);
+    bool retried = false;
+    while (!written.ok() && written.status.outcome != Outcome::Conflict && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(RETRY_PAUSE);
+        retried = true;
+        written = stream_->Publish(subject, data, lane.last);
+    }
+    if (!written.ok() && retried && written.status.outcome == Outcome::Conflict) {
+        // A try that timed out may have been stored after all: then the last record is this one.
+        auto last = stream_->LastSequence(subject);
+        auto mine = last.ok() && last.value > lane.last ? stream_->Replay(subject, last.value) : decltype(stream_->Replay(subject)){};
+        if (mine.ok() && mine.value.size() == 1 && mine.value[0].data == data) {
+            written.status = {};
+            written.value = last.value;
+        }
+    }
     if (written.ok()) {
         lane.last = written.value;
         return true;

@@ -1410,7 +1410,7 @@ void Room::DeliverHeld(std::vector<std::pair<int, Value>> frames) {
 
 void Room::Fenced() {
     if (fenced) return;
-    Evict("its record was refused: another node took the room over");
+    Evict("its record cannot be written (another node took the room over, or NATS is out of reach)");
 }
 
 void Room::Evict(const std::string& why) {

@@ -41,11 +41,11 @@ struct Node {
     pid_t pid = -1;
     int port = 0;
     std::string firstLine, log;
-    Node(const std::string& natsUrl, const std::string& id, const std::string& data) {
+    Node(const std::string& natsUrl, const std::string& id, const std::string& data, const std::string& lease) {
         const std::string program = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-server";
         port = test::FreeLoopbackPort();
         std::vector<std::string> args = {program, "--port", std::to_string(port), "--data-dir", data, "--nats", natsUrl, "--node-id", id,
-                                         "--lease-seconds", "1", "--step-seconds", "0.05"};
+                                         "--lease-seconds", lease, "--step-seconds", "0.05"};
         std::vector<char*> argv;
         for (auto& s : args) argv.push_back(s.data());
         argv.push_back(nullptr);
@@ -193,10 +193,16 @@ protected:
         nats_ = std::make_unique<test::NatsServerProcess>(folder_.Path(), error);
         if (error == "nats-server is not installed") GTEST_SKIP() << "nats-server is not on PATH: skipping the cluster tests";
         ASSERT_EQ(error, "");
-        a_ = std::make_unique<Node>(nats_->Url(), "a", folder_.Path().string());
-        b_ = std::make_unique<Node>(nats_->Url(), "b", folder_.Path().string());
+        urls_ = nats_->Url();
+        StartNodes();
+    }
+    void StartNodes() {
+        a_ = std::make_unique<Node>(urls_, "a", folder_.Path().string(), lease_);
+        b_ = std::make_unique<Node>(urls_, "b", folder_.Path().string(), lease_);
         ASSERT_GT(a_->port, 0) << a_->firstLine;
         ASSERT_GT(b_->port, 0) << b_->firstLine;
+        ASSERT_NE(a_->firstLine.find("cluster node a"), std::string::npos) << a_->firstLine;
+        ASSERT_NE(b_->firstLine.find("cluster node b"), std::string::npos) << b_->firstLine;
     }
 
     void TearDown() override {
@@ -268,7 +274,7 @@ protected:
 
     std::string HolderOf(const std::string& room) {
         ConnectOptions options;
-        options.servers = {nats_->Url()};
+        options.servers = ParseServerList(urls_);
         auto c = Connection::Connect(options);
         if (!c.ok()) return {};
         auto bucket = c.value->Bucket(ROOMS_BUCKET);
@@ -284,6 +290,8 @@ protected:
 
     test::TempFolder folder_{"takeover"};
     std::unique_ptr<test::NatsServerProcess> nats_;
+    std::string urls_;
+    std::string lease_ = "1";
     std::unique_ptr<Node> a_, b_;
     std::vector<std::unique_ptr<Player>> players_;
 };
@@ -325,6 +333,84 @@ TEST_F(TakeoverTest, AFrozenNodeWhoseRoomMovedNoLongerActsForItWhenItWakes) {
                   p->warnings.end())
             << p->name;
     }
+    EXPECT_EQ(HolderOf("Tisch"), "b");
+}
+
+// Three nats-servers routed to each other, JetStream on all three.
+class ThreeNatsTest : public TakeoverTest {
+protected:
+    void SetUp() override {
+        const std::string program = test::FindOnPath("nats-server");
+        if (program.empty()) GTEST_SKIP() << "nats-server is not on PATH: skipping the cluster tests";
+        int client[3], route[3];
+        for (int i = 0; i < 3; ++i) {
+            client[i] = test::FreeLoopbackPort();
+            route[i] = test::FreeLoopbackPort();
+        }
+        for (int i = 0; i < 3; ++i) {
+            std::string routes;
+            for (int j = 0; j < 3; ++j)
+                if (j != i) routes += (routes.empty() ? "" : ",") + std::string("nats://127.0.0.1:") + std::to_string(route[j]);
+            const std::string store = (folder_.Path() / ("nats" + std::to_string(i))).string();
+            std::vector<std::string> args = {program, "-js", "-a", "127.0.0.1", "-p", std::to_string(client[i]),
+                                             "-sd", store, "--server_name", "n" + std::to_string(i),
+                                             "--cluster_name", "varnok", "--cluster",
+                                             "nats://127.0.0.1:" + std::to_string(route[i]), "--routes", routes,
+                                             "-l", store + ".log"};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            natsPids_[i] = ::fork();
+            if (natsPids_[i] == 0) {
+                ::execv(program.c_str(), argv.data());
+                ::_exit(127);
+            }
+            urls_ += (i ? "," : "") + std::string("nats://127.0.0.1:") + std::to_string(client[i]);
+        }
+        // JetStream answers once the three have chosen a leader.
+        ConnectOptions options;
+        options.servers = ParseServerList(urls_);
+        bool ready = false;
+        for (int i = 0; i < 150 && !ready; ++i) {
+            auto c = Connection::Connect(options);
+            ready = c.ok() && c.value->Bucket("varnok_probe").ok();
+            if (!ready) std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(ready) << "the NATS cluster did not come up";
+        // A NATS server lost is no dead game node: the lease outlasts the move to another server.
+        lease_ = "3";
+        StartNodes();
+    }
+    void TearDown() override {
+        TakeoverTest::TearDown();
+        a_.reset();
+        b_.reset();
+        for (pid_t& pid : natsPids_)
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, nullptr, 0);
+                pid = -1;
+            }
+    }
+    void KillNats(int i) {
+        ::kill(natsPids_[i], SIGKILL);
+        ::waitpid(natsPids_[i], nullptr, 0);
+        natsPids_[i] = -1;
+    }
+    pid_t natsPids_[3] = {-1, -1, -1};
+};
+
+TEST_F(ThreeNatsTest, OneNatsServerOfThreeKilledTheGameAndTheTakeoverGoOn) {
+    SeatFour();
+    ASSERT_TRUE(PumpUntil([&] { return CardsSeen() >= 6; }, 30s)) << CardsSeen();
+    // The servers the nodes reach first: they move to the other two.
+    KillNats(0);
+    ASSERT_TRUE(PumpUntil([&] { return CardsSeen() >= 42 && CardsSeen() % 4 == 3; }, 30s)) << CardsSeen();
+    // With two of three the records are still there for a takeover.
+    a_->Signal(SIGKILL);
+    ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return !p.result.empty(); }); }, 60s))
+        << "cards seen: " << CardsSeen();
+    ExpectOneGame();
     EXPECT_EQ(HolderOf("Tisch"), "b");
 }
 
