@@ -324,10 +324,18 @@ Status KvBucket::Delete(const std::string& key) {
 
 struct KvWatch::Impl {
     std::shared_ptr<Connection::Impl> connection;
+    kvStore* kv = nullptr;  // the bucket's, which outlives its watches
+    std::string keys;
+    std::mutex mutex;
     kvWatcher* watcher = nullptr;
+    bool stopping = false;
     std::thread reader;
     ~Impl() {
-        if (watcher) kvWatcher_Stop(watcher);
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            if (watcher) kvWatcher_Stop(watcher);
+        }
         if (reader.joinable()) reader.join();
         if (watcher) kvWatcher_Destroy(watcher);
     }
@@ -348,13 +356,39 @@ Result<KvWatch> KvBucket::Watch(const std::string& keys, std::function<void(cons
                              ("cannot watch " + keys).c_str());
     if (!result.ok()) return result;
     if (!executor) executor = RunNow;
-    impl->reader = std::thread([w = impl->watcher, onEntry = std::move(onEntry), caughtUp = std::move(caughtUp),
+    impl->kv = impl_->kv;
+    impl->keys = keys;
+    impl->reader = std::thread([self = impl.get(), onEntry = std::move(onEntry), caughtUp = std::move(caughtUp),
                                 executor = std::move(executor)] {
         for (;;) {
+            kvWatcher* w = nullptr;
+            {
+                std::lock_guard lock(self->mutex);
+                if (self->stopping) return;
+                w = self->watcher;
+            }
             kvEntry* e = nullptr;
             natsStatus s = kvWatcher_Next(&e, w, 1000);
             if (s == NATS_TIMEOUT) continue;
-            if (s != NATS_OK) return;  // stopped, or the connection is closed for good
+            if (s != NATS_OK) {
+                // Stopped, or the watch broke (its server was lost): a new one hands over the
+                // present values again and goes on with the changes.
+                {
+                    std::lock_guard lock(self->mutex);
+                    if (self->stopping) return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                kvWatcher* fresh = nullptr;
+                if (kvStore_Watch(&fresh, self->kv, self->keys.c_str(), nullptr) != NATS_OK) continue;
+                std::lock_guard lock(self->mutex);
+                if (self->stopping) {
+                    kvWatcher_Destroy(fresh);
+                    return;
+                }
+                kvWatcher_Destroy(self->watcher);
+                self->watcher = fresh;
+                continue;
+            }
             if (!e) {
                 // Every present value has been handed over.
                 if (caughtUp) executor(caughtUp);
@@ -378,6 +412,7 @@ Result<KvWatch> KvBucket::Watch(const std::string& keys, std::function<void(cons
 struct Stream::Impl {
     std::shared_ptr<Connection::Impl> connection;
     std::string name;
+    bool direct = false;  // any replica answers reads: no consumer to set up
 };
 
 Stream::Stream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -399,8 +434,8 @@ Result<std::unique_ptr<Stream>> Connection::OpenStream(const std::string& name, 
         cfg.SubjectsLen = static_cast<int>(subs.size());
         cfg.Storage = js_FileStorage;
         cfg.Replicas = impl_->replicas;
-        Owned<jsStreamInfo, jsStreamInfo_Destroy> created;
-        s = js_AddStream(&created.p, impl_->js, &cfg, nullptr, &code);
+        cfg.AllowDirect = true;
+        s = js_AddStream(&info.p, impl_->js, &cfg, nullptr, &code);
         if (s != NATS_OK) s = js_GetStreamInfo(&info.p, impl_->js, name.c_str(), nullptr, &code);
     }
     result.status = FromNats(s, ("cannot open the stream " + name).c_str());
@@ -408,6 +443,7 @@ Result<std::unique_ptr<Stream>> Connection::OpenStream(const std::string& name, 
         auto impl = std::make_unique<Stream::Impl>();
         impl->connection = impl_;
         impl->name = name;
+        impl->direct = info.p && info.p->Config && info.p->Config->AllowDirect;
         result.value = std::make_unique<Stream>(std::move(impl));
     }
     return result;
@@ -438,6 +474,46 @@ Result<std::vector<Message>> Stream::Replay(const std::string& subject, std::uin
     }
     if (from == 0) from = 1;
     if (last.value < from) return result;
+    if (impl_->direct) {
+        // One read per record, each the subject's next from a sequence on. Any replica answers,
+        // and one may lag behind the last sequence the leader told: it is asked again.
+        int behind = 0;
+        for (std::uint64_t next = from; next <= last.value;) {
+            jsDirectGetMsgOptions o;
+            jsDirectGetMsgOptions_Init(&o);
+            o.Sequence = next;
+            o.NextBySubject = subject.c_str();
+            Owned<natsMsg, natsMsg_Destroy> msg;
+            natsStatus s = js_DirectGetMsg(&msg.p, impl_->connection->js, impl_->name.c_str(), nullptr, &o);
+            if (s == NATS_NOT_FOUND && ++behind <= 60) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            if (s == NATS_NOT_FOUND) {
+                result.status = {Outcome::Timeout, "cannot replay " + subject + ": no copy has its last records yet"};
+                result.value.clear();
+                return result;
+            }
+            if (s != NATS_OK) {
+                result.status = FromNats(s, ("cannot replay " + subject).c_str());
+                result.value.clear();
+                return result;
+            }
+            const char* seq = nullptr;
+            if (natsMsgHeader_Get(msg.p, "Nats-Sequence", &seq) != NATS_OK || !seq) {
+                result.status = {Outcome::Failed, "cannot replay " + subject + ": a record without its sequence"};
+                result.value.clear();
+                return result;
+            }
+            Message m;
+            m.subject = subject;
+            m.data = Text(natsMsg_GetData(msg.p), natsMsg_GetDataLength(msg.p));
+            m.sequence = std::strtoull(seq, nullptr, 10);
+            next = m.sequence + 1;
+            result.value.push_back(std::move(m));
+        }
+        return result;
+    }
     jsSubOptions so;
     jsSubOptions_Init(&so);
     so.Stream = impl_->name.c_str();

@@ -79,16 +79,21 @@ struct NatsRoomDirectory::Impl {
     std::condition_variable wake;
     bool stopping = false;
     std::map<std::string, SteadyClock::time_point> renewed;  // node id: when its lease last moved
+    std::map<std::string, std::uint64_t> leaseRevision;       // node id: its lease's revision then
     std::map<std::string, Held> roomHolders, userHolders;     // by key
     SteadyClock::time_point watchingSince = SteadyClock::now();
+    // While this node's own renewals fail or crawl, NATS itself is in trouble (a server lost, a
+    // leader being chosen): no other node is judged then, and after it each gets a full lease.
+    bool troubled = false;
+    SteadyClock::time_point healthySince = SteadyClock::now();
     Orphan orphan;
     KvWatch nodeWatch, roomWatch, userWatch;
     std::thread leaseThread;
 
     bool Alive(const std::string& id, SteadyClock::time_point now) const {
-        if (id == node) return true;
+        if (id == node || troubled) return true;
         auto it = renewed.find(id);
-        const auto since = it == renewed.end() ? watchingSince : it->second;
+        const auto since = std::max(it == renewed.end() ? watchingSince : it->second, healthySince);
         return now - since < std::chrono::milliseconds(lease.timeoutMs);
     }
 
@@ -100,6 +105,7 @@ struct NatsRoomDirectory::Impl {
             std::lock_guard lock(mutex);
             // A node that stopped on purpose removed its key: it is gone at once.
             renewed[id] = e.deleted ? SteadyClock::time_point{} : SteadyClock::now();
+            leaseRevision[id] = e.revision;
         });
         if (n.ok()) nodeWatch = std::move(n.value);
         const auto track = [this](std::map<std::string, Held>& into, bool decode) {
@@ -131,8 +137,15 @@ struct NatsRoomDirectory::Impl {
                 if (now >= nextRenew) {
                     nextRenew = now + std::chrono::milliseconds(lease.renewMs);
                     lock.unlock();
-                    nodes->Put(own, node);
+                    const bool renewedOwn = nodes->Put(own, node).ok();
+                    const auto after = SteadyClock::now();
                     lock.lock();
+                    if (!renewedOwn || after - now > std::chrono::milliseconds(lease.renewMs)) {
+                        troubled = true;
+                    } else if (troubled) {
+                        troubled = false;
+                        healthySince = after;
+                    }
                 }
                 CheckDead(lock);
             }
@@ -152,7 +165,7 @@ struct NatsRoomDirectory::Impl {
         for (const auto& [key, held] : roomHolders) {
             if (held.holder == node || Alive(held.holder, now)) continue;
             auto it = renewed.find(held.holder);
-            const auto since = it == renewed.end() ? watchingSince : it->second;
+            const auto since = std::max(it == renewed.end() ? watchingSince : it->second, healthySince);
             const std::size_t first = std::hash<std::string>{}(key) % alive.size();
             const bool mine = alive[first] == node;
             if (mine || now - since >= std::chrono::milliseconds(2 * lease.timeoutMs)) claim.emplace_back(key, held);
@@ -161,9 +174,33 @@ struct NatsRoomDirectory::Impl {
             if (held.holder != node && !Alive(held.holder, now)) freeUsers.push_back(key);
         if (claim.empty() && freeUsers.empty()) return;
         lock.unlock();
+        // The watch may have missed renewals (a NATS server lost under it): each holder's lease is
+        // read before it counts as dead. Without an answer nothing is taken this round.
+        std::map<std::string, bool> dead;
+        for (const auto& [key, held] : claim) dead[held.holder] = true;
+        for (const auto& key : freeUsers) {
+            std::lock_guard relock(mutex);
+            dead[userHolders.count(key) ? userHolders[key].holder : std::string()] = true;
+        }
+        for (auto& [holder, isDead] : dead) {
+            if (holder.empty()) continue;
+            auto lease = nodes->Get(NODE_PREFIX + HexName(holder));
+            if (!lease.ok() && lease.status.outcome != Outcome::NotFound) {
+                lock.lock();
+                return;
+            }
+            std::lock_guard relock(mutex);
+            if (lease.ok() && lease.value.revision != leaseRevision[holder]) {
+                isDead = false;
+                renewed[holder] = SteadyClock::now();
+                leaseRevision[holder] = lease.value.revision;
+            }
+        }
+        std::erase_if(claim, [&](const auto& c) { return !dead[c.second.holder]; });
         for (const auto& key : freeUsers) {
             // Only when it is still the dead node's: a name logged in since is not touched.
             auto held = users->Get(key);
+            if (held.ok() && !dead[held.value.value]) continue;
             if (held.ok() && held.value.value != node) {
                 std::lock_guard relock(mutex);
                 if (!Alive(held.value.value, SteadyClock::now())) {

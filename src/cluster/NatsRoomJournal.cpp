@@ -145,36 +145,52 @@ void NatsRoomJournal::Run(const std::string& room, Lane& lane, std::vector<Task>
         return;
     }
     if (kind == Task::Kind::Adopt) {
+        // The takeover record goes first, after the subject's last record as its stream's leader
+        // knows it: from then on the former holder's appends are refused, so what precedes the
+        // takeover record is all there will ever be of the room's game.
         std::optional<std::vector<nlohmann::json>> records;
+        std::string why = "its record is empty";
         lane.fenced = true;
+        const std::string subject = RoomLogSubject(room);
         const auto until = std::chrono::steady_clock::now() + RETRY_FOR;
-        for (int attempt = 0; attempt < ADOPT_ATTEMPTS;) {
-            std::uint64_t last = 0;
-            auto read = Read(room, &last);
-            if (!read.ok() && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(RETRY_PAUSE);
+        const auto again = [&](const Status& status) {
+            why = status.message;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(RETRY_PAUSE);
+            return true;
+        };
+        for (int conflicts = 0; conflicts < ADOPT_ATTEMPTS;) {
+            auto last = stream_->LastSequence(subject);
+            if (!last.ok()) {
+                if (again(last.status)) continue;
+                break;
+            }
+            if (last.value == 0) break;
+            auto written = stream_->Publish(subject, nlohmann::json{{"kind", "takeover"}, {"node", node_}}.dump(), last.value);
+            if (written.status.outcome == Outcome::Conflict) {
+                ++conflicts;  // the former holder wrote meanwhile
                 continue;
             }
-            if (!read.ok() || read.value.empty()) break;
-            // The takeover record moves the subject on: the former holder's next append is refused.
-            auto written = stream_->Publish(RoomLogSubject(room), nlohmann::json{{"kind", "takeover"}, {"node", node_}}.dump(),
-                                            last);
-            if (written.ok()) {
-                lane.fenced = false;
-                lane.last = written.value;
-                records = std::move(read.value);
+            if (!written.ok()) {
+                if (again(written.status)) continue;
                 break;
             }
-            // The former holder wrote meanwhile: read its last records too.
-            if (written.status.outcome == Outcome::Conflict) {
-                ++attempt;
-            } else if (std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(RETRY_PAUSE);
-            } else {
-                break;
+            lane.fenced = false;
+            lane.last = written.value;
+            for (;;) {
+                auto read = Read(room, nullptr);
+                if (read.ok()) {
+                    if (!read.value.empty()) records = std::move(read.value);
+                    break;
+                }
+                if (!again(read.status)) break;
             }
+            break;
         }
-        if (!records) log_("room \"" + room + "\" cannot be taken over: its record is out of reach");
+        if (!records) {
+            lane.fenced = true;
+            log_("room \"" + room + "\" cannot be taken over: " + why);
+        }
         if (tasks.front().adopted) tasks.front().adopted(std::move(records));
         return;
     }

@@ -374,6 +374,7 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     // Each seat's game frames are numbered ("g"), so a seat that comes back on another node gets
     // exactly those it missed; a room taken over keeps them.
     std::array<std::int64_t, CAPACITY> gameFrames{};
+    std::array<std::int64_t, CAPACITY> releasedFrames{};  // stored and let go (the rest waits for its record)
     bool keepFrames = false;
     std::array<std::vector<Value>, CAPACITY> frameLog;
     // A room taken over: seats whose person has not come back yet.
@@ -1403,6 +1404,7 @@ void Room::Journal(nlohmann::json record) {
 void Room::DeliverHeld(std::vector<std::pair<int, Value>> frames) {
     if (fenced) return;
     for (auto& [seat, m] : frames) {
+        if (seat >= 0 && seat < CAPACITY) releasedFrames[seat] = std::max(releasedFrames[seat], m.Int("g").value_or(0));
         if (seat < 0) Broadcast(m);
         else if (seat < CAPACITY && seats[seat]) seats[seat]->Send(std::move(m));
     }
@@ -2175,6 +2177,7 @@ void GameServer::Impl::Adopted(std::shared_ptr<Room> r, std::vector<nlohmann::js
     // What the replay sent went out from the former node already; the log keeps it for those
     // who missed it.
     r->held.clear();
+    r->releasedFrames = r->gameFrames;
     r->advancedSinceRecord = 0;
     r->stopped = replayed.stopped;
     r->passwordHash = replayed.passwordHash;
@@ -2368,7 +2371,8 @@ void Room::Reseat(std::shared_ptr<Session> session, std::int64_t gameFrame) {
     joined.Set("takeover", true);
     session->Send(std::move(joined));
     for (const Value& frame : frameLog[seat])
-        if (frame.Int("g").value_or(0) > gameFrame) session->Send(frame);
+        // Those still waiting for their record come with it.
+        if (const auto g = frame.Int("g").value_or(0); g > gameFrame && g <= releasedFrames[seat]) session->Send(frame);
     if (game && game->Started())
         for (const auto& [number, payload] : game->RedrawFor(seat)) {
             Value m = Message(Op::ExtensionResponse);

@@ -176,12 +176,12 @@ struct Player {
     }
 };
 
-Value FourRounds() {
+Value Rounds(int rounds) {
     Value v = Value::MakeObject();
     v.Set("game_type", 0);
     v.Set("weis_settings", 0);
     v.Set("end_type", 1);
-    v.Set("end_points", 4);
+    v.Set("end_points", rounds);
     v.Set("color_factors", "1,1,1,1,1,1,1,1");
     return v;
 }
@@ -225,7 +225,7 @@ protected:
             players_.push_back(std::make_unique<Player>(std::vector<std::string>{a_->Address(), b_->Address()},
                                                         "P" + std::to_string(k)));
         ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return p.loggedIn; }); }, 5s));
-        players_[0]->connection.CreateRoom("Tisch", "", "Varnok", "varnok", FourRounds());
+        players_[0]->connection.CreateRoom("Tisch", "", "Varnok", "varnok", Rounds(rounds_));
         ASSERT_TRUE(PumpUntil([&] { return players_[0]->joined; }, 5s));
         for (int k = 1; k < 4; ++k) players_[k]->connection.JoinRoom("Tisch", "");
         ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return p.joined; }); }, 5s));
@@ -268,7 +268,7 @@ protected:
                 EXPECT_EQ(distinct.size(), 36u) << "round " << round / 36;
             }
         }
-        EXPECT_EQ(players_[0]->cards.size(), 4u * 36u);
+        EXPECT_EQ(players_[0]->cards.size(), static_cast<std::size_t>(rounds_) * 36u);
         EXPECT_FALSE(players_[0]->result.empty());
     }
 
@@ -292,6 +292,7 @@ protected:
     std::unique_ptr<test::NatsServerProcess> nats_;
     std::string urls_;
     std::string lease_ = "1";
+    int rounds_ = 4;
     std::unique_ptr<Node> a_, b_;
     std::vector<std::unique_ptr<Player>> players_;
 };
@@ -379,9 +380,18 @@ protected:
         ASSERT_TRUE(ready) << "the NATS cluster did not come up";
         // A NATS server lost is no dead game node: the lease outlasts the move to another server.
         lease_ = "3";
+        // Long enough a game to outlast the NATS server's loss.
+        rounds_ = 8;
         StartNodes();
     }
     void TearDown() override {
+        if (HasFailure())
+            for (int i = 1; i < 3; ++i) {
+                std::ifstream in(folder_.Path() / ("nats" + std::to_string(i) + ".log"));
+                std::string text((std::istreambuf_iterator<char>(in)), {});
+                if (text.size() > 3000) text = text.substr(text.size() - 3000);
+                std::cerr << "---- nats" << i << "\n" << text << "\n";
+            }
         TakeoverTest::TearDown();
         a_.reset();
         b_.reset();
@@ -400,18 +410,21 @@ protected:
     pid_t natsPids_[3] = {-1, -1, -1};
 };
 
-TEST_F(ThreeNatsTest, OneNatsServerOfThreeKilledTheGameAndTheTakeoverGoOn) {
+TEST_F(ThreeNatsTest, OneNatsServerOfThreeKilledTheGameGoesOnWithNoNodeTakenForDead) {
     SeatFour();
     ASSERT_TRUE(PumpUntil([&] { return CardsSeen() >= 6; }, 30s)) << CardsSeen();
-    // The servers the nodes reach first: they move to the other two.
+    // The server the nodes reach first: they move to the other two, and every record is kept.
     KillNats(0);
-    ASSERT_TRUE(PumpUntil([&] { return CardsSeen() >= 42 && CardsSeen() % 4 == 3; }, 30s)) << CardsSeen();
-    // With two of three the records are still there for a takeover.
-    a_->Signal(SIGKILL);
     ASSERT_TRUE(PumpUntil([&] { return AllOf([](Player& p) { return !p.result.empty(); }); }, 60s))
         << "cards seen: " << CardsSeen();
     ExpectOneGame();
-    EXPECT_EQ(HolderOf("Tisch"), "b");
+    // The room stayed node a's all along: no node was taken for dead.
+    std::string holder;
+    for (int i = 0; i < 150 && holder.empty(); ++i) {
+        holder = HolderOf("Tisch");
+        if (holder.empty()) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(holder, "a");
 }
 
 }  // namespace
