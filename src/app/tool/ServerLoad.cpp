@@ -46,7 +46,8 @@ using wire::Value;
 constexpr int MAX_CONNECTING = 256;
 
 constexpr const char* USAGE =
-    "server-load --connections N [--port P | --nodes ADDRESS[,ADDRESS...] [--cross-rooms F]] [--seconds S] "
+    "server-load --connections N [--port P | --nodes ADDRESS[,ADDRESS...] [--cross-rooms F] [--kill-node PID "
+    "[--kill-after S]]] [--seconds S] "
     "[--drop-per-second D] [--chat-per-second C] [--threads T] [--server-threads T]";
 
 int Refuse(const std::string& message) {
@@ -107,6 +108,10 @@ public:
         });
     }
     bool Finished() const { return finished; }
+    int Index() const { return index; }
+    // When its node went away under it, and when its room's next card came after that.
+    std::optional<Clock::time_point> LostAt() const { return lostAt; }
+    std::optional<Clock::time_point> CardAfterLoss() const { return cardAfterLoss; }
 
 private:
     void Close() {
@@ -152,6 +157,8 @@ private:
                 v.Set("op", static_cast<int>(Op::Resume));
                 v.Set("token", self->resumeToken);
                 v.Set("last", static_cast<std::int64_t>(self->lastSeen));
+                // A node that took the room over sends the seat's game frames after this one.
+                v.Set("g", self->lastGameFrame);
                 self->Write(v);
             }
         });
@@ -164,6 +171,7 @@ private:
                 if (self->nodes.size() > 1 && !self->finished && !self->resumeToken.empty()) {
                     // A node gone: the next one takes the session (its record is cluster-wide).
                     ++self->totals.failovers;
+                    if (!self->lostAt) self->lostAt = Clock::now();
                     self->current = (self->current + 1) % self->nodes.size();
                     self->Close();
                     self->Connect();
@@ -258,6 +266,7 @@ private:
         else totals.lost -= before.lost - counts.lost;
         if (verdict != online::SequenceCheck::Verdict::Next) return;
         lastSeen = s;
+        if (auto g = v.Int("g"); g && *g > lastGameFrame) lastGameFrame = *g;
         if (op == Op::Redirect) return FollowRedirect(v);
         if (++sinceAck >= 32) {
             sinceAck = 0;
@@ -401,6 +410,7 @@ private:
                 }
                 return;
             case 65:
+                if (lostAt && !cardAfterLoss) cardAfterLoss = Clock::now();
                 if (field(1) == seat && cardSentAt) {
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - *cardSentAt).count();
                     cardSentAt.reset();
@@ -449,6 +459,8 @@ private:
     std::vector<std::string> hand;
     std::optional<Clock::time_point> cardSentAt;
     std::optional<Clock::time_point> redirectAt;
+    std::int64_t lastGameFrame = 0;
+    std::optional<Clock::time_point> lostAt, cardAfterLoss;
 };
 
 double RssMiB(pid_t pid) {
@@ -474,11 +486,64 @@ double CpuSeconds(pid_t pid) {
     return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A game node killed mid-run (SIGKILL): the rooms it held are those whose creator lost its
+// connection within two seconds of the kill; each plays on once one of its players sees a card
+// again. The figure is that wait, over the rooms moved.
+struct NodeKill {
+    pid_t pid = -1;
+    double afterSeconds = 10;
+    std::optional<Clock::time_point> at;
+
+    void MaybeKill(double elapsed) {
+        if (pid <= 0 || at || elapsed < afterSeconds) return;
+        at = Clock::now();
+        ::kill(pid, SIGKILL);
+    }
+    template <class Bots>
+    void Report(const Bots& bots, nlohmann::ordered_json& out) const {
+        if (pid <= 0) return;
+        out["killedNode"] = pid;
+        if (!at) {
+            out["roomsMoved"] = 0;
+            return;
+        }
+        std::map<int, std::optional<double>> rooms;  // room: ms from the kill to its next card
+        for (const auto& b : bots) {
+            if (b->Index() % 4 != 0) continue;
+            const auto lost = b->LostAt();
+            if (lost && *lost >= *at && *lost - *at < std::chrono::seconds(2)) rooms[b->Index() / 4];
+        }
+        for (const auto& b : bots) {
+            auto it = rooms.find(b->Index() / 4);
+            const auto card = b->CardAfterLoss();
+            if (it == rooms.end() || !card) continue;
+            const double ms = std::chrono::duration<double, std::milli>(*card - *at).count();
+            if (!it->second || ms < *it->second) it->second = ms;
+        }
+        std::vector<double> waits;
+        int stuck = 0;
+        for (const auto& [room, ms] : rooms) {
+            if (ms) waits.push_back(*ms);
+            else ++stuck;
+        }
+        std::sort(waits.begin(), waits.end());
+        const auto of = [&](double q) {
+            return waits.empty() ? 0.0 : waits[std::min(waits.size() - 1, static_cast<std::size_t>(q * waits.size()))];
+        };
+        out["roomsMoved"] = rooms.size();
+        out["roomsNotPlayingOn"] = stuck;
+        out["playOnP50Ms"] = of(0.5);
+        out["playOnP99Ms"] = of(0.99);
+        out["playOnMaxMs"] = waits.empty() ? 0.0 : waits.back();
+    }
+};
+
 int RunServerLoad(int argc, char** argv) {
     int connections = 0, port = 0, seconds = 120, threads = 4, serverThreads = 4;
     double dropsPerSecond = 0, chatsPerSecond = 0;
     std::vector<tcp::endpoint> nodes;
     double crossRooms = 1.0 / 3;
+    NodeKill kill;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -510,6 +575,14 @@ int RunServerLoad(int argc, char** argv) {
             crossRooms = std::strtod(t.c_str(), &end);
             if (t.empty() || *end || crossRooms < 0 || crossRooms > 1)
                 return Refuse("--cross-rooms needs the share of rooms with players on several nodes, 0 to 1");
+        } else if (arg == "--kill-node") {
+            int pid = 0;
+            if (!value() || !ParseNumber(text, pid) || pid < 2) return Refuse("--kill-node needs the game node's process id");
+            kill.pid = pid;
+        } else if (arg == "--kill-after") {
+            int s = 0;
+            if (!value() || !ParseNumber(text, s) || s < 1) return Refuse("--kill-after needs 1 or more seconds");
+            kill.afterSeconds = s;
         } else if (arg == "--seconds") {
             if (!value() || !ParseNumber(text, seconds) || seconds < 1) return Refuse("--seconds needs 1 or more");
         } else if (arg == "--threads") {
@@ -530,6 +603,7 @@ int RunServerLoad(int argc, char** argv) {
     }
     if (connections == 0) return Refuse("--connections is needed\nusage: varnok-tool " + std::string(USAGE));
     if (!nodes.empty() && port) return Refuse("--port and --nodes exclude each other");
+    if (kill.pid > 0 && nodes.size() < 2) return Refuse("--kill-node needs --nodes with two or more nodes");
     // Two descriptors per connection here and at a server started here, and some to spare.
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -625,6 +699,7 @@ int RunServerLoad(int argc, char** argv) {
         chatDebt += dt * chatsPerSecond;
         for (; dropDebt >= 1; dropDebt -= 1) bots[random() % bots.size()]->Drop();
         for (; chatDebt >= 1; chatDebt -= 1) bots[random() % bots.size()]->Chat();
+        kill.MaybeKill(std::chrono::duration<double>(now - begun).count());
         if (serverPid > 0) peakRss = std::max(peakRss, RssMiB(serverPid));
         const bool allDone = std::all_of(bots.begin(), bots.end(), [](const auto& b) { return b->Finished(); });
         if (allDone || std::chrono::duration<double>(now - begun).count() > seconds) break;
@@ -674,6 +749,7 @@ int RunServerLoad(int argc, char** argv) {
         }
         for (const auto& [node, n] : perNode) out["connectionsPerNode"][node] = n;
     }
+    kill.Report(bots, out);
     out["failures"] = totals.failures.load();
     for (const auto& [why, n] : totals.failureReasons) out["failureReasons"][why] = n;
     out["serverCpuSeconds"] = cpu;
