@@ -202,7 +202,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     void RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> link, const std::string& why);
     // A session taken over from another node sits again in its room once this node holds it, or
     // goes to the node that does.
-    void SeatIfTakenOver(std::shared_ptr<Session> session);
+    bool SeatIfTakenOver(std::shared_ptr<Session> session);  // false: nothing to wait for
     void RedirectToTakenOver(const std::string& room);  // under zoneMutex
     std::map<std::string, std::weak_ptr<Session>> awaitingSessions;  // by token hash
     void SessionTaken(const std::string& key, const SessionRecord& record);
@@ -303,8 +303,12 @@ struct Session : std::enable_shared_from_this<Session> {
         lastRequest = std::max(lastRequest, carried);
         auto held = std::move(beforeReseat);
         beforeReseat.clear();
-        for (const Value& m : held)
-            if (static_cast<std::uint64_t>(m.Int("q").value_or(0)) > carried) OnExtension(m);
+        for (const Value& m : held) {
+            const auto q = static_cast<std::uint64_t>(m.Int("q").value_or(0));
+            if (q <= lastRequest) continue;
+            lastRequest = q;
+            OnExtension(m);
+        }
     }
     // The room lives on another node: the client is sent there. Nothing when it is not; the
     // refusal's text when the client cannot go.
@@ -910,6 +914,12 @@ void Session::Handle(Value m) {
     if (auto q = m.Int("q")) {
         // Requests are numbered; one the server has already carried out is not done twice.
         if (*q <= static_cast<std::int64_t>(lastRequest)) return;
+        // A game request for a room being taken over waits, and is not carried out until then:
+        // sent elsewhere meanwhile, the client sends it again there.
+        if (reseatPending && *op == static_cast<int>(Op::Extension) && !CurrentRoom()) {
+            beforeReseat.push_back(std::move(m));
+            return;
+        }
         lastRequest = static_cast<std::uint64_t>(*q);
     }
     if (auto a = m.Int("a")) OnAck(m);
@@ -1337,11 +1347,6 @@ void Session::OnExtension(const Value& m) {
     std::string message;
     if (params) message = params->String("message").value_or("");
     auto r = CurrentRoom();
-    if (!r && reseatPending) {
-        // The client goes on with its game; the room it sat in is being taken over here.
-        beforeReseat.push_back(m);
-        return;
-    }
     if (!r) {
         server.Refused(name + ": extension request \"" + CleanText(command, 20) + "\" outside a room");
         return;
@@ -2055,10 +2060,10 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
             fresh.Set("refresh", true);
             SendOnStrand(std::move(fresh));
         }
-    if (!formerRoom.empty()) {
-        reseatPending = true;
-        server.SeatIfTakenOver(self);
-    }
+    // A session sent here by a redirect has no room in its record any more: its seat is found
+    // by its token alone.
+    reseatPending = true;
+    if (!server.SeatIfTakenOver(self)) reseatPending = false;
 }
 
 std::optional<std::string> Session::RedirectToRoom(const Value& m, const std::string& roomName, bool& sent) {
@@ -2416,7 +2421,7 @@ void Room::AwaitedGone() {
 
 namespace varnok::server {
 
-void GameServer::Impl::SeatIfTakenOver(std::shared_ptr<Session> session) {
+bool GameServer::Impl::SeatIfTakenOver(std::shared_ptr<Session> session) {
     const std::string hash = HashHex(session->resumeToken);
     std::lock_guard lock(zoneMutex);
     auto it = awaitedTokens.find(hash);
@@ -2425,12 +2430,14 @@ void GameServer::Impl::SeatIfTakenOver(std::shared_ptr<Session> session) {
         awaitedTokens.erase(it);
         if (r) {
             asio::post(r->strand, [r, session] { r->Reseat(session, session->resumeGameFrame); });
-            return;
+            return true;
         }
     }
+    if (session->formerRoom.empty()) return false;
     // Its room is not taken over yet, here or elsewhere: it waits in the lobby for either.
     awaitingSessions[hash] = session;
     RedirectToTakenOver(session->formerRoom);
+    return true;
 }
 
 void GameServer::Impl::RedirectToTakenOver(const std::string& room) {
@@ -2458,6 +2465,7 @@ void GameServer::Impl::RedirectToTakenOver(const std::string& room) {
             session->SendOnStrand(std::move(go));
             session->redirected = true;
             session->reseatPending = false;
+            session->beforeReseat.clear();
         });
     }
 }
