@@ -253,7 +253,7 @@ struct Session : std::enable_shared_from_this<Session> {
     void OnPublicMessage(const Value& m);
     void OnAck(const Value& m);
 
-    // Sessions across nodes.
+    // Sessions across nodes. Record() is built under zoneMutex.
     std::string sessionKey;           // the record's key, when it is shared
     bool redirects = false;           // the client follows a Redirect
     bool redirected = false;          // sent to another node: it sends nothing more here
@@ -1701,7 +1701,11 @@ SessionRecord Session::Record() const {
 void Session::ShareRecord() {
     if (sessionKey.empty() || movedAway || gone) return;
     std::lock_guard lock(recordMutex);
-    SessionRecord record = Record();
+    SessionRecord record;
+    {
+        std::lock_guard zone(server.zoneMutex);
+        record = Record();
+    }
     record.revision = sessionRevision;
     // A refusal means another node took the session: its watch ends this one.
     if (server.config.sessions->Update(sessionKey, record)) sessionRevision = record.revision;
@@ -1849,7 +1853,11 @@ std::optional<std::string> Session::RedirectToRoom(const Value& m, const std::st
     if (q && *q > 0 && lastRequest == static_cast<std::uint64_t>(*q)) lastRequest = static_cast<std::uint64_t>(*q) - 1;
     {
         std::lock_guard lock(recordMutex);
-        SessionRecord record = Record();
+        SessionRecord record;
+        {
+            std::lock_guard zone(server.zoneMutex);
+            record = Record();
+        }
         record.movingTo = where->node;
         record.revision = sessionRevision;
         if (!server.config.sessions->Update(sessionKey, record)) {

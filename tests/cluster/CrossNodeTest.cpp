@@ -456,5 +456,49 @@ TEST_F(CrossNodeTest, AWholeGameWhoseFourPlayersStartedOnFourNodes) {
     EXPECT_FALSE(std::getline(results, line)) << "one game, recorded once";
 }
 
+TEST_F(CrossNodeTest, ServerLoadSpreadsItsClientsAndPutsTheAskedShareOfRoomsAcrossNodes) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
+    // Four rooms, half of them across the two nodes: in those the seats that start on the other
+    // node (two per room) are sent to the room's.
+    const std::string output = RunCommand(tool + " server-load --connections 16 --nodes " + a.Address() + "," +
+                                          b.Address() + " --cross-rooms 0.5 --seconds 100 2>&1");
+    const auto out = nlohmann::json::parse(output, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << output;
+    EXPECT_EQ(out["nodes"], 2);
+    EXPECT_EQ(out["roomsAcrossNodes"], 2);
+    EXPECT_EQ(out["gamesFinished"], 4);
+    EXPECT_EQ(out["redirects"], 4);
+    EXPECT_EQ(out["failures"], 0);
+    EXPECT_EQ(out["lost"], 0);
+    EXPECT_EQ(out["reordered"], 0);
+    EXPECT_EQ(out["duplicated"], 0);
+    // Rooms alternate between the nodes and everybody ends on his room's.
+    EXPECT_EQ(out["connectionsPerNode"][a.Address()], 8);
+    EXPECT_EQ(out["connectionsPerNode"][b.Address()], 8);
+}
+
+TEST(CrossNodeTools, BadNodeListsAndSharesAreClearErrors) {
+    const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
+    struct Case {
+        std::string args, message;
+    };
+    const std::vector<Case> cases = {
+        {"server-load --connections 8 --nodes 127.0.0.1:1,nowhere", "--nodes takes numeric addresses, not \"nowhere\""},
+        {"server-load --connections 8 --nodes 127.0.0.1:99999", "not an address: \"127.0.0.1:99999\""},
+        {"server-load --connections 8 --nodes 127.0.0.1:1 --port 9933", "--port and --nodes exclude each other"},
+        {"server-load --connections 8 --nodes 127.0.0.1:1 --cross-rooms 1.5", "--cross-rooms needs the share"},
+        {"server-load --connections 8 --nodes 127.0.0.1:1 --cross-rooms x", "--cross-rooms needs the share"},
+        {"online-join 127.0.0.1:1,,127.0.0.1:2", "not an address: \"\""},
+        {"relay-probe --front nats://127.0.0.1:1", "--front and --host are needed"},
+    };
+    for (const auto& c : cases) {
+        const std::string output = RunCommand(tool + " " + c.args + " 2>&1; echo \"exit $?\"");
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.args << "\n" << output;
+        EXPECT_NE(output.find("exit 2"), std::string::npos) << c.args << "\n" << output;
+    }
+}
+
 }  // namespace
 }  // namespace varnok::cluster
