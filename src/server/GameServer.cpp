@@ -260,6 +260,11 @@ struct Session : std::enable_shared_from_this<Session> {
     bool movedAway = false;           // another node holds the session now
     std::mutex recordMutex;
     std::uint64_t sessionRevision = 0;
+    // After a resume here from another node: the room and seat it had there (for a node that took
+    // that room over), and where that room is now when a third node hosts it.
+    std::string formerRoom;
+    int formerSeat = -1;
+    std::optional<RoomDirectory::Location> roomElsewhere;
     SessionRecord Record() const;
     void ShareRecord();               // from the session's or its room's strand
     void Adopt(const std::string& token, std::int64_t last);
@@ -1779,10 +1784,28 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
         // The name first: the former node, told of the move, then finds it is no longer its own.
         if (!server.directory->TakeUser(lower)) return refuse("the name cannot be taken over");
         SessionRecord record = *found;
-        record.room.clear();
-        record.seat = -1;
         record.movingTo.clear();
+        // Its room: here (a node that took it over seats the session again), moved on to a
+        // third node (the client is sent there, the seat kept in the record), or gone with its
+        // node (the session goes on in the lobby).
+        bool roomHere = false;
+        if (!found->room.empty()) {
+            std::lock_guard lock(server.zoneMutex);
+            roomHere = server.rooms.count(found->room) > 0;
+        }
+        roomElsewhere.reset();
+        if (!found->room.empty() && !roomHere && found->redirects) {
+            auto where = server.directory->Locate(found->room);
+            if (where && where->node != found->node && !where->address.empty()) roomElsewhere = where;
+        }
+        if (roomElsewhere) record.movingTo = roomElsewhere->node;
+        else if (!roomHere) {
+            record.room.clear();
+            record.seat = -1;
+        }
         if (sessions.Update(key, record)) taken = std::move(record);
+        formerRoom = found->room;
+        formerSeat = found->seat;
     }
     if (!taken) return refuse("the session is moving");
     {
@@ -1826,6 +1849,16 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
     l->reading = true;
     if (server.config.log) server.Log(name + " resumed here, coming from node " + taken->node);
     Attach(l, {});
+    if (roomElsewhere) {
+        Value go = Message(Op::Redirect);
+        go.Set("address", roomElsewhere->address);
+        go.Set("node", roomElsewhere->node);
+        go.Set("room", formerRoom);
+        SendOnStrand(std::move(go));
+        redirected = true;
+        return;
+    }
+    if (!taken->room.empty()) return;  // in a room here: no lobby lists
     // Room ids are per node: the lists the client holds are of the node it came from.
     for (const auto& g : groups) {
             Value list;

@@ -229,6 +229,63 @@ TEST_F(CrossNodeTest, ASessionResumesOnANodeThatDidNotIssueItsToken) {
 }
 
 
+TEST_F(CrossNodeTest, AResumedSessionWhoseRoomMovedToAThirdNodeIsSentThereWithItsSeat) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Node& c = StartNode("c");
+    online::ConnectionSettings settings;
+    settings.addresses = {a.Address(), b.Address()};
+    // Slow to retry: the room's new host is in place before the session resumes.
+    settings.firstRetrySeconds = 1.5;
+    clients_.push_back(std::make_unique<Client>(settings));
+    Client& pia = *clients_.back();
+    pia.connection.Login("Pia");
+    auto ok = pia.Expect(Op::LoginOk);
+    ASSERT_TRUE(ok);
+    const std::string token = ok->String("resume").value_or("");
+    pia.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
+    ASSERT_TRUE(pia.Expect(Op::RoomJoined));
+    auto bucket = Sessions();
+    auto before = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->room, "Wandert");
+    EXPECT_EQ(before->seat, 0);
+
+    a.server->Stop();
+    // Another node hosts the room now (as a takeover would).
+    Client& host = NewClient({c.Address()});
+    ASSERT_TRUE(host.LoggedIn("Host"));
+    std::optional<Value> created;
+    for (int i = 0; i < 50 && !created; ++i) {
+        host.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
+        auto answer = host.ExpectEither(Op::RoomJoined, Op::RoomCreateError);
+        ASSERT_TRUE(answer);
+        if (answer->Int("op") == static_cast<int>(Op::RoomJoined)) created = answer;
+        else std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(created);
+
+    // b takes the session and sends it on to c, the room's node, which keeps its seat.
+    auto redirect = pia.Expect(Op::Redirect, 10s);
+    ASSERT_TRUE(redirect);
+    EXPECT_EQ(redirect->String("address"), c.Address());
+    EXPECT_EQ(redirect->String("room"), "Wandert");
+    std::optional<server::SessionRecord> after;
+    for (int i = 0; i < 200; ++i) {
+        after = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
+        if (after && after->node == "c") break;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->node, "c");
+    EXPECT_EQ(after->room, "Wandert");
+    EXPECT_EQ(after->seat, 0);
+    EXPECT_EQ(pia.connection.CurrentAddress(), c.Address());
+    EXPECT_EQ(b.server->Stats().sessions, 0u);
+    const auto counts = pia.connection.Counts();
+    EXPECT_EQ(counts.lost + counts.duplicated + counts.reordered, 0u);
+}
+
 TEST_F(CrossNodeTest, AJoinOnAnotherNodeMovesThePlayerThereAndTheRoomsEventsReachEveryMember) {
     Node& a = StartNode("a");
     Node& b = StartNode("b");
