@@ -171,7 +171,7 @@ SavedGame SchieberAfterThreeRounds() {
     SavedGame game;
     game.sceneName = "SchieberScene";
     game.rounds = 3;
-    game.settings.targetPoints = 1000;
+    game.settings.target = {GameTarget::Kind::Points, 1000};
     game.settings.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
     game.geberPlayer = 2;
     game.nextPlayer = 1;
@@ -210,7 +210,7 @@ TEST_F(SavedGameTest, AFileOfTodaysFormatLoadsOntoTheBoardsSettingsAndWritesBack
     const ScoreBoardSettings& s = game->settings;
     EXPECT_EQ(s.gameType, 3);
     EXPECT_EQ(s.targetType, 1);
-    EXPECT_EQ(s.targetPoints, 6);
+    EXPECT_EQ(s.target, (GameTarget{GameTarget::Kind::Rounds, 6}));
     EXPECT_EQ(s.weisSetting, 1);
     EXPECT_FALSE(s.bigWeis);
     EXPECT_TRUE(s.four678Weis);
@@ -221,7 +221,7 @@ TEST_F(SavedGameTest, AFileOfTodaysFormatLoadsOntoTheBoardsSettingsAndWritesBack
     const auto board = ScoreBoardModel::ForSettings({});
     ASSERT_TRUE(game->ApplyTo(*board));
     EXPECT_EQ(SavedGame::Saved(board->settings), s);
-    EXPECT_EQ(board->targetPoints, 6);
+    EXPECT_EQ(board->target, (GameTarget{GameTarget::Kind::Rounds, 6}));
     EXPECT_EQ(board->settings.targetType, 1);
     board->colorFactors[1] = 5;
     const auto kept = SavedGame::FromBoard(*board, "SchieberScene");
@@ -396,11 +396,11 @@ TEST_F(SavedGameTest, AGameThatCouldNeverEndIsRefusedAndKeptAside) {
              g.coiffeurTeamFactors[0][2] = 8;
          },
          "row 3 of the first team"},
-        {"a target below the least a game is played to", [](SavedGame& g) { g.settings.targetPoints = 99; },
+        {"a target below the least a game is played to", [](SavedGame& g) { g.settings.target.value = 99; },
          "\"targetPoints\" 99 is outside 100.."},
         {"a target of fewer rounds than a game has", [](SavedGame& g) {
              g.settings.targetType = 1;
-             g.settings.targetPoints = 3;
+             g.settings.target = {GameTarget::Kind::Rounds, 3};
          },
          "\"targetPoints\" 3 is outside 4.."},
     };
