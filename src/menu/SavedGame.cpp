@@ -119,6 +119,8 @@ bool SavedGame::ApplyTo(ScoreBoardModel& board) const {
         return false;
     board.gameType = s.gameType;
     board.targetType = s.targetType;
+    // Coiffeur carries it too (its board shows none), so the game is kept as it was begun.
+    board.target = s.target;
     board.weisSetting = s.weisSetting;
     board.bigWeis = s.bigWeis;
     board.four678Weis = s.four678Weis;

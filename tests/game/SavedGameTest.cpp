@@ -234,6 +234,61 @@ TEST_F(SavedGameTest, AFileOfTodaysFormatLoadsOntoTheBoardsSettingsAndWritesBack
     EXPECT_EQ(written, original);
 }
 
+// The target's number means what the variant and the stored choice make of it; each variant's
+// file goes onto its board and is written back as it was read.
+TEST_F(SavedGameTest, EachVariantsFileKeepsItsTargetThroughTheBoard) {
+    struct Case {
+        const char* scene;
+        int gameType, targetType, targetPoints, rounds;
+        const char* coiffeurTeamFactors;
+        GameTarget target;
+    };
+    const char* openRows = "[[1, 2, 3, 4, 5, 6, 7, 8, 0, 0], [1, 2, 3, 4, 5, 6, 7, 8, 0, 0]]";
+    const Case cases[] = {
+        {"SchieberScene", 1, 0, 2500, 4, openRows, {GameTarget::Kind::Points, 2500}},
+        {"SchieberScene", 0, 1, 1000, 4, openRows, {GameTarget::Kind::Rounds, 1000}},
+        // The Schieber choice stored when the game began stays in the file.
+        {"DifferenzlerScene", 6, 1, 12, 3, openRows, {GameTarget::Kind::Games, 12}},
+        {"DifferenzlerScene", 6, 0, 12, 12, openRows, {GameTarget::Kind::Games, 12}},
+        // Coiffeur passes on the Schieber target it was begun with, rounds as well as points.
+        {"CoiffeurScene", 5, 1, 6, 2, "[[0, 2, 3, 4, 5, 6, 7, 8, 0, 0], [1, 2, 0, 4, 5, 6, 7, 8, 0, 0]]",
+         {GameTarget::Kind::Rounds, 6}},
+        {"CoiffeurScene", 5, 0, 1000, 1, "[[1, 2, 3, 4, 5, 6, 7, 8, 0, 0], [1, 2, 3, 4, 5, 6, 0, 8, 0, 0]]",
+         {GameTarget::Kind::Points, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " targetType " + std::to_string(c.targetType));
+        const std::string text = std::string(R"({"version": 1, "scene": ")") + c.scene + R"(", "rounds": )" +
+                                 std::to_string(c.rounds) + R"(, "gameType": )" + std::to_string(c.gameType) +
+                                 R"(, "targetType": )" + std::to_string(c.targetType) + R"(, "targetPoints": )" +
+                                 std::to_string(c.targetPoints) + R"(, "weisSetting": 1, "bigWeis": 1,
+ "four678Weis": 1, "only3Colors": 1, "colorFactors": [1, 1, 1, 1, 0, 0, 0, 0], "geberPlayer": 0,
+ "nextPlayer": 1, "lastTrumpfPlayer": 1, "partieStichPoints": [300, 200, 100, 90],
+ "partieWeisPoints": [0, 0, 0, 0], "partieStiche": [9, 9, 9, 9], "partieDifferenzPoints": [20, 5, 40, 0],
+ "coiffeurTeamFactors": )" + c.coiffeurTeamFactors + R"(,
+ "coiffeurRowPoints": [[0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0],
+                       [0, 0, 0, 0, 0, 0, 0, 0]], "savedAt": 1700000000})";
+        std::string error;
+        const auto game = SavedGame::FromJson(text, &error);
+        ASSERT_TRUE(game) << error;
+        EXPECT_EQ(game->settings.target, c.target);
+
+        const auto board = ScoreBoardModel::ForSettings(
+            {.kind = ScoreBoardSettings::KindOfScene(c.scene), .gameType = IsSchieber(c.gameType) ? 0 : c.gameType});
+        ASSERT_TRUE(game->ApplyTo(*board));
+        EXPECT_EQ(board->targetType, c.targetType);
+        EXPECT_EQ(board->target, c.target) << "Coiffeur too carries the target it was begun with";
+        const auto kept = SavedGame::FromBoard(*board, c.scene);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, *game);
+
+        nlohmann::json original = nlohmann::json::parse(text), written = nlohmann::json::parse(game->ToJson());
+        original.erase("savedAt");
+        written.erase("savedAt");
+        EXPECT_EQ(written, original);
+    }
+}
+
 TEST_F(SavedGameTest, AnUnreadableFileIsRefusedWithItsReasonOnceAndKeptAside) {
     std::string good = SchieberAfterThreeRounds().ToJson();
     auto replaced = [&](const std::string& from, const std::string& to) {
