@@ -66,6 +66,7 @@ public:
     virtual void SetTotalSpielPoints(int player, int points);
     virtual void AddWeisPoints(int playerNumber, int points);
     virtual void AddStiche(int player, int stiche);
+    // Sets and shows the target; a points or rounds target takes the stored choice along.
     virtual void SetTarget(const GameTarget& target);
     // A new game: the score (ResetScore) and the outcome (ResetOutcome). Where an authority
     // shares the board, each resets its own part.

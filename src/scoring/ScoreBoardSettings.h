@@ -22,8 +22,8 @@ struct ScoreBoardSettings {
     Kind kind = Kind::Schieber;
     int cardType = 0;
     int gameType = 0;
-    // The stored target choice ("Targettype", 0 points, 1 rounds); every variant keeps it, as
-    // the saved game and the room pass it on, but only a Schieber target's kind follows it.
+    // The stored target choice ("Targettype", 0 points, 1 rounds). Every variant keeps it, as
+    // the saved game and the room pass it on; a Differenzler target's kind does not follow it.
     int targetType = 0;
     int gameMode = 0;
     int weisSetting = 0;
