@@ -61,9 +61,10 @@ void DifferenzlerScoreBoardModel::AddStichPoints(int playerNumber, int value, in
 
 void DifferenzlerScoreBoardModel::ShowCounter() { Notify(ScoreBoardChange::Counter); }
 
-// The stored choice stays: it is the Schieber tables', and the saved game passes it on.
+// The game always lasts a number of rounds, so the authority ends it whoever set the number. The
+// stored choice stays: it is the Schieber tables', and the saved game passes it on.
 void DifferenzlerScoreBoardModel::SetTarget(const GameTarget& newTarget) {
-    target = newTarget;
+    target = {GameTarget::Kind::Games, newTarget.value};
     Notify(ScoreBoardChange::Target);
 }
 

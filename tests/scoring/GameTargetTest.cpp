@@ -98,6 +98,8 @@ TEST_F(StoredTargets, TheBoardKeepsTheKindAndTheChoiceTogether) {
     differenzler->SetTarget(differenzler->settings.TargetOf(10));
     EXPECT_EQ(differenzler->target, (GameTarget{Kind::Games, 10}));
     EXPECT_EQ(differenzler->targetType, 1) << "a Differenzler target leaves the Schieber choice alone";
+    differenzler->SetTarget({Kind::Points, 9});
+    EXPECT_EQ(differenzler->target, (GameTarget{Kind::Games, 9})) << "its game always counts rounds";
 
     const auto schieber = ScoreBoardModel::ForSettings({});
     schieber->SetTarget({Kind::Rounds, 5});
