@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "authority/MessageTable.h"
+#include "onlinegame/RefusalTexts.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
@@ -251,7 +252,7 @@ void SFSController::OnMessage(const Value& m) {
                 connection->Login("");
                 return;
             }
-            Lose(Text("SfsLoginRefused") + "\n" + m.String("text").value_or(""));
+            Lose(Text("SfsLoginRefused") + "\n" + LoginRefusalText(m, texts));
             return;
         case Op::LoginOk:
             loginName = m.String("name").value_or("");
@@ -273,7 +274,8 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomAdded:
         case Op::RoomUpdated:
         case Op::RoomRemoved:
-            if (const Value* r = m.ObjectAt("room")) {
+            // A removal names the room in the frame itself.
+            if (const Value* r = op == Op::RoomRemoved ? &m : m.ObjectAt("room")) {
                 UpdateRoom(*r, op == Op::RoomRemoved);
                 if (onRoomsChanged) onRoomsChanged();
             }
@@ -281,7 +283,7 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomCreateError:
         case Op::RoomJoinError:
             if (phase == Phase::Joining) phase = Phase::Lobby;
-            if (onRefusal) onRefusal(m.String("text").value_or(""));
+            if (onRefusal) onRefusal(RoomRefusalText(m, texts));
             return;
         case Op::Warning: {
             const std::string text = m.String("text").value_or("");
@@ -437,6 +439,8 @@ void SFSController::OnRoomJoined(const Value& m) {
     mine.Set("stat", "1");
     mine.Set("trust", table.Board().showTrustSmiley);
     connection->SetUserVariables(std::move(mine));
+    // The allowance counts on the state line whenever this seat must act.
+    table.AutoPlay().StartTimer();
     if (onJoined) onJoined();
     MaybeStart();
 }
