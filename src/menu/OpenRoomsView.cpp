@@ -9,15 +9,16 @@
 #include "ui/UiBox.h"
 #include "ui/UiLook.h"
 
+#include <vector>
+
 namespace varnok {
 
 namespace {
 constexpr float LIGHT = 14.0f;
+constexpr float GAP = 8.0f;      // between a light and its text
+constexpr float BETWEEN = 36.0f;  // between the two counts
 constexpr Color RED = Color::FromBytes(226, 58, 52);
 constexpr Color GREEN = Color::FromBytes(70, 210, 90);
-// Both lines stand in the button's top right corner, clear of its centred first line.
-constexpr float FIRST_Y = 36.0f;
-constexpr float SECOND_Y = 14.0f;
 }  // namespace
 
 OpenRoomsView::OpenRoomsView(std::array<MenuButton*, 3> buttons, const Localisation& localisation)
@@ -26,27 +27,21 @@ OpenRoomsView::OpenRoomsView(std::array<MenuButton*, 3> buttons, const Localisat
         MenuButton& button = *buttons[i];
         SceneObject& root = button.Object();
         Scene& scene = root.GetScene();
-        const float right = button.Size().x / 2 - UiLook::SPACING;
-        const auto makeText = [&](const char* name, float y) {
+        const auto makeText = [&](const char* name) {
             TextElement& text = scene.CreateText(name, &root);
             text.SetFontSize(FONT);
             text.SetCharacterSize(UiLook::CHARACTER_SIZE);
-            text.SetAlignment(TextAlignment::Right);
+            text.SetAlignment(TextAlignment::Left);
             text.SetVerticalAnchor(TextVerticalAnchor::Middle);
             text.SetColor(UiLook::TEXT);
             text.SetPointerTarget(false);
-            text.SetLocalPosition({right - LIGHT - UiLook::SPACING / 2, y, 0.0f});
             return &text;
         };
-        const auto makeLight = [&](const char* name, Color color, float y) {
-            auto light = std::make_unique<UiBox>(scene, &root, name, Vec2{LIGHT, LIGHT}, color, LIGHT / 2);
-            light->SetPosition({right - LIGHT / 2, y});
-            return light;
-        };
-        parts[i].hiddenText = makeText("HiddenRoomsText", FIRST_Y);
-        parts[i].openText = makeText("OpenRoomsText", SECOND_Y);
-        parts[i].redLight = makeLight("RedLight", RED, FIRST_Y);
-        parts[i].greenLight = makeLight("GreenLight", GREEN, SECOND_Y);
+        parts[i].button = &button;
+        parts[i].hiddenText = makeText("HiddenRoomsText");
+        parts[i].openText = makeText("OpenRoomsText");
+        parts[i].redLight = std::make_unique<UiBox>(scene, &root, "RedLight", Vec2{LIGHT, LIGHT}, RED, LIGHT / 2);
+        parts[i].greenLight = std::make_unique<UiBox>(scene, &root, "GreenLight", Vec2{LIGHT, LIGHT}, GREEN, LIGHT / 2);
     }
     Clear();
 }
@@ -69,6 +64,28 @@ void OpenRoomsView::Show(const OpenRoomCounts& counts) {
         DialogPanel::Fit(*p.openText, TEXT_ROOM, FONT);
         p.redLight->SetActive(counts.hidden[i] > 0);
         p.greenLight->SetActive(counts.visible[i] > 0);
+        Layout(p);
+    }
+}
+
+void OpenRoomsView::Layout(Parts& p) {
+    // The counts shown stand side by side in the middle of the line beneath the button's two.
+    struct Piece {
+        UiBox* light;
+        TextElement* text;
+    };
+    std::vector<Piece> shown;
+    if (!p.hiddenText->Text().empty()) shown.push_back({p.redLight.get(), p.hiddenText});
+    if (!p.openText->Text().empty()) shown.push_back({p.greenLight.get(), p.openText});
+    p.button->MakeRoomBelow(!shown.empty());
+    float width = 0.0f;
+    for (const Piece& piece : shown) width += LIGHT + GAP + piece.text->GetWidth();
+    if (shown.size() > 1) width += BETWEEN * static_cast<float>(shown.size() - 1);
+    float x = -width / 2;
+    for (const Piece& piece : shown) {
+        piece.light->SetPosition({x + LIGHT / 2, MenuButton::BELOW_Y});
+        piece.text->SetLocalPosition({x + LIGHT + GAP, MenuButton::BELOW_Y, 0.0f});
+        x += LIGHT + GAP + piece.text->GetWidth() + BETWEEN;
     }
 }
 

@@ -17,7 +17,8 @@ class UiBox;
 
 class OpenRoomsView {
 public:
-    static constexpr float TEXT_ROOM = 170.0f;
+    // Each count's text, in a line of its own beneath the button's two.
+    static constexpr float TEXT_ROOM = 240.0f;
     static constexpr int FONT = 16;
 
     // The buttons must outlive the view.
@@ -37,11 +38,13 @@ public:
 
 private:
     struct Parts {
+        MenuButton* button = nullptr;
         TextElement* hiddenText = nullptr;
         TextElement* openText = nullptr;
         std::unique_ptr<UiBox> redLight;
         std::unique_ptr<UiBox> greenLight;
     };
+    void Layout(Parts& p);
     const Localisation& texts;
     std::array<Parts, 3> parts;
 };
