@@ -76,9 +76,11 @@ std::vector<std::string> UiScrollList::Wrap(const std::string& text, float room)
 }
 
 TextElement& UiScrollList::AddWrappedLines(const std::string& text, Color color, float indent) {
-    const std::vector<std::string> pieces = Wrap(text, LineRoom() - indent - THUMB_WIDTH);
+    // Every piece gets the room of a continued line, which stands a little in, so a reader
+    // tells a new line from the rest of the last.
+    const std::vector<std::string> pieces = Wrap(text, LineRoom() - indent - HANGING_INDENT - THUMB_WIDTH);
     TextElement& firstLine = AddLine(pieces.front(), color, indent);
-    for (std::size_t k = 1; k < pieces.size(); ++k) AddLine(pieces[k], color, indent);
+    for (std::size_t k = 1; k < pieces.size(); ++k) AddLine(pieces[k], color, indent + HANGING_INDENT);
     return firstLine;
 }
 

@@ -102,13 +102,15 @@ void UiTextField::SetScrolls(bool on) {
 }
 
 void UiTextField::ShowValue() {
-    // The end stays in view: whole characters are left out at the front until the rest fits.
+    // The end stays in view: whole characters are left out at the front, where an ellipsis
+    // says there is more, until the rest fits.
+    if (!scrolls || FitsWidth(value)) return text->SetText(value);
     std::size_t from = 0;
-    while (scrolls && from < value.size() && !FitsWidth(value.substr(from))) {
+    while (from < value.size() && !FitsWidth(ELLIPSIS + value.substr(from))) {
         ++from;
         while (from < value.size() && (static_cast<unsigned char>(value[from]) & 0xC0) == 0x80) ++from;
     }
-    text->SetText(value.substr(from));
+    text->SetText(ELLIPSIS + value.substr(from));
 }
 
 void UiTextField::SetText(std::string_view given) {

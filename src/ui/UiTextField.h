@@ -26,7 +26,9 @@ public:
     std::size_t Length() const;
     // What the field shows: the whole text, or its end when a scrolling field holds more.
     TextElement& TextObject() const { return *text; }
-    // Takes text longer than its width and shows the end of it, where the caret is.
+    // Takes text longer than its width and shows the end of it, where the caret is, after an
+    // ellipsis.
+    static constexpr const char* ELLIPSIS = "\xE2\x80\xA6";
     void SetScrolls(bool on);
     bool Scrolls() const { return scrolls; }
     // A grey word shown while the field is empty, saying what belongs in it.
