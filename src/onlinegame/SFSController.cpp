@@ -12,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardModel.h"
+#include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
 #include "table/ScoreBoardController.h"
 #include "table/TableScene.h"
@@ -324,8 +325,10 @@ void SFSController::OnMessage(const Value& m) {
                 const auto payload = params->String("message");
                 if (type && payload) table.ClientInput().ProcessServerRequest(static_cast<int>(*type), *payload);
             } else if (cmd == "game_stop") {
+                HoldForStop();
                 if (auto* line = client.GetLinks().stateLine) line->ShowText(Text("GameStopped"));
             } else if (cmd == "game_continue") {
+                EndStopHold();
                 if (auto* line = client.GetLinks().stateLine) line->ShowMessage(0);
             } else if (cmd == "request_refused" && params) {
                 Debug::Log("SFSController: refused: " + params->String("reason").value_or(""));
@@ -464,6 +467,26 @@ void SFSController::UserLeft(const Value& u) {
         carpet->RemoveSmiley(seat);
         carpet->RemoveAvatarPic(table.Client().GetRelativePlayer(seat));
     }
+}
+
+void SFSController::HoldForStop() {
+    // The creator's own table stopped itself. Every other seat holds still too: the server
+    // takes no move while stopped, so a card played or a timer's move would be refused and the
+    // table would show a card the game never had.
+    GameController& client = table.Client();
+    if (client.CurrentState() == State::GameStopped) return;
+    AutoPlayTimer& timer = table.AutoPlay();
+    heldTimer = !timer.paused;
+    if (heldTimer) timer.Pause();
+    heldTurn = client.CurrentState() == State::PlayingHumanCard;
+    if (heldTurn) client.currentState = State::GameStopped;
+}
+
+void SFSController::EndStopHold() {
+    GameController& client = table.Client();
+    if (heldTurn && client.CurrentState() == State::GameStopped) client.currentState = State::PlayingHumanCard;
+    if (heldTimer) client.AutoPlay();
+    heldTurn = heldTimer = false;
 }
 
 void SFSController::MaybeStart() {

@@ -296,5 +296,77 @@ TEST_F(OnlineChatAndStopTest, TheCreatorOfAProtectedRoomStopsAndContinuesAndTheO
         }
 }
 
+TEST_F(OnlineChatAndStopTest, AnotherSeatHoldsStillWhileTheCreatorHasStoppedTheGame) {
+    const auto folder = test::TestFolder("stop-other-seat");
+    ServerProcess server(folder, {"--time-limit", "2", "--time-margin", "0", "--step-seconds", "0"});
+    ASSERT_GT(server.Port(), 0) << server.Stderr();
+    OnlineTestClient vreni(server.Port());
+    ASSERT_TRUE(vreni.LoggedIn("Vreni"));
+    Value vars = Value::MakeObject();
+    vars.Set("game_type", 0);
+    vars.Set("weis_settings", 1);
+    vars.Set("end_type", 0);
+    vars.Set("end_points", 1000);
+    vars.Set("color_factors", "1,1,1,1,0,0,0,0");
+    vreni.connection.CreateRoom("Stubete", "pw", "Varnok", "varnok", vars);
+    auto created = vreni.Expect(Op::RoomJoined);
+    ASSERT_TRUE(created);
+    const int roomId = static_cast<int>(created->ObjectAt("room")->Int("id").value_or(0));
+    OnlineOptions options;
+    options.port = server.Port();
+    options.loginName = "Anna";
+    options.roomName = "Stubete";
+    options.password = "pw";
+    menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, "SchieberScene", std::nullopt, LanOptions{},
+                                              std::nullopt, options);
+    test::MenuWindow& w = *menu;
+    ASSERT_TRUE(FramesUntil([&] { return Table().Online()->CurrentPhase() == SFSController::Phase::InRoom; }));
+    EXPECT_FALSE(Client().isRoomPasswordProtected) << "only the creator gets the buttons";
+    vreni.connection.SendExtension("GAME_START", "27,", roomId);
+    TableDialogs& dialogs = *Table().Dialogs();
+    // The window's seat is asked for a card (a trump question on the way is answered).
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TrumpfDialogController& trumpf = dialogs.Trumpf();
+            if (trumpf.Popup().IsSettledOpen())
+                for (int i = 0; i < TrumpfDialogController::PASS_POSITION; ++i)
+                    if (trumpf.Sign(i).IsShown()) {
+                        w.Click(trumpf.Sign(i));
+                        break;
+                    }
+            return Client().CurrentState() == State::PlayingHumanCard;
+        },
+        40s))
+        << StateName(Client().CurrentState());
+    EXPECT_FALSE(dialogs.StopButton().IsShown());
+    const std::size_t cards = Client().Seat(Client().myPlayerNumber).cardStack.size();
+    vreni.connection.SendExtension("GAME_STOP", "60,", roomId);
+    ASSERT_TRUE(FramesUntil([&] { return StateLine() == texts.Get("GameStopped"); }, 5s)) << StateLine();
+    EXPECT_EQ(Client().CurrentState(), State::GameStopped);
+    // Longer than the allowance's first step and the server's limit: nothing moves, the state
+    // line keeps saying why, and the seat's own card cannot be played.
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    FramesUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_EQ(StateLine(), texts.Get("GameStopped"));
+    PlayerController& own = Client().Seat(Client().myPlayerNumber);
+    ASSERT_FALSE(own.cardStack.empty());
+    EXPECT_FALSE(Client().PlayOwnCard(*own.cardStack.front(), false));
+    EXPECT_EQ(own.cardStack.size(), cards);
+    EXPECT_FALSE(dialogs.PlayButton().IsShown());
+
+    vreni.connection.SendExtension("GAME_CONTINUE", "61,", roomId);
+    ASSERT_TRUE(FramesUntil([&] { return Client().CurrentState() == State::PlayingHumanCard; }, 5s));
+    // The seat's turn goes on with its allowance counting again, and its card is taken.
+    ASSERT_TRUE(FramesUntil([&] { return StateLine().rfind(texts.Get("timeLimit") + ": ", 0) == 0; }, 5s))
+        << StateLine();
+    Card* playable = nullptr;
+    for (Card* card : own.cardStack)
+        if (own.IsCardPlayable(card->id)) playable = card;
+    ASSERT_NE(playable, nullptr);
+    EXPECT_TRUE(Client().PlayOwnCard(*playable, false));
+    ASSERT_TRUE(FramesUntil([&] { return Client().CurrentState() != State::HumanCardPlayed; }, 5s));
+    EXPECT_EQ(own.cardStack.size(), cards - 1);
+}
+
 }  // namespace
 }  // namespace varnok
