@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "../http/LoopbackHttpServer.h"
 #include "../support/OnlineTestClient.h"
 #include "MenuTestSupport.h"
 #include "OnlineTestSupport.h"
@@ -194,6 +195,38 @@ TEST_F(OnlineRoomCountsTest, TheMenuCountsGamesUnderWayAndOpenRoomsPerVariantAnd
             }
             shown.Shot("room-counts-" + tag);
         }
+}
+
+TEST_F(OnlineRoomCountsTest, WithRemotePropertiesTheLookFollowsTheirArrivalAlsoAfterTheFocusReturns) {
+    const auto folder = test::TestFolder("room-counts-properties");
+    ServerProcess server(folder);
+    ASSERT_GT(server.Port(), 0) << server.Stderr();
+    test::LoopbackHttpServer properties(test::LoopbackHttpServer::Answer("200 OK", R"({"timelimit": 25})"));
+    std::vector<std::unique_ptr<RoomHolder>> rooms;
+    rooms.push_back(std::make_unique<RoomHolder>(server.Port(), "Eins", "Varnok", false));
+    ASSERT_TRUE(rooms.back()->ok);
+    test::MenuWindow& w = OpenMenu(server.Port());
+    ASSERT_TRUE(LookCompleted());
+    // A second room, then the properties fetched: their arrival brings a new look.
+    rooms.push_back(std::make_unique<RoomHolder>(server.Port(), "Zwei", "Varnok", false));
+    ASSERT_TRUE(rooms.back()->ok);
+    w.ads.Fetch(properties.Url());
+    ASSERT_TRUE(FramesUntil([&] {
+        return !w.ads.Fetching() && !w.Controller().Probe()->Running() &&
+               w.Controller().OpenRooms().OpenText(0).Text() == "2 " + texts.Get("openRooms");
+    })) << w.Controller().OpenRooms().OpenText(0).Text();
+    EXPECT_EQ(w.ads.GetProperties().timelimit, 25);
+    // The focus back: the properties once more, then the look.
+    rooms.push_back(std::make_unique<RoomHolder>(server.Port(), "Drei", "Coiffeur", false));
+    ASSERT_TRUE(rooms.back()->ok);
+    PushFocus(false);
+    PushFocus(true);
+    ASSERT_TRUE(FramesUntil([&] {
+        return !w.ads.Fetching() && !w.Controller().Probe()->Running() &&
+               w.Controller().OpenRooms().OpenText(1).Text() == "1 " + texts.Get("openRoom");
+    })) << w.Controller().OpenRooms().OpenText(1).Text();
+    ExpectCounts({Expected{nullptr, 0, "openRooms", 2}, Expected{nullptr, 0, "openRoom", 1},
+                  Expected{nullptr, 0, nullptr, 0}});
 }
 
 TEST_F(OnlineRoomCountsTest, NoLookWhenTheSwitchIsOffAndNoCountsWhenTheServerCannotBeReached) {

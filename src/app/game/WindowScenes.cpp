@@ -198,7 +198,14 @@ void WindowScenes::Frame() {
 }
 
 void WindowScenes::OnFocus(bool gained) {
-    if (menu) menu->Controller().OnApplicationFocus(gained);
+    if (!menu) return;
+    // After a first look at the rooms the properties are asked for again; the look follows
+    // their arrival (Frame). Without a properties address the look comes at once.
+    if (gained && !menu->Controller().SfsFirstCall() && !adController.FetchUrl().empty()) {
+        if (!adController.Fetching()) adController.Fetch(adController.FetchUrl());
+        return;
+    }
+    menu->Controller().OnApplicationFocus(gained);
 }
 
 void WindowScenes::SetPixelSize(int width, int height) {
