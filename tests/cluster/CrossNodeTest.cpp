@@ -387,6 +387,7 @@ TEST_F(CrossNodeTest, AClientThatCannotFollowARedirectIsToldTheRoomIsElsewhere) 
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Int("op"), static_cast<int>(Op::RoomJoinError));
     EXPECT_EQ(refused->String("text"), "The room \"Tisch\" is on another server");
+    EXPECT_EQ(refused->Int("code"), online::ROOM_ELSEWHERE);
     EXPECT_EQ(old.connection.CurrentAddress(), b.Address());
 }
 
