@@ -157,6 +157,51 @@ TEST_F(CardClient, DraggedCardFliesAtOnceIsSentWhenItArrivesAndJoinsTheTrickOnIt
     }
 }
 
+// While the own card flies the authority may play for the seat itself (its computer decided):
+// the card it relays is the one that counts.
+class CardClientRelayInFlight : public CardClient, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CardClientRelayInFlight, DecidesWhichCardIsPlayed) {
+    const bool sameCard = GetParam();
+    {
+        Open("0");
+        loop.Advance(3.0);
+        client->GetCurrentSpiel()->trumpfColor = TrumpfCode::Color(2);
+        client->ProcessServerRequest(21, "0");
+        client->ProcessServerRequest(19, "0");
+        CardController& chosen = Own(8);
+        CardController& other = Own(0);
+        // Where the chosen card belongs once the other has left the hand.
+        const CardPlace home = TableLayout::HandSlot(display->Geometry(), false, 7, 8);
+        const int receipts = authority.Count(55);
+        ASSERT_TRUE(client->PlayOwnCard(chosen));
+        ASSERT_TRUE(chosen.isPlaying);
+        CardController& relayed = sameCard ? chosen : other;
+        client->ProcessServerRequest(1, relayed.name() + ",0");
+        const Stich& stich = *client->GetCurrentSpiel()->CurrentStich();
+        ASSERT_EQ(stich.cards.size(), 1u);
+        EXPECT_EQ(stich.cards[0], &relayed);
+        EXPECT_FALSE(client->Seat(0).HasCard(relayed.id));
+        EXPECT_EQ(client->Seat(0).HasCard(chosen.id), !sameCard);
+        EXPECT_EQ(authority.Count(55), receipts);  // nothing has landed yet
+        loop.Advance(2.0);
+        // One receipt for the card that landed, and no request: the authority has its card.
+        EXPECT_EQ(authority.Count(55), receipts + 1);
+        EXPECT_EQ(authority.Count(52), 0);
+        EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+        EXPECT_TRUE(relayed.isPlayed);
+        if (!sameCard) {
+            // The chosen card is back in its place in the fan, still to be played.
+            EXPECT_FALSE(chosen.isPlayed);
+            EXPECT_FALSE(chosen.isPlaying);
+            EXPECT_NEAR(chosen.Object().Position().x - chosen.xRotationDiff, home.x, 1e-4);
+            EXPECT_NEAR(chosen.Object().Position().y - chosen.yRotationDiff, home.y, 1e-4);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TheCardChosenOrAnother, CardClientRelayInFlight, ::testing::Bool());
+
 TEST_F(CardClient, OtherSeatsCardComesInAndIsAcknowledgedOnArrival) {
     Open("0");
     loop.Advance(3.0);
