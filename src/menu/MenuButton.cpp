@@ -6,6 +6,7 @@
 #include "platform/Preferences.h"
 #include "scene/TextElement.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
+#include "scoring/ScoreBoardSettings.h"
 #include "ui/UiLook.h"
 
 namespace varnok {
@@ -19,9 +20,8 @@ MenuButton::MenuButton(UiLayer& uiLayer, SceneObject* parent, std::string button
 }
 
 std::string MenuButton::TargetText(const Preferences& preferences, const Localisation& texts) {
-    if (preferences.Get(Keys::TARGET_TYPE) != 0)
-        return std::to_string(preferences.Get(Keys::TARGET_ROUNDS)) + " " + texts.Get("rounds");
-    return std::to_string(preferences.Get(Keys::TARGET_POINTS)) + " " + texts.Get("points");
+    const GameTarget target = ScoreBoardSettings::StoredTarget(preferences, preferences.Get(Keys::GAME_TYPE));
+    return std::to_string(target.value) + " " + texts.Get(target.CountsRounds() ? "rounds" : "points");
 }
 
 std::pair<std::string, std::string> MenuButton::Texts(const std::string& name, const Preferences& preferences,

@@ -4,6 +4,7 @@
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "rules/Types.h"
+#include "scoring/GameTarget.h"
 #include "table/GameController.h"
 #include "ui/UiLayer.h"
 #include "ui/UiLook.h"
@@ -127,10 +128,11 @@ std::string RoomDialogController::FirstLine(const OnlineRoom& room) const {
 std::string RoomDialogController::SecondLine(const OnlineRoom& room) const {
     std::string line = context.Text(room.gameType == 5 ? "1_gameType" : room.gameType == 6 ? "2_gameType" : "0_gameType");
     if (room.endPoints > 0) {
-        line += ", " + std::to_string(room.endPoints) + " " +
-                context.Text(room.endType == 1 && room.gameType != 6 ? "RoomRounds"
-                             : room.gameType == 6                    ? "RoomGames"
-                                                                     : "RoomPoints");
+        const GameTarget target = GameTarget::Of(room.gameType, room.endType, room.endPoints);
+        line += ", " + std::to_string(target.value) + " " +
+                context.Text(target.kind == GameTarget::Kind::Rounds  ? "RoomRounds"
+                             : target.kind == GameTarget::Kind::Games ? "RoomGames"
+                                                                      : "RoomPoints");
     }
     if (room.gameType != 6) line += ", " + context.Text(room.weis ? "0_weisType" : "1_weisType");
     return line;

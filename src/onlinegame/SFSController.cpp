@@ -168,7 +168,7 @@ Value SFSController::RoomVariables() const {
     v.Set("game_type", board.gameType);
     v.Set("weis_settings", board.weisSetting);
     v.Set("end_type", board.targetType);
-    v.Set("end_points", board.targetPoints);
+    v.Set("end_points", board.target.value);
     std::string factors;
     if (board.gameType != 6)
         for (std::size_t k = 0; k < 8; ++k) {
@@ -372,7 +372,7 @@ void SFSController::ApplyRoomVariables(const Value& vars) {
     if (IsSchieber(type) && IsSchieber(board.gameType)) board.gameType = type;
     board.weisSetting = static_cast<int>(vars.Int("weis_settings").value_or(board.weisSetting));
     board.targetType = static_cast<int>(vars.Int("end_type").value_or(0));
-    board.SetTargetPoints(static_cast<int>(vars.Int("end_points").value_or(board.targetPoints)));
+    board.SetTarget(board.settings.TargetOf(static_cast<int>(vars.Int("end_points").value_or(board.target.value))));
     if (IsDifferenzler(board.gameType)) return;
     std::vector<int> factors;
     const std::string text = vars.String("color_factors").value_or("");

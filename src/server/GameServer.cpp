@@ -18,6 +18,8 @@
 
 #include "online/Protocol.h"
 #include "online/Wire.h"
+#include "platform/PreferenceKeys.h"
+#include "scoring/GameTarget.h"
 
 namespace varnok::server {
 
@@ -1025,15 +1027,14 @@ std::optional<std::string> ReadRoomVariables(const Value& vars, const std::strin
     if (endType < 0 || endType > 1) return "end_type must be 0 or 1";
     const auto endPoints = vars.Int("end_points");
     if (!endPoints) return "end_points missing";
-    if (*gameType == 6) {
-        if (*endPoints < 2 || *endPoints > 1000) return "end_points must be 2 to 1000 games";
-    } else if (*gameType == 5) {
-        // Coiffeur plays its rows out; the target is what the board shows.
-        if (*endPoints < 100 || *endPoints > 100000) return "end_points must be 100 to 100000";
-    } else if (endType == 1) {
-        if (*endPoints < 4 || *endPoints > 1000) return "end_points must be 4 to 1000 rounds";
-    } else if (*endPoints < 100 || *endPoints > 100000) {
-        return "end_points must be 100 to 100000 points";
+    {
+        // A Coiffeur room plays its rows out and passes on its creator's Schieber target, which
+        // is a number of rounds as often as of points.
+        const GameTarget::Kind kind = GameTarget::Of(static_cast<int>(*gameType), static_cast<int>(endType), 0).kind;
+        const IntKey& range = GameTarget::StoredKey(kind);
+        if (*endPoints < range.min || *endPoints > range.max)
+            return "end_points must be " + std::to_string(range.min) + " to " + std::to_string(range.max) + " " +
+                   std::string(GameTarget::UnitOf(kind));
     }
     std::vector<int> factors;
     const std::string colorFactors = vars.String("color_factors").value_or("");
