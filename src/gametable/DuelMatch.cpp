@@ -129,7 +129,8 @@ private:
         board.bigWeis = board.four678Weis = board.only3Colors = true;
         if (!IsDifferenzler(options_.gameType)) board.colorFactors = FixedAITable::DefaultColorFactors(options_.gameType);
         // No game ends on points before its round is played out.
-        board.targetPoints = IsDifferenzler(options_.gameType) ? 16 : 100000;
+        board.target = IsDifferenzler(options_.gameType) ? GameTarget{GameTarget::Kind::Games, 16}
+                                                         : GameTarget{GameTarget::Kind::Points, 100000};
         settings.seed = dealSeed;
         settings.firstGeber = geber;
         GameTableParts parts;
