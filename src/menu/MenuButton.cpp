@@ -51,9 +51,20 @@ void MenuButton::SetText(const Preferences& preferences, const Localisation& tex
     Place();
 }
 
+void MenuButton::MakeRoomBelow(bool on) {
+    if (on == roomBelow) return;
+    roomBelow = on;
+    Place();
+}
+
 void MenuButton::Place() {
-    // One line sits in the middle; two share the height.
+    // One line sits in the middle; two share the height, three too.
     const bool two = !second->Text().empty();
+    if (roomBelow) {
+        Label().SetLocalPosition({0.0f, two ? 30.0f : 12.0f, 0.0f});
+        second->SetLocalPosition({0.0f, -4.0f, 0.0f});
+        return;
+    }
     Label().SetLocalPosition({0.0f, two ? 16.0f : 0.0f, 0.0f});
     second->SetLocalPosition({0.0f, -22.0f, 0.0f});
 }

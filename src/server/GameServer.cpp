@@ -1074,8 +1074,9 @@ std::optional<std::string> ReadRoomVariables(const Value& vars, const std::strin
 }  // namespace
 
 void Session::OnCreateRoom(const Value& m) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(Op::RoomCreateError);
+        e.Set("code", code);
         e.Set("text", text);
         SendOnStrand(std::move(e));
     };
@@ -1087,27 +1088,27 @@ void Session::OnCreateRoom(const Value& m) {
         return;
     }
     const std::string group = m.String("group").value_or("");
-    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) return fail("Unknown room group");
+    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) return fail(online::ROOM_BAD_SETTINGS, "Unknown room group");
     const std::string pass = m.String("password").value_or("");
-    if (pass.size() > MAX_PASSWORD_BYTES) return fail("The password is too long");
+    if (pass.size() > MAX_PASSWORD_BYTES) return fail(online::ROOM_BAD_SETTINGS, "The password is too long");
     const auto capacity = m.Int("capacity").value_or(CAPACITY);
-    if (capacity != CAPACITY) return fail("A game room has 4 places");
-    if (!m.Bool("game").value_or(true)) return fail("Only game rooms can be created");
+    if (capacity != CAPACITY) return fail(online::ROOM_BAD_SETTINGS, "A game room has 4 places");
+    if (!m.Bool("game").value_or(true)) return fail(online::ROOM_BAD_SETTINGS, "Only game rooms can be created");
     const std::string extension = m.String("extension").value_or("");
     RoomGameSettings settings;
     Value vars;
     const Value* given = m.ObjectAt("vars");
-    if (auto why = ReadRoomVariables(given ? *given : Value(), group, settings, vars)) return fail(*why);
+    if (auto why = ReadRoomVariables(given ? *given : Value(), group, settings, vars)) return fail(online::ROOM_BAD_SETTINGS, *why);
     const std::string wantedExtension = settings.gameType == 6 ? "varnokDifferenzler" : "varnok";
-    if (extension != wantedExtension) return fail("The room extension must be \"" + wantedExtension + "\"");
-    if (CurrentRoom()) return fail("Leave the room you are in first");
+    if (extension != wantedExtension) return fail(online::ROOM_BAD_SETTINGS, "The room extension must be \"" + wantedExtension + "\"");
+    if (CurrentRoom()) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     auto self = shared_from_this();
     auto r = std::make_shared<Room>(server);
     {
         std::lock_guard lock(server.zoneMutex);
-        if (roomsCreated >= server.config.maxRoomsPerUser) return fail("You have created as many rooms as allowed");
+        if (roomsCreated >= server.config.maxRoomsPerUser) return fail(online::ROOM_LIMIT, "You have created as many rooms as allowed");
         if (server.rooms.count(roomName) || server.remoteRooms.count(roomName))
-            return fail("A room named \"" + roomName + "\" already exists");
+            return fail(online::ROOM_EXISTS, "A room named \"" + roomName + "\" already exists");
         r->id = server.nextRoomId++;
         r->name = roomName;
         r->group = group;
@@ -1119,7 +1120,7 @@ void Session::OnCreateRoom(const Value& m) {
         r->settings = settings;
         r->ownerUserId = userId;
         if (!server.directory->ClaimRoom(roomName, server.RoomValue(*r)))
-            return fail("A room named \"" + roomName + "\" already exists");
+            return fail(online::ROOM_EXISTS, "A room named \"" + roomName + "\" already exists");
         server.rooms[roomName] = r;
         if (server.config.journal) server.config.journal->Begin(roomName);
         ++roomsCreated;
@@ -1132,8 +1133,9 @@ void Session::OnCreateRoom(const Value& m) {
 }
 
 void Session::OnJoinRoom(const Value& m) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(Op::RoomJoinError);
+        e.Set("code", code);
         e.Set("text", text);
         SendOnStrand(std::move(e));
     };
@@ -1144,14 +1146,14 @@ void Session::OnJoinRoom(const Value& m) {
         SendOnStrand(std::move(w));
         return;
     }
-    if (CurrentRoom()) return fail("Leave the room you are in first");
+    if (CurrentRoom()) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     std::shared_ptr<Room> r;
     {
         std::lock_guard lock(server.zoneMutex);
         auto it = server.rooms.find(roomName);
         if (it != server.rooms.end() && !it->second->removed) r = it->second;
     }
-    if (!r) return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+    if (!r) return fail(online::ROOM_NOT_FOUND, "No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
     asio::post(r->strand, [r, self = shared_from_this(), pass = m.String("password").value_or("")] {
         r->Join(self, pass, false);
     });
@@ -1263,8 +1265,9 @@ void Room::UpdateListing() {
 }
 
 void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(creator ? Op::RoomCreateError : Op::RoomJoinError);
+        e.Set("code", code);
         e.Set("text", text);
         session->Send(std::move(e));
     };
@@ -1272,19 +1275,19 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
         UpdateListing();
         return;
     }
-    if (removed) return fail("The room has closed");
-    if (session->room) return fail("Leave the room you are in first");
+    if (removed) return fail(online::ROOM_CLOSED, "The room has closed");
+    if (session->room) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     if (!creator && pass != password) {
         if (server.config.log) server.Log(session->name + ": wrong password for room \"" + name + "\"");
-        return fail("Wrong password");
+        return fail(online::ROOM_WRONG_PASSWORD, "Wrong password");
     }
-    if (game && game->Started()) return fail("The game is already running");
+    if (game && game->Started()) return fail(online::ROOM_GAME_RUNNING, "The game is already running");
     int seat = -1;
     if (creator) seat = seats[0] ? -1 : 0;
     else
         for (int k = 1; k < CAPACITY && seat < 0; ++k)
             if (!seats[k]) seat = k;
-    if (seat < 0) return fail("The room is full");
+    if (seat < 0) return fail(online::ROOM_FULL, "The room is full");
     seats[seat] = session;
     {
         std::lock_guard lock(server.zoneMutex);
