@@ -149,6 +149,73 @@ protected:
     std::unique_ptr<Connection> natsClient_;
 };
 
+TEST_F(CrossNodeTest, OfTwoNodesTakingOneSessionOneWinsAndOnlyItsHolderDeletesIt) {
+    ConnectOptions options;
+    options.servers = {nats_->Url()};
+    auto a = NatsSessionDirectory::Open(options, "a", "127.0.0.1:1");
+    auto b = NatsSessionDirectory::Open(options, "b", "127.0.0.1:2");
+    auto c = NatsSessionDirectory::Open(options, "c", "127.0.0.1:3");
+    ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+    const std::string key = server::SessionKey("a token");
+    server::SessionRecord record;
+    record.name = "Uli";
+    record.room = "Tisch";
+    record.seat = 2;
+    ASSERT_TRUE(a.value->Create(key, record));
+    // A second login cannot create the same key.
+    server::SessionRecord again = record;
+    EXPECT_FALSE(a.value->Create(key, again));
+
+    auto seenByB = b.value->Find(key);
+    auto seenByC = c.value->Find(key);
+    ASSERT_TRUE(seenByB && seenByC);
+    EXPECT_EQ(seenByB->node, "a");
+    EXPECT_EQ(seenByB->room, "Tisch");
+    EXPECT_EQ(seenByB->seat, 2);
+    const bool bWon = b.value->Update(key, *seenByB);
+    const bool cWon = c.value->Update(key, *seenByC);
+    EXPECT_TRUE(bWon);
+    EXPECT_FALSE(cWon) << "both took the session";
+    // The former holder's next write is refused too: it learns the session moved.
+    EXPECT_FALSE(a.value->Update(key, record));
+    EXPECT_EQ(a.value->Find(key)->node, "b");
+
+    a.value->Remove(key, "a");
+    EXPECT_TRUE(a.value->Find(key)) << "a deleted a session b holds";
+    b.value->Remove(key, "b");
+    EXPECT_FALSE(a.value->Find(key));
+}
+
+TEST(SessionRecord, RoundTripsAndRefusesWhatIsNoRecord) {
+    server::SessionRecord r;
+    r.name = "Zoë";
+    r.userId = 7;
+    r.pid = 42;
+    r.node = "n1";
+    r.address = "127.0.0.1:9933";
+    r.room = "Stube, oben";
+    r.seat = 3;
+    r.vars.Set("nick", "Zo");
+    r.vars.Set("trust", true);
+    r.groups = {"Varnok", "Differenzler"};
+    r.lastRequest = 19;
+    r.redirects = true;
+    r.movingTo = "n2";
+    const auto back = server::SessionRecord::FromJson(r.ToJson().dump());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToJson(), r.ToJson());
+    for (const char* bad : {"", "null", "[]", "{\"name\":\"x\"}", "{\"node\":\"n\"}", "{\"name\":\"\",\"node\":\"n\"}",
+                            "{\"name\":\"x\",\"node\":\"n\",\"seat\":\"two\"}", "{\"name\":7,\"node\":\"n\"}", "{not json"})
+        EXPECT_FALSE(server::SessionRecord::FromJson(bad)) << bad;
+    // Variables other than strings and booleans are not carried.
+    const auto odd = server::SessionRecord::FromJson(R"({"name":"x","node":"n","vars":{"nick":"a","n":5,"o":{}}})");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->vars.AsObject().size(), 1u);
+    // The key is the token's SHA-256, and two tokens never share one.
+    EXPECT_EQ(server::SessionKey("abc"), "session.ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_NE(server::SessionKey("abd"), server::SessionKey("abc"));
+}
+
 TEST_F(CrossNodeTest, ASessionResumesOnANodeThatDidNotIssueItsToken) {
     Node& a = StartNode("a");
     Node& b = StartNode("b");
