@@ -615,6 +615,7 @@ TEST(CrossNodeTools, BadNodeListsAndSharesAreClearErrors) {
         {"server-load --connections 8 --nodes 127.0.0.1:1 --port 9933", "--port and --nodes exclude each other"},
         {"server-load --connections 8 --nodes 127.0.0.1:1 --cross-rooms 1.5", "--cross-rooms needs the share"},
         {"server-load --connections 8 --nodes 127.0.0.1:1 --cross-rooms x", "--cross-rooms needs the share"},
+        {"server-load --connections 8 --think-ms 70000", "--think-ms needs 0 to 60000"},
         {"online-join 127.0.0.1:1,,127.0.0.1:2", "not an address: \"\""},
         {"relay-probe --front nats://127.0.0.1:1", "--front and --host are needed"},
     };
