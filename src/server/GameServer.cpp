@@ -886,7 +886,7 @@ void Session::OnLogin(const Value& m) {
     if (m.String("zone").value_or("") != online::ZONE) return fail(online::ERROR_BAD_ZONE, "Unknown zone");
     const std::string address = link ? link->address : "";
     const auto now = Clock::now();
-    std::lock_guard lock(server.zoneMutex);
+    std::unique_lock lock(server.zoneMutex);
     auto& logins = server.loginsByAddress[address];
     while (!logins.empty() && now - logins.front() > std::chrono::minutes(1)) logins.pop_front();
     if (static_cast<int>(logins.size()) >= server.config.loginsPerAddressPerMinute) {
@@ -941,7 +941,11 @@ void Session::OnLogin(const Value& m) {
     redirects = m.Bool("redirects").value_or(false);
     if (server.config.sessions) {
         SessionRecord record = Record();
-        if (server.config.sessions->Create(SessionKey(resumeToken), record)) {
+        // The round trip to the cluster without the zone lock: other sessions' requests go on.
+        lock.unlock();
+        const bool recorded = server.config.sessions->Create(SessionKey(resumeToken), record);
+        lock.lock();
+        if (recorded) {
             sessionKey = SessionKey(resumeToken);
             sessionRevision = record.revision;
             server.bySessionKey[sessionKey] = shared_from_this();
