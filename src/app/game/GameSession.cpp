@@ -1,6 +1,7 @@
 // The offline Schieber table the game window shows, and what plays it on while no dialog exists.
 #include "app/game/GameSession.h"
 
+#include "app/game/MixerSounds.h"
 #include "app/game/TableKeys.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
@@ -125,6 +126,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     hands = std::make_unique<WindowHandDisplay>(table->Cards());
     labels->SetTweens(&loop.GetTweens());
     pictures = std::make_unique<PictureFetcher>();
+    pictures->SetTrustFile(options.httpsTrustFile);
     labels->SetPictureFetcher(pictures.get());
     picturesFrame = loop.OnFrame([this](float) {
         if (pictures->Pending()) pictures->Poll();
@@ -188,7 +190,12 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     }
     if (options.online) {
         sfs = std::make_unique<SFSController>(*table, loop, texts, *options.online);
+        if (!options.sounds && dialogs) ownSounds = std::make_unique<MixerSounds>();
+        sfs->SetSounds(options.sounds ? options.sounds : ownSounds.get());
         if (dialogs) {
+            SendInvitationDialogController& invitation = dialogs->Invitation();
+            invitation.SetPoster(options.invitationPoster);
+            invitation.roomName = [this] { return sfs->RoomName(); };
             ChatBoxController& chat = dialogs->Chat();
             chat.SetGameServer(sfs.get());
             chat.OpenButton().Show();
@@ -245,6 +252,7 @@ GameSession::~GameSession() {
         table->Client().SetLinks(links);
     }
     sfs.reset();
+    ownSounds.reset();
     lobby.reset();
     keys.reset();
     dialogs.reset();

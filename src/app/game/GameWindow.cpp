@@ -140,6 +140,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
     }
     sessionOptions.gameLogFile = options.gameLogFile;
+    if (options.httpsTrustFile) sessionOptions.httpsTrustFile = *options.httpsTrustFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "dialogs/DialogContext.h"
+#include "platform/Debug.h"
 #include "menu/AdController.h"
 #include "platform/Localisation.h"
 #include "menu/MenuGameController.h"
@@ -65,6 +66,7 @@ void WindowScenes::Build(const std::string& name) {
             options.lan->host = mode == GAME_MODE_HOST;
         }
         if (!options.lan && !options.online && mode == GAME_MODE_ONLINE) options.online = options.menuOnline;
+        if (options.online && web) WireOnline(options);
         table = std::make_unique<GameSession>(loop, preferences, texts, options);
         table->SetPixelSize(pixelWidth, pixelHeight);
         if (web && table->Dialogs()) {
@@ -93,6 +95,29 @@ void WindowScenes::Build(const std::string& name) {
         if (onTextInput) onTextInput(on);
     };
     if (onTextInput) onTextInput(false);
+}
+
+void WindowScenes::WireOnline(GameSessionOptions& options) {
+    WebService* service = web;
+    if (service->BaseUrl().empty()) return;
+    // The answer changes nothing at the table, whatever it is.
+    options.invitationPoster = [service](const std::string& message, const std::string& fcmToken) {
+        service->PostForm("/android/gcmServerPlus.php", {{"action", "invite"}, {"message", message}, {"regid", fcmToken}},
+                          [](const WebResult& result) {
+                              if (!result.ok) Debug::Log("The invitation was not taken: " + result.error);
+                          });
+    };
+    // A signed-in player logs in as his account, with the token the service signs for it.
+    if (!service->SignedIn() || !options.online->token.empty()) return;
+    options.online->fetchToken = [service](OnlineOptions::TokenDone done) {
+        service->PostForm("/api/game-token", {}, [done](const WebResult& result) {
+            std::string token;
+            if (result.ok && result.json.is_object() && result.json.contains("token") && result.json["token"].is_string())
+                token = result.json["token"].get<std::string>();
+            if (!token.empty()) done(token, "");
+            else done("", result.error.empty() ? "the answer holds no token" : result.error);
+        });
+    };
 }
 
 void WindowScenes::SetWebService(WebService* service, std::filesystem::path dataDir) {

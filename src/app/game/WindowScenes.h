@@ -74,6 +74,8 @@ public:
 
 private:
     void Build(const std::string& name);
+    // An online table's invitations and the signed-in player's login go through the web service.
+    void WireOnline(GameSessionOptions& options);
     void Frame();
     void CreateFade(float alpha);
     void SetFade(float alpha);
