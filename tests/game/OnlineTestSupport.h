@@ -89,6 +89,8 @@ public:
             if (e.kind != online::Event::Kind::Message) return;
             const auto op = static_cast<online::Op>(e.message.Int("op").value_or(0));
             if (op == online::Op::LoginOk) loggedIn = true;
+            if (op == online::Op::RoomJoinError || op == online::Op::LoginError || op == online::Op::Warning)
+                refusal = e.message.String("text").value_or("");
             if (op == online::Op::RoomJoined) {
                 if (const wire::Value* r = e.message.ObjectAt("room")) roomId = static_cast<int>(r->Int("id").value_or(0));
                 if (!variables.AsObject().empty()) connection.SetUserVariables(variables);
@@ -100,6 +102,8 @@ public:
     wire::Value variables;
     bool loggedIn = false;
     int roomId = 0;
+    // The server's last refusal.
+    std::string refusal;
 };
 
 }  // namespace varnok::test

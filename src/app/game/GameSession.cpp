@@ -200,7 +200,9 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
             chat.SetGameServer(sfs.get());
             chat.OpenButton().Show();
             sfs->onChat = [&chat](const std::string& sender, const std::string& text, int seat) {
-                chat.AddMessageItem(sender, text, seat);
+                // The chat box takes the room's player id (seat + 1); the server's and the
+                // connection's own lines have no sender and no avatar.
+                chat.AddMessageItem(sender, text, seat >= 0 && seat < SFSController::SEATS ? seat + 1 : -1);
             };
             lobby = std::make_unique<RoomDialogController>(
                 DialogContext{*ui, client, table->Board(), preferences, texts, loop}, *sfs);
