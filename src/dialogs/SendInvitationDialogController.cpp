@@ -40,7 +40,7 @@ std::string SendInvitationDialogController::InvitationText() const {
 void SendInvitationDialogController::Show() {
     if (popup->IsShown()) return;
     header->SetText(QuestionDialogController::Upper(context.Text("inviteDialogHeader")));
-    const std::string message = context.Text(CanSend() ? "inviteDialogMessage" : "inviteNeedsService");
+    const std::string message = context.Text(CanSend() ? "inviteDialogMessage" : unavailableKey);
     dialogMessage->SetText(MessageBoxController::Wrap(message, UiLook::BODY_FONT, ROOM));
     sendButton->SetText(QuestionDialogController::Upper(context.Text("sendButton")));
     closeButton->SetText(QuestionDialogController::Upper(context.Text("closeButton")));

@@ -13,8 +13,8 @@ namespace varnok {
 
 // Send builds the text from "InvitationText" ({0} seat 0's name, {1} the room's), hands it to
 // the poster, closes the dialog and hides the invite button: one invitation per room, whatever
-// the service answers. Without a poster (no web service) the dialog says that invitations need
-// the service and offers only to close. While it is open the table ignores touches.
+// the service answers. Without a poster (no web service, or nobody signed in to send from) the
+// dialog says what invitations need and offers only to close. While it is open the table ignores touches.
 class SendInvitationDialogController : public TableWidget, public DialogPanel {
 public:
     static constexpr float WIDTH = 680.0f;
@@ -27,6 +27,8 @@ public:
 
     void SetPoster(Poster post) { poster = std::move(post); }
     bool CanSend() const { return static_cast<bool>(poster); }
+    // The text key the dialog shows while it cannot send (no service; not signed in).
+    void SetUnavailableText(std::string key) { unavailableKey = std::move(key); }
     // The room the invitation names (the joined room's name).
     std::function<std::string()> roomName;
     // The button that opened the dialog; hidden once an invitation went out.
@@ -48,6 +50,7 @@ private:
     UiButton* sendButton = nullptr;
     UiButton* closeButton = nullptr;
     Poster poster;
+    std::string unavailableKey = "inviteNeedsService";
 };
 
 }  // namespace varnok

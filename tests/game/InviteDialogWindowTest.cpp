@@ -337,34 +337,46 @@ TEST_P(InviteDialogWindowTest, TheSignedInCreatorSeesAvatarsInvitesAndAnotherDev
     menu->Shot("online-leaver-" + tag);
 }
 
-TEST_P(InviteDialogWindowTest, WithoutAWebServiceTheDialogSaysInvitationsNeedOne) {
-    server = std::make_unique<test::ServerProcess>(folder / "server");
-    ASSERT_GT(server->Port(), 0) << server->Stderr();
-    OnlineOptions menuOnline;
-    menuOnline.port = server->Port();
-    menuOnline.roomName = "Aarau";
-    menuOnline.create = true;
-    menuOnline.loginName = "Anna";
-    OpenMenu(menuOnline, false);
-    GoOnline();
-    ASSERT_TRUE(FramesUntil([&] { return InRoom(); })) << server->Stderr();
-    menu->Settle();
-    TableButtonController& inviteButton = Table().Dialogs()->InviteButton();
-    ASSERT_TRUE(inviteButton.IsShown());
-    SendInvitationDialogController& dialog = Table().Dialogs()->Invitation();
-    menu->Click(inviteButton.Button());
-    menu->Settle();
-    ASSERT_TRUE(dialog.Popup().IsSettledOpen());
-    const float room = SendInvitationDialogController::WIDTH - 2 * UiLook::PADDING;
-    EXPECT_EQ(dialog.Message().Text(), MessageBoxController::Wrap(texts.Get("inviteNeedsService"), UiLook::BODY_FONT, room));
-    EXPECT_FALSE(dialog.SendButton().IsShown());
-    ExpectLabelsFit(dialog);
-    menu->Shot("invite-no-service-" + tag);
-    menu->Click(dialog.CloseButton());
-    menu->Settle();
-    EXPECT_FALSE(dialog.IsShowing());
-    EXPECT_FALSE(Table().Client().isDialogActive);
-    EXPECT_TRUE(inviteButton.IsShown()) << "nothing was sent: the button stays";
+TEST_P(InviteDialogWindowTest, WithoutAServiceOrAnAccountTheDialogSaysWhatInvitationsNeed) {
+    StartServices();
+    if (HasFatalFailure()) return;
+    const struct {
+        const char* name;
+        bool withService;
+        const char* textKey;
+        const char* room;
+        const char* player;
+    } cases[] = {{"no-service", false, "inviteNeedsService", "Aarau", "Anna"},
+                 {"not-signed-in", true, "inviteNeedsSignIn", "Baden", "Beat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnlineOptions menuOnline;
+        menuOnline.port = server->Port();
+        menuOnline.roomName = c.room;
+        menuOnline.create = true;
+        menuOnline.loginName = c.player;
+        OpenMenu(menuOnline, c.withService);
+        GoOnline();
+        ASSERT_TRUE(FramesUntil([&] { return InRoom(); })) << server->Stderr();
+        menu->Settle();
+        TableButtonController& inviteButton = Table().Dialogs()->InviteButton();
+        ASSERT_TRUE(inviteButton.IsShown());
+        SendInvitationDialogController& dialog = Table().Dialogs()->Invitation();
+        menu->Click(inviteButton.Button());
+        menu->Settle();
+        ASSERT_TRUE(dialog.Popup().IsSettledOpen());
+        const float room = SendInvitationDialogController::WIDTH - 2 * UiLook::PADDING;
+        EXPECT_EQ(dialog.Message().Text(), MessageBoxController::Wrap(texts.Get(c.textKey), UiLook::BODY_FONT, room));
+        EXPECT_FALSE(dialog.SendButton().IsShown());
+        ExpectLabelsFit(dialog);
+        menu->Shot(std::string("invite-") + c.name + "-" + tag);
+        menu->Click(dialog.CloseButton());
+        menu->Settle();
+        EXPECT_FALSE(dialog.IsShowing());
+        EXPECT_FALSE(Table().Client().isDialogActive);
+        EXPECT_TRUE(inviteButton.IsShown()) << "nothing was sent: the button stays";
+        menu.reset();
+    }
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<int, Size>>& info) {

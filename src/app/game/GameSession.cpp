@@ -195,6 +195,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
         if (dialogs) {
             SendInvitationDialogController& invitation = dialogs->Invitation();
             invitation.SetPoster(options.invitationPoster);
+            invitation.SetUnavailableText(options.invitationUnavailableText);
             invitation.roomName = [this] { return sfs->RoomName(); };
             ChatBoxController& chat = dialogs->Chat();
             chat.SetGameServer(sfs.get());

@@ -67,6 +67,8 @@ struct GameSessionOptions {
     // Online: sends a room's invitation to the web service; unset (no service), the invitation
     // dialog says that invitations need one.
     SendInvitationDialogController::Poster invitationPoster;
+    // What the dialog says without a poster.
+    std::string invitationUnavailableText = "inviteNeedsService";
     // Online: the join and leave sounds; unset, the table plays its own through SDL_mixer.
     TableSounds* sounds = nullptr;
     // The certificates avatars' https servers are checked against; empty: the system's.

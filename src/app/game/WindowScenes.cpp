@@ -100,6 +100,12 @@ void WindowScenes::Build(const std::string& name) {
 void WindowScenes::WireOnline(GameSessionOptions& options) {
     WebService* service = web;
     if (service->BaseUrl().empty()) return;
+    // The service takes invitations from an account only: without one the post would always
+    // fail, unseen.
+    if (!service->SignedIn()) {
+        options.invitationUnavailableText = "inviteNeedsSignIn";
+        return;
+    }
     // The answer changes nothing at the table, whatever it is.
     options.invitationPoster = [service](const std::string& message, const std::string& fcmToken) {
         service->PostForm("/android/gcmServerPlus.php", {{"action", "invite"}, {"message", message}, {"regid", fcmToken}},
@@ -108,7 +114,7 @@ void WindowScenes::WireOnline(GameSessionOptions& options) {
                           });
     };
     // A signed-in player logs in as his account, with the token the service signs for it.
-    if (!service->SignedIn() || !options.online->token.empty()) return;
+    if (!options.online->token.empty()) return;
     options.online->fetchToken = [service](OnlineOptions::TokenDone done) {
         service->PostForm("/api/game-token", {}, [done](const WebResult& result) {
             std::string token;
