@@ -379,6 +379,42 @@ TEST_P(InviteDialogWindowTest, WithoutAServiceOrAnAccountTheDialogSaysWhatInvita
     }
 }
 
+// `varnok --online` straight to a table, with the session an earlier run kept: the table logs in
+// as the account too, not as a guest.
+TEST_P(InviteDialogWindowTest, AKeptSessionLogsTheCommandLinesTableInAsTheAccount) {
+    if (std::get<0>(GetParam()) != 2 || std::get<1>(GetParam()).width != 1280) GTEST_SKIP() << "the same in every language";
+    StartServices();
+    if (HasFatalFailure()) return;
+    service = std::make_unique<WebService>(worker, Url());
+    {
+        Preferences earlier;
+        FirebaseAuthController account(earlier, texts, *service, folder / "client");
+        bool registered = false;
+        account.Register("Cla", "cla@example.org", "cla's secret", [&](bool ok, const std::string&) { registered = ok; });
+        for (auto end = std::chrono::steady_clock::now() + 20s; !registered && std::chrono::steady_clock::now() < end;) {
+            worker.Poll();
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_TRUE(registered);
+        preferences.Set(Keys::LOGIN_USER_ID, earlier.Get(Keys::LOGIN_USER_ID));
+    }
+    // A new run: the service knows nothing yet but what was kept on disk.
+    WebService fresh(worker, Url());
+    fresh.SetToken(FirebaseAuthController::KeptSession(folder / "client", preferences));
+    ASSERT_TRUE(fresh.SignedIn());
+    OnlineOptions online;
+    online.port = server->Port();
+    online.roomName = "Sion";
+    online.create = true;
+    online.loginName = "Guest";
+    menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, "SchieberScene", std::nullopt, LanOptions{},
+                                              std::nullopt, online, OnlineOptions{}, nullptr, &fresh, folder / "client");
+    ASSERT_TRUE(FramesUntil([&] { return InRoom(); })) << server->Stderr();
+    EXPECT_EQ(Online().LoginName(), "Cla");
+    EXPECT_GT(Online().LoginPid(), 0);
+    menu.reset();
+}
+
 std::string CaseName(const testing::TestParamInfo<std::tuple<int, Size>>& info) {
     static const char* const names[] = {"", "de", "en", "fr"};
     return std::string(names[std::get<0>(info.param)]) + "_" + std::to_string(std::get<1>(info.param).width);

@@ -39,7 +39,8 @@ public:
                std::optional<LanOptions> lan = std::nullopt, LanOptions menuLan = {},
                std::optional<std::filesystem::path> savedGameFile = {},
                std::optional<OnlineOptions> online = std::nullopt, OnlineOptions menuOnline = {},
-               const std::function<void(GameSessionOptions&)>& tune = {})
+               const std::function<void(GameSessionOptions&)>& tune = {}, WebService* web = nullptr,
+               const std::filesystem::path& webDir = {})
         : window(window), renderer(window.Renderer()) {
         GameSessionOptions options;
         options.seed = 11;
@@ -50,7 +51,7 @@ public:
         options.online = std::move(online);
         options.menuOnline = std::move(menuOnline);
         if (tune) tune(options);
-        scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene);
+        scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene, web, webDir);
         scenes->onTextInput = [](bool on) {
             if (on) SDL_StartTextInput();
             else SDL_StopTextInput();

@@ -29,8 +29,15 @@
 namespace varnok {
 
 WindowScenes::WindowScenes(FrameLoop& frameLoop, Preferences& prefs, Localisation& localisation, AdController& ads,
-                           GameSessionOptions options, const std::string& startScene)
-    : loop(frameLoop), preferences(prefs), texts(localisation), adController(ads), tableOptions(std::move(options)) {
+                           GameSessionOptions options, const std::string& startScene, WebService* service,
+                           std::filesystem::path dataDir)
+    : loop(frameLoop),
+      preferences(prefs),
+      texts(localisation),
+      adController(ads),
+      tableOptions(std::move(options)),
+      web(service),
+      webDataDir(std::move(dataDir)) {
     if (tableOptions.gameLogFile) {
         gameLog = std::make_unique<GameLogFile>(*tableOptions.gameLogFile);
         tableOptions.gameLog = gameLog.get();
