@@ -63,14 +63,17 @@ bool ServiceKnowsRoom(const fs::path& database, const std::string& room) {
     return found;
 }
 
-class InviteDialogWindowTest : public test::XvfbSuite<testing::TestWithParam<std::tuple<int, Size>>> {
+template <typename Base>
+class OnlineAccountWindow : public test::XvfbSuite<Base> {
 protected:
+    // The language and the window's size.
+    virtual std::tuple<int, Size> Setting() const = 0;
     void SetUp() override {
-        if (!XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
+        if (!this->XvfbRunning()) GTEST_SKIP() << "Xvfb is not available";
         std::string pattern = (fs::temp_directory_path() / "varnok-invite-dialog-XXXXXX").string();
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         folder = pattern;
-        const auto [language, size] = GetParam();
+        const auto [language, size] = Setting();
         std::string error;
         window = SdlWindow::Open(test::TestWindowOptions(size.width, size.height), &error);
         ASSERT_TRUE(window) << error;
@@ -183,6 +186,16 @@ protected:
     std::unique_ptr<test::WebProcess> pictures;
     std::unique_ptr<test::ServerProcess> server;
     std::unique_ptr<test::MenuWindow> menu;
+};
+
+class InviteDialogWindowTest : public OnlineAccountWindow<testing::TestWithParam<std::tuple<int, Size>>> {
+protected:
+    std::tuple<int, Size> Setting() const override { return GetParam(); }
+};
+
+class KeptSessionWindowTest : public OnlineAccountWindow<testing::Test> {
+protected:
+    std::tuple<int, Size> Setting() const override { return {2, Size{1280, 720}}; }
 };
 
 TEST_P(InviteDialogWindowTest, TheSignedInCreatorSeesAvatarsInvitesAndAnotherDeviceReceivesIt) {
@@ -381,8 +394,7 @@ TEST_P(InviteDialogWindowTest, WithoutAServiceOrAnAccountTheDialogSaysWhatInvita
 
 // `varnok --online` straight to a table, with the session an earlier run kept: the table logs in
 // as the account too, not as a guest.
-TEST_P(InviteDialogWindowTest, AKeptSessionLogsTheCommandLinesTableInAsTheAccount) {
-    if (std::get<0>(GetParam()) != 2 || std::get<1>(GetParam()).width != 1280) GTEST_SKIP() << "the same in every language";
+TEST_F(KeptSessionWindowTest, AKeptSessionLogsTheCommandLinesTableInAsTheAccount) {
     StartServices();
     if (HasFatalFailure()) return;
     service = std::make_unique<WebService>(worker, Url());
