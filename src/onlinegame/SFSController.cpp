@@ -141,9 +141,21 @@ SFSController::~SFSController() {
         links.routes.gameServer = nullptr;
         table.Client().SetLinks(links);
     }
-    if (connection && phase != Phase::Left) {
+    if (connection && phase != Phase::Left && phase != Phase::Connecting) {
+        // The server frees the name when it ends the session after a logout, and then closes
+        // the connection; a socket closed by us first is a drop it waits out, and the next
+        // table would find the name taken (a guest's name, or a refusal for a signed-in player).
         connection->Logout();
-        connection->Wait(std::chrono::milliseconds(50));
+        const auto end = std::chrono::steady_clock::now() + LOGOUT_WAIT;
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() < end) {
+            connection->Wait(std::chrono::milliseconds(10));
+            connection->Poll([&](const Event& e) {
+                if (e.kind == Event::Kind::ConnectionLost || e.kind == Event::Kind::ConnectionFailed ||
+                    e.kind == Event::Kind::Reconnecting)
+                    closed = true;
+            });
+        }
     }
     connection.reset();
 }

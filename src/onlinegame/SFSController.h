@@ -4,6 +4,7 @@
 // the reconnection lines. Everything runs on the table's frame loop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,6 +66,8 @@ class SFSController : public RequestSink {
 public:
     static constexpr double HEARTBEAT_SECONDS = 15.0;
     static constexpr int SEATS = 4;
+    // How long leaving the table waits for the server to confirm the logout.
+    static constexpr std::chrono::milliseconds LOGOUT_WAIT{1000};
 
     enum class Phase { Connecting, LoggingIn, Lobby, Joining, InRoom, Left };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -27,6 +28,42 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* TOKEN_KEY = "a-token-key-for-the-login-test-0123456789abcdef";
+
+std::string Base64Url(const std::string& bytes) {
+    static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        for (int k = 18; k >= 0; k -= 6) out += DIGITS[(v >> k) & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += DIGITS[(v >> 18) & 63];
+        out += DIGITS[(v >> 12) & 63];
+    } else if (i + 2 == bytes.size()) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        for (int k = 18; k >= 6; k -= 6) out += DIGITS[(v >> k) & 63];
+    }
+    return out;
+}
+
+// A token as the web service signs it, for claims it would not give (an expired one), signed
+// by openssl with the shared key.
+std::string SignedToken(const fs::path& folder, const std::string& payload) {
+    const fs::path file = folder / "payload.json";
+    std::ofstream(file, std::ios::binary) << payload;
+    const std::string command = std::string("openssl dgst -sha256 -hmac '") + TOKEN_KEY + "' -binary '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string mac;
+    char buffer[64];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) mac.append(buffer, n);
+    ::pclose(pipe);
+    if (mac.size() != 32) return {};
+    return Base64Url(payload) + "." + Base64Url(mac);
+}
 
 struct HeardSounds : TableSounds {
     void Play(Sound sound) override { heard.push_back(sound); }
@@ -139,6 +176,23 @@ TEST_F(OnlineAccountLoginTest, TheAccountsTokenIsTheLoginAndOneNotGenuineIsRefus
     // give: each ends at the menu with its reason, without a login as a guest.
     std::string forged = token;
     forged.back() = forged.back() == 'A' ? 'B' : 'A';
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string expired =
+        SignedToken(folder, R"({"pid":12,"name":"Anna","exp":)" + std::to_string(now - 60) + "}");
+    const std::string current =
+        SignedToken(folder, R"({"pid":12,"name":"Anna","exp":)" + std::to_string(now + 600) + "}");
+    ASSERT_FALSE(expired.empty()) << "openssl could not sign";
+    // A token signed here the same way is taken while it is valid: the expired one below is
+    // refused for its date alone.
+    {
+        OnlineOptions o = Room("Sitten");
+        o.token = current;
+        OnlineTable table(o);
+        ASSERT_TRUE(table.FramesUntil([&] { return table.Online().CurrentPhase() == SFSController::Phase::InRoom; }))
+            << table.Online().LeaveNotice();
+        EXPECT_EQ(table.Online().LoginPid(), 12);
+    }
     struct Case {
         const char* what;
         std::string token;
@@ -150,6 +204,7 @@ TEST_F(OnlineAccountLoginTest, TheAccountsTokenIsTheLoginAndOneNotGenuineIsRefus
     const std::string refused = english.Get("SfsLoginRefused");
     const Case cases[] = {
         {"forged", forged, "", refused + "\nThe login token is not valid"},
+        {"expired", expired, "", refused + "\nThe login token is not valid"},
         {"none to be had", "", "sign in first", DialogContext::Fill(english.Get("SfsNoGameToken"), "sign in first")},
     };
     for (const Case& c : cases) {
@@ -164,6 +219,27 @@ TEST_F(OnlineAccountLoginTest, TheAccountsTokenIsTheLoginAndOneNotGenuineIsRefus
         EXPECT_TRUE(table.Online().LoginName().empty()) << c.what << ": logged in as " << table.Online().LoginName();
         EXPECT_TRUE(table.session->LeaveRequested()) << c.what;
     }
+}
+
+// Back to the menu and on to the next table at once: the server has ended the first session,
+// so the name is free again, for an account (else refused as logged in) and for a guest's
+// own name (else a guest number).
+TEST_F(OnlineAccountLoginTest, LeavingATableFreesTheNameForTheNextAtOnce) {
+    const std::string token = GameToken("Dora");
+    ASSERT_FALSE(token.empty());
+    const struct {
+        const char* what;
+        std::string token, name;
+    } cases[] = {{"signed in", token, "Dora"}, {"by name", "", "Someone"}};
+    for (const auto& c : cases)
+        for (int table = 0; table < 2; ++table) {
+            OnlineOptions o = Room(std::string(c.what) + " " + std::to_string(table));
+            o.token = c.token;
+            OnlineTable t(o);
+            ASSERT_TRUE(t.FramesUntil([&] { return t.Online().CurrentPhase() == SFSController::Phase::InRoom; }))
+                << c.what << " table " << table << ": " << t.Online().LeaveNotice();
+            EXPECT_EQ(t.Online().LoginName(), c.name) << c.what << " table " << table;
+        }
 }
 
 TEST_F(OnlineAccountLoginTest, AFetchedTokenIsWaitedForBeforeTheConnection) {
