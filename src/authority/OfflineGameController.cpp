@@ -428,7 +428,7 @@ void OfflineGameController::CheckNextStep() {
         const int rounds = static_cast<int>(board.spiele.size());
         if (IsCoiffeur(board.gameType) && rounds >= COIFFEUR_ROUNDS)
             SetEndOfGame(board.GetCoiffeurWinnerTeam());
-        else if (IsDifferenzler(board.gameType) && rounds >= board.targetPoints)
+        else if (board.target.kind == GameTarget::Kind::Games && rounds >= board.target.value)
             SetEndOfGame(0);
         else
             InitSpiel();
@@ -668,7 +668,7 @@ GameOutcome OfflineGameController::Outcome(GameOutcome::End end) const {
         outcome.bySeat = true;
         outcome.winner = board.GetWinnerTeam();
         outcome.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-        outcome.targetRounds = board.targetPoints;
+        outcome.targetRounds = board.target.value;
         outcome.bestScore = board.partieDifferenzPoints[0];
     } else if (IsCoiffeur(board.gameType)) {
         outcome.variant = "Coiffeur";

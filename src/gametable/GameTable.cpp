@@ -75,7 +75,7 @@ GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
         if (!parts.seatFactory) seats[seat]->gameController = this;
     }
     authority = std::make_unique<OfflineGameController>(*this, *relay);
-    board->SetTargetPoints(board->targetPoints);
+    board->SetTarget(board->target);
 }
 
 GameTable::~GameTable() = default;
@@ -112,7 +112,7 @@ std::optional<SeatReturn> GameTable::ReturnSeat(int seat, std::string holderId, 
     back.state = authority->ServerState();
     back.messages.push_back(msg::MakeMessage(msg::YourSeat{seat}));
     back.messages.push_back(msg::MakeMessage(msg::PlayerNames{board->playerNames}));
-    back.messages.push_back(msg::MakeMessage(msg::TargetPoints{board->targetPoints}));
+    back.messages.push_back(msg::MakeMessage(msg::TargetPoints{board->target.value}));
     back.messages.push_back(msg::MakeMessage(msg::ColorFactors{board->colorFactors}));
     if (IsDifferenzler(board->gameType)) {
         msg::RestoreScoreDifferenzler restore;
@@ -363,7 +363,7 @@ void GameTable::Apply(int messageType, const std::string& message) {
             return;
         }
         case MessageType::TargetPoints:
-            if (const auto target = msg::TargetPoints::Read(message)) board->SetTargetPoints(target->targetPoints);
+            if (const auto target = msg::TargetPoints::Read(message)) board->SetTarget(board->settings.TargetOf(target->number));
             return;
         case MessageType::ColorFactors:
             if (const auto factors = msg::ColorFactors::Read(message)) {

@@ -7,6 +7,7 @@
 #include "authority/MessageTable.h"
 #include "dialogs/DialogContext.h"
 #include "onlinegame/AvatarAddress.h"
+#include "onlinegame/RefusalTexts.h"
 #include "onlinegame/TableSounds.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
@@ -14,6 +15,7 @@
 #include "platform/Preferences.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardModel.h"
+#include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
 #include "table/ScoreBoardController.h"
 #include "table/TableScene.h"
@@ -200,7 +202,7 @@ Value SFSController::RoomVariables() const {
     v.Set("game_type", board.gameType);
     v.Set("weis_settings", board.weisSetting);
     v.Set("end_type", board.targetType);
-    v.Set("end_points", board.targetPoints);
+    v.Set("end_points", board.target.value);
     std::string factors;
     if (board.gameType != 6)
         for (std::size_t k = 0; k < 8; ++k) {
@@ -284,7 +286,7 @@ void SFSController::OnMessage(const Value& m) {
                 connection->Login("");
                 return;
             }
-            Lose(Text("SfsLoginRefused") + "\n" + m.String("text").value_or(""));
+            Lose(Text("SfsLoginRefused") + "\n" + LoginRefusalText(m, texts));
             return;
         case Op::LoginOk:
             loginName = m.String("name").value_or("");
@@ -307,7 +309,8 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomAdded:
         case Op::RoomUpdated:
         case Op::RoomRemoved:
-            if (const Value* r = m.ObjectAt("room")) {
+            // A removal names the room in the frame itself.
+            if (const Value* r = op == Op::RoomRemoved ? &m : m.ObjectAt("room")) {
                 UpdateRoom(*r, op == Op::RoomRemoved);
                 if (onRoomsChanged) onRoomsChanged();
             }
@@ -315,7 +318,7 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomCreateError:
         case Op::RoomJoinError:
             if (phase == Phase::Joining) phase = Phase::Lobby;
-            if (onRefusal) onRefusal(m.String("text").value_or(""));
+            if (onRefusal) onRefusal(RoomRefusalText(m, texts));
             return;
         case Op::Warning: {
             const std::string text = m.String("text").value_or("");
@@ -357,8 +360,10 @@ void SFSController::OnMessage(const Value& m) {
                 const auto payload = params->String("message");
                 if (type && payload) table.ClientInput().ProcessServerRequest(static_cast<int>(*type), *payload);
             } else if (cmd == "game_stop") {
+                HoldForStop();
                 if (auto* line = client.GetLinks().stateLine) line->ShowText(Text("GameStopped"));
             } else if (cmd == "game_continue") {
+                EndStopHold();
                 if (auto* line = client.GetLinks().stateLine) line->ShowMessage(0);
             } else if (cmd == "request_refused" && params) {
                 Debug::Log("SFSController: refused: " + params->String("reason").value_or(""));
@@ -408,7 +413,7 @@ void SFSController::ApplyRoomVariables(const Value& vars) {
     if (IsSchieber(type) && IsSchieber(board.gameType)) board.gameType = type;
     board.weisSetting = static_cast<int>(vars.Int("weis_settings").value_or(board.weisSetting));
     board.targetType = static_cast<int>(vars.Int("end_type").value_or(0));
-    board.SetTargetPoints(static_cast<int>(vars.Int("end_points").value_or(board.targetPoints)));
+    board.SetTarget(board.settings.TargetOf(static_cast<int>(vars.Int("end_points").value_or(board.target.value))));
     if (IsDifferenzler(board.gameType)) return;
     std::vector<int> factors;
     const std::string text = vars.String("color_factors").value_or("");
@@ -477,6 +482,8 @@ void SFSController::OnRoomJoined(const Value& m) {
     mine.Set("trust", table.Board().showTrustSmiley);
     if (showAvatar) mine.Set("url", preferences.Get(Keys::LOGIN_PHOTO_URL));
     connection->SetUserVariables(std::move(mine));
+    // The allowance counts on the state line whenever this seat must act.
+    table.AutoPlay().StartTimer();
     if (onJoined) onJoined();
     MaybeStart();
 }
@@ -510,6 +517,26 @@ void SFSController::UserLeft(const Value& u) {
     // The computer that takes the seat has neither the leaver's smiley nor his picture.
     table.Client().SetTrustLevel(seat, std::nullopt);
     table.Client().SetAvatar(seat, "");
+}
+
+void SFSController::HoldForStop() {
+    // The creator's own table stopped itself. Every other seat holds still too: the server
+    // takes no move while stopped, so a card played or a timer's move would be refused and the
+    // table would show a card the game never had.
+    GameController& client = table.Client();
+    if (client.CurrentState() == State::GameStopped) return;
+    AutoPlayTimer& timer = table.AutoPlay();
+    heldTimer = !timer.paused;
+    if (heldTimer) timer.Pause();
+    heldTurn = client.CurrentState() == State::PlayingHumanCard;
+    if (heldTurn) client.currentState = State::GameStopped;
+}
+
+void SFSController::EndStopHold() {
+    GameController& client = table.Client();
+    if (heldTurn && client.CurrentState() == State::GameStopped) client.currentState = State::PlayingHumanCard;
+    if (heldTimer) client.AutoPlay();
+    heldTurn = heldTimer = false;
 }
 
 void SFSController::MaybeStart() {

@@ -151,7 +151,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         SetState(State::WaitingForServer);
     } else {
-        scoreBoard.SetTargetPoints(scoreBoard.targetPoints);
+        scoreBoard.SetTarget(scoreBoard.target);
         if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
         SetState(State::ReadyToStart);
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
@@ -760,7 +760,7 @@ void GameController::OnStichPoints(const msg::StichPoints& points) {
 }
 
 void GameController::OnTargetPoints(const msg::TargetPoints& target) {
-    scoreBoard.SetTargetPoints(target.targetPoints);
+    scoreBoard.SetTarget(scoreBoard.settings.TargetOf(target.number));
 }
 
 void GameController::OnColorFactors(const msg::ColorFactors& factors) {

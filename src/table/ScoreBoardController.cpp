@@ -232,8 +232,8 @@ void ScoreBoardController::ShowWeisPoints(int seat) {
 }
 
 void ScoreBoardController::ShowTargetPoints() {
-    targetPointsLabel->SetText(std::to_string(model.targetPoints) + " " +
-                               Text(model.targetType != 0 ? "rounds" : "points"));
+    targetPointsLabel->SetText(std::to_string(model.target.value) + " " +
+                               Text(model.target.CountsRounds() ? "rounds" : "points"));
 }
 
 void ScoreBoardController::SetAnsagePoints(int) {}

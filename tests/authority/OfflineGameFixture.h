@@ -52,7 +52,7 @@ public:
         board = ScoreBoardModel::ForScene(SceneName(settings.gameType), preferences, Localisation::Current());
         board->gameType = settings.gameType;
         // Short games: targets below what a player may set.
-        board->targetPoints = settings.target;
+        board->SetTarget(board->settings.TargetOf(settings.target));
         if (settings.gameType == 0) board->colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
         if (settings.gameType == 2) board->colorFactors = {1, 1, 1, 1, 1, 1, 0, 0};
         if (!settings.colorFactors.empty()) board->colorFactors = settings.colorFactors;

@@ -54,7 +54,7 @@ TEST(GameSessionTest, PersonPlaysAWholeGameByDraggingAgainstThreeComputerSeats) 
     EXPECT_EQ(ownCardsPlayed, played);
     EXPECT_GE(played, rounds * 9);
     EXPECT_LE(played, rounds * 9 + 9);
-    EXPECT_GE(best, table.Board().targetPoints);
+    EXPECT_GE(best, table.Board().target.value);
 }
 
 TEST(GameSessionTest, WatchPlaysAGameToTheEndAndStartsTheNext) {
