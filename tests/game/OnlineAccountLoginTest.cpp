@@ -203,8 +203,8 @@ TEST_F(OnlineAccountLoginTest, TheAccountsTokenIsTheLoginAndOneNotGenuineIsRefus
     english.Load(2);
     const std::string refused = english.Get("SfsLoginRefused");
     const Case cases[] = {
-        {"forged", forged, "", refused + "\nThe login token is not valid"},
-        {"expired", expired, "", refused + "\nThe login token is not valid"},
+        {"forged", forged, "", refused + "\n" + english.Get("refusalBadToken")},
+        {"expired", expired, "", refused + "\n" + english.Get("refusalBadToken")},
         {"none to be had", "", "sign in first", DialogContext::Fill(english.Get("SfsNoGameToken"), "sign in first")},
     };
     for (const Case& c : cases) {
