@@ -195,22 +195,9 @@ std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, i
     if (!stich) return std::string("no trick is open");
 
     PlayerController& player = Seat(seat);
-    Stich before = *stich;
-    CardMask hand = player.handMask;
-    const std::size_t n = stich->cards.size();
-    if (player.HasCard(card)) {
-        if (stich->IsComplete()) return std::string("the trick is full");
-    } else if (n > 0 && stich->cards[n - 1]->id == card &&
-               (stich->vorhandPlayer + static_cast<int>(n) - 1) % 4 == seat) {
-        // The client has laid the card already: judge it against the trick before it.
-        before.cards.pop_back();
-        hand |= Bit(card);
-    } else {
-        return "seat " + std::to_string(seat) + " does not hold " + CardName(card);
-    }
-    PlayerController probe(seat, player.playerType, player.gameController);
-    probe.handMask = hand;
-    if (!probe.IsCardPlayable(*spiel, before, card, board.gameType))
+    if (!player.HasCard(card)) return "seat " + std::to_string(seat) + " does not hold " + CardName(card);
+    if (stich->IsComplete()) return std::string("the trick is full");
+    if (!player.IsCardPlayable(*spiel, *stich, card, board.gameType))
         return CardName(card) + " may not be played by seat " + std::to_string(seat) + " now";
     return std::nullopt;
 }

@@ -462,6 +462,7 @@ int GameTable::ComputerCardIndex(int seat) {
     DecisionTimer timer(decisionTimes);
     PlayerController& player = *seats[seat & 3];
     if (player.cardStack.empty() || !board->CurrentSpiel() || !board->CurrentSpiel()->CurrentStich()) return -1;
+    if (parts.cardIndex) return parts.cardIndex(seat);
     const int index = settings.strong[seat & 3]            ? StrongCardIndex(seat)
                       : IsDifferenzler(board->gameType) ? aiDifferenzler.ChooseCardIndex(aiView, seat)
                                                         : ai.ChooseCardIndex(aiView, seat);

@@ -282,14 +282,14 @@ void ScoreBoardController::ShowTrumpfColor() {
     }
 }
 
-void ScoreBoardController::ShowTrumpfCounter() {
+void ScoreBoardController::ShowTrumpfCounter(CardMask onItsWay) {
     if (!ShowTrumpfCounterSetting()) return;
     const Spiel* spiel = model.CurrentSpiel();
     if (!spiel || !spiel->trumpfColor.IsColor()) return;
     SceneObject* sign = GetTrumpfSign(spiel->trumpfColor.Text());
     if (!sign) return;
     if (TextElement* counter = SignCounterText(*sign))
-        counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount()));
+        counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount(onItsWay)));
 }
 
 void ScoreBoardController::HideTrumpfColor() {

@@ -363,8 +363,10 @@ TEST_F(OnlineChatAndStopTest, AnotherSeatHoldsStillWhileTheCreatorHasStoppedTheG
     for (Card* card : own.cardStack)
         if (own.IsCardPlayable(card->id)) playable = card;
     ASSERT_NE(playable, nullptr);
+    const CardId id = playable->id;
     EXPECT_TRUE(Client().PlayOwnCard(*playable, false));
-    ASSERT_TRUE(FramesUntil([&] { return Client().CurrentState() != State::HumanCardPlayed; }, 5s));
+    // Taken: the server relays it, and the hand lets it go.
+    ASSERT_TRUE(FramesUntil([&] { return !own.HasCard(id); }, 5s));
     EXPECT_EQ(own.cardStack.size(), cards - 1);
 }
 
