@@ -124,6 +124,11 @@ private:
 
     void RegisterRequests();
     void Send(const GameMessage& message);
+    // Hands the decoded message on: the sink composes its text only if it needs the text.
+    template <typename Codec>
+    void Send(const Codec& message) {
+        sink.ProcessServerMessage(OutgoingMessage::Of(MessageNumber(Codec::TYPE), message));
+    }
     bool Refuse(std::string reason);
     // False (and refused) when no trump mode of the game has a factor.
     bool CanScore();

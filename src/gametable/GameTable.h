@@ -208,8 +208,8 @@ private:
     void Post(Pending kind, State expected, CardId card = 0);
     void SendRequest(int number, const std::string& payload);
     void Receipt();
-    void Deliver(int messageType, const std::string& message);
-    void Apply(int messageType, const std::string& message);
+    void Deliver(const OutgoingMessage& message);
+    void Apply(const OutgoingMessage& message);
     void WaitForTouch();
     void ResetTable();
     int StrongCardIndex(int seat);
