@@ -133,6 +133,18 @@ void OfflineGameController::HandleGameRequest(int messageId, const std::string& 
     if (result.outcome == MessageDispatcher::Outcome::Refused) lastError = result.error;
 }
 
+void OfflineGameController::HandleRequest(const msg::Receipt&) {
+    Debug::LogFormat("HandleGameRequest, Message: {},", MessageNumber(MessageType::Receipt));
+    lastError.clear();
+    HandleClientReceipt();
+}
+
+void OfflineGameController::HandleRequest(const msg::Touch&) {
+    Debug::LogFormat("HandleGameRequest, Message: {},", MessageNumber(MessageType::Touch));
+    lastError.clear();
+    HandleClientTouch();
+}
+
 void OfflineGameController::RegisterRequests() {
     requests.On<msg::PlayOn>([this](const msg::PlayOn&) { HandlePlayOn(); });
     requests.On<msg::Chat>([](const msg::Chat& chat) {

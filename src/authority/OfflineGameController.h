@@ -58,6 +58,9 @@ public:
     // that was not asked), is refused: LastError() says why and nothing changes. A trump choice
     // counts as the local player's.
     void HandleGameRequest(int messageId, const std::string& message) override;
+    // The same for a request that comes decoded (the table's own client): no text to read.
+    void HandleRequest(const msg::Receipt& receipt);
+    void HandleRequest(const msg::Touch& touch);
 
     // Sends a message to the table clients.
     void ProcessServerRequest(int messageType, const std::string& message);

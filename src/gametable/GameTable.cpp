@@ -248,7 +248,7 @@ bool GameTable::Step() {
         case Pending::Touch:
             if (clientState != State::WaitingForTouch) break;
             clientState = State::WaitingForServer;
-            SendRequest(TOUCH_REQUEST, "");
+            SendDecoded(msg::Touch{});
             break;
     }
     return true;
@@ -269,7 +269,17 @@ void GameTable::SendRequest(int number, const std::string& payload) {
     authority->HandleGameRequest(number, payload);
 }
 
-void GameTable::Receipt() { SendRequest(MessageNumber(MessageType::Receipt), ""); }
+// Receipts and touches are most of a game's requests: they go to the authority decoded.
+template <typename Request>
+void GameTable::SendDecoded(const Request& request) {
+    if (onRequest) {
+        static const std::string empty;
+        onRequest(MessageNumber(Request::TYPE), empty);
+    }
+    authority->HandleRequest(request);
+}
+
+void GameTable::Receipt() { SendDecoded(msg::Receipt{}); }
 
 void GameTable::WaitForTouch() {
     clientState = State::WaitingForTouch;

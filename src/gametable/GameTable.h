@@ -207,6 +207,8 @@ private:
 
     void Post(Pending kind, State expected, CardId card = 0);
     void SendRequest(int number, const std::string& payload);
+    template <typename Request>
+    void SendDecoded(const Request& request);
     void Receipt();
     void Deliver(const OutgoingMessage& message);
     void Apply(const OutgoingMessage& message);

@@ -145,6 +145,13 @@ private:
     CardMask trickCards = 0;      // the cards of the current trick
     int playedTrumpfCount = 0;    // trumps played in the round, the current trick included
     std::array<int, 4> playedColorCount{};  // completed tricks, per colour
+    // Asked for nearly every card weighed, so answered once per decision; bit c for colour c.
+    std::uint8_t onlyColors = 0;     // every other card of the colour is played or on the table
+    std::uint8_t opponentVoids = 0;  // both opponents have shown they hold none of the colour
+    CardMask othersHands[4] = {};    // every hand but the seat's
+    // The trumps still out in each seat's shown melds that the computer players may count:
+    // [seat][0] without the Buur, [seat][1] with it.
+    std::array<std::array<int, 2>, 4> weisTrumpf{};
 
     bool IsTrumpf(CardId card) const { return ColorOf(card) == trumpfIndex; }
     bool IsTrumpfColor(char color) const { return color != 0 && color == trumpfColor; }
