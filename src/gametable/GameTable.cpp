@@ -302,8 +302,7 @@ void GameTable::Deliver(const OutgoingMessage& message) {
     // authority send must reach them after this message.
     const bool deal = messageType == MessageNumber(MessageType::DealtHand);
     std::optional<int> dealtSeat;
-    bool anySink = false;
-    for (const MessageSink* sink : sinks) anySink = anySink || sink;
+    const bool anySink = sinks[0] || sinks[1] || sinks[2] || sinks[3];
     if (deal && anySink)
         if (auto hand = Decode<msg::DealtHand>(message)) dealtSeat = hand->seat;
     for (int seat = 0; anySink && seat < 4; ++seat)
