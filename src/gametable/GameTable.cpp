@@ -485,8 +485,9 @@ int GameTable::ComputerCardIndex(int seat) {
     const int index = settings.strong[seat & 3]            ? StrongCardIndex(seat)
                       : IsDifferenzler(board->gameType) ? aiDifferenzler.ChooseCardIndex(aiView, seat)
                                                         : ai.ChooseCardIndex(aiView, seat);
+    // The hand's mask names the card at a position without reading its card object.
     if (index >= 0 && index < static_cast<int>(player.cardStack.size()) &&
-        player.IsCardPlayable(player.cardStack[index]->id))
+        player.IsCardPlayable(static_cast<CardId>(mask::Nth(player.handMask, index))))
         return index;
     Debug::LogError("GameTable: no usable computer card for seat " + std::to_string(seat));
     for (int k = 0; k < static_cast<int>(player.cardStack.size()); ++k)
