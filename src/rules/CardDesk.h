@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,10 @@ public:
     // Without a seed the shuffles are seeded from the operating system's entropy.
     CardDesk(int cardType, std::string_view sceneName, CardFactory factory = {},
              std::optional<std::uint64_t> seed = std::nullopt);
+    ~CardDesk();
+    // The plain cards live inside the deck: it stays where it was made.
+    CardDesk(const CardDesk&) = delete;
+    CardDesk& operator=(const CardDesk&) = delete;
 
     // Makes the following shuffles repeat exactly for this seed.
     void SetSeed(std::uint64_t seed);
@@ -86,7 +91,13 @@ private:
     // An unbiased draw from 0..n-1.
     std::uint32_t Draw(std::uint32_t n);
 
-    std::vector<std::unique_ptr<Card>> owned_;
+    std::vector<std::unique_ptr<Card>> owned_;  // the factory's cards
+    // Without a factory the 36 cards are plain and sit here side by side, in id order: a round
+    // walks them all, and a table of the rules alone then keeps its cards in its own memory.
+    struct alignas(Card) CardSlot {
+        std::byte bytes[sizeof(Card)];
+    };
+    std::array<CardSlot, CARD_COUNT> plain_;
     std::array<Card*, CARD_COUNT> byId_{};
     const std::array<std::string, CARD_COUNT>* creationOrder_ = &cardNames;
     Xoshiro256 rng_;
