@@ -70,13 +70,13 @@ ScoreBoardSettings BoardSettings(const GameTableSettings& settings) {
 }  // namespace
 
 GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
-    : settings(std::move(tableSettings)),
+    : relay(std::make_unique<Relay>(*this)),
+      settings(std::move(tableSettings)),
       parts(std::move(tableParts)),
       board(ScoreBoardModel::ForSettings(BoardSettings(settings))),
-      desk(board->cardType, settings.sceneName, parts.cardFactory,
-           settings.entropy ? std::nullopt : std::optional<std::uint64_t>(settings.seed)),
       aiView(*board),
-      relay(std::make_unique<Relay>(*this)) {
+      desk(board->cardType, settings.sceneName, parts.cardFactory,
+           settings.entropy ? std::nullopt : std::optional<std::uint64_t>(settings.seed)) {
     for (int seat = 0; seat < 4; ++seat) {
         seats[seat] = parts.seatFactory ? parts.seatFactory(seat, PlayerController::offlineAI)
                                         : std::make_unique<PlayerController>(seat, PlayerController::offlineAI, this);
@@ -88,7 +88,10 @@ GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
     board->SetTargetPoints(board->targetPoints);
 }
 
-GameTable::~GameTable() = default;
+GameTable::~GameTable() {
+    // The authority goes first, while the board, the deck and the seats it plays on still exist.
+    authority.reset();
+}
 
 // ---- Seats -----------------------------------------------------------------------------------
 
