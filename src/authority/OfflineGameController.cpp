@@ -494,19 +494,16 @@ void OfflineGameController::CheckNextStep() {
 
 void OfflineGameController::PlayComputerCard(int seat) {
     PlayerController& player = Seat(seat);
-    Card* card = player.GetCard();
-    if (!card || !player.HasCard(card->id)) {
+    // By id: the decision needs none of the card objects.
+    std::optional<CardId> card = player.ChooseCard();
+    if (!card || !player.HasCard(*card)) {
         // Keep the game going with the first card the rules allow.
         Debug::LogError("PlayComputerCard: no card chosen for seat " + std::to_string(seat));
-        card = nullptr;
+        card.reset();
         Spiel* spiel = CurrentSpiel();
         const CardMask playable =
-            player.GetPlayableMask(*spiel, *spiel->CurrentStich(), Board().gameType);
-        for (Card* held : player.cardStack)
-            if (playable & Bit(held->id)) {
-                card = held;
-                break;
-            }
+            player.GetPlayableMask(*spiel, *spiel->CurrentStich(), Board().gameType) & player.handMask;
+        if (playable) card = mask::Lowest(playable);
     }
     if (!card) {
         Debug::LogError("PlayComputerCard: seat " + std::to_string(seat) + " has no card");
@@ -514,7 +511,7 @@ void OfflineGameController::PlayComputerCard(int seat) {
     }
     ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(seat);
-    Send(msg::CardPlayed{card->id, seat});
+    Send(msg::CardPlayed{*card, seat});
 }
 
 // ---------------------------------------------------------------------------------------------
