@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,8 +70,11 @@ public:
     }
     Card* GetCardByName(std::string_view name) const;
     bool IsCardPlayed(std::string_view cardName) const;
-    bool IsCardPlayed(CardId id) const { return byId_[id]->isPlayed; }
-    Card* GetCard(CardId id) const { return byId_[id]; }
+    bool IsCardPlayed(CardId id) const { return GetCard(id)->isPlayed; }
+    Card* GetCard(CardId id) const {
+        // A plain card's place follows from its id; no need to read the table of pointers.
+        return drawnCards_ ? byId_[id] : PlainCard(id);
+    }
 
     // The picture of a card in a "carddesk_" set. Every set holds its faces in name order, so
     // at every table and in every deck a card shows its own colour and rank, whatever order
@@ -98,6 +102,9 @@ private:
         std::byte bytes[sizeof(Card)];
     };
     std::array<CardSlot, CARD_COUNT> plain_;
+    Card* PlainCard(CardId id) const {
+        return std::launder(reinterpret_cast<Card*>(const_cast<std::byte*>(plain_[id].bytes)));
+    }
     std::array<Card*, CARD_COUNT> byId_{};
     const std::array<std::string, CARD_COUNT>* creationOrder_ = &cardNames;
     Xoshiro256 rng_;
