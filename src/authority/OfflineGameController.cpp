@@ -207,22 +207,9 @@ std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, i
     if (!stich) return std::string("no trick is open");
 
     PlayerController& player = Seat(seat);
-    Stich before = *stich;
-    CardMask hand = player.handMask;
-    const std::size_t n = stich->cards.size();
-    if (player.HasCard(card)) {
-        if (stich->IsComplete()) return std::string("the trick is full");
-    } else if (n > 0 && stich->cards[n - 1]->id == card &&
-               (stich->vorhandPlayer + static_cast<int>(n) - 1) % 4 == seat) {
-        // The client has laid the card already: judge it against the trick before it.
-        before.cards.pop_back();
-        hand |= Bit(card);
-    } else {
-        return "seat " + std::to_string(seat) + " does not hold " + CardName(card);
-    }
-    PlayerController probe(seat, player.playerType, player.gameController);
-    probe.handMask = hand;
-    if (!probe.IsCardPlayable(*spiel, before, card, board.gameType))
+    if (!player.HasCard(card)) return "seat " + std::to_string(seat) + " does not hold " + CardName(card);
+    if (stich->IsComplete()) return std::string("the trick is full");
+    if (!player.IsCardPlayable(*spiel, *stich, card, board.gameType))
         return CardName(card) + " may not be played by seat " + std::to_string(seat) + " now";
     return std::nullopt;
 }
@@ -440,7 +427,7 @@ void OfflineGameController::CheckNextStep() {
         const int rounds = static_cast<int>(board.spiele.size());
         if (IsCoiffeur(board.gameType) && rounds >= COIFFEUR_ROUNDS)
             SetEndOfGame(board.GetCoiffeurWinnerTeam());
-        else if (IsDifferenzler(board.gameType) && rounds >= board.targetPoints)
+        else if (board.target.kind == GameTarget::Kind::Games && rounds >= board.target.value)
             SetEndOfGame(0);
         else
             InitSpiel();
@@ -677,7 +664,7 @@ GameOutcome OfflineGameController::Outcome(GameOutcome::End end) const {
         outcome.bySeat = true;
         outcome.winner = board.GetWinnerTeam();
         outcome.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-        outcome.targetRounds = board.targetPoints;
+        outcome.targetRounds = board.target.value;
         outcome.bestScore = board.partieDifferenzPoints[0];
     } else if (IsCoiffeur(board.gameType)) {
         outcome.variant = "Coiffeur";

@@ -85,7 +85,7 @@ GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
         if (!parts.seatFactory) seats[seat]->gameController = this;
     }
     authority = std::make_unique<OfflineGameController>(*this, *relay);
-    board->SetTargetPoints(board->targetPoints);
+    board->SetTarget(board->target);
 }
 
 GameTable::~GameTable() {
@@ -125,7 +125,7 @@ std::optional<SeatReturn> GameTable::ReturnSeat(int seat, std::string holderId, 
     back.state = authority->ServerState();
     back.messages.push_back(msg::MakeMessage(msg::YourSeat{seat}));
     back.messages.push_back(msg::MakeMessage(msg::PlayerNames{board->playerNames}));
-    back.messages.push_back(msg::MakeMessage(msg::TargetPoints{board->targetPoints}));
+    back.messages.push_back(msg::MakeMessage(msg::TargetPoints{board->target.value}));
     back.messages.push_back(msg::MakeMessage(msg::ColorFactors{board->colorFactors}));
     if (IsDifferenzler(board->gameType)) {
         msg::RestoreScoreDifferenzler restore;
@@ -386,7 +386,7 @@ void GameTable::Apply(const OutgoingMessage& message) {
             return;
         }
         case MessageType::TargetPoints:
-            if (const auto target = Decode<msg::TargetPoints>(message)) board->SetTargetPoints(target->targetPoints);
+            if (const auto target = Decode<msg::TargetPoints>(message)) board->SetTarget(board->settings.TargetOf(target->number));
             return;
         case MessageType::ColorFactors:
             if (const auto factors = Decode<msg::ColorFactors>(message)) {
@@ -485,6 +485,7 @@ int GameTable::ComputerCardIndex(int seat) {
     DecisionTimer timer(decisionTimes);
     PlayerController& player = *seats[seat & 3];
     if (player.cardStack.empty() || !board->CurrentSpiel() || !board->CurrentSpiel()->CurrentStich()) return -1;
+    if (parts.cardIndex) return parts.cardIndex(seat);
     const int index = settings.strong[seat & 3]            ? StrongCardIndex(seat)
                       : IsDifferenzler(board->gameType) ? aiDifferenzler.ChooseCardIndex(aiView, seat)
                                                         : ai.ChooseCardIndex(aiView, seat);

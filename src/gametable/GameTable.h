@@ -103,6 +103,9 @@ struct GameTableParts {
     // Decides the computer's trump and announcement and tells when a card is ready; the
     // table's own computer players when unset.
     OfflineGameTable* decisions = nullptr;
+    // Chooses the computer's card (a position in the seat's hand) in place of the table's own
+    // players (a duel of levels); it must be a playable one.
+    std::function<int(int seat)> cardIndex;
 };
 
 class GameTable : public OfflineGameTable, public GameContext {

@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "authority/MessageTable.h"
+#include "onlinegame/RefusalTexts.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardModel.h"
+#include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
 #include "table/ScoreBoardController.h"
 #include "table/TableScene.h"
@@ -168,7 +170,7 @@ Value SFSController::RoomVariables() const {
     v.Set("game_type", board.gameType);
     v.Set("weis_settings", board.weisSetting);
     v.Set("end_type", board.targetType);
-    v.Set("end_points", board.targetPoints);
+    v.Set("end_points", board.target.value);
     std::string factors;
     if (board.gameType != 6)
         for (std::size_t k = 0; k < 8; ++k) {
@@ -251,7 +253,7 @@ void SFSController::OnMessage(const Value& m) {
                 connection->Login("");
                 return;
             }
-            Lose(Text("SfsLoginRefused") + "\n" + m.String("text").value_or(""));
+            Lose(Text("SfsLoginRefused") + "\n" + LoginRefusalText(m, texts));
             return;
         case Op::LoginOk:
             loginName = m.String("name").value_or("");
@@ -273,7 +275,8 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomAdded:
         case Op::RoomUpdated:
         case Op::RoomRemoved:
-            if (const Value* r = m.ObjectAt("room")) {
+            // A removal names the room in the frame itself.
+            if (const Value* r = op == Op::RoomRemoved ? &m : m.ObjectAt("room")) {
                 UpdateRoom(*r, op == Op::RoomRemoved);
                 if (onRoomsChanged) onRoomsChanged();
             }
@@ -281,7 +284,7 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomCreateError:
         case Op::RoomJoinError:
             if (phase == Phase::Joining) phase = Phase::Lobby;
-            if (onRefusal) onRefusal(m.String("text").value_or(""));
+            if (onRefusal) onRefusal(RoomRefusalText(m, texts));
             return;
         case Op::Warning: {
             const std::string text = m.String("text").value_or("");
@@ -322,8 +325,10 @@ void SFSController::OnMessage(const Value& m) {
                 const auto payload = params->String("message");
                 if (type && payload) table.ClientInput().ProcessServerRequest(static_cast<int>(*type), *payload);
             } else if (cmd == "game_stop") {
+                HoldForStop();
                 if (auto* line = client.GetLinks().stateLine) line->ShowText(Text("GameStopped"));
             } else if (cmd == "game_continue") {
+                EndStopHold();
                 if (auto* line = client.GetLinks().stateLine) line->ShowMessage(0);
             } else if (cmd == "request_refused" && params) {
                 Debug::Log("SFSController: refused: " + params->String("reason").value_or(""));
@@ -372,7 +377,7 @@ void SFSController::ApplyRoomVariables(const Value& vars) {
     if (IsSchieber(type) && IsSchieber(board.gameType)) board.gameType = type;
     board.weisSetting = static_cast<int>(vars.Int("weis_settings").value_or(board.weisSetting));
     board.targetType = static_cast<int>(vars.Int("end_type").value_or(0));
-    board.SetTargetPoints(static_cast<int>(vars.Int("end_points").value_or(board.targetPoints)));
+    board.SetTarget(board.settings.TargetOf(static_cast<int>(vars.Int("end_points").value_or(board.target.value))));
     if (IsDifferenzler(board.gameType)) return;
     std::vector<int> factors;
     const std::string text = vars.String("color_factors").value_or("");
@@ -437,6 +442,8 @@ void SFSController::OnRoomJoined(const Value& m) {
     mine.Set("stat", "1");
     mine.Set("trust", table.Board().showTrustSmiley);
     connection->SetUserVariables(std::move(mine));
+    // The allowance counts on the state line whenever this seat must act.
+    table.AutoPlay().StartTimer();
     if (onJoined) onJoined();
     MaybeStart();
 }
@@ -460,6 +467,26 @@ void SFSController::UserLeft(const Value& u) {
         carpet->RemoveSmiley(seat);
         carpet->RemoveAvatarPic(table.Client().GetRelativePlayer(seat));
     }
+}
+
+void SFSController::HoldForStop() {
+    // The creator's own table stopped itself. Every other seat holds still too: the server
+    // takes no move while stopped, so a card played or a timer's move would be refused and the
+    // table would show a card the game never had.
+    GameController& client = table.Client();
+    if (client.CurrentState() == State::GameStopped) return;
+    AutoPlayTimer& timer = table.AutoPlay();
+    heldTimer = !timer.paused;
+    if (heldTimer) timer.Pause();
+    heldTurn = client.CurrentState() == State::PlayingHumanCard;
+    if (heldTurn) client.currentState = State::GameStopped;
+}
+
+void SFSController::EndStopHold() {
+    GameController& client = table.Client();
+    if (heldTurn && client.CurrentState() == State::GameStopped) client.currentState = State::PlayingHumanCard;
+    if (heldTimer) client.AutoPlay();
+    heldTurn = heldTimer = false;
 }
 
 void SFSController::MaybeStart() {

@@ -110,6 +110,9 @@ private:
     void ShowUser(const wire::Value& user);
     void UserLeft(const wire::Value& user);
     void MaybeStart();
+    // Another seat's table while the room's creator has stopped the game.
+    void HoldForStop();
+    void EndStopHold();
     void UpdateRoom(const wire::Value& room, bool removed);
     wire::Value RoomVariables() const;
     void Lose(const std::string& reason);
@@ -134,6 +137,8 @@ private:
     bool started = false;
     bool firstListDone = false;
     bool triedGuest = false;
+    bool heldTurn = false;   // this seat's turn waits for the game to continue
+    bool heldTimer = false;  // and so does its allowance
     std::map<std::int64_t, int> seatOfUser;
     Subscription poll;
     Routine heartbeat;

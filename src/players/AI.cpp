@@ -1246,7 +1246,7 @@ int AI::SpecialCases() {
     // 1. Winning the game with this trick.
     const int open = gameController->GetOpenPoints(TeamOf(currentPlayer));
     if (spiel.trumpfFactor * (pts + 20) >= open && HaveCard(buur)) {
-        choice = IsCoiffeur(gameController->GameType()) || gameController->TargetType() != 0
+        choice = IsCoiffeur(gameController->GameType()) || gameController->TargetKind() != GameTarget::Kind::Points
                      ? NONE
                      : GetHighestCard(trumpfColor, possibleCardStock);
     }

@@ -18,6 +18,8 @@
 
 #include "online/Protocol.h"
 #include "online/Wire.h"
+#include "platform/PreferenceKeys.h"
+#include "scoring/GameTarget.h"
 
 namespace varnok::server {
 
@@ -1025,15 +1027,14 @@ std::optional<std::string> ReadRoomVariables(const Value& vars, const std::strin
     if (endType < 0 || endType > 1) return "end_type must be 0 or 1";
     const auto endPoints = vars.Int("end_points");
     if (!endPoints) return "end_points missing";
-    if (*gameType == 6) {
-        if (*endPoints < 2 || *endPoints > 1000) return "end_points must be 2 to 1000 games";
-    } else if (*gameType == 5) {
-        // Coiffeur plays its rows out; the target is what the board shows.
-        if (*endPoints < 100 || *endPoints > 100000) return "end_points must be 100 to 100000";
-    } else if (endType == 1) {
-        if (*endPoints < 4 || *endPoints > 1000) return "end_points must be 4 to 1000 rounds";
-    } else if (*endPoints < 100 || *endPoints > 100000) {
-        return "end_points must be 100 to 100000 points";
+    {
+        // A Coiffeur room plays its rows out and passes on its creator's Schieber target, which
+        // is a number of rounds as often as of points.
+        const GameTarget::Kind kind = GameTarget::Of(static_cast<int>(*gameType), static_cast<int>(endType), 0).kind;
+        const IntKey& range = GameTarget::StoredKey(kind);
+        if (*endPoints < range.min || *endPoints > range.max)
+            return "end_points must be " + std::to_string(range.min) + " to " + std::to_string(range.max) + " " +
+                   std::string(GameTarget::UnitOf(kind));
     }
     std::vector<int> factors;
     const std::string colorFactors = vars.String("color_factors").value_or("");
@@ -1073,8 +1074,9 @@ std::optional<std::string> ReadRoomVariables(const Value& vars, const std::strin
 }  // namespace
 
 void Session::OnCreateRoom(const Value& m) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(Op::RoomCreateError);
+        e.Set("code", code);
         e.Set("text", text);
         SendOnStrand(std::move(e));
     };
@@ -1086,27 +1088,27 @@ void Session::OnCreateRoom(const Value& m) {
         return;
     }
     const std::string group = m.String("group").value_or("");
-    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) return fail("Unknown room group");
+    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) return fail(online::ROOM_BAD_SETTINGS, "Unknown room group");
     const std::string pass = m.String("password").value_or("");
-    if (pass.size() > MAX_PASSWORD_BYTES) return fail("The password is too long");
+    if (pass.size() > MAX_PASSWORD_BYTES) return fail(online::ROOM_BAD_SETTINGS, "The password is too long");
     const auto capacity = m.Int("capacity").value_or(CAPACITY);
-    if (capacity != CAPACITY) return fail("A game room has 4 places");
-    if (!m.Bool("game").value_or(true)) return fail("Only game rooms can be created");
+    if (capacity != CAPACITY) return fail(online::ROOM_BAD_SETTINGS, "A game room has 4 places");
+    if (!m.Bool("game").value_or(true)) return fail(online::ROOM_BAD_SETTINGS, "Only game rooms can be created");
     const std::string extension = m.String("extension").value_or("");
     RoomGameSettings settings;
     Value vars;
     const Value* given = m.ObjectAt("vars");
-    if (auto why = ReadRoomVariables(given ? *given : Value(), group, settings, vars)) return fail(*why);
+    if (auto why = ReadRoomVariables(given ? *given : Value(), group, settings, vars)) return fail(online::ROOM_BAD_SETTINGS, *why);
     const std::string wantedExtension = settings.gameType == 6 ? "varnokDifferenzler" : "varnok";
-    if (extension != wantedExtension) return fail("The room extension must be \"" + wantedExtension + "\"");
-    if (CurrentRoom()) return fail("Leave the room you are in first");
+    if (extension != wantedExtension) return fail(online::ROOM_BAD_SETTINGS, "The room extension must be \"" + wantedExtension + "\"");
+    if (CurrentRoom()) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     auto self = shared_from_this();
     auto r = std::make_shared<Room>(server);
     {
         std::lock_guard lock(server.zoneMutex);
-        if (roomsCreated >= server.config.maxRoomsPerUser) return fail("You have created as many rooms as allowed");
+        if (roomsCreated >= server.config.maxRoomsPerUser) return fail(online::ROOM_LIMIT, "You have created as many rooms as allowed");
         if (server.rooms.count(roomName) || server.remoteRooms.count(roomName))
-            return fail("A room named \"" + roomName + "\" already exists");
+            return fail(online::ROOM_EXISTS, "A room named \"" + roomName + "\" already exists");
         r->id = server.nextRoomId++;
         r->name = roomName;
         r->group = group;
@@ -1118,7 +1120,7 @@ void Session::OnCreateRoom(const Value& m) {
         r->settings = settings;
         r->ownerUserId = userId;
         if (!server.directory->ClaimRoom(roomName, server.RoomValue(*r)))
-            return fail("A room named \"" + roomName + "\" already exists");
+            return fail(online::ROOM_EXISTS, "A room named \"" + roomName + "\" already exists");
         server.rooms[roomName] = r;
         if (server.config.journal) server.config.journal->Begin(roomName);
         ++roomsCreated;
@@ -1131,8 +1133,9 @@ void Session::OnCreateRoom(const Value& m) {
 }
 
 void Session::OnJoinRoom(const Value& m) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(Op::RoomJoinError);
+        e.Set("code", code);
         e.Set("text", text);
         SendOnStrand(std::move(e));
     };
@@ -1143,14 +1146,14 @@ void Session::OnJoinRoom(const Value& m) {
         SendOnStrand(std::move(w));
         return;
     }
-    if (CurrentRoom()) return fail("Leave the room you are in first");
+    if (CurrentRoom()) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     std::shared_ptr<Room> r;
     {
         std::lock_guard lock(server.zoneMutex);
         auto it = server.rooms.find(roomName);
         if (it != server.rooms.end() && !it->second->removed) r = it->second;
     }
-    if (!r) return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+    if (!r) return fail(online::ROOM_NOT_FOUND, "No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
     asio::post(r->strand, [r, self = shared_from_this(), pass = m.String("password").value_or("")] {
         r->Join(self, pass, false);
     });
@@ -1262,8 +1265,9 @@ void Room::UpdateListing() {
 }
 
 void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(creator ? Op::RoomCreateError : Op::RoomJoinError);
+        e.Set("code", code);
         e.Set("text", text);
         session->Send(std::move(e));
     };
@@ -1271,19 +1275,19 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
         UpdateListing();
         return;
     }
-    if (removed) return fail("The room has closed");
-    if (session->room) return fail("Leave the room you are in first");
+    if (removed) return fail(online::ROOM_CLOSED, "The room has closed");
+    if (session->room) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     if (!creator && pass != password) {
         if (server.config.log) server.Log(session->name + ": wrong password for room \"" + name + "\"");
-        return fail("Wrong password");
+        return fail(online::ROOM_WRONG_PASSWORD, "Wrong password");
     }
-    if (game && game->Started()) return fail("The game is already running");
+    if (game && game->Started()) return fail(online::ROOM_GAME_RUNNING, "The game is already running");
     int seat = -1;
     if (creator) seat = seats[0] ? -1 : 0;
     else
         for (int k = 1; k < CAPACITY && seat < 0; ++k)
             if (!seats[k]) seat = k;
-    if (seat < 0) return fail("The room is full");
+    if (seat < 0) return fail(online::ROOM_FULL, "The room is full");
     seats[seat] = session;
     {
         std::lock_guard lock(server.zoneMutex);

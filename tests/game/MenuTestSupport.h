@@ -62,6 +62,7 @@ public:
         };
         events.onText = [this](const char* text) { scenes->OnText(text); };
         events.onWheel = [this](const PointerEvent& event, int steps) { scenes->OnWheel(event, steps); };
+        events.onFocus = [this](bool gained) { scenes->OnFocus(gained); };
         events.onBack = [this] {
             if (scenes->OnBack()) quit = true;
         };

@@ -210,7 +210,7 @@ TEST_F(OnlineWindowTest, TheLobbyListsJoinsAProtectedRoomChatsSeesALeaverAndGoes
     w.Retype(lobby->PasswordField(), "PW");
     w.Click(lobby->JoinButton());
     ASSERT_TRUE(FramesUntil([&] { return !lobby->Status().Text().empty(); })) << StateLine();
-    EXPECT_EQ(lobby->Status().Text(), "Wrong password");
+    EXPECT_EQ(lobby->Status().Text(), texts.Get("refusalWrongPassword"));
     EXPECT_TRUE(lobby->Popup().IsShown());
     EXPECT_EQ(Table().Online()->CurrentPhase(), SFSController::Phase::Lobby);
     w.Shot("online-lobby-refused");

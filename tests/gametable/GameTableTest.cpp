@@ -32,7 +32,7 @@ GameTableSettings SettingsFor(const std::string& sceneName, std::uint64_t seed) 
         // carries from one decision to the next) come up; short games.
         settings.board.gameType = 2;
         settings.board.colorFactors = {1, 1, 1, 1, 1, 1, 0, 0};
-        settings.board.targetPoints = 1500;
+        settings.board.target = {GameTarget::Kind::Points, 1500};
     }
     return settings;
 }
@@ -298,7 +298,7 @@ TEST_P(GameEndTest, TheGameEndsAtItsTargetWithOneOutcome) {
     const GameEndCase& c = GetParam();
     GameTableSettings settings = SettingsFor(c.scene, 31);
     settings.board.targetType = c.targetType;
-    settings.board.targetPoints = c.target;
+    settings.board.target = settings.board.TargetOf(c.target);
     GameTable table(settings);
     table.SeatPerson(0, "account-7", "Anna");
     Person zero(table, 0);

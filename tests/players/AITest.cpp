@@ -337,16 +337,19 @@ TEST(AIFollowing, FarbenFollowsLowAndPassesWhenVoid) {
 
 TEST(AISpecialCases, WinningTheGameOnlyWhenPlayingToPoints) {
     struct Case {
-        int gameType, targetType;
+        int gameType;
+        GameTarget::Kind target;
         std::string expected;
     };
-    const Case cases[] = {{0, 0, "a20"}, {0, 1, ""}, {GAME_TYPE_COIFFEUR, 0, ""}};
+    const Case cases[] = {{0, GameTarget::Kind::Points, "a20"},
+                          {0, GameTarget::Kind::Rounds, ""},
+                          {GAME_TYPE_COIFFEUR, GameTarget::Kind::Points, ""}};
     for (const Case& c : cases) {
         auto sit = MakeRound({.gameType = c.gameType, .hands = {"a20 a40 b06 b07 c06 c07 d06 d07 d08"}});
         sit->board.openPoints = {10, 10};
-        sit->board.targetType = c.targetType;
+        sit->board.targetKind = c.target;
         AI ai = Decider(*sit);
-        EXPECT_EQ(NameAt(ai.possibleCardStock, ai.SpecialCases()), c.expected) << c.gameType << "/" << c.targetType;
+        EXPECT_EQ(NameAt(ai.possibleCardStock, ai.SpecialCases()), c.expected) << c.gameType << "/" << static_cast<int>(c.target);
     }
 }
 

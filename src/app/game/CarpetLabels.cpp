@@ -120,12 +120,10 @@ void CarpetLabels::ShowCoiffeurAnsagePlayer(int screenPosition) {
     Mark(screenPosition, ANNOUNCER_RED);
 }
 
-void CarpetLabels::ShowStichPointsCounter() {
-    headlessCarpet.ShowStichPointsCounter();
+void CarpetLabels::ShowStichPointsCounter(int points) {
+    headlessCarpet.ShowStichPointsCounter(points);
     if (!preferences.Get(Keys::SHOW_TICK_POINTS)) return;
-    const Spiel* spiel = board.CurrentSpiel();
-    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
-    if (stich) counter->SetText(std::to_string(stich->points));
+    counter->SetText(std::to_string(points));
 }
 
 void CarpetLabels::HideStichPointsCounter() {

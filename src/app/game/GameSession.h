@@ -48,6 +48,8 @@ struct GameSessionOptions {
     std::optional<OnlineOptions> online;
     // The server the menu's online choice plays on.
     OnlineOptions menuOnline;
+    // The menu counts that server's rooms (off where frames must depend on the seed alone).
+    bool probeOpenRooms = true;
     // A strong computer seat thinks on a worker thread while the frames go on.
     bool strongInBackground = false;
     // Where an offline game is kept at the end of each round (and removed when it ends).

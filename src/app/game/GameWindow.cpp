@@ -120,6 +120,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     if (!sessionOptions.watch) sessionOptions.online = options.online;
     if (options.serverHost) sessionOptions.menuOnline.host = *options.serverHost;
     if (options.serverPort) sessionOptions.menuOnline.port = *options.serverPort;
+    sessionOptions.probeOpenRooms = !virtualClock;
     // Screenshot frames depend on the seed alone, so there a strong seat's card is taken at once.
     sessionOptions.strongInBackground = !options.frames.has_value();
     // Memory-only settings keep no game either.
@@ -184,6 +185,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         };
         events.onText = [&](const char* text) { scenes.OnText(text); };
         events.onWheel = [&](const PointerEvent& event, int steps) { scenes.OnWheel(event, steps); };
+        events.onFocus = [&](bool gained) { scenes.OnFocus(gained); };
     }
     // Typed text arrives only while a text field has the focus.
     SDL_StopTextInput();

@@ -13,6 +13,7 @@
 #include "menu/MenuGameController.h"
 #include "menu/MenuScene.h"
 #include "menu/WebService.h"
+#include "onlinegame/OnlineRoomProbe.h"
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "platform/Localisation.h"
@@ -88,6 +89,11 @@ void WindowScenes::Build(const std::string& name) {
         menu->Controller().joinRoom = [this](const std::string& room, int gameType) { JoinInvitedRoom(room, gameType); };
         if (web) menu->Controller().AttachAccount(*web, webDataDir);
         menu->SetPixelSize(pixelWidth, pixelHeight);
+        if (tableOptions.probeOpenRooms) {
+            menu->Controller().SetOpenRoomProbe(std::make_unique<OnlineRoomProbe>(tableOptions.menuOnline));
+            // Properties still being fetched: the look waits for them (Frame).
+            if (!adController.Fetching()) menu->Controller().OnPropertiesReady();
+        }
     }
     if (UiLayer* ui = Ui()) ui->onTextInput = [this](bool on) {
         if (onTextInput) onTextInput(on);
@@ -153,7 +159,11 @@ void WindowScenes::SetFade(float alpha) {
 
 void WindowScenes::Frame() {
     // A table that asks to leave goes back to the menu (with dialogs; --watch has none).
-    adController.Poll();
+    const bool propertiesArrived = adController.Poll();
+    if (menu) {
+        if (propertiesArrived) menu->Controller().OnPropertiesReady();
+        menu->Controller().PollOpenRooms();
+    }
     if (web) {
         web->Worker().Poll();
         if (menu) menu->Controller().Tick(std::chrono::steady_clock::now());
@@ -185,6 +195,17 @@ void WindowScenes::Frame() {
         if (fade) GetScene().Destroy(*fade);
         fade = nullptr;
     }
+}
+
+void WindowScenes::OnFocus(bool gained) {
+    if (!menu) return;
+    // After a first look at the rooms the properties are asked for again; the look follows
+    // their arrival (Frame). Without a properties address the look comes at once.
+    if (gained && !menu->Controller().SfsFirstCall() && !adController.FetchUrl().empty()) {
+        if (!adController.Fetching()) adController.Fetch(adController.FetchUrl());
+        return;
+    }
+    menu->Controller().OnApplicationFocus(gained);
 }
 
 void WindowScenes::SetPixelSize(int width, int height) {

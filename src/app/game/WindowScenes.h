@@ -47,6 +47,8 @@ public:
     bool Switching() const { return pending.has_value() || fadingIn; }
 
     void SetPixelSize(int width, int height);
+    // The window gained (true) or lost the input focus.
+    void OnFocus(bool gained);
     void OnPointer(const PointerEvent& event);
     bool OnKey(UiKey key);
     void OnWheel(const PointerEvent& event, int steps);
