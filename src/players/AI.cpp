@@ -141,8 +141,10 @@ bool AI::FillBase(AITable& table, int player) {
         if (leftVoids.Has(COLOR_LETTERS[c]) && rightVoids.Has(COLOR_LETTERS[c])) opponentVoids |= 1u << c;
     }
 
-    for (int s = 0; s < 4; ++s) othersHands[s] = (s == 0 ? 0 : hands[0]) | (s == 1 ? 0 : hands[1]) |
-                                                 (s == 2 ? 0 : hands[2]) | (s == 3 ? 0 : hands[3]);
+    othersHands[0] = hands[1] | hands[2] | hands[3];
+    othersHands[1] = hands[0] | hands[2] | hands[3];
+    othersHands[2] = hands[0] | hands[1] | hands[3];
+    othersHands[3] = hands[0] | hands[1] | hands[2];
     weisTrumpf = {};
     for (const Weis& w : spiel->GetAIWeise()) {
         if (w.playerNo < 0 || w.playerNo > 3 || w.quantity == 2) continue;
@@ -405,11 +407,6 @@ bool AI::HasOnlyTrumpf(CardMask cardStock) const {
     return (cardStock & ~trump) == 0;
 }
 
-bool AI::hasOnlyColor(char color) const {
-    const int c = ColorIndex(color);
-    return c >= 0 && (onlyColors >> c & 1u);
-}
-
 bool AI::HasOnlyBock() const {
     for (CardMask m = fullCardStock; m; m &= m - 1) {
         const CardId card = Lowest(m);
@@ -431,11 +428,9 @@ bool AI::HasFellowPlayersColor(char color) const {
     return false;
 }
 
-bool AI::HasOtherTeamColor(char color) const {
-    if (hasOnlyColor(color)) return false;
-    if (const int c = ColorIndex(color); c >= 0) return !(opponentVoids >> c & 1u);
+bool AI::HasOtherTeamLetter(char letter) const {
     for (int s = 0; s < 4; ++s)
-        if (IsOpponent(s) && !Has(currentSpiel->playerHasNichtAngegeben[s], color)) return true;
+        if (IsOpponent(s) && !Has(currentSpiel->playerHasNichtAngegeben[s], letter)) return true;
     return false;
 }
 

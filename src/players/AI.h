@@ -81,11 +81,19 @@ public:
 
     bool HasVorhandCard(CardMask cardStock) const;
     bool HasOnlyTrumpf(CardMask cardStock) const;
-    bool hasOnlyColor(char color) const;
+    // Asked for nearly every card weighed: inline, from the decision's facts.
+    bool hasOnlyColor(char color) const {
+        const int c = ColorIndex(color);
+        return c >= 0 && (onlyColors >> c & 1u);
+    }
     bool HasOnlyBock() const;
 
     bool HasFellowPlayersColor(char color) const;
-    bool HasOtherTeamColor(char color) const;
+    bool HasOtherTeamColor(char color) const {
+        if (hasOnlyColor(color)) return false;
+        if (const int c = ColorIndex(color); c >= 0) return !(opponentVoids >> c & 1u);
+        return HasOtherTeamLetter(color);
+    }
     bool IsOtherTeamAnziehColor(const Spiel& spiel, char color) const;
 
     bool HasPlayerTrumpf(int player) const;
@@ -165,6 +173,8 @@ private:
     int CardAt(int position) const;  // card id at a position of possibleCardStock, or -1
     int PosInPossible(int card) const;
     bool IsOpponent(int seat) const { return TeamOf(seat) != TeamOf(currentPlayer); }
+    // HasOtherTeamColor for a letter that is no colour.
+    bool HasOtherTeamLetter(char letter) const;
     int OwnTrumpf() const { return trumpfColorCount; }
     int PartnerWeisTrumpf(bool withBuur) const;
     std::string DiagnosticBlock() const;
