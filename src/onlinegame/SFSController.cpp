@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "authority/MessageTable.h"
+#include "dialogs/DialogContext.h"
+#include "onlinegame/AvatarAddress.h"
 #include "onlinegame/RefusalTexts.h"
+#include "onlinegame/TableSounds.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
@@ -111,8 +114,25 @@ SFSController::SFSController(TableScene& tableScene, FrameLoop& frameLoop, const
     poll = loop.OnFrame([this](float) {
         if (connection) connection->Poll([this](const Event& e) { OnEvent(e); });
     });
+    showAvatar = client.GetPreferences().Get(Keys::SHOW_AVATAR);
     if (links.stateLine) links.stateLine->ShowText(Text("SfsStateConnecting"));
-    connection->Connect();
+    if (!options.fetchToken || !options.token.empty()) {
+        connection->Connect();
+        return;
+    }
+    options.fetchToken([this, alive = std::weak_ptr<int>(life)](const std::string& token, const std::string& error) {
+        if (!alive.lock() || phase != Phase::Connecting) return;
+        if (token.empty()) {
+            Lose(DialogContext::Fill(Text("SfsNoGameToken"), error));
+            return;
+        }
+        options.token = token;
+        connection->Connect();
+    });
+}
+
+void SFSController::PlaySound(int sound) {
+    if (sounds && table.Client().GetPreferences().Get(Keys::SOUND)) sounds->Play(static_cast<TableSounds::Sound>(sound));
 }
 
 SFSController::~SFSController() {
@@ -123,9 +143,21 @@ SFSController::~SFSController() {
         links.routes.gameServer = nullptr;
         table.Client().SetLinks(links);
     }
-    if (connection && phase != Phase::Left) {
+    if (connection && phase != Phase::Left && phase != Phase::Connecting) {
+        // The server frees the name when it ends the session after a logout, and then closes
+        // the connection; a socket closed by us first is a drop it waits out, and the next
+        // table would find the name taken (a guest's name, or a refusal for a signed-in player).
         connection->Logout();
-        connection->Wait(std::chrono::milliseconds(50));
+        const auto end = std::chrono::steady_clock::now() + LOGOUT_WAIT;
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() < end) {
+            connection->Wait(std::chrono::milliseconds(10));
+            connection->Poll([&](const Event& e) {
+                if (e.kind == Event::Kind::ConnectionLost || e.kind == Event::Kind::ConnectionFailed ||
+                    e.kind == Event::Kind::Reconnecting)
+                    closed = true;
+            });
+        }
     }
     connection.reset();
 }
@@ -247,8 +279,9 @@ void SFSController::OnMessage(const Value& m) {
     const auto op = static_cast<Op>(m.Int("op").value_or(0));
     switch (op) {
         case Op::LoginError:
-            // A name already in the zone: once more as a guest, whom the server names.
-            if (m.Int("code").value_or(0) == online::ERROR_NAME_TAKEN && !triedGuest) {
+            // A name already in the zone: once more as a guest, whom the server names. A
+            // signed-in player is told instead: he would lose his account's results unasked.
+            if (m.Int("code").value_or(0) == online::ERROR_NAME_TAKEN && !triedGuest && options.token.empty()) {
                 triedGuest = true;
                 connection->Login("");
                 return;
@@ -257,6 +290,7 @@ void SFSController::OnMessage(const Value& m) {
             return;
         case Op::LoginOk:
             loginName = m.String("name").value_or("");
+            loginPid = m.Int("pid").value_or(0);
             connection->Subscribe(group);
             return;
         case Op::GroupSubscribed:
@@ -304,6 +338,7 @@ void SFSController::OnMessage(const Value& m) {
                 ++users;
                 ShowUser(*u);
                 ChatLine("Admin", ShownName(*u) + " " + Text("playerHasJoinRoom"), -1);
+                PlaySound(TableSounds::JOIN);
             }
             MaybeStart();
             return;
@@ -361,8 +396,9 @@ void SFSController::OnMessage(const Value& m) {
             for (int seat = 0; seat < SEATS; ++seat)
                 if (auto trust = object->Int(std::to_string(seat))) {
                     if (onTrust) onTrust(seat, static_cast<int>(*trust));
-                    if (auto* carpet = table.Client().GetLinks().carpet)
-                        carpet->ShowTrustSmiley(seat, table.Client().GetRelativePlayer(seat), static_cast<int>(*trust));
+                    // Kept by the client, so a seat that leaves loses it and a turned table
+                    // draws it where the seat now is.
+                    table.Client().SetTrustLevel(seat, static_cast<int>(*trust));
                 }
             return;
         }
@@ -429,6 +465,8 @@ void SFSController::OnRoomJoined(const Value& m) {
         table.Client().GetPreferences().Set(Keys::DEFAULT_ROOM_NAME, roomName);
         if (room->Bool("password").value_or(false)) client.isRoomPasswordProtected = true;
         if (line) line->ShowText(Text("waitingForPlayers"));
+        // Invitations while the room waits for players; the first deal hides the button.
+        if (TableWidget* invite = client.GetLinks().inviteButton) invite->Show();
     } else if (line) {
         line->ShowText(Text("waitingForPlayers"));
     }
@@ -437,10 +475,12 @@ void SFSController::OnRoomJoined(const Value& m) {
             if (u.Int("id").value_or(-1) != myUserId) ShowUser(u);
     table.BoardView().ShowPlayerNames();
     Value mine = Value::MakeObject();
-    mine.Set("pid", "");
+    const Preferences& preferences = table.Client().GetPreferences();
+    mine.Set("pid", preferences.Get(Keys::LOGIN_USER_ID));
     mine.Set("nick", myName);
     mine.Set("stat", "1");
     mine.Set("trust", table.Board().showTrustSmiley);
+    if (showAvatar) mine.Set("url", preferences.Get(Keys::LOGIN_PHOTO_URL));
     connection->SetUserVariables(std::move(mine));
     // The allowance counts on the state line whenever this seat must act.
     table.AutoPlay().StartTimer();
@@ -453,6 +493,16 @@ void SFSController::ShowUser(const Value& u) {
     if (seat < 0 || seat >= SEATS || seat == table.Client().myPlayerNumber) return;
     table.Board().SetPlayerName(ShownName(u), seat);
     table.BoardView().ShowPlayerNames();
+    if (!showAvatar) return;
+    const Value* vars = u.ObjectAt("vars");
+    const std::string url = vars ? vars->String("url").value_or("") : std::string();
+    if (url.empty()) return;
+    // Another player's text: only an https address is fetched, never a path on this machine.
+    if (!IsAvatarAddress(url)) {
+        Debug::Log("SFSController: the avatar address of seat " + std::to_string(seat) + " is refused");
+        return;
+    }
+    if (table.Client().AvatarUri(seat) != url) table.Client().SetAvatar(seat, url);
 }
 
 void SFSController::UserLeft(const Value& u) {
@@ -460,13 +510,13 @@ void SFSController::UserLeft(const Value& u) {
     if (u.Int("id").value_or(-2) == myUserId) return;
     --users;
     ChatLine("Admin", ShownName(u) + " " + Text("playerHasLeftRoom"), -1);
+    PlaySound(TableSounds::LEAVE);
     if (seat < 0 || seat >= SEATS) return;
     table.Board().SetPlayerName("Comp" + std::to_string(seat + 1), seat);
     table.BoardView().ShowPlayerNames();
-    if (auto* carpet = table.Client().GetLinks().carpet) {
-        carpet->RemoveSmiley(seat);
-        carpet->RemoveAvatarPic(table.Client().GetRelativePlayer(seat));
-    }
+    // The computer that takes the seat has neither the leaver's smiley nor his picture.
+    table.Client().SetTrustLevel(seat, std::nullopt);
+    table.Client().SetAvatar(seat, "");
 }
 
 void SFSController::HoldForStop() {

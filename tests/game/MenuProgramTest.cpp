@@ -70,7 +70,7 @@ TEST(MenuProgramTest, TheHelpListsEveryOptionTheProgramTakes) {
                                          "--frames",  "--screenshot", "--bench-frames", "--data-dir",
                                          "--properties-url", "--host", "--join", "--players",
                                          "--port", "--seat", "--discovery-port", "--web", "--online", "--server",
-                                         "--room", "--create", "--password", "--help"};
+                                         "--room", "--create", "--password", "--https-ca", "--help"};
     EXPECT_EQ(named, known);
     for (const std::string& name : known) {
         GameOptions options;

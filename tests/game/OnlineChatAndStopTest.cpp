@@ -10,6 +10,7 @@
 
 #include "../support/OnlineTestClient.h"
 #include "MenuTestSupport.h"
+#include "OnlineWindowSuite.h"
 #include "OnlineTestSupport.h"
 #include "app/game/CarpetLabels.h"
 #include "dialogs/ChatBoxController.h"
@@ -37,27 +38,8 @@ using test::OnlineTestClient;
 using test::ServerProcess;
 using wire::Value;
 
-class OnlineChatAndStopTest : public test::MenuWindowSuite {
+class OnlineChatAndStopTest : public test::OnlineWindowSuite {
 protected:
-    void NewWindow(int width, int height) {
-        menu.reset();
-        window.reset();
-        std::string error;
-        window = SdlWindow::Open(test::TestWindowOptions(width, height), &error);
-        ASSERT_TRUE(window) << error;
-    }
-    bool FramesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            menu->Frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
-    }
-    GameSession& Table() { return *menu->scenes->Table(); }
-    GameController& Client() { return Table().Client(); }
-    std::string StateLine() { return Table().Labels().StateText().Text(); }
     // Typed in pieces, as the window gets text: SDL carries a few bytes per event.
     void TypeLong(const std::string& text) {
         std::size_t i = 0;

@@ -12,6 +12,7 @@
 
 #include "../support/OnlineTestClient.h"
 #include "MenuTestSupport.h"
+#include "OnlineWindowSuite.h"
 #include "OnlineTestSupport.h"
 #include "app/game/CarpetLabels.h"
 #include "dialogs/ChatBoxController.h"
@@ -39,43 +40,8 @@ using test::OnlineTestClient;
 using test::ServerProcess;
 using wire::Value;
 
-Value SchieberVariables() {
-    Value v = Value::MakeObject();
-    v.Set("game_type", 0);
-    v.Set("weis_settings", 1);
-    v.Set("end_type", 0);
-    v.Set("end_points", 1000);
-    v.Set("color_factors", "1,1,1,1,0,0,0,0");
-    return v;
-}
-
-class OnlineLobbyControlsTest : public test::MenuWindowSuite {
+class OnlineLobbyControlsTest : public test::OnlineWindowSuite {
 protected:
-    test::MenuWindow& OpenOnline(OnlineOptions online) {
-        menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, "SchieberScene", std::nullopt,
-                                                  LanOptions{}, std::nullopt, std::move(online));
-        menu->Frames(5);
-        return *menu;
-    }
-    void NewWindow(int width, int height) {
-        menu.reset();
-        window.reset();
-        std::string error;
-        window = SdlWindow::Open(test::TestWindowOptions(width, height), &error);
-        ASSERT_TRUE(window) << error;
-    }
-    bool FramesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            menu->Frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
-    }
-    GameSession& Table() { return *menu->scenes->Table(); }
-    GameController& Client() { return Table().Client(); }
-    std::string StateLine() { return Table().Labels().StateText().Text(); }
     std::vector<std::string> ChatLines() {
         std::vector<std::string> lines;
         UiScrollList& list = Table().Dialogs()->Chat().Lines();
@@ -91,7 +57,7 @@ std::vector<std::unique_ptr<OnlineTestClient>> Rooms(int port, int count, std::v
         auto holder = std::make_unique<OnlineTestClient>(port);
         if (!holder->LoggedIn("Wirt" + std::to_string(i))) break;
         const std::string name = "Tisch " + std::to_string(i);
-        holder->connection.CreateRoom(name, "", "Varnok", "varnok", SchieberVariables());
+        holder->connection.CreateRoom(name, "", "Varnok", "varnok", test::RoomVariables("Varnok"));
         if (!holder->Expect(Op::RoomJoined)) break;
         names.push_back(name);
         holders.push_back(std::move(holder));
@@ -111,7 +77,7 @@ TEST_F(OnlineLobbyControlsTest, ALobbyOfEightRoomsScrollsByWheelKeysAndArrowsAnd
     OnlineOptions options;
     options.port = server.Port();
     options.loginName = "Anna";
-    test::MenuWindow& w = OpenOnline(options);
+    test::MenuWindow& w = OpenOnline("SchieberScene", options);
     RoomDialogController* lobby = Table().Lobby();
     ASSERT_TRUE(FramesUntil([&] { return lobby->ListedRooms() == 8 && lobby->Popup().IsSettledOpen(); }));
     // The lobby keeps the server's order; what each row shows follows the view.
@@ -182,7 +148,7 @@ TEST_F(OnlineLobbyControlsTest, TheScrolledLobbyAndTheServersRefusalsReadWellInE
     // A protected room that is full: four people in it.
     OnlineTestClient owner(server.Port());
     ASSERT_TRUE(owner.LoggedIn("Vreni"));
-    owner.connection.CreateRoom("Voll", "pw", "Varnok", "varnok", SchieberVariables());
+    owner.connection.CreateRoom("Voll", "pw", "Varnok", "varnok", test::RoomVariables("Varnok"));
     ASSERT_TRUE(owner.Expect(Op::RoomJoined));
     std::vector<std::unique_ptr<OnlineTestClient>> guests;
     for (int k = 1; k <= 3; ++k) {
@@ -201,7 +167,7 @@ TEST_F(OnlineLobbyControlsTest, TheScrolledLobbyAndTheServersRefusalsReadWellInE
             OnlineOptions options;
             options.port = server.Port();
             options.loginName = "Anna" + std::to_string(++shown);
-            test::MenuWindow& w = OpenOnline(options);
+            test::MenuWindow& w = OpenOnline("SchieberScene", options);
             RoomDialogController* lobby = Table().Lobby();
             ASSERT_TRUE(FramesUntil([&] { return lobby->ListedRooms() == 8 && lobby->Popup().IsSettledOpen(); }));
             w.Click(lobby->ScrollDownButton());
@@ -296,7 +262,7 @@ TEST_F(OnlineLobbyControlsTest, TheServerNamesEachRefusalByItsCodeAndKeepsItsTex
     ASSERT_GT(server.Port(), 0) << server.Stderr();
     OnlineTestClient owner(server.Port());
     ASSERT_TRUE(owner.LoggedIn("Vreni"));
-    owner.connection.CreateRoom("Stube", "pw", "Varnok", "varnok", SchieberVariables());
+    owner.connection.CreateRoom("Stube", "pw", "Varnok", "varnok", test::RoomVariables("Varnok"));
     ASSERT_TRUE(owner.Expect(Op::RoomJoined));
     OnlineTestClient other(server.Port());
     ASSERT_TRUE(other.LoggedIn("Beni"));
@@ -307,14 +273,14 @@ TEST_F(OnlineLobbyControlsTest, TheServerNamesEachRefusalByItsCodeAndKeepsItsTex
         int code;
         const char* text;
     };
-    Value bad = SchieberVariables();
+    Value bad = test::RoomVariables("Varnok");
     bad.Set("end_points", 5);
     const Case cases[] = {
         {"wrong password", [&] { other.connection.JoinRoom("Stube", "PW"); }, Op::RoomJoinError,
          online::ROOM_WRONG_PASSWORD, "Wrong password"},
         {"no such room", [&] { other.connection.JoinRoom("Stub", "pw"); }, Op::RoomJoinError, online::ROOM_NOT_FOUND,
          "No room named"},
-        {"name taken", [&] { other.connection.CreateRoom("Stube", "", "Varnok", "varnok", SchieberVariables()); },
+        {"name taken", [&] { other.connection.CreateRoom("Stube", "", "Varnok", "varnok", test::RoomVariables("Varnok")); },
          Op::RoomCreateError, online::ROOM_EXISTS, "already exists"},
         {"bad settings", [&] { other.connection.CreateRoom("Anders", "", "Varnok", "varnok", bad); },
          Op::RoomCreateError, online::ROOM_BAD_SETTINGS, ""},

@@ -10,6 +10,7 @@
 #include "../http/LoopbackHttpServer.h"
 #include "../support/OnlineTestClient.h"
 #include "MenuTestSupport.h"
+#include "OnlineWindowSuite.h"
 #include "OnlineTestSupport.h"
 #include "menu/HelpDialogController.h"
 #include "menu/IconButton.h"
@@ -28,16 +29,6 @@ using test::OnlineTestClient;
 using test::ServerProcess;
 using wire::Value;
 
-Value RoomVariables(const std::string& group) {
-    Value v = Value::MakeObject();
-    v.Set("game_type", group == "Coiffeur" ? 5 : group == "Differenzler" ? 6 : 0);
-    v.Set("weis_settings", 1);
-    v.Set("end_type", 0);
-    v.Set("end_points", group == "Differenzler" ? 16 : 1000);
-    v.Set("color_factors", group == "Differenzler" ? "" : group == "Coiffeur" ? "1,2,3,4,5,6,7,8" : "1,1,1,1,0,0,0,0");
-    return v;
-}
-
 // A person who opens a room of a group and, when asked, starts its game (the computer takes the
 // empty seats), which hides the room from the lobby.
 struct RoomHolder {
@@ -47,7 +38,7 @@ struct RoomHolder {
         ok = client.LoggedIn(name);
         if (!ok) return;
         client.connection.CreateRoom(name, password, group, group == "Differenzler" ? "varnokDifferenzler" : "varnok",
-                                     RoomVariables(group));
+                                     test::RoomVariables(group));
         auto joined = client.Expect(Op::RoomJoined);
         ok = joined.has_value();
         if (!ok) return;
@@ -59,7 +50,7 @@ struct RoomHolder {
     int roomId = 0;
 };
 
-class OnlineRoomCountsTest : public test::MenuWindowSuite {
+class OnlineRoomCountsTest : public test::OnlineWindowSuite {
 protected:
     test::MenuWindow& OpenMenu(int port) {
         OnlineOptions menuOnline;
@@ -67,15 +58,6 @@ protected:
         menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, "MenuScene", std::nullopt, LanOptions{},
                                                   std::nullopt, std::nullopt, menuOnline);
         return *menu;
-    }
-    bool FramesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            menu->Frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
     }
     // Until a look that began has completed.
     bool LookCompleted() {
@@ -166,11 +148,7 @@ TEST_F(OnlineRoomCountsTest, TheMenuCountsGamesUnderWayAndOpenRoomsPerVariantAnd
             texts.Load(language);
             const std::string tag = texts.Code() + "-" + std::to_string(width) + "x" + std::to_string(height);
             SCOPED_TRACE(tag);
-            menu.reset();
-            window.reset();
-            std::string error;
-            window = SdlWindow::Open(test::TestWindowOptions(width, height), &error);
-            ASSERT_TRUE(window) << error;
+            NewWindow(width, height);
             test::MenuWindow& shown = OpenMenu(port);
             ASSERT_TRUE(LookCompleted());
             ExpectCounts({Expected{"activeRooms", 2, nullptr, 0}, Expected{"activeRoom", 1, "openRooms", 2},

@@ -82,6 +82,24 @@ TEST(AIQueries, HasOnlyColorCountsPlayedTableAndOwnCards) {
     EXPECT_FALSE(next.hasOnlyColor('d')) << "all nine played or on the table";
 }
 
+TEST(AIQueries, OneComputerPlayerAnswersEveryDecisionFromItsOwnSituation) {
+    // A table keeps one computer player for all its seats: what one decision knew about the
+    // colours, the voids and the hands must not carry into the next.
+    auto sit = MakeRound(NineDiamondsSpec());
+    AI ai;
+    ASSERT_TRUE(ai.FillContext(sit->board, 0));
+    EXPECT_TRUE(ai.hasOnlyColor('d'));
+    EXPECT_FALSE(ai.HasOtherTeamColor('d'));
+    ASSERT_FALSE(sit->Play(Card("d08")).has_value());
+    ASSERT_TRUE(ai.FillContext(sit->board, sit->SeatToMove()));
+    EXPECT_FALSE(ai.hasOnlyColor('d')) << "all nine played or on the table";
+
+    auto bock = MakeRound({.hands = {"b40 a06 a07 c06 c07 c08 d06 d07 d08", "", "b50"}});
+    ASSERT_TRUE(ai.FillContext(bock->board, 0));
+    EXPECT_FALSE(ai.IsBock(Card("b40"), 0, false, false)) << "the other hands are this round's";
+    EXPECT_TRUE(ai.IsBock(Card("b50"), 0, false, false));
+}
+
 TEST(AIQueries, IsBockLooksIntoThePartnersHandToo) {
     auto sit = MakeRound({.hands = {"b40 a06 a07 c06 c07 c08 d06 d07 d08", "", "b50"}});
     AI ai = Decider(*sit);
