@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core kdegames-card-data-kf5
   xvfb xauth
+  # The online table's join and leave sounds: SDL_mixer and the freedesktop sound theme.
+  libsdl2-mixer-dev sound-theme-freedesktop
   # Boost.Asio for every network layer; the web service: HTTP on Boost.Beast, TLS, Argon2id and HMAC,
   # PostgreSQL (its tests start a server).
   libboost1.81-dev libssl-dev libsodium-dev libpq-dev postgresql curl openssl

@@ -185,12 +185,12 @@ Result<StichPoints> StichPoints::Read(std::string_view payload) {
     return Finish(fields, stich);
 }
 
-std::string TargetPoints::Compose() const { return std::to_string(targetPoints); }
+std::string TargetPoints::Compose() const { return std::to_string(number); }
 
 Result<TargetPoints> TargetPoints::Read(std::string_view payload) {
     MessageFields fields("TargetPoints", payload);
     TargetPoints target;
-    if (fields.ExpectCount(1)) target.targetPoints = fields.Int(0, "targetPoints");
+    if (fields.ExpectCount(1)) target.number = fields.Int(0, "targetPoints");
     return Finish(fields, target);
 }
 

@@ -121,7 +121,8 @@ struct StichPoints {
 // 10.
 struct TargetPoints {
     static constexpr MessageType TYPE = MessageType::TargetPoints;
-    int targetPoints = 0;
+    // The bare number: the receiver's settings say what it counts (ScoreBoardSettings::TargetOf).
+    int number = 0;
 
     std::string Compose() const;
     static Result<TargetPoints> Read(std::string_view payload);

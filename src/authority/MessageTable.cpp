@@ -25,7 +25,7 @@ constexpr std::array MESSAGES = {
     Entry(PartieStichPoints, "PartieStichPoints", OUT, "team1 points, team2 points"),
     Entry(ClearStich, "ClearStich", OUT, "winnerPlayer"),
     Entry(StichPoints, "StichPoints", OUT, "winnerPlayer, points"),
-    Entry(TargetPoints, "TargetPoints", OUT, "target points or rounds"),
+    Entry(TargetPoints, "TargetPoints", OUT, "the target's number: points, rounds or Differenzler games"),
     Entry(ColorFactors, "ColorFactors", OUT, "factor, factor, ... (every entry of colorFactors)"),
     Entry(GameType, "GameType", OUT, "gameType (0..6)"),
     Entry(ShowWeis, "ShowWeis", OUT,

@@ -69,7 +69,7 @@ void OfflineGameController::StartFollowingGame() { serverState = State::NewParti
 bool OfflineGameController::ResumeAfterSpiel() {
     if (!CanScore()) return false;
     serverState = State::EndOfSpiel;
-    Send(msg::MakeMessage(msg::WaitForTouch{0}));
+    Send(msg::WaitForTouch{0});
     return true;
 }
 
@@ -133,6 +133,18 @@ void OfflineGameController::HandleGameRequest(int messageId, const std::string& 
     if (result.outcome == MessageDispatcher::Outcome::Refused) lastError = result.error;
 }
 
+void OfflineGameController::HandleRequest(const msg::Receipt&) {
+    Debug::LogFormat("HandleGameRequest, Message: {},", MessageNumber(MessageType::Receipt));
+    lastError.clear();
+    HandleClientReceipt();
+}
+
+void OfflineGameController::HandleRequest(const msg::Touch&) {
+    Debug::LogFormat("HandleGameRequest, Message: {},", MessageNumber(MessageType::Touch));
+    lastError.clear();
+    HandleClientTouch();
+}
+
 void OfflineGameController::RegisterRequests() {
     requests.On<msg::PlayOn>([this](const msg::PlayOn&) { HandlePlayOn(); });
     requests.On<msg::Chat>([](const msg::Chat& chat) {
@@ -159,7 +171,7 @@ void OfflineGameController::HandlePlayOn() {
     }
     Board().continueGame = true;
     serverState = State::EndOfStich;
-    Send(msg::MakeMessage(msg::CloseEndDialog{}));
+    Send(msg::CloseEndDialog{});
 }
 
 void OfflineGameController::HandleGameStart() {
@@ -195,22 +207,9 @@ std::optional<std::string> OfflineGameController::CheckClientCard(CardId card, i
     if (!stich) return std::string("no trick is open");
 
     PlayerController& player = Seat(seat);
-    Stich before = *stich;
-    CardMask hand = player.handMask;
-    const std::size_t n = stich->cards.size();
-    if (player.HasCard(card)) {
-        if (stich->IsComplete()) return std::string("the trick is full");
-    } else if (n > 0 && stich->cards[n - 1]->id == card &&
-               (stich->vorhandPlayer + static_cast<int>(n) - 1) % 4 == seat) {
-        // The client has laid the card already: judge it against the trick before it.
-        before.cards.pop_back();
-        hand |= Bit(card);
-    } else {
-        return "seat " + std::to_string(seat) + " does not hold " + CardName(card);
-    }
-    PlayerController probe(seat, player.playerType, player.gameController);
-    probe.handMask = hand;
-    if (!probe.IsCardPlayable(*spiel, before, card, board.gameType))
+    if (!player.HasCard(card)) return "seat " + std::to_string(seat) + " does not hold " + CardName(card);
+    if (stich->IsComplete()) return std::string("the trick is full");
+    if (!player.IsCardPlayable(*spiel, *stich, card, board.gameType))
         return CardName(card) + " may not be played by seat " + std::to_string(seat) + " now";
     return std::nullopt;
 }
@@ -224,7 +223,7 @@ bool OfflineGameController::HandleClientCard(const msg::ClientCard& request, con
     serverState = State::Running;
     ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(board.nextPlayer);
-    Send(msg::MakeMessage(msg::CardPlayed{request.card, request.seat}));
+    Send(msg::CardPlayed{request.card, request.seat});
     return true;
 }
 
@@ -345,10 +344,10 @@ void OfflineGameController::HandleClientTouch() {
         table.HideSpielDialog();
         serverState = State::NewPartie;
         Board().ResetOutcome();
-        Send(msg::MakeMessage(msg::NewPartie{}));
+        Send(msg::NewPartie{});
     } else {
         serverState = State::NewSpiel;
-        Send(msg::MakeMessage(msg::NewSpiel{}));
+        Send(msg::NewSpiel{});
     }
 }
 
@@ -428,7 +427,7 @@ void OfflineGameController::CheckNextStep() {
         const int rounds = static_cast<int>(board.spiele.size());
         if (IsCoiffeur(board.gameType) && rounds >= COIFFEUR_ROUNDS)
             SetEndOfGame(board.GetCoiffeurWinnerTeam());
-        else if (IsDifferenzler(board.gameType) && rounds >= board.targetPoints)
+        else if (board.target.kind == GameTarget::Kind::Games && rounds >= board.target.value)
             SetEndOfGame(0);
         else
             InitSpiel();
@@ -463,8 +462,8 @@ void OfflineGameController::CheckNextStep() {
             case State::EndOfPartie:
                 serverState = State::NewPartie;
                 board.ResetOutcome();
-                Send(msg::MakeMessage(msg::CloseEndDialog{}));
-                Send(msg::MakeMessage(msg::NewPartie{}));
+                Send(msg::CloseEndDialog{});
+                Send(msg::NewPartie{});
                 break;
             default: break;
         }
@@ -476,25 +475,22 @@ void OfflineGameController::CheckNextStep() {
         PlayComputerCard(seat);
     } else {
         serverState = State::WaitingForCard;
-        Send(msg::MakeMessage(msg::AskCard{seat}));
+        Send(msg::AskCard{seat});
     }
 }
 
 void OfflineGameController::PlayComputerCard(int seat) {
     PlayerController& player = Seat(seat);
-    Card* card = player.GetCard();
-    if (!card || !player.HasCard(card->id)) {
+    // By id: the decision needs none of the card objects.
+    std::optional<CardId> card = player.ChooseCard();
+    if (!card || !player.HasCard(*card)) {
         // Keep the game going with the first card the rules allow.
         Debug::LogError("PlayComputerCard: no card chosen for seat " + std::to_string(seat));
-        card = nullptr;
+        card.reset();
         Spiel* spiel = CurrentSpiel();
         const CardMask playable =
-            player.GetPlayableMask(*spiel, *spiel->CurrentStich(), Board().gameType);
-        for (Card* held : player.cardStack)
-            if (playable & Bit(held->id)) {
-                card = held;
-                break;
-            }
+            player.GetPlayableMask(*spiel, *spiel->CurrentStich(), Board().gameType) & player.handMask;
+        if (playable) card = mask::Lowest(playable);
     }
     if (!card) {
         Debug::LogError("PlayComputerCard: seat " + std::to_string(seat) + " has no card");
@@ -502,7 +498,7 @@ void OfflineGameController::PlayComputerCard(int seat) {
     }
     ScoreBoardModel& board = Board();
     board.nextPlayer = NextSeat(seat);
-    Send(msg::MakeMessage(msg::CardPlayed{card->id, seat}));
+    Send(msg::CardPlayed{*card, seat});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -510,7 +506,7 @@ void OfflineGameController::PlayComputerCard(int seat) {
 
 void OfflineGameController::InitStich() {
     Debug::LogFormat("{}, InitStich", OfflineGameController::CLASS_NAME);
-    Send(msg::MakeMessage(msg::NewStich{Board().nextPlayer}));
+    Send(msg::NewStich{Board().nextPlayer});
 }
 
 void OfflineGameController::RestartStich(int vorhandPlayer) {
@@ -543,8 +539,8 @@ void OfflineGameController::EndOfStich(Stich& currentStich, Spiel& currentSpiel)
         if (IsNetworkHuman(winner)) touchSeat = winner;
         else if (IsNetworkHuman(PartnerOf(winner))) touchSeat = PartnerOf(winner);
     }
-    Send(msg::MakeMessage(msg::StichPoints{winner, reported}));
-    Send(msg::MakeMessage(msg::WaitForTouch{touchSeat}));
+    Send(msg::StichPoints{winner, reported});
+    Send(msg::WaitForTouch{touchSeat});
 }
 
 bool OfflineGameController::GameIsWon(int& winnerTeam) {
@@ -563,7 +559,7 @@ void OfflineGameController::ShowOrEndWithWeis(Stich& /*stich*/, Spiel& spiel) {
             return;
         }
         serverState = State::ShowingWeis;
-        Send(msg::MakeMessage(msg::ShowWeis{WeisTextOf(*weis)}));
+        Send(msg::ShowWeis{WeisTextOf(*weis)});
         return;
     }
     if (spiel.stoeckCounter != 2 || spiel.weisCounter < 1 || !spiel.weise || spiel.weise->empty()) {
@@ -577,7 +573,7 @@ void OfflineGameController::ShowOrEndWithWeis(Stich& /*stich*/, Spiel& spiel) {
     }
     spiel.stoeckCounter = 0;
     serverState = State::ShowingWeis;
-    Send(msg::MakeMessage(msg::ShowWeis{WeisTextOf(spiel.weise->front())}));
+    Send(msg::ShowWeis{WeisTextOf(spiel.weise->front())});
 }
 
 void OfflineGameController::ClearStich(Stich& stich) {
@@ -588,15 +584,15 @@ void OfflineGameController::ClearStich(Stich& stich) {
             SetEndOfGame(winnerTeam);
             return;
         }
-        Send(msg::MakeMessage(msg::PartieStichPoints{
-            {board.GetTeamPartieStichPoints(1), board.GetTeamPartieStichPoints(2)}}));
+        Send(msg::PartieStichPoints{
+            {board.GetTeamPartieStichPoints(1), board.GetTeamPartieStichPoints(2)}});
     }
     // The clients clear the trick; the next step is the next trick, or the round's end once the
     // cleared trick is the ninth.
     const Spiel* spiel = CurrentSpiel();
     const bool lastStich = spiel && spiel->stiche.size() > 8;
     serverState = lastStich ? State::EndOfSpiel : State::Running;
-    Send(msg::MakeMessage(msg::ClearStich{stich.GetWinnerPlayer()}));
+    Send(msg::ClearStich{stich.GetWinnerPlayer()});
     if (!lastStich) InitStich();
 }
 
@@ -604,7 +600,7 @@ void OfflineGameController::EndOfSpiel() {
     ScoreBoardModel& board = Board();
     const int vorhand = (board.geberPlayer + 2) % 4;
     if (IsDifferenzler(board.gameType)) {
-        Send(msg::MakeMessage(msg::SpielResultDifferenzler{board.spielDifferenzPoints, vorhand}));
+        Send(msg::SpielResultDifferenzler{board.spielDifferenzPoints, vorhand});
     } else {
         msg::SpielResult result;
         for (int team = 1; team <= 2; ++team) {
@@ -613,9 +609,9 @@ void OfflineGameController::EndOfSpiel() {
             result.teamStiche[team - 1] = board.GetTeamSpielStiche(team);
         }
         result.nextVorhandPlayer = vorhand;
-        Send(msg::MakeMessage(result));
+        Send(result);
     }
-    Send(msg::MakeMessage(msg::WaitForTouch{0}));
+    Send(msg::WaitForTouch{0});
 }
 
 void OfflineGameController::SetEndOfGame(int winnerTeam) {
@@ -641,7 +637,7 @@ void OfflineGameController::SetEndOfGame(int winnerTeam) {
     table.ReportAnalyticsEvent("complete_game", "game_mode", board.gameMode);
     table.ReportAnalyticsEvent("complete_game", "game_type", board.gameType);
     Send(result);
-    Send(msg::MakeMessage(msg::WaitForTouch{0}));
+    Send(msg::WaitForTouch{0});
 }
 
 void OfflineGameController::AnnounceAbandoned(int seat) {
@@ -668,7 +664,7 @@ GameOutcome OfflineGameController::Outcome(GameOutcome::End end) const {
         outcome.bySeat = true;
         outcome.winner = board.GetWinnerTeam();
         outcome.points.assign(board.partieDifferenzPoints.begin(), board.partieDifferenzPoints.end());
-        outcome.targetRounds = board.targetPoints;
+        outcome.targetRounds = board.target.value;
         outcome.bestScore = board.partieDifferenzPoints[0];
     } else if (IsCoiffeur(board.gameType)) {
         outcome.variant = "Coiffeur";
@@ -705,7 +701,7 @@ void OfflineGameController::InitSpiel() {
             hand.cards[i] = stack[i]->id;
         hand.seat = seat;
         hand.firstPlayer = board.nextPlayer;
-        Send(msg::MakeMessage(hand));
+        Send(hand);
     }
     if (IsDifferenzler(board.gameType)) {
         InitStich();
@@ -713,7 +709,7 @@ void OfflineGameController::InitSpiel() {
         // The trump is the colour of the deck's last card. The clients set it on the round they
         // create from the deal, which may reach them after this call returns.
         const Card* last = table.Desk().cardDesk.back();
-        Send(msg::MakeMessage(msg::TrumpfSetDifferenzler{std::string(1, last->Color()), 0}));
+        Send(msg::TrumpfSetDifferenzler{std::string(1, last->Color()), 0});
     }
 }
 
@@ -742,8 +738,8 @@ void OfflineGameController::AskHumanTrumpf(int seat) {
     ScoreBoardModel& board = Board();
     serverState = State::WaitingForTrumpf;
     trumpfAskedPlayer = seat;
-    Send(msg::MakeMessage(
-        msg::AskTrumpf{CurrentSpiel()->schiebePlayer, seat, NextSeat(board.geberPlayer)}));
+    Send(
+        msg::AskTrumpf{CurrentSpiel()->schiebePlayer, seat, NextSeat(board.geberPlayer)});
 }
 
 std::string OfflineGameController::ComputerTrumpf(int seat, bool mayPass) {
@@ -837,7 +833,7 @@ void OfflineGameController::SetTrumpfData() {
     trumpf.schiebePlayer = spiel.schiebePlayer;
     trumpf.vorhandPlayer = board.nextPlayer;
     trumpf.announcingPlayer = NextSeat(board.geberPlayer);
-    Send(msg::MakeMessage(trumpf));
+    Send(trumpf);
 }
 
 void OfflineGameController::SetAnsagePoints() {
@@ -848,14 +844,14 @@ void OfflineGameController::SetAnsagePoints() {
             serverState = State::Running;
             ansageCounter = 0;
             ansageAskedPlayer = -1;
-            Send(msg::MakeMessage(msg::Ansagen{board.spielAnsagePoints, board.nextPlayer}));
+            Send(msg::Ansagen{board.spielAnsagePoints, board.nextPlayer});
             return;
         }
         const int seat = (board.nextPlayer + ansageCounter) % 4;
         ++ansageCounter;
         if (!IsComputer(seat)) {
             ansageAskedPlayer = seat;
-            Send(msg::MakeMessage(msg::AskAnsage{seat}));
+            Send(msg::AskAnsage{seat});
             return;
         }
         int points = table.ComputerAnsage(seat);

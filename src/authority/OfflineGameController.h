@@ -58,6 +58,9 @@ public:
     // that was not asked), is refused: LastError() says why and nothing changes. A trump choice
     // counts as the local player's.
     void HandleGameRequest(int messageId, const std::string& message) override;
+    // The same for a request that comes decoded (the table's own client): no text to read.
+    void HandleRequest(const msg::Receipt& receipt);
+    void HandleRequest(const msg::Touch& touch);
 
     // Sends a message to the table clients.
     void ProcessServerRequest(int messageType, const std::string& message);
@@ -124,6 +127,11 @@ private:
 
     void RegisterRequests();
     void Send(const GameMessage& message);
+    // Hands the decoded message on: the sink composes its text only if it needs the text.
+    template <typename Codec>
+    void Send(const Codec& message) {
+        sink.ProcessServerMessage(OutgoingMessage::Of(MessageNumber(Codec::TYPE), message));
+    }
     bool Refuse(std::string reason);
     // False (and refused) when no trump mode of the game has a factor.
     bool CanScore();

@@ -34,6 +34,7 @@ ChatBoxController::ChatBoxController(const DialogContext& dialogContext) : conte
     input = std::make_unique<UiTextField>(layer, &panel->Content(), "ChatInput", Vec2{fieldWidth, FIELD_HEIGHT},
                                           MAX_MESSAGE);
     input->SetPosition({-inner / 2 + fieldWidth / 2, -HEIGHT / 2 + UiLook::SPACING + FIELD_HEIGHT / 2});
+    input->SetScrolls(true);
     input->onSubmit = [this](const std::string&) { Submit(); };
     closeButton = std::make_unique<UiButton>(layer, &panel->Content(), "ChatClose", Vec2{FIELD_HEIGHT, FIELD_HEIGHT},
                                              "\xE2\x9C\x95");
@@ -53,7 +54,8 @@ ChatBoxController::~ChatBoxController() = default;
 void ChatBoxController::AddMessageItem(const std::string& userName, const std::string& message, int playerId) {
     const std::string text = userName.empty() ? message : userName + ": " + message;
     const bool withAvatar = playerId >= 0 && context.preferences.Get(Keys::SHOW_AVATAR);
-    TextElement& line = lines->AddLine(text, UiLook::TEXT, withAvatar ? LINE_HEIGHT : 0.0f);
+    // A long line goes on below, so nothing runs out of the box; the avatar stands at its first.
+    TextElement& line = lines->AddWrappedLines(text, UiLook::TEXT, withAvatar ? LINE_HEIGHT : 0.0f);
     if (withAvatar) {
         // The carpet's avatar of the sender's place at the table: room player p sits at seat p - 1.
         const int position = ((playerId - 1 - context.client.myPlayerNumber) % 4 + 4) % 4;
@@ -72,8 +74,14 @@ void ChatBoxController::AddMessageItem(const std::string& userName, const std::s
 void ChatBoxController::Submit() {
     const std::string text = input->Text();
     if (text.empty()) return;
-    input->SetText("");
     const std::string& name = context.board.playerNames[context.client.myPlayerNumber & 3];
+    // The server takes no longer message: the text stays in the field to be shortened.
+    if (std::to_string(MessageNumber(MessageType::Chat)).size() + 2 + name.size() + text.size() > MAX_MESSAGE_BYTES) {
+        lines->AddWrappedLines(context.Text("chatTooLong"), UiLook::HIGHLIGHT);
+        lines->ScrollToEnd();
+        return;
+    }
+    input->SetText("");
     if (!gameServer) {
         Debug::Log("ChatBox (offline): " + name + ": " + text);
         return;

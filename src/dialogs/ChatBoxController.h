@@ -20,6 +20,8 @@ public:
     static constexpr float WIDTH = 420.0f;
     static constexpr float HEIGHT = 300.0f;
     static constexpr std::size_t MAX_MESSAGE = 120;  // characters
+    // What the game server takes of one chat message ("26," name, line feed, text).
+    static constexpr std::size_t MAX_MESSAGE_BYTES = 500;
     // The picture set the carpet loads its avatars into, by screen position.
     static constexpr const char* AVATAR_PICTURES = "avatars";
 

@@ -9,6 +9,7 @@
 #include "dialogs/GameMessageBoxController.h"
 #include "dialogs/LogButtonController.h"
 #include "dialogs/QuestionDialogController.h"
+#include "dialogs/SendInvitationDialogController.h"
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/SpielDialogController.h"
 #include "dialogs/TableButtonController.h"
@@ -71,8 +72,9 @@ TableDialogs::TableDialogs(UiLayer& uiLayer, TableScene& tableScene, const Prefe
     // The undo button is offline only, so it takes the invite button's place beside the log button.
     undoButton = std::make_unique<TableButtonController>(layer, "HintButton", "\xE2\x86\xB6", Vec2{1, 1}, 2);
     undoButton->onClick = [this] { table.HintButton().OnClick(); };
-    // Invitations come with online play; until then the button has nothing to open.
-    inviteButton->onClick = [] { Debug::Log("InviteButton: no invitations offline"); };
+    invitation = std::make_unique<SendInvitationDialogController>(context);
+    invitation->inviteButton = inviteButton.get();
+    inviteButton->onClick = [this] { invitation->Show(); };
     messageBox = std::make_unique<GameMessageBoxController>(layer, texts.Get("OKButton"));
     weis = std::make_unique<WeisPanelController>(context, table.Weis());
     weis->quitDialog = quit.get();
@@ -122,7 +124,7 @@ TableDialogs::~TableDialogs() {
 
 bool TableDialogs::AnyOpen() const {
     return trumpf->IsShowing() || spiel->IsShowing() || end->IsShowing() || newGame->IsShowing() ||
-           quit->IsShowing() || messageBox->IsShowing() || sendLog->IsShowing();
+           quit->IsShowing() || messageBox->IsShowing() || sendLog->IsShowing() || invitation->IsShowing();
 }
 
 bool TableDialogs::OnPointer(UiPointerPhase phase, int pointer, Vec2 canvas) {
@@ -165,7 +167,7 @@ void TableDialogs::Place() {
 
 void TableDialogs::SetUpright(std::optional<float> carpetY, float promptY) {
     for (DialogPanel* panel : std::initializer_list<DialogPanel*>{trumpf.get(), spiel.get(), newGame.get(), quit.get(),
-                                                                  messageBox.get(), sendLog.get()})
+                                                                  messageBox.get(), sendLog.get(), invitation.get()})
         panel->StandUpright(carpetY);
     end->StandUpright(carpetY ? std::optional<float>(promptY) : std::nullopt);
 }
@@ -173,7 +175,8 @@ void TableDialogs::SetUpright(std::optional<float> carpetY, float promptY) {
 std::vector<DialogLabel> TableDialogs::Labels() const {
     std::vector<DialogLabel> all;
     for (const DialogPanel* panel : std::initializer_list<const DialogPanel*>{
-             trumpf.get(), spiel.get(), end.get(), newGame.get(), quit.get(), messageBox.get(), sendLog.get()}) {
+             trumpf.get(), spiel.get(), end.get(), newGame.get(), quit.get(), messageBox.get(), sendLog.get(),
+             invitation.get()}) {
         const std::vector<DialogLabel> some = panel->Labels();
         all.insert(all.end(), some.begin(), some.end());
     }

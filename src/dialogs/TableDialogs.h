@@ -18,6 +18,7 @@ class EndDialogController;
 class GameMessageBoxController;
 class LogButtonController;
 class QuestionDialogController;
+class SendInvitationDialogController;
 class SendLogDialogController;
 class SpielDialogController;
 class TableButtonController;
@@ -68,6 +69,7 @@ public:
     TableButtonController& UndoButton() const { return *undoButton; }
     LogButtonController& LogButton() const { return *logButton; }
     SendLogDialogController& SendLog() const { return *sendLog; }
+    SendInvitationDialogController& Invitation() const { return *invitation; }
     // A dialog of the table is open (the table then takes no key).
     bool AnyOpen() const;
     // Every label of every dialog with its room, for checks that nothing overflows.
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<TableButtonController> inviteButton;
     std::unique_ptr<TableButtonController> undoButton;
     std::unique_ptr<SendLogDialogController> sendLog;
+    std::unique_ptr<SendInvitationDialogController> invitation;
     std::unique_ptr<LogButtonController> logButton;
 };
 

@@ -23,6 +23,15 @@ constexpr int ANSAGE_REQUEST = MessageNumber(MessageType::ClientAnsage);
 constexpr int TOUCH_REQUEST = MessageNumber(MessageType::Touch);
 constexpr int PLAY_ON_REQUEST = MessageNumber(MessageType::PlayOn);
 
+// The message as the authority handed it on, or read from its text.
+template <typename Codec>
+std::optional<Codec> Decode(const OutgoingMessage& message) {
+    if (const Codec* decoded = message.As<Codec>()) return *decoded;
+    auto read = Codec::Read(message.Text());
+    if (!read) return std::nullopt;
+    return std::move(read).Value();
+}
+
 }  // namespace
 
 // Authority -> the table's client and the seats.
@@ -30,8 +39,9 @@ class GameTable::Relay : public MessageSink {
 public:
     explicit Relay(GameTable& table) : table(table) {}
     void ProcessServerRequest(int messageType, const std::string& message) override {
-        table.Deliver(messageType, message);
+        table.Deliver(OutgoingMessage(messageType, message));
     }
+    void ProcessServerMessage(const OutgoingMessage& message) override { table.Deliver(message); }
 
 private:
     GameTable& table;
@@ -60,13 +70,13 @@ ScoreBoardSettings BoardSettings(const GameTableSettings& settings) {
 }  // namespace
 
 GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
-    : settings(std::move(tableSettings)),
+    : relay(std::make_unique<Relay>(*this)),
+      settings(std::move(tableSettings)),
       parts(std::move(tableParts)),
       board(ScoreBoardModel::ForSettings(BoardSettings(settings))),
-      desk(board->cardType, settings.sceneName, parts.cardFactory,
-           settings.entropy ? std::nullopt : std::optional<std::uint64_t>(settings.seed)),
       aiView(*board),
-      relay(std::make_unique<Relay>(*this)) {
+      desk(board->cardType, settings.sceneName, parts.cardFactory,
+           settings.entropy ? std::nullopt : std::optional<std::uint64_t>(settings.seed)) {
     for (int seat = 0; seat < 4; ++seat) {
         seats[seat] = parts.seatFactory ? parts.seatFactory(seat, PlayerController::offlineAI)
                                         : std::make_unique<PlayerController>(seat, PlayerController::offlineAI, this);
@@ -75,10 +85,13 @@ GameTable::GameTable(GameTableSettings tableSettings, GameTableParts tableParts)
         if (!parts.seatFactory) seats[seat]->gameController = this;
     }
     authority = std::make_unique<OfflineGameController>(*this, *relay);
-    board->SetTargetPoints(board->targetPoints);
+    board->SetTarget(board->target);
 }
 
-GameTable::~GameTable() = default;
+GameTable::~GameTable() {
+    // The authority goes first, while the board, the deck and the seats it plays on still exist.
+    authority.reset();
+}
 
 // ---- Seats -----------------------------------------------------------------------------------
 
@@ -116,7 +129,7 @@ SeatReturn GameTable::Redraw(int seat) {
     back.state = authority->ServerState();
     back.messages.push_back(msg::MakeMessage(msg::YourSeat{seat}));
     back.messages.push_back(msg::MakeMessage(msg::PlayerNames{board->playerNames}));
-    back.messages.push_back(msg::MakeMessage(msg::TargetPoints{board->targetPoints}));
+    back.messages.push_back(msg::MakeMessage(msg::TargetPoints{board->target.value}));
     back.messages.push_back(msg::MakeMessage(msg::ColorFactors{board->colorFactors}));
     if (IsDifferenzler(board->gameType)) {
         msg::RestoreScoreDifferenzler restore;
@@ -242,7 +255,7 @@ bool GameTable::Step() {
         case Pending::Touch:
             if (clientState != State::WaitingForTouch) break;
             clientState = State::WaitingForServer;
-            SendRequest(TOUCH_REQUEST, "");
+            SendDecoded(msg::Touch{});
             break;
     }
     return true;
@@ -263,7 +276,17 @@ void GameTable::SendRequest(int number, const std::string& payload) {
     authority->HandleGameRequest(number, payload);
 }
 
-void GameTable::Receipt() { SendRequest(MessageNumber(MessageType::Receipt), ""); }
+// Receipts and touches are most of a game's requests: they go to the authority decoded.
+template <typename Request>
+void GameTable::SendDecoded(const Request& request) {
+    if (onRequest) {
+        static const std::string empty;
+        onRequest(MessageNumber(Request::TYPE), empty);
+    }
+    authority->HandleRequest(request);
+}
+
+void GameTable::Receipt() { SendDecoded(msg::Receipt{}); }
 
 void GameTable::WaitForTouch() {
     clientState = State::WaitingForTouch;
@@ -275,34 +298,34 @@ void GameTable::ResetTable() {
     for (auto& seat : seats) seat->ClearStack();
 }
 
-void GameTable::Deliver(int messageType, const std::string& message) {
+void GameTable::Deliver(const OutgoingMessage& message) {
+    const int messageType = message.Type();
     if (parts.client) {
-        parts.client->ProcessServerRequest(messageType, message);
+        parts.client->ProcessServerMessage(message);
         return;
     }
-    if (onMessage) onMessage(messageType, message);
+    if (onMessage) onMessage(messageType, message.Text());
     // The seats first: the table's client may answer at once, and what that answer makes the
     // authority send must reach them after this message.
     const bool deal = messageType == MessageNumber(MessageType::DealtHand);
     std::optional<int> dealtSeat;
-    bool anySink = false;
-    for (const MessageSink* sink : sinks) anySink = anySink || sink;
+    const bool anySink = sinks[0] || sinks[1] || sinks[2] || sinks[3];
     if (deal && anySink)
-        if (auto hand = msg::DealtHand::Read(message)) dealtSeat = hand->seat;
+        if (auto hand = Decode<msg::DealtHand>(message)) dealtSeat = hand->seat;
     for (int seat = 0; anySink && seat < 4; ++seat)
-        if (sinks[seat] && (!deal || dealtSeat == seat)) sinks[seat]->ProcessServerRequest(messageType, message);
-    Apply(messageType, message);
-    if (afterMessage) afterMessage(messageType, message);
+        if (sinks[seat] && (!deal || dealtSeat == seat)) sinks[seat]->ProcessServerMessage(message);
+    Apply(message);
+    if (afterMessage) afterMessage(messageType, message.Text());
 }
 
 // The client's side of each message, as the table client in a window applies it where the
 // authority shares its board: the score, the tricks and the cards; what the window animates
 // comes back as a pending step.
-void GameTable::Apply(int messageType, const std::string& message) {
+void GameTable::Apply(const OutgoingMessage& message) {
     Spiel* spiel = board->CurrentSpiel();
-    switch (static_cast<MessageType>(messageType)) {
+    switch (static_cast<MessageType>(message.Type())) {
         case MessageType::DealtHand: {
-            const auto hand = msg::DealtHand::Read(message);
+            const auto hand = Decode<msg::DealtHand>(message);
             if (!hand) return;
             clientState = State::ShufflingCards;
             if (hand->seat == MyPlayerNumber()) {
@@ -312,7 +335,7 @@ void GameTable::Apply(int messageType, const std::string& message) {
             return;
         }
         case MessageType::CardPlayed: {
-            const auto played = msg::CardPlayed::Read(message);
+            const auto played = Decode<msg::CardPlayed>(message);
             Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
             if (!played) return;
             Card* card = desk.GetCard(played->card);
@@ -335,7 +358,7 @@ void GameTable::Apply(int messageType, const std::string& message) {
         case MessageType::TrumpfSet: {
             if (!spiel) return;
             if (IsDifferenzler(board->gameType)) {
-                const auto trumpf = msg::TrumpfSetDifferenzler::Read(message);
+                const auto trumpf = Decode<msg::TrumpfSetDifferenzler>(message);
                 if (!trumpf) return;
                 spiel->SetTrumpf(Players(), trumpf->trumpfColor, trumpf->trumpfPlayer, board->weisSetting,
                                  board->gameType, board->colorFactors);
@@ -343,7 +366,7 @@ void GameTable::Apply(int messageType, const std::string& message) {
                 // A Differenzler round's points made start afresh with its trump.
                 board->ResetTotalSpielPoints();
             } else {
-                const auto trumpf = msg::TrumpfSet::Read(message);
+                const auto trumpf = Decode<msg::TrumpfSet>(message);
                 if (!trumpf) return;
                 if (IsCoiffeur(board->gameType)) {
                     board->ResetCoiffeurColorFactors(TeamOf(MyPlayerNumber()), trumpf->trumpfFactor);
@@ -360,17 +383,17 @@ void GameTable::Apply(int messageType, const std::string& message) {
             Post(Pending::Receipt, State::ClearCarpet);
             return;
         case MessageType::StichPoints: {
-            const auto points = msg::StichPoints::Read(message);
+            const auto points = Decode<msg::StichPoints>(message);
             if (!points || !spiel) return;
             board->AddStiche(points->winnerPlayer, 1);
             board->AddStichPoints(points->winnerPlayer, points->points, 1);
             return;
         }
         case MessageType::TargetPoints:
-            if (const auto target = msg::TargetPoints::Read(message)) board->SetTargetPoints(target->targetPoints);
+            if (const auto target = Decode<msg::TargetPoints>(message)) board->SetTarget(board->settings.TargetOf(target->number));
             return;
         case MessageType::ColorFactors:
-            if (const auto factors = msg::ColorFactors::Read(message)) {
+            if (const auto factors = Decode<msg::ColorFactors>(message)) {
                 if (board->colorFactors.size() < factors->colorFactors.size())
                     board->colorFactors.resize(factors->colorFactors.size(), 0);
                 for (std::size_t k = 0; k < factors->colorFactors.size(); ++k)
@@ -378,7 +401,7 @@ void GameTable::Apply(int messageType, const std::string& message) {
             }
             return;
         case MessageType::ShowWeis: {
-            const auto shown = msg::ShowWeis::Read(message);
+            const auto shown = Decode<msg::ShowWeis>(message);
             if (!shown) return;
             clientState = State::ShowingWeis;
             board->AddWeisPoints(shown->weis.playerNo, shown->weis.value);
@@ -391,12 +414,12 @@ void GameTable::Apply(int messageType, const std::string& message) {
             return;
         case MessageType::SpielResult:
             if (IsDifferenzler(board->gameType)) {
-                const auto result = msg::SpielResultDifferenzler::Read(message);
+                const auto result = Decode<msg::SpielResultDifferenzler>(message);
                 if (!result) return;
                 for (int k = 0; k < 4; ++k) board->SetSpielDifferenzPoints(k, result->spielDifferenzPoints[k]);
                 board->ShowCounter();
             } else {
-                const auto result = msg::SpielResult::Read(message);
+                const auto result = Decode<msg::SpielResult>(message);
                 if (!result) return;
                 for (int team = 1; team <= 2; ++team) {
                     board->SetTeamSpielStichPoints(team, result->teamStichPoints[team - 1]);
@@ -413,10 +436,10 @@ void GameTable::Apply(int messageType, const std::string& message) {
         case MessageType::PartieResult:
             board->ShowCounter();
             if (IsCoiffeur(board->gameType)) {
-                if (const auto result = msg::PartieResultCoiffeur::Read(message)) lastWinner = result->winnerTeam;
+                if (const auto result = Decode<msg::PartieResultCoiffeur>(message)) lastWinner = result->winnerTeam;
             } else if (IsDifferenzler(board->gameType)) {
                 lastWinner = board->GetWinnerTeam();
-            } else if (const auto result = msg::PartieResult::Read(message)) {
+            } else if (const auto result = Decode<msg::PartieResult>(message)) {
                 for (int k = 0; k < 4; ++k) {
                     board->SetPartieStichPoints(k, result->partieStichPoints[k]);
                     board->SetPartieWeisPoints(k, result->partieWeisPoints[k]);
@@ -426,7 +449,7 @@ void GameTable::Apply(int messageType, const std::string& message) {
             }
             return;
         case MessageType::AskTrumpf: {
-            const auto ask = msg::AskTrumpf::Read(message);
+            const auto ask = Decode<msg::AskTrumpf>(message);
             if (!ask || !spiel) return;
             clientState = State::WaitingForTrumpf;
             if (ask->seat == MyPlayerNumber() && IsCoiffeur(board->gameType))
@@ -449,7 +472,7 @@ void GameTable::Apply(int messageType, const std::string& message) {
         case MessageType::AskAnsage: clientState = State::WaitingForTrumpf; return;
         case MessageType::Ansagen: Receipt(); return;
         case MessageType::PlayerNames:
-            if (const auto names = msg::PlayerNames::Read(message))
+            if (const auto names = Decode<msg::PlayerNames>(message))
                 for (int k = 0; k < 4; ++k) board->SetPlayerName(names->names[k], k);
             return;
         default: return;
@@ -466,11 +489,13 @@ int GameTable::ComputerCardIndex(int seat) {
     DecisionTimer timer(decisionTimes);
     PlayerController& player = *seats[seat & 3];
     if (player.cardStack.empty() || !board->CurrentSpiel() || !board->CurrentSpiel()->CurrentStich()) return -1;
+    if (parts.cardIndex) return parts.cardIndex(seat);
     const int index = settings.strong[seat & 3]            ? StrongCardIndex(seat)
                       : IsDifferenzler(board->gameType) ? aiDifferenzler.ChooseCardIndex(aiView, seat)
                                                         : ai.ChooseCardIndex(aiView, seat);
+    // The hand's mask names the card at a position without reading its card object.
     if (index >= 0 && index < static_cast<int>(player.cardStack.size()) &&
-        player.IsCardPlayable(player.cardStack[index]->id))
+        player.IsCardPlayable(static_cast<CardId>(mask::Nth(player.handMask, index))))
         return index;
     Debug::LogError("GameTable: no usable computer card for seat " + std::to_string(seat));
     for (int k = 0; k < static_cast<int>(player.cardStack.size()); ++k)

@@ -103,6 +103,9 @@ struct GameTableParts {
     // Decides the computer's trump and announcement and tells when a card is ready; the
     // table's own computer players when unset.
     OfflineGameTable* decisions = nullptr;
+    // Chooses the computer's card (a position in the seat's hand) in place of the table's own
+    // players (a duel of levels); it must be a playable one.
+    std::function<int(int seat)> cardIndex;
 };
 
 class GameTable : public OfflineGameTable, public GameContext {
@@ -209,31 +212,34 @@ private:
 
     void Post(Pending kind, State expected, CardId card = 0);
     void SendRequest(int number, const std::string& payload);
+    template <typename Request>
+    void SendDecoded(const Request& request);
     void Receipt();
-    void Deliver(int messageType, const std::string& message);
-    void Apply(int messageType, const std::string& message);
+    void Deliver(const OutgoingMessage& message);
+    void Apply(const OutgoingMessage& message);
     void WaitForTouch();
     void ResetTable();
     int StrongCardIndex(int seat);
     std::optional<SeatKnowledge> KnowledgeOf(int seat);
     bool Refuse(std::string why);
 
+    // What every step reads comes first, so a step touches few of the table's cache lines.
+    State clientState = State::ReadyToStart;
+    std::size_t pendingHead = 0;
+    std::vector<Action> pending;  // first in, first out; rarely more than one
+    std::array<MessageSink*, 4> sinks{};
+    std::unique_ptr<Relay> relay;
+    std::unique_ptr<OfflineGameController> authority;
     GameTableSettings settings;
     GameTableParts parts;
     std::unique_ptr<ScoreBoardModel> board;
-    CardDesk desk;
     std::array<std::unique_ptr<PlayerController>, 4> seats;
-    std::array<std::string, 4> holders;
-    std::array<MessageSink*, 4> sinks{};
     // The table's own computer players: their decision memory is this table's alone.
     AI ai;
-    AIDifferenzler aiDifferenzler;
     ScoreBoardAITable aiView;
-    std::unique_ptr<Relay> relay;
-    std::unique_ptr<OfflineGameController> authority;
-    State clientState = State::ReadyToStart;
-    std::vector<Action> pending;  // first in, first out; rarely more than one
-    std::size_t pendingHead = 0;
+    CardDesk desk;
+    AIDifferenzler aiDifferenzler;
+    std::array<std::string, 4> holders;
     int lastWinner = 0;
     std::string lastError;
 };

@@ -110,6 +110,7 @@ HttpAnswer HttpFetch(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, request.progress ? 0L : 1L);
+    if (!request.trustFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.trustFile.c_str());
 
     std::string posted;
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
@@ -151,9 +152,11 @@ HttpAnswer HttpFetch(const HttpRequest& request) {
     return answer;
 }
 
-HttpAnswer HttpGet(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes) {
+HttpAnswer HttpGet(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes,
+                   const std::string& trustFile) {
     HttpRequest request;
     request.url = url;
+    request.trustFile = trustFile;
     request.timeout = timeout;
     request.maxBytes = maxBytes;
     HttpAnswer answer = HttpFetch(request);

@@ -36,6 +36,9 @@ struct HttpRequest {
     std::string bearer;
     std::chrono::milliseconds timeout{10000};
     std::size_t maxBytes = 1 << 20;
+    // The certificates https servers are checked against instead of the system's (a PEM file);
+    // empty: the system's. Certificates are always checked.
+    std::string trustFile;
     // Bytes of the request body sent so far and in all, on the transfer's thread; returning
     // false cancels the transfer.
     std::function<bool(std::uint64_t sent, std::uint64_t total)> progress;
@@ -47,6 +50,7 @@ std::string FormEncode(const FormFields& fields);
 // Only http and https are followed, redirects only to https. A body beyond `maxBytes` is
 // refused, as is any status outside 200..299.
 HttpAnswer HttpFetch(const HttpRequest& request);
-HttpAnswer HttpGet(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes);
+HttpAnswer HttpGet(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes,
+                   const std::string& trustFile = {});
 
 }  // namespace varnok

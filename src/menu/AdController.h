@@ -39,6 +39,8 @@ public:
     // line). True when a fetch finished in this call.
     bool Poll();
     bool Fetching() const;
+    // The address of the last fetch started; empty when the properties come from the file only.
+    const std::string& FetchUrl() const { return fetchUrl; }
     // What went wrong with the last file or fetch; empty when it was used.
     const std::string& LastProblem() const { return lastProblem; }
 

@@ -49,11 +49,15 @@ FirebaseAuthController::FirebaseAuthController(Preferences& preferences, const L
                                                WebService& service, std::filesystem::path dataDir)
     : preferences(preferences), texts(texts), service(service), dataDir(std::move(dataDir)) {}
 
-void FirebaseAuthController::Start() {
-    std::ifstream in(TokenFile(), std::ios::binary);
+std::string FirebaseAuthController::KeptSession(const std::filesystem::path& dataDir, const Preferences& preferences) {
+    std::ifstream in(dataDir / TOKEN_FILE, std::ios::binary);
     std::string token;
-    if (in && std::getline(in, token) && !token.empty() && !preferences.Get(Keys::LOGIN_USER_ID).empty())
-        service.SetToken(token);
+    if (in && std::getline(in, token) && !token.empty() && !preferences.Get(Keys::LOGIN_USER_ID).empty()) return token;
+    return {};
+}
+
+void FirebaseAuthController::Start() {
+    if (std::string token = KeptSession(dataDir, preferences); !token.empty()) service.SetToken(std::move(token));
     const std::string stored = preferences.Get(Keys::FCM_TOKEN);
     OnTokenReceived(stored.empty() ? NewDeviceToken() : stored);
 }

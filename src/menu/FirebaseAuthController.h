@@ -82,6 +82,8 @@ public:
     void SaveUserData(const AuthUser& user);
 
     std::filesystem::path TokenFile() const { return dataDir / TOKEN_FILE; }
+    // The session an earlier run kept in `dataDir` for the stored account; empty when none.
+    static std::string KeptSession(const std::filesystem::path& dataDir, const Preferences& preferences);
     std::filesystem::path PhotoFile() const { return dataDir / PHOTO_FOLDER / PHOTO_FILE; }
     // A device token for this installation, made once.
     static std::string NewDeviceToken();

@@ -6,6 +6,7 @@
 #include "platform/Preferences.h"
 #include "scene/TextElement.h"
 #include "scoring/CoiffeurScoreBoardModel.h"
+#include "scoring/ScoreBoardSettings.h"
 #include "ui/UiLook.h"
 
 namespace varnok {
@@ -19,9 +20,8 @@ MenuButton::MenuButton(UiLayer& uiLayer, SceneObject* parent, std::string button
 }
 
 std::string MenuButton::TargetText(const Preferences& preferences, const Localisation& texts) {
-    if (preferences.Get(Keys::TARGET_TYPE) != 0)
-        return std::to_string(preferences.Get(Keys::TARGET_ROUNDS)) + " " + texts.Get("rounds");
-    return std::to_string(preferences.Get(Keys::TARGET_POINTS)) + " " + texts.Get("points");
+    const GameTarget target = ScoreBoardSettings::StoredTarget(preferences, preferences.Get(Keys::GAME_TYPE));
+    return std::to_string(target.value) + " " + texts.Get(target.CountsRounds() ? "rounds" : "points");
 }
 
 std::pair<std::string, std::string> MenuButton::Texts(const std::string& name, const Preferences& preferences,
@@ -51,9 +51,20 @@ void MenuButton::SetText(const Preferences& preferences, const Localisation& tex
     Place();
 }
 
+void MenuButton::MakeRoomBelow(bool on) {
+    if (on == roomBelow) return;
+    roomBelow = on;
+    Place();
+}
+
 void MenuButton::Place() {
-    // One line sits in the middle; two share the height.
+    // One line sits in the middle; two share the height, three too.
     const bool two = !second->Text().empty();
+    if (roomBelow) {
+        Label().SetLocalPosition({0.0f, two ? 30.0f : 12.0f, 0.0f});
+        second->SetLocalPosition({0.0f, -4.0f, 0.0f});
+        return;
+    }
     Label().SetLocalPosition({0.0f, two ? 16.0f : 0.0f, 0.0f});
     second->SetLocalPosition({0.0f, -22.0f, 0.0f});
 }

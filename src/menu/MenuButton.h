@@ -26,6 +26,10 @@ public:
     void SetText(const Preferences& preferences, const Localisation& texts);
     TextElement& FirstText() const { return Label(); }
     TextElement& SecondText() const { return *second; }
+    // A third line beneath the two (the counts of the game server's rooms) moves them up.
+    void MakeRoomBelow(bool on);
+    // Where that third line stands.
+    static constexpr float BELOW_Y = -38.0f;
     // The room a line of text has.
     float TextRoom() const { return Size().x - 2 * 24.0f; }
 
@@ -47,6 +51,7 @@ private:
     TextElement* second = nullptr;
     Vec2 restingAt{};
     bool down = false;
+    bool roomBelow = false;
 };
 
 }  // namespace varnok

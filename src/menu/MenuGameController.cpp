@@ -17,6 +17,7 @@
 #include "menu/HelpDialogController.h"
 #include "menu/IconButton.h"
 #include "menu/MPSelector.h"
+#include "menu/OpenRoomsView.h"
 #include "platform/Reachability.h"
 #include "menu/MenuButton.h"
 #include "menu/SettingsDialog.h"
@@ -135,12 +136,15 @@ MenuGameController::MenuGameController(UiLayer& uiLayer, Preferences& prefs, Loc
     // The local statistics need no network.
     iconButtons[1]->onClick = [this](UiButton&) { statisticDialog->Show(); };
     iconButtons[2]->onClick = [this](UiButton&) { helpDialog->Show(); };
+    openRooms = std::make_unique<OpenRoomsView>(
+        std::array<MenuButton*, 3>{menuButtons[0].get(), menuButtons[1].get(), menuButtons[2].get()}, texts);
     settingsPanel->onSaved = [this] {
         if (changeScene) changeScene("MenuScene", TRANSITION_SECONDS);
     };
 }
 
 MenuGameController::~MenuGameController() {
+    probe.reset();
     accomplishments.reset();
     serverStatistics.reset();
     signInDialog.reset();
@@ -280,6 +284,33 @@ void MenuGameController::OnLocalNetworkClick() {
         return;
     }
     mpSelector->Show();
+}
+
+void MenuGameController::SetOpenRoomProbe(std::unique_ptr<OpenRoomProbe> roomProbe) { probe = std::move(roomProbe); }
+
+void MenuGameController::OnPropertiesReady() {
+    if (preferences.Get(Keys::SHOW_OPEN_ROOMS)) SfsConnect();
+}
+
+void MenuGameController::OnApplicationFocus(bool hasFocus) {
+    if (hasFocus && !sfsFirstCall) OnPropertiesReady();
+}
+
+void MenuGameController::PollOpenRooms() {
+    if (probe) probe->Poll();
+}
+
+void MenuGameController::SfsConnect() {
+    openRooms->Clear();
+    if (!probe) return;
+    if (probe->Running()) {
+        probe->Stop();
+        return;
+    }
+    probe->Start([this](const OpenRoomCounts& counts) {
+        sfsFirstCall = false;
+        openRooms->Show(counts);
+    });
 }
 
 void MenuGameController::SetMenuButtonsText() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "menu/OpenRoomProbe.h"
 #include "scene/Color.h"
 #include "scene/FrameLoop.h"
 
@@ -29,6 +30,7 @@ class Localisation;
 class MenuButton;
 class MessageBoxController;
 class MPSelector;
+class OpenRoomsView;
 class Preferences;
 class SettingsDialog;
 class StatisticDialogController;
@@ -102,6 +104,21 @@ public:
     // invitation); without it an invitation only informs.
     std::function<void(const std::string& room, int gameType)> joinRoom;
 
+    // The look at the game server's rooms; without one the variant buttons show no counts.
+    void SetOpenRoomProbe(std::unique_ptr<OpenRoomProbe> probe);
+    // The remote properties are in: the first look at the rooms, when "ShowOpenRooms" is on.
+    void OnPropertiesReady();
+    // The window gained or lost the focus: after a first completed look, another.
+    void OnApplicationFocus(bool hasFocus);
+    // Each frame: what the look at the rooms received.
+    void PollOpenRooms();
+    // Empties the counts and starts a look; a look still under way is dropped instead.
+    void SfsConnect();
+    // True until a look has completed.
+    bool SfsFirstCall() const { return sfsFirstCall; }
+    OpenRoomProbe* Probe() const { return probe.get(); }
+    OpenRoomsView& OpenRooms() const { return *openRooms; }
+
     // Asked to show another scene: a table scene's name, or "MenuScene" to reload the menu.
     std::function<void(const std::string& sceneName, float transitionSeconds)> changeScene;
     // Asked to open the table of a kept game.
@@ -161,6 +178,9 @@ private:
     std::unique_ptr<SignInDialog> signInDialog;
     std::unique_ptr<ServerStatisticDialog> serverStatistics;
     std::unique_ptr<AccomplishmentsDialog> accomplishments;
+    std::unique_ptr<OpenRoomsView> openRooms;
+    std::unique_ptr<OpenRoomProbe> probe;
+    bool sfsFirstCall = true;
 };
 
 }  // namespace varnok

@@ -104,7 +104,7 @@ ScoreBoardSettings SavedGame::Saved(const ScoreBoardSettings& board) {
     ScoreBoardSettings kept;
     kept.gameType = board.gameType;
     kept.targetType = board.targetType;
-    kept.targetPoints = board.targetPoints;
+    kept.target = board.target;
     kept.weisSetting = board.weisSetting;
     kept.bigWeis = board.bigWeis;
     kept.four678Weis = board.four678Weis;
@@ -119,6 +119,8 @@ bool SavedGame::ApplyTo(ScoreBoardModel& board) const {
         return false;
     board.gameType = s.gameType;
     board.targetType = s.targetType;
+    // Coiffeur carries it too (its board shows none), so the game is kept as it was begun.
+    board.target = s.target;
     board.weisSetting = s.weisSetting;
     board.bigWeis = s.bigWeis;
     board.four678Weis = s.four678Weis;
@@ -139,7 +141,7 @@ bool SavedGame::ApplyTo(ScoreBoardModel& board) const {
     board.spiele.clear();
     for (int i = 0; i < rounds; ++i) board.AddSpiel(Spiel::Players{}, nullptr);
     board.spiele.back()->trumpfPlayer = lastTrumpfPlayer;
-    board.SetTargetPoints(s.targetPoints);
+    board.SetTarget(s.target);
     board.ShowCounter();
     return true;
 }
@@ -153,7 +155,7 @@ std::string SavedGame::ToJson() const {
         {"rounds", rounds},
         {"gameType", settings.gameType},
         {"targetType", settings.targetType},
-        {"targetPoints", settings.targetPoints},
+        {"targetPoints", settings.target.value},
         {"weisSetting", settings.weisSetting},
         {"bigWeis", settings.bigWeis ? 1 : 0},
         {"four678Weis", settings.four678Weis ? 1 : 0},
@@ -199,7 +201,7 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
     game.rounds = read.Int("rounds", 1, MAX_ROUNDS);
     game.settings.gameType = read.Int("gameType", 0, GAME_TYPE_DIFFERENZLER);
     game.settings.targetType = read.Int("targetType", 0, 1);
-    game.settings.targetPoints = read.Int("targetPoints", 1, MAX_POINTS);
+    game.settings.target = game.settings.TargetOf(read.Int("targetPoints", 1, MAX_POINTS));
     game.settings.weisSetting = read.Int("weisSetting", 0, 1);
     game.settings.bigWeis = read.Bool("bigWeis");
     game.settings.four678Weis = read.Bool("four678Weis");
@@ -243,30 +245,28 @@ std::optional<SavedGame> SavedGame::FromJson(std::string_view text, std::string*
     if (GameTypeKind(game.settings.gameType) != SceneKind(game.sceneName))
         return fail("game type " + std::to_string(game.settings.gameType) + " is not played at the " + game.sceneName);
     if (IsCoiffeur(game.settings.gameType) && game.rounds > 16) return fail("a Coiffeur game has 16 rounds");
-    if (IsDifferenzler(game.settings.gameType) && game.rounds > game.settings.targetPoints)
-        return fail("more rounds than the game's " + std::to_string(game.settings.targetPoints));
+    if (game.settings.target.kind == GameTarget::Kind::Games && game.rounds > game.settings.target.value)
+        return fail("more rounds than the game's " + std::to_string(game.settings.target.value));
     if (auto why = game.CannotGoOn()) return fail(*why);
     return game;
 }
 
 std::optional<std::string> SavedGame::CannotGoOn() const {
-    // The target a new game may be begun with.
-    const auto outside = [](int value, int min, int max) -> std::optional<std::string> {
-        if (value >= min && value <= max) return std::nullopt;
-        return "\"targetPoints\" " + std::to_string(value) + " is outside " + std::to_string(min) + ".." +
-               std::to_string(max);
+    // The target a new game may be begun with (a Coiffeur game plays its rows out whatever it is).
+    const auto outside = [](const GameTarget& target) -> std::optional<std::string> {
+        if (target.InRange()) return std::nullopt;
+        const IntKey& key = GameTarget::StoredKey(target.kind);
+        return "\"targetPoints\" " + std::to_string(target.value) + " is outside " + std::to_string(key.min) + ".." +
+               std::to_string(key.max);
     };
     if (IsSchieber(settings.gameType)) {
-        if (auto why = settings.targetType == 0
-                           ? outside(settings.targetPoints, Keys::TARGET_POINTS.min, Keys::TARGET_POINTS.max)
-                           : outside(settings.targetPoints, Keys::TARGET_ROUNDS.min, Keys::TARGET_ROUNDS.max))
-            return why;
+        if (auto why = outside(settings.target)) return why;
         // As a new game: without a factor above 0 no round would score and the game never end.
         const std::vector<int>& factors = settings.colorFactors;
         if (std::none_of(factors.begin(), factors.end(), [](int factor) { return factor >= 1; }))
             return "no trump mode can score: every factor of game type " + std::to_string(settings.gameType) + " is 0";
     } else if (IsDifferenzler(settings.gameType)) {
-        if (auto why = outside(settings.targetPoints, Keys::TARGET_GAMES.min, Keys::TARGET_GAMES.max)) return why;
+        if (auto why = outside(settings.target)) return why;
     } else {
         // Each round plays one row of the trump team: a row is open (its factor) or played (0),
         // and as many are played as rounds were. Otherwise a team would be asked to choose among

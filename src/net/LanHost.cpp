@@ -498,7 +498,7 @@ void LanHost::SendDataToClient(int connectionID, int playerNo) {
     SendTo(connectionID, MessageNumber(MessageType::ColorFactors),
            msg::ColorFactors{std::vector<int>(board.colorFactors.begin(), board.colorFactors.end())}.Compose());
     SendTo(connectionID, MessageNumber(MessageType::TargetPoints),
-           msg::TargetPoints{board.targetPoints}.Compose());
+           msg::TargetPoints{board.target.value}.Compose());
     SendTo(connectionID, MessageNumber(MessageType::GameType), msg::GameType{board.gameType}.Compose());
 }
 

@@ -60,4 +60,17 @@ constexpr int ERROR_TOO_MANY_LOGINS = 4;
 constexpr int ERROR_SERVER_FULL = 5;
 constexpr int ERROR_NAME_TAKEN = 6;
 
+// Why a room was not created or joined ("code" of RoomCreateError and RoomJoinError; the "text"
+// stays for clients that know no codes).
+constexpr int ROOM_EXISTS = 1;
+constexpr int ROOM_WRONG_PASSWORD = 2;
+constexpr int ROOM_FULL = 3;
+constexpr int ROOM_GAME_RUNNING = 4;
+constexpr int ROOM_NOT_FOUND = 5;
+constexpr int ROOM_CLOSED = 6;
+constexpr int ROOM_LEAVE_FIRST = 7;
+constexpr int ROOM_LIMIT = 8;
+constexpr int ROOM_BAD_SETTINGS = 9;
+constexpr int ROOM_ELSEWHERE = 10;  // on another node, and the client does not follow a Redirect
+
 }  // namespace varnok::online

@@ -34,6 +34,15 @@ public:
     void ChooseRoom(const std::string& roomName);
 
     int ListedRooms() const { return static_cast<int>(listed.size()); }
+    // The list shows ROWS rooms from this one on; the wheel, the keys and the arrows move it.
+    int FirstRow() const { return firstRow; }
+    int LastFirstRow() const;
+    void ScrollTo(int first);
+    UiButton& ScrollUpButton() const { return *scrollUp; }
+    UiButton& ScrollDownButton() const { return *scrollDown; }
+    // "6–10 / 12" beside the list while it is longer than a page.
+    TextElement& ScrollPosition() const { return *scrollPosition; }
+    // A line shown: the one at FirstRow() + index of the list.
     UiButton& Row(int index) const { return *rows.at(index); }
     TextElement& RowDetails(int index) const { return *details.at(index); }
     UiTextField& NameField() const { return *name; }
@@ -57,6 +66,7 @@ private:
     SFSController& server;
     std::vector<OnlineRoom> listed;
     int chosen = -1;
+    int firstRow = 0;
     std::vector<UiButton*> rows;
     std::vector<TextElement*> details;
     std::unique_ptr<UiTextField> name;
@@ -67,6 +77,9 @@ private:
     UiButton* create = nullptr;
     UiButton* join = nullptr;
     UiButton* close = nullptr;
+    UiButton* scrollUp = nullptr;
+    UiButton* scrollDown = nullptr;
+    TextElement* scrollPosition = nullptr;
 };
 
 }  // namespace varnok

@@ -5,12 +5,17 @@
 #include <utility>
 
 #include "authority/MessageTable.h"
+#include "dialogs/DialogContext.h"
+#include "onlinegame/AvatarAddress.h"
+#include "onlinegame/RefusalTexts.h"
+#include "onlinegame/TableSounds.h"
 #include "platform/Debug.h"
 #include "platform/Localisation.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "rules/Types.h"
 #include "scoring/ScoreBoardModel.h"
+#include "table/AutoPlayTimer.h"
 #include "table/GameController.h"
 #include "table/ScoreBoardController.h"
 #include "table/TableScene.h"
@@ -109,8 +114,25 @@ SFSController::SFSController(TableScene& tableScene, FrameLoop& frameLoop, const
     poll = loop.OnFrame([this](float) {
         if (connection) connection->Poll([this](const Event& e) { OnEvent(e); });
     });
+    showAvatar = client.GetPreferences().Get(Keys::SHOW_AVATAR);
     if (links.stateLine) links.stateLine->ShowText(Text("SfsStateConnecting"));
-    connection->Connect();
+    if (!options.fetchToken || !options.token.empty()) {
+        connection->Connect();
+        return;
+    }
+    options.fetchToken([this, alive = std::weak_ptr<int>(life)](const std::string& token, const std::string& error) {
+        if (!alive.lock() || phase != Phase::Connecting) return;
+        if (token.empty()) {
+            Lose(DialogContext::Fill(Text("SfsNoGameToken"), error));
+            return;
+        }
+        options.token = token;
+        connection->Connect();
+    });
+}
+
+void SFSController::PlaySound(int sound) {
+    if (sounds && table.Client().GetPreferences().Get(Keys::SOUND)) sounds->Play(static_cast<TableSounds::Sound>(sound));
 }
 
 SFSController::~SFSController() {
@@ -121,9 +143,21 @@ SFSController::~SFSController() {
         links.routes.gameServer = nullptr;
         table.Client().SetLinks(links);
     }
-    if (connection && phase != Phase::Left) {
+    if (connection && phase != Phase::Left && phase != Phase::Connecting) {
+        // The server frees the name when it ends the session after a logout, and then closes
+        // the connection; a socket closed by us first is a drop it waits out, and the next
+        // table would find the name taken (a guest's name, or a refusal for a signed-in player).
         connection->Logout();
-        connection->Wait(std::chrono::milliseconds(50));
+        const auto end = std::chrono::steady_clock::now() + LOGOUT_WAIT;
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() < end) {
+            connection->Wait(std::chrono::milliseconds(10));
+            connection->Poll([&](const Event& e) {
+                if (e.kind == Event::Kind::ConnectionLost || e.kind == Event::Kind::ConnectionFailed ||
+                    e.kind == Event::Kind::Reconnecting)
+                    closed = true;
+            });
+        }
     }
     connection.reset();
 }
@@ -168,7 +202,7 @@ Value SFSController::RoomVariables() const {
     v.Set("game_type", board.gameType);
     v.Set("weis_settings", board.weisSetting);
     v.Set("end_type", board.targetType);
-    v.Set("end_points", board.targetPoints);
+    v.Set("end_points", board.target.value);
     std::string factors;
     if (board.gameType != 6)
         for (std::size_t k = 0; k < 8; ++k) {
@@ -245,16 +279,18 @@ void SFSController::OnMessage(const Value& m) {
     const auto op = static_cast<Op>(m.Int("op").value_or(0));
     switch (op) {
         case Op::LoginError:
-            // A name already in the zone: once more as a guest, whom the server names.
-            if (m.Int("code").value_or(0) == online::ERROR_NAME_TAKEN && !triedGuest) {
+            // A name already in the zone: once more as a guest, whom the server names. A
+            // signed-in player is told instead: he would lose his account's results unasked.
+            if (m.Int("code").value_or(0) == online::ERROR_NAME_TAKEN && !triedGuest && options.token.empty()) {
                 triedGuest = true;
                 connection->Login("");
                 return;
             }
-            Lose(Text("SfsLoginRefused") + "\n" + m.String("text").value_or(""));
+            Lose(Text("SfsLoginRefused") + "\n" + LoginRefusalText(m, texts));
             return;
         case Op::LoginOk:
             loginName = m.String("name").value_or("");
+            loginPid = m.Int("pid").value_or(0);
             connection->Subscribe(group);
             return;
         case Op::GroupSubscribed:
@@ -273,7 +309,8 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomAdded:
         case Op::RoomUpdated:
         case Op::RoomRemoved:
-            if (const Value* r = m.ObjectAt("room")) {
+            // A removal names the room in the frame itself.
+            if (const Value* r = op == Op::RoomRemoved ? &m : m.ObjectAt("room")) {
                 UpdateRoom(*r, op == Op::RoomRemoved);
                 if (onRoomsChanged) onRoomsChanged();
             }
@@ -281,7 +318,7 @@ void SFSController::OnMessage(const Value& m) {
         case Op::RoomCreateError:
         case Op::RoomJoinError:
             if (phase == Phase::Joining) phase = Phase::Lobby;
-            if (onRefusal) onRefusal(m.String("text").value_or(""));
+            if (onRefusal) onRefusal(RoomRefusalText(m, texts));
             return;
         case Op::Warning: {
             const std::string text = m.String("text").value_or("");
@@ -301,6 +338,7 @@ void SFSController::OnMessage(const Value& m) {
                 ++users;
                 ShowUser(*u);
                 ChatLine("Admin", ShownName(*u) + " " + Text("playerHasJoinRoom"), -1);
+                PlaySound(TableSounds::JOIN);
             }
             MaybeStart();
             return;
@@ -322,8 +360,10 @@ void SFSController::OnMessage(const Value& m) {
                 const auto payload = params->String("message");
                 if (type && payload) table.ClientInput().ProcessServerRequest(static_cast<int>(*type), *payload);
             } else if (cmd == "game_stop") {
+                HoldForStop();
                 if (auto* line = client.GetLinks().stateLine) line->ShowText(Text("GameStopped"));
             } else if (cmd == "game_continue") {
+                EndStopHold();
                 if (auto* line = client.GetLinks().stateLine) line->ShowMessage(0);
             } else if (cmd == "request_refused" && params) {
                 Debug::Log("SFSController: refused: " + params->String("reason").value_or(""));
@@ -356,8 +396,9 @@ void SFSController::OnMessage(const Value& m) {
             for (int seat = 0; seat < SEATS; ++seat)
                 if (auto trust = object->Int(std::to_string(seat))) {
                     if (onTrust) onTrust(seat, static_cast<int>(*trust));
-                    if (auto* carpet = table.Client().GetLinks().carpet)
-                        carpet->ShowTrustSmiley(seat, table.Client().GetRelativePlayer(seat), static_cast<int>(*trust));
+                    // Kept by the client, so a seat that leaves loses it and a turned table
+                    // draws it where the seat now is.
+                    table.Client().SetTrustLevel(seat, static_cast<int>(*trust));
                 }
             return;
         }
@@ -372,7 +413,7 @@ void SFSController::ApplyRoomVariables(const Value& vars) {
     if (IsSchieber(type) && IsSchieber(board.gameType)) board.gameType = type;
     board.weisSetting = static_cast<int>(vars.Int("weis_settings").value_or(board.weisSetting));
     board.targetType = static_cast<int>(vars.Int("end_type").value_or(0));
-    board.SetTargetPoints(static_cast<int>(vars.Int("end_points").value_or(board.targetPoints)));
+    board.SetTarget(board.settings.TargetOf(static_cast<int>(vars.Int("end_points").value_or(board.target.value))));
     if (IsDifferenzler(board.gameType)) return;
     std::vector<int> factors;
     const std::string text = vars.String("color_factors").value_or("");
@@ -424,6 +465,8 @@ void SFSController::OnRoomJoined(const Value& m) {
         table.Client().GetPreferences().Set(Keys::DEFAULT_ROOM_NAME, roomName);
         if (room->Bool("password").value_or(false)) client.isRoomPasswordProtected = true;
         if (line) line->ShowText(Text("waitingForPlayers"));
+        // Invitations while the room waits for players; the first deal hides the button.
+        if (TableWidget* invite = client.GetLinks().inviteButton) invite->Show();
     } else if (line) {
         line->ShowText(Text("waitingForPlayers"));
     }
@@ -432,11 +475,15 @@ void SFSController::OnRoomJoined(const Value& m) {
             if (u.Int("id").value_or(-1) != myUserId) ShowUser(u);
     table.BoardView().ShowPlayerNames();
     Value mine = Value::MakeObject();
-    mine.Set("pid", "");
+    const Preferences& preferences = table.Client().GetPreferences();
+    mine.Set("pid", preferences.Get(Keys::LOGIN_USER_ID));
     mine.Set("nick", myName);
     mine.Set("stat", "1");
     mine.Set("trust", table.Board().showTrustSmiley);
+    if (showAvatar) mine.Set("url", preferences.Get(Keys::LOGIN_PHOTO_URL));
     connection->SetUserVariables(std::move(mine));
+    // The allowance counts on the state line whenever this seat must act.
+    table.AutoPlay().StartTimer();
     if (onJoined) onJoined();
     MaybeStart();
 }
@@ -446,6 +493,16 @@ void SFSController::ShowUser(const Value& u) {
     if (seat < 0 || seat >= SEATS || seat == table.Client().myPlayerNumber) return;
     table.Board().SetPlayerName(ShownName(u), seat);
     table.BoardView().ShowPlayerNames();
+    if (!showAvatar) return;
+    const Value* vars = u.ObjectAt("vars");
+    const std::string url = vars ? vars->String("url").value_or("") : std::string();
+    if (url.empty()) return;
+    // Another player's text: only an https address is fetched, never a path on this machine.
+    if (!IsAvatarAddress(url)) {
+        Debug::Log("SFSController: the avatar address of seat " + std::to_string(seat) + " is refused");
+        return;
+    }
+    if (table.Client().AvatarUri(seat) != url) table.Client().SetAvatar(seat, url);
 }
 
 void SFSController::UserLeft(const Value& u) {
@@ -453,13 +510,33 @@ void SFSController::UserLeft(const Value& u) {
     if (u.Int("id").value_or(-2) == myUserId) return;
     --users;
     ChatLine("Admin", ShownName(u) + " " + Text("playerHasLeftRoom"), -1);
+    PlaySound(TableSounds::LEAVE);
     if (seat < 0 || seat >= SEATS) return;
     table.Board().SetPlayerName("Comp" + std::to_string(seat + 1), seat);
     table.BoardView().ShowPlayerNames();
-    if (auto* carpet = table.Client().GetLinks().carpet) {
-        carpet->RemoveSmiley(seat);
-        carpet->RemoveAvatarPic(table.Client().GetRelativePlayer(seat));
-    }
+    // The computer that takes the seat has neither the leaver's smiley nor his picture.
+    table.Client().SetTrustLevel(seat, std::nullopt);
+    table.Client().SetAvatar(seat, "");
+}
+
+void SFSController::HoldForStop() {
+    // The creator's own table stopped itself. Every other seat holds still too: the server
+    // takes no move while stopped, so a card played or a timer's move would be refused and the
+    // table would show a card the game never had.
+    GameController& client = table.Client();
+    if (client.CurrentState() == State::GameStopped) return;
+    AutoPlayTimer& timer = table.AutoPlay();
+    heldTimer = !timer.paused;
+    if (heldTimer) timer.Pause();
+    heldTurn = client.CurrentState() == State::PlayingHumanCard;
+    if (heldTurn) client.currentState = State::GameStopped;
+}
+
+void SFSController::EndStopHold() {
+    GameController& client = table.Client();
+    if (heldTurn && client.CurrentState() == State::GameStopped) client.currentState = State::PlayingHumanCard;
+    if (heldTimer) client.AutoPlay();
+    heldTurn = heldTimer = false;
 }
 
 void SFSController::MaybeStart() {

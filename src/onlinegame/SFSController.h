@@ -4,6 +4,8 @@
 // the reconnection lines. Everything runs on the table's frame loop.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@ namespace varnok {
 
 class Localisation;
 class TableScene;
+class TableSounds;
 
 struct OnlineOptions {
     std::string host = "127.0.0.1";
@@ -30,6 +33,11 @@ struct OnlineOptions {
     std::string loginName;
     // A signed-in account's login token.
     std::string token;
+    // Signed in: fetches the account's login token before the connection is made; `done` gets
+    // the token, or an empty one and why there is none (the table then leaves: a signed-in
+    // player never plays on as a guest unasked).
+    using TokenDone = std::function<void(const std::string& token, const std::string& error)>;
+    std::function<void(TokenDone done)> fetchToken;
     // Without a lobby: the room created or joined as soon as the list has arrived.
     std::string roomName;
     std::string password;
@@ -58,6 +66,8 @@ class SFSController : public RequestSink {
 public:
     static constexpr double HEARTBEAT_SECONDS = 15.0;
     static constexpr int SEATS = 4;
+    // How long leaving the table waits for the server to confirm the logout.
+    static constexpr std::chrono::milliseconds LOGOUT_WAIT{1000};
 
     enum class Phase { Connecting, LoggingIn, Lobby, Joining, InRoom, Left };
 
@@ -78,6 +88,10 @@ public:
 
     Phase CurrentPhase() const { return phase; }
     const std::string& LoginName() const { return loginName; }
+    // The account's player id the server took from the login token; 0 for a guest.
+    std::int64_t LoginPid() const { return loginPid; }
+    // The join and leave sounds (none: silent); must outlive this.
+    void SetSounds(TableSounds* joinLeave) { sounds = joinLeave; }
     int RoomId() const { return roomId; }
     const std::string& RoomName() const { return roomName; }
     bool IsCreator() const { return creator; }
@@ -110,9 +124,13 @@ private:
     void ShowUser(const wire::Value& user);
     void UserLeft(const wire::Value& user);
     void MaybeStart();
+    // Another seat's table while the room's creator has stopped the game.
+    void HoldForStop();
+    void EndStopHold();
     void UpdateRoom(const wire::Value& room, bool removed);
     wire::Value RoomVariables() const;
     void Lose(const std::string& reason);
+    void PlaySound(int sound);
     void ChatLine(const std::string& sender, const std::string& text, int seat);
     std::string Text(const char* key) const;
 
@@ -128,12 +146,20 @@ private:
     std::string leaveNotice;
     std::vector<OnlineRoom> rooms;
     std::int64_t myUserId = -1;
+    std::int64_t loginPid = 0;
+    // "ShowAvatar" as it was when the table started.
+    bool showAvatar = false;
+    TableSounds* sounds = nullptr;
+    // Answers of a token fetch for a controller already gone are dropped.
+    std::shared_ptr<int> life = std::make_shared<int>(0);
     int roomId = 0;
     int users = 0;
     bool creator = false;
     bool started = false;
     bool firstListDone = false;
     bool triedGuest = false;
+    bool heldTurn = false;   // this seat's turn waits for the game to continue
+    bool heldTimer = false;  // and so does its allowance
     std::map<std::int64_t, int> seatOfUser;
     Subscription poll;
     Routine heartbeat;

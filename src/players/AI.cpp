@@ -132,6 +132,29 @@ bool AI::FillBase(AITable& table, int player) {
     playedTrumpfCount = spiel->GetPlayedTrumpfCount();
     playedColorCount = spiel->playedColorCounts;
 
+    onlyColors = opponentVoids = 0;
+    const ColorLetters& leftVoids = spiel->playerHasNichtAngegeben[(player + 1) & 3];
+    const ColorLetters& rightVoids = spiel->playerHasNichtAngegeben[(player + 3) & 3];
+    for (int c = 0; c < 4; ++c) {
+        const int gone = playedColorCount[c] + Count(trickCards & ColorMask(c));
+        if (gone <= 8 && gone + Count(possibleCardStock & ColorMask(c)) > 8) onlyColors |= 1u << c;
+        if (leftVoids.Has(COLOR_LETTERS[c]) && rightVoids.Has(COLOR_LETTERS[c])) opponentVoids |= 1u << c;
+    }
+
+    othersHands[0] = hands[1] | hands[2] | hands[3];
+    othersHands[1] = hands[0] | hands[2] | hands[3];
+    othersHands[2] = hands[0] | hands[1] | hands[3];
+    othersHands[3] = hands[0] | hands[1] | hands[2];
+    weisTrumpf = {};
+    for (const Weis& w : spiel->GetAIWeise()) {
+        if (w.playerNo < 0 || w.playerNo > 3 || w.quantity == 2) continue;
+        for (const Card* c : w.cards) {
+            if (ColorOf(c->id) != trumpfIndex || c->isPlayed) continue;
+            ++weisTrumpf[w.playerNo][1];
+            if (RankIndexOf(c->id) != RANK_JACK) ++weisTrumpf[w.playerNo][0];
+        }
+    }
+
     playerRole = GetPlayerRole();
     trumpfColorCount = CountCardsPerColor(trumpfColor);
     isPartnerBock = IsPartnerBock();
@@ -326,7 +349,7 @@ int AI::PosInPossible(int card) const {
 }
 
 int AI::PartnerWeisTrumpf(bool withBuur) const {
-    return currentSpiel->GetWeisTrumpfCount(partnerPlayer, withBuur);
+    return weisTrumpf[partnerPlayer & 3][withBuur];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,15 +407,6 @@ bool AI::HasOnlyTrumpf(CardMask cardStock) const {
     return (cardStock & ~trump) == 0;
 }
 
-bool AI::hasOnlyColor(char color) const {
-    const int c = ColorIndex(color);
-    if (c < 0) return false;
-    int n = playedColorCount[c] + Count(trickCards & ColorMask(c));
-    if (n > 8) return false;
-    n += Count(possibleCardStock & ColorMask(c));
-    return n > 8;
-}
-
 bool AI::HasOnlyBock() const {
     for (CardMask m = fullCardStock; m; m &= m - 1) {
         const CardId card = Lowest(m);
@@ -414,10 +428,9 @@ bool AI::HasFellowPlayersColor(char color) const {
     return false;
 }
 
-bool AI::HasOtherTeamColor(char color) const {
-    if (hasOnlyColor(color)) return false;
+bool AI::HasOtherTeamLetter(char letter) const {
     for (int s = 0; s < 4; ++s)
-        if (IsOpponent(s) && !Has(currentSpiel->playerHasNichtAngegeben[s], color)) return true;
+        if (IsOpponent(s) && !Has(currentSpiel->playerHasNichtAngegeben[s], letter)) return true;
     return false;
 }
 
@@ -438,8 +451,8 @@ bool AI::HasPlayerTrumpf(int player) const {
     if (spiel.GetAIWeise().empty()) return spiel.playerHasTrumpf[player];
     int shownByOthers = 0;
     for (int s = 0; s < 4; ++s)
-        if (s != currentPlayer) shownByOthers += spiel.GetWeisTrumpfCount(s, true);
-    const bool shown = spiel.GetWeisTrumpfCount(player, false) > 0;
+        if (s != currentPlayer) shownByOthers += weisTrumpf[s][1];
+    const bool shown = weisTrumpf[player & 3][0] > 0;
     bool value = true;
     // Every trump still out is in a shown meld: only a seat that showed one may hold trump.
     if (out == shownByOthers) value = shown;
@@ -499,9 +512,7 @@ bool AI::IsBock(CardId card, int player, bool checkFollow, bool isSlalom) const 
         L([&] { return "Pr\xc3\xbc""fenBock, anderes Team hat nicht angegeben: " + CardName(card); });
         return true;
     }
-    CardMask others = 0;
-    for (int s = 0; s < 4; ++s)
-        if (s != player) others |= hands[s];
+    const CardMask others = othersHands[player & 3];
     const bool answer = (others & currentSpiel->GetStrongerCards(card, isSlalom)) == 0;
     L([&] { return "Pr\xc3\xbc""fenBock: " + CardName(card) + ", " + Bool(answer); });
     return answer;
@@ -1230,7 +1241,7 @@ int AI::SpecialCases() {
     // 1. Winning the game with this trick.
     const int open = gameController->GetOpenPoints(TeamOf(currentPlayer));
     if (spiel.trumpfFactor * (pts + 20) >= open && HaveCard(buur)) {
-        choice = IsCoiffeur(gameController->GameType()) || gameController->TargetType() != 0
+        choice = IsCoiffeur(gameController->GameType()) || gameController->TargetKind() != GameTarget::Kind::Points
                      ? NONE
                      : GetHighestCard(trumpfColor, possibleCardStock);
     }

@@ -81,11 +81,19 @@ public:
 
     bool HasVorhandCard(CardMask cardStock) const;
     bool HasOnlyTrumpf(CardMask cardStock) const;
-    bool hasOnlyColor(char color) const;
+    // Asked for nearly every card weighed: inline, from the decision's facts.
+    bool hasOnlyColor(char color) const {
+        const int c = ColorIndex(color);
+        return c >= 0 && (onlyColors >> c & 1u);
+    }
     bool HasOnlyBock() const;
 
     bool HasFellowPlayersColor(char color) const;
-    bool HasOtherTeamColor(char color) const;
+    bool HasOtherTeamColor(char color) const {
+        if (hasOnlyColor(color)) return false;
+        if (const int c = ColorIndex(color); c >= 0) return !(opponentVoids >> c & 1u);
+        return HasOtherTeamLetter(color);
+    }
     bool IsOtherTeamAnziehColor(const Spiel& spiel, char color) const;
 
     bool HasPlayerTrumpf(int player) const;
@@ -145,6 +153,13 @@ private:
     CardMask trickCards = 0;      // the cards of the current trick
     int playedTrumpfCount = 0;    // trumps played in the round, the current trick included
     std::array<int, 4> playedColorCount{};  // completed tricks, per colour
+    // Asked for nearly every card weighed, so answered once per decision; bit c for colour c.
+    std::uint8_t onlyColors = 0;     // every other card of the colour is played or on the table
+    std::uint8_t opponentVoids = 0;  // both opponents have shown they hold none of the colour
+    CardMask othersHands[4] = {};    // every hand but the seat's
+    // The trumps still out in each seat's shown melds that the computer players may count:
+    // [seat][0] without the Buur, [seat][1] with it.
+    std::array<std::array<int, 2>, 4> weisTrumpf{};
 
     bool IsTrumpf(CardId card) const { return ColorOf(card) == trumpfIndex; }
     bool IsTrumpfColor(char color) const { return color != 0 && color == trumpfColor; }
@@ -158,6 +173,8 @@ private:
     int CardAt(int position) const;  // card id at a position of possibleCardStock, or -1
     int PosInPossible(int card) const;
     bool IsOpponent(int seat) const { return TeamOf(seat) != TeamOf(currentPlayer); }
+    // HasOtherTeamColor for a letter that is no colour.
+    bool HasOtherTeamLetter(char letter) const;
     int OwnTrumpf() const { return trumpfColorCount; }
     int PartnerWeisTrumpf(bool withBuur) const;
     std::string DiagnosticBlock() const;

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "scoring/GameTarget.h"
+
 namespace varnok {
 
 class Spiel;
@@ -24,9 +26,9 @@ public:
     virtual const std::array<std::string, 9>& CardColors() const = 0;
     virtual int WeisSetting() const = 0;
     virtual bool Only3Colors() const = 0;
-    // 0: the game runs to a number of points; otherwise to a number of rounds.
-    virtual int TargetType() const = 0;
-    // Points the team (1 or 2) still needs to reach the target.
+    // What the game is played to.
+    virtual GameTarget::Kind TargetKind() const = 0;
+    // Points the team (1 or 2) still needs to reach a points target.
     virtual int GetOpenPoints(int team) const = 0;
     // The seat that plays or decides next.
     virtual int NextPlayer() const = 0;

@@ -37,7 +37,7 @@ public:
     }
     int WeisSetting() const override { return weisSetting; }
     bool Only3Colors() const override { return only3Colors; }
-    int TargetType() const override { return targetType; }
+    GameTarget::Kind TargetKind() const override { return targetKind; }
     int GetOpenPoints(int team) const override { return openPoints[team == 1 ? 0 : 1]; }
     int NextPlayer() const override { return nextPlayer; }
     int SpielAnsagePoints(int seat) const override { return spielAnsagePoints[seat & 3]; }
@@ -48,7 +48,7 @@ public:
     std::vector<int> colorFactors = DefaultColorFactors(0);
     int weisSetting = 0;
     bool only3Colors = true;
-    int targetType = 0;
+    GameTarget::Kind targetKind = GameTarget::Kind::Points;
     std::array<int, 2> openPoints{1000, 1000};
     int nextPlayer = 0;
     std::array<int, 4> spielAnsagePoints{};

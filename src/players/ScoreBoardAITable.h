@@ -21,7 +21,7 @@ public:
     const std::array<std::string, 9>& CardColors() const override { return board.GetCardColors(); }
     int WeisSetting() const override { return board.weisSetting; }
     bool Only3Colors() const override { return board.only3Colors; }
-    int TargetType() const override { return board.targetType; }
+    GameTarget::Kind TargetKind() const override { return board.target.kind; }
     int GetOpenPoints(int team) const override { return board.GetOpenPoints(team); }
     int NextPlayer() const override { return board.nextPlayer; }
     int SpielAnsagePoints(int seat) const override { return board.spielAnsagePoints[seat & 3]; }

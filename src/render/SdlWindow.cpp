@@ -170,6 +170,10 @@ void SdlWindow::HandleEvent(const SDL_Event& event, const Scene& scene, const Wi
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && events.onResize)
                 events.onResize(PixelWidth(), PixelHeight());
+            if ((event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                 event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
+                events.onFocus)
+                events.onFocus(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym != SDLK_ESCAPE && event.key.keysym.sym != SDLK_AC_BACK && events.onKey)

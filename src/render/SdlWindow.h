@@ -54,6 +54,8 @@ struct WindowEvents {
     std::function<void(const char*)> onText;
     // The mouse wheel turned where the pointer is: steps > 0 away from the user (up).
     std::function<void(const PointerEvent&, int)> onWheel;
+    // The window gained (true) or lost the keyboard focus.
+    std::function<void(bool)> onFocus;
 };
 
 class SdlWindow {

@@ -1,6 +1,7 @@
 #include "rules/CardDesk.h"
 
 #include <algorithm>
+#include <new>
 #include <random>
 
 #include "rules/SplitMix64.h"
@@ -46,20 +47,31 @@ CardDesk::CardDesk(int cardTypeValue, std::string_view sceneName, CardFactory fa
     else
         creationOrder_ = cardType == 0 ? &cardNamesCoiifeur0 : &cardNamesCoiifeur1;
 
-    owned_.reserve(CARD_COUNT);
+    if (factory) owned_.reserve(CARD_COUNT);
     cardDesk.reserve(CARD_COUNT);
     for (const auto& name : *creationOrder_) {
         CardId id = *ParseCardName(name);
-        auto card = factory ? factory(id) : std::make_unique<Card>(id);
+        Card* card = nullptr;
+        if (factory) {
+            owned_.push_back(factory(id));
+            card = owned_.back().get();
+        } else {
+            card = new (plain_[id].bytes) Card(id);
+        }
         // By name, not by creation count: the Coiffeur orders would pair a name with another
         // colour's face.
         card->imageIndex = PictureIndexOf(id);
         ++spriteVersion;
-        byId_[id] = card.get();
-        cardDesk.push_back(card.get());
-        owned_.push_back(std::move(card));
+        byId_[id] = card;
+        cardDesk.push_back(card);
     }
     Reset();
+}
+
+CardDesk::~CardDesk() {
+    if (drawnCards_) return;  // the factory's cards go with owned_
+    for (Card* card : byId_)
+        if (card) card->~Card();
 }
 
 void CardDesk::SetSeed(std::uint64_t seed) { rng_.Seed(seed); }

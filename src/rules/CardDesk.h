@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,10 @@ public:
     // Without a seed the shuffles are seeded from the operating system's entropy.
     CardDesk(int cardType, std::string_view sceneName, CardFactory factory = {},
              std::optional<std::uint64_t> seed = std::nullopt);
+    ~CardDesk();
+    // The plain cards live inside the deck: it stays where it was made.
+    CardDesk(const CardDesk&) = delete;
+    CardDesk& operator=(const CardDesk&) = delete;
 
     // Makes the following shuffles repeat exactly for this seed.
     void SetSeed(std::uint64_t seed);
@@ -64,8 +70,11 @@ public:
     }
     Card* GetCardByName(std::string_view name) const;
     bool IsCardPlayed(std::string_view cardName) const;
-    bool IsCardPlayed(CardId id) const { return byId_[id]->isPlayed; }
-    Card* GetCard(CardId id) const { return byId_[id]; }
+    bool IsCardPlayed(CardId id) const { return GetCard(id)->isPlayed; }
+    Card* GetCard(CardId id) const {
+        // A plain card's place follows from its id; no need to read the table of pointers.
+        return drawnCards_ ? byId_[id] : PlainCard(id);
+    }
 
     // The picture of a card in a "carddesk_" set. Every set holds its faces in name order, so
     // at every table and in every deck a card shows its own colour and rank, whatever order
@@ -86,7 +95,16 @@ private:
     // An unbiased draw from 0..n-1.
     std::uint32_t Draw(std::uint32_t n);
 
-    std::vector<std::unique_ptr<Card>> owned_;
+    std::vector<std::unique_ptr<Card>> owned_;  // the factory's cards
+    // Without a factory the 36 cards are plain and sit here side by side, in id order: a round
+    // walks them all, and a table of the rules alone then keeps its cards in its own memory.
+    struct alignas(Card) CardSlot {
+        std::byte bytes[sizeof(Card)];
+    };
+    std::array<CardSlot, CARD_COUNT> plain_;
+    Card* PlainCard(CardId id) const {
+        return std::launder(reinterpret_cast<Card*>(const_cast<std::byte*>(plain_[id].bytes)));
+    }
     std::array<Card*, CARD_COUNT> byId_{};
     const std::array<std::string, CARD_COUNT>* creationOrder_ = &cardNames;
     Xoshiro256 rng_;

@@ -139,14 +139,19 @@ std::vector<Card*> PlayerController::GetPlayableCards() const {
     return result;
 }
 
-Card* PlayerController::GetCard() {
-    if (!gameController) return nullptr;
+std::optional<CardId> PlayerController::ChooseCard() {
+    if (!gameController) return std::nullopt;
     const int index = gameController->ChooseCardIndex(playerNumber);
     if (index < 0 || index >= static_cast<int>(cardStack.size())) {
         Debug::LogError("GetCard: no card chosen for seat " + std::to_string(playerNumber));
-        return nullptr;
+        return std::nullopt;
     }
-    return cardStack[index];
+    return static_cast<CardId>(mask::Nth(handMask, index));
+}
+
+Card* PlayerController::GetCard() {
+    const std::optional<CardId> card = ChooseCard();
+    return card ? cardStack.Get(*card) : nullptr;
 }
 
 void PlayerController::LogRemove() const {

@@ -1,6 +1,7 @@
 // A seat: the hand it holds and the rules of which of its cards may be played.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ public:
 
     // The card a computer seat plays, chosen through the table's computer players.
     Card* GetCard();
+    // The same card by its id, without reading the card objects.
+    std::optional<CardId> ChooseCard();
 
     // Hand bookkeeping; the hand stays in ascending name order.
     void AddCardToStack(Card* card) {

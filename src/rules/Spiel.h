@@ -108,8 +108,10 @@ public:
     void SetPlayerHasAngezogen(const Stich& stich);
     void SetPlayedCards();
     void ResetAIData();
-    int GetPlayedTrumpfCount() const {
-        return trumpfColor.IsColor() ? mask::Count(playedMask & ColorMask(trumpfColor.color)) : 0;
+    int GetPlayedTrumpfCount() const { return GetPlayedTrumpfCount(0); }
+    // Counting the cards `alsoPlayed` (on their way to the trick) as played too.
+    int GetPlayedTrumpfCount(CardMask alsoPlayed) const {
+        return trumpfColor.IsColor() ? mask::Count((playedMask | alsoPlayed) & ColorMask(trumpfColor.color)) : 0;
     }
     // Debug builds: no card in two places among the hands and the tricks, all 36 accounted for
     // with the deck's undealt cards once this deck has dealt, and a finished round's card points
@@ -117,6 +119,10 @@ public:
     void AssertRecord() const;
     bool IsHighestColorCard(std::string_view cardName) const;
     bool IsHighestColorCard(CardId id) const { return (HeldCards() & GetStrongerCards(id, false)) == 0; }
+    // The same, with the cards `gone` out of the hands too (a card on its way to the trick).
+    bool IsHighestColorCard(CardId id, CardMask gone) const {
+        return (HeldCards() & ~gone & GetStrongerCards(id, false)) == 0;
+    }
     bool IsCardGone(std::string_view goneCard) const;
     bool IsCardGone(CardId id) const;
     int GetColorCounter(char color) const;

@@ -21,6 +21,21 @@ int Stich::GetPlayerFromCard(std::string_view cardName) const {
     return id ? GetPlayerFromCard(*id) : 0;
 }
 
+int Stich::WinnerPlayerWith(CardId id, int seat) const {
+    if (cards.empty()) return seat;
+    // The trick's own mode once it has one (Slalom turns the round's mode for the next trick).
+    const TrumpfCode& mode = cachedCount_ == static_cast<int>(cards.size()) ? mode_ : spiel->trumpfColor;
+    auto force = [&](CardId c) {
+        const int rank = RankIndexOf(c);
+        if (ColorOf(c) == mode.color) return Spiel::TRUMPF_FORCES[rank];
+        return mode.bottomUp ? 51 - RANK_VALUES[rank] : RANK_VALUES[rank];
+    };
+    const CardId best = cards[GetWinnerCardIndex()]->id;
+    const int bestColor = ColorOf(best), color = ColorOf(id);
+    const bool wins = (color == bestColor && force(id) > force(best)) || (color == mode.color && bestColor != mode.color);
+    return wins ? seat : GetWinnerPlayer();
+}
+
 int Stich::DecideWinnerCardIndex() const {
     if (cards.empty()) return 0;
     // The cards were changed without AddCard: decide again under the round's mode.

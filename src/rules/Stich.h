@@ -26,6 +26,8 @@ public:
         return DecideWinnerCardIndex();
     }
     int GetWinnerPlayer() const { return (vorhandPlayer + GetWinnerCardIndex()) % 4; }
+    // The seat that would win if `seat` laid `id` now; the trick is left as it is.
+    int WinnerPlayerWith(CardId id, int seat) const;
     // Records the winner; the table tints the cards from it.
     void ShowWinnerCard(int winner) { winnerPlayer = winner; }
 

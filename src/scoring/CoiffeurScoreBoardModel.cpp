@@ -70,7 +70,7 @@ void CoiffeurScoreBoardModel::SetCoiffeurSpielStichPoints(int player, int pos, i
 }
 
 void CoiffeurScoreBoardModel::AddWeisPoints(int, int) {}
-void CoiffeurScoreBoardModel::SetTargetPoints(int) {}
+void CoiffeurScoreBoardModel::SetTarget(const GameTarget&) {}
 
 int CoiffeurScoreBoardModel::GetTeamRowPoints(int team, int row) const {
     const int first = team == 1 ? 0 : 1;

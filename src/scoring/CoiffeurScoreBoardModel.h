@@ -22,7 +22,7 @@ public:
     void AddStichPoints(int playerNumber, int points, int stiche) override;
     void SubPartieStichPoints(int playerNumber, int points, int stiche) override;
     void AddWeisPoints(int playerNumber, int points) override;
-    void SetTargetPoints(int points) override;
+    void SetTarget(const GameTarget& target) override;
     void ResetScore() override;
     // Only the winner: a Coiffeur game is never played on.
     void ResetOutcome() override;

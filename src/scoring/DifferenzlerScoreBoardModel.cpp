@@ -12,7 +12,7 @@ ScoreBoardSettings DifferenzlerScoreBoardModel::DifferenzlerSettings() {
     settings.kind = ScoreBoardSettings::Kind::Differenzler;
     settings.gameType = GAME_TYPE_DIFFERENZLER;
     settings.weisSetting = 1;
-    settings.targetPoints = 16;
+    settings.target = {GameTarget::Kind::Games, 16};
     return settings;
 }
 
@@ -20,6 +20,7 @@ DifferenzlerScoreBoardModel::DifferenzlerScoreBoardModel(const ScoreBoardSetting
     : ScoreBoardModel(start) {
     weisSetting = 1;
     gameType = GAME_TYPE_DIFFERENZLER;
+    target = settings.TargetOf(target.value);
     // The base constructor ran its own reset; this is the board's.
     Reset();
 }
@@ -60,8 +61,10 @@ void DifferenzlerScoreBoardModel::AddStichPoints(int playerNumber, int value, in
 
 void DifferenzlerScoreBoardModel::ShowCounter() { Notify(ScoreBoardChange::Counter); }
 
-void DifferenzlerScoreBoardModel::SetTargetPoints(int value) {
-    targetPoints = value;
+// The game always lasts a number of rounds, so the authority ends it whoever set the number. The
+// stored choice stays: it is the Schieber tables', and the saved game passes it on.
+void DifferenzlerScoreBoardModel::SetTarget(const GameTarget& newTarget) {
+    target = {GameTarget::Kind::Games, newTarget.value};
     Notify(ScoreBoardChange::Target);
 }
 

@@ -17,7 +17,7 @@ public:
     void SetTotalSpielPoints(int player, int points) override;
     void AddWeisPoints(int playerNumber, int points) override;
     void AddStiche(int player, int stiche) override;
-    void SetTargetPoints(int points) override;
+    void SetTarget(const GameTarget& target) override;
     void ResetScore() override;
     // Only the winner: the winning seat is not stored, and nobody plays on.
     void ResetOutcome() override;

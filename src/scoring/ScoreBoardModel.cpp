@@ -35,6 +35,7 @@ ScoreBoardModel::ScoreBoardModel(const ScoreBoardSettings& startSettings) : sett
     // The first round's dealer is the seat after this one: every deal advances the dealer.
     geberPlayer = settings.geber ? (*settings.geber & 3) : DrawFirstGeber();
     if (!settings.myName.empty()) playerNames[0] = settings.myName;
+    target = settings.TargetOf(target.value);
     // A virtual call from a constructor reaches this class; the derived boards repeat it.
     Reset();
 }
@@ -236,8 +237,10 @@ void ScoreBoardModel::ResetSpielPoints() {
     spielStiche = {};
 }
 
-void ScoreBoardModel::SetTargetPoints(int points) {
-    targetPoints = points;
+void ScoreBoardModel::SetTarget(const GameTarget& newTarget) {
+    target = newTarget;
+    // The stored choice follows, so the room and the saved game pass on the game played.
+    if (target.kind != GameTarget::Kind::Games) targetType = target.kind == GameTarget::Kind::Rounds ? 1 : 0;
     Notify(ScoreBoardChange::Target);
 }
 
@@ -291,7 +294,7 @@ int ScoreBoardModel::GetTeamSpielWeisPoints(int team) const {
 int ScoreBoardModel::GetTeamSpielStiche(int team) const { return TeamSum(spielStiche, team); }
 
 int ScoreBoardModel::GetOpenPoints(int team) const {
-    return targetPoints - TeamSum(partieStichPoints, team) - TeamSum(partieWeisPoints, team);
+    return target.value - TeamSum(partieStichPoints, team) - TeamSum(partieWeisPoints, team);
 }
 
 int ScoreBoardModel::GetMatchTeam() const {
@@ -303,13 +306,13 @@ int ScoreBoardModel::GetMatchTeam() const {
 int ScoreBoardModel::GetWinnerTeam() {
     if (winnerTeam == 1 || winnerTeam == 2 || IsCoiffeur(gameType)) return winnerTeam;
     int winner = 0;
-    if (targetType == 0) {
+    if (target.kind == GameTarget::Kind::Points) {
         // Team 1 is asked first, so it wins when both stand at the target.
-        if (GetTeamPartieTotalPoints(1) >= targetPoints) winner = 1;
-        else if (GetTeamPartieTotalPoints(2) >= targetPoints) winner = 2;
+        if (GetTeamPartieTotalPoints(1) >= target.value) winner = 1;
+        else if (GetTeamPartieTotalPoints(2) >= target.value) winner = 2;
     } else {
         const Spiel* spiel = CurrentSpiel();
-        if (spiel && static_cast<int>(spiele.size()) == targetPoints && spiel->stiche.size() == 9)
+        if (spiel && static_cast<int>(spiele.size()) == target.value && spiel->stiche.size() == 9)
             winner = GetTeamPartieTotalPoints(2) > GetTeamPartieTotalPoints(1) ? 2 : 1;
     }
     if (winner != 0) winnerTeam = winner;

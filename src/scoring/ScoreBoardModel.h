@@ -66,7 +66,8 @@ public:
     virtual void SetTotalSpielPoints(int player, int points);
     virtual void AddWeisPoints(int playerNumber, int points);
     virtual void AddStiche(int player, int stiche);
-    virtual void SetTargetPoints(int points);
+    // Sets and shows the target; a points or rounds target takes the stored choice along.
+    virtual void SetTarget(const GameTarget& target);
     // A new game: the score (ResetScore) and the outcome (ResetOutcome). Where an authority
     // shares the board, each resets its own part.
     virtual void Reset();
@@ -123,6 +124,8 @@ public:
     int GetTeamSpielStichPoints(int team) const;
     int GetTeamSpielWeisPoints(int team) const;
     int GetTeamSpielStiche(int team) const;
+    // The points the team still needs to reach a points target (negative once passed). Only
+    // a points target gives it a meaning; callers look at the target's kind first.
     int GetOpenPoints(int team) const;
     int GetMatchTeam() const;
 
@@ -134,7 +137,7 @@ public:
     int& gameType = settings.gameType;
     int& gameMode = settings.gameMode;
     int& weisSetting = settings.weisSetting;
-    int& targetPoints = settings.targetPoints;
+    GameTarget& target = settings.target;
     int& targetType = settings.targetType;
     int& cardType = settings.cardType;
     bool& bigWeis = settings.bigWeis;

@@ -32,6 +32,12 @@ std::vector<int> ScoreBoardSettings::ColorFactorsOf(int gameType, const Preferen
     }
 }
 
+GameTarget ScoreBoardSettings::StoredTarget(const Preferences& preferences, int gameType) {
+    GameTarget target = GameTarget::Of(gameType, preferences.Get(Keys::TARGET_TYPE), 0);
+    target.value = preferences.Get(GameTarget::StoredKey(target.kind));
+    return target;
+}
+
 ScoreBoardSettings ScoreBoardSettings::Read(const Preferences& preferences,
                                             const Localisation& texts, Kind kind) {
     ScoreBoardSettings s;
@@ -41,8 +47,6 @@ ScoreBoardSettings ScoreBoardSettings::Read(const Preferences& preferences,
     s.targetType = preferences.Get(Keys::TARGET_TYPE);
     s.gameMode = preferences.Get(Keys::GAME_MODE);
     s.weisSetting = preferences.Get(Keys::WEISEN) == "1" ? 1 : 0;
-    s.targetPoints = s.targetType != 0 ? preferences.Get(Keys::TARGET_ROUNDS)
-                                       : preferences.Get(Keys::TARGET_POINTS);
     s.bigWeis = preferences.Get(Keys::BIG_WEIS);
     s.four678Weis = preferences.Get(Keys::FOUR678_WEIS);
     s.only3Colors = preferences.Get(Keys::ONLY3_COLORS);
@@ -65,9 +69,9 @@ ScoreBoardSettings ScoreBoardSettings::Read(const Preferences& preferences,
             s.gameType = GAME_TYPE_DIFFERENZLER;
             s.weisSetting = 1;
             s.showTrustSmiley = preferences.Get(Keys::SHOW_DIFFERENZLER_SMILEY);
-            s.targetPoints = preferences.Get(Keys::TARGET_GAMES);
             break;
     }
+    s.target = StoredTarget(preferences, s.gameType);
     return s;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scoring/GameTarget.h"
+
 namespace varnok {
 
 class Localisation;
@@ -20,10 +22,12 @@ struct ScoreBoardSettings {
     Kind kind = Kind::Schieber;
     int cardType = 0;
     int gameType = 0;
+    // The stored target choice ("Targettype", 0 points, 1 rounds). Every variant keeps it, as
+    // the saved game and the room pass it on; a Differenzler target's kind does not follow it.
     int targetType = 0;
     int gameMode = 0;
     int weisSetting = 0;
-    int targetPoints = 1000;
+    GameTarget target;
     bool bigWeis = true;
     bool four678Weis = true;
     bool only3Colors = true;
@@ -35,10 +39,16 @@ struct ScoreBoardSettings {
     std::optional<int> geber;
     bool operator==(const ScoreBoardSettings&) const = default;
 
+    // What a bare target number (message 10, a file, a room) means with these settings.
+    GameTarget TargetOf(int value) const { return GameTarget::Of(gameType, targetType, value); }
+
     // Reads every setting of a board of that kind from the stored preferences. The default
     // player name is the localised text "defaultPlayerName".
     static ScoreBoardSettings Read(const Preferences& preferences, const Localisation& texts,
                                    Kind kind);
+    // The target a new game at a table of that game type is begun with: the stored choice
+    // and the stored number of its kind.
+    static GameTarget StoredTarget(const Preferences& preferences, int gameType);
     // The board kind of a table scene ("CoiffeurScene", "DifferenzlerScene", else Schieber).
     static Kind KindOfScene(std::string_view sceneName);
     // The factor list of a game type, in the order a b c d u o us os.

@@ -19,6 +19,8 @@
 #include "online/Protocol.h"
 #include "online/Wire.h"
 #include "server/RoomReplay.h"
+#include "platform/PreferenceKeys.h"
+#include "scoring/GameTarget.h"
 
 namespace varnok::server {
 
@@ -280,19 +282,24 @@ struct Session : std::enable_shared_from_this<Session> {
     void OnPublicMessage(const Value& m);
     void OnAck(const Value& m);
 
-    // Sessions across nodes.
+    // Sessions across nodes. Record() is built under zoneMutex.
     std::string sessionKey;           // the record's key, when it is shared
     bool redirects = false;           // the client follows a Redirect
     bool redirected = false;          // sent to another node: it sends nothing more here
     bool movedAway = false;           // another node holds the session now
     std::mutex recordMutex;
     std::uint64_t sessionRevision = 0;
+    // After a resume here from another node: the room and seat it had there (for a node that took
+    // that room over), and where that room is now when a third node hosts it.
+    std::string formerRoom;
+    int formerSeat = -1;
+    std::optional<RoomDirectory::Location> roomElsewhere;
     SessionRecord Record() const;
     void ShareRecord();               // from the session's or its room's strand
     void Adopt(const std::string& token, std::int64_t last);
     // A session resumed here whose room was on a node that died: the room it sat in, that node,
     // and the last game frame the client has.
-    std::string formerRoom, formerNode;
+    std::string formerNode;  // with formerRoom: the room this session sat in there
     std::int64_t resumeGameFrame = 0;
     bool reseatPending = false;
     std::vector<Value> beforeReseat;
@@ -978,7 +985,7 @@ void Session::OnLogin(const Value& m) {
     if (m.String("zone").value_or("") != online::ZONE) return fail(online::ERROR_BAD_ZONE, "Unknown zone");
     const std::string address = link ? link->address : "";
     const auto now = Clock::now();
-    std::lock_guard lock(server.zoneMutex);
+    std::unique_lock lock(server.zoneMutex);
     auto& logins = server.loginsByAddress[address];
     while (!logins.empty() && now - logins.front() > std::chrono::minutes(1)) logins.pop_front();
     if (static_cast<int>(logins.size()) >= server.config.loginsPerAddressPerMinute) {
@@ -1033,7 +1040,11 @@ void Session::OnLogin(const Value& m) {
     redirects = m.Bool("redirects").value_or(false);
     if (server.config.sessions) {
         SessionRecord record = Record();
-        if (server.config.sessions->Create(SessionKey(resumeToken), record)) {
+        // The round trip to the cluster without the zone lock: other sessions' requests go on.
+        lock.unlock();
+        const bool recorded = server.config.sessions->Create(SessionKey(resumeToken), record);
+        lock.lock();
+        if (recorded) {
             sessionKey = SessionKey(resumeToken);
             sessionRevision = record.revision;
             server.bySessionKey[sessionKey] = shared_from_this();
@@ -1171,15 +1182,14 @@ std::optional<std::string> ReadRoomVariables(const Value& vars, const std::strin
     if (endType < 0 || endType > 1) return "end_type must be 0 or 1";
     const auto endPoints = vars.Int("end_points");
     if (!endPoints) return "end_points missing";
-    if (*gameType == 6) {
-        if (*endPoints < 2 || *endPoints > 1000) return "end_points must be 2 to 1000 games";
-    } else if (*gameType == 5) {
-        // Coiffeur plays its rows out; the target is what the board shows.
-        if (*endPoints < 100 || *endPoints > 100000) return "end_points must be 100 to 100000";
-    } else if (endType == 1) {
-        if (*endPoints < 4 || *endPoints > 1000) return "end_points must be 4 to 1000 rounds";
-    } else if (*endPoints < 100 || *endPoints > 100000) {
-        return "end_points must be 100 to 100000 points";
+    {
+        // A Coiffeur room plays its rows out and passes on its creator's Schieber target, which
+        // is a number of rounds as often as of points.
+        const GameTarget::Kind kind = GameTarget::Of(static_cast<int>(*gameType), static_cast<int>(endType), 0).kind;
+        const IntKey& range = GameTarget::StoredKey(kind);
+        if (*endPoints < range.min || *endPoints > range.max)
+            return "end_points must be " + std::to_string(range.min) + " to " + std::to_string(range.max) + " " +
+                   std::string(GameTarget::UnitOf(kind));
     }
     std::vector<int> factors;
     const std::string colorFactors = vars.String("color_factors").value_or("");
@@ -1219,8 +1229,9 @@ std::optional<std::string> ReadRoomVariables(const Value& vars, const std::strin
 }  // namespace
 
 void Session::OnCreateRoom(const Value& m) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(Op::RoomCreateError);
+        e.Set("code", code);
         e.Set("text", text);
         SendOnStrand(std::move(e));
     };
@@ -1232,27 +1243,27 @@ void Session::OnCreateRoom(const Value& m) {
         return;
     }
     const std::string group = m.String("group").value_or("");
-    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) return fail("Unknown room group");
+    if (std::find(GROUPS.begin(), GROUPS.end(), group) == GROUPS.end()) return fail(online::ROOM_BAD_SETTINGS, "Unknown room group");
     const std::string pass = m.String("password").value_or("");
-    if (pass.size() > MAX_PASSWORD_BYTES) return fail("The password is too long");
+    if (pass.size() > MAX_PASSWORD_BYTES) return fail(online::ROOM_BAD_SETTINGS, "The password is too long");
     const auto capacity = m.Int("capacity").value_or(CAPACITY);
-    if (capacity != CAPACITY) return fail("A game room has 4 places");
-    if (!m.Bool("game").value_or(true)) return fail("Only game rooms can be created");
+    if (capacity != CAPACITY) return fail(online::ROOM_BAD_SETTINGS, "A game room has 4 places");
+    if (!m.Bool("game").value_or(true)) return fail(online::ROOM_BAD_SETTINGS, "Only game rooms can be created");
     const std::string extension = m.String("extension").value_or("");
     RoomGameSettings settings;
     Value vars;
     const Value* given = m.ObjectAt("vars");
-    if (auto why = ReadRoomVariables(given ? *given : Value(), group, settings, vars)) return fail(*why);
+    if (auto why = ReadRoomVariables(given ? *given : Value(), group, settings, vars)) return fail(online::ROOM_BAD_SETTINGS, *why);
     const std::string wantedExtension = settings.gameType == 6 ? "varnokDifferenzler" : "varnok";
-    if (extension != wantedExtension) return fail("The room extension must be \"" + wantedExtension + "\"");
-    if (CurrentRoom()) return fail("Leave the room you are in first");
+    if (extension != wantedExtension) return fail(online::ROOM_BAD_SETTINGS, "The room extension must be \"" + wantedExtension + "\"");
+    if (CurrentRoom()) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     auto self = shared_from_this();
     auto r = std::make_shared<Room>(server);
     {
         std::lock_guard lock(server.zoneMutex);
-        if (roomsCreated >= server.config.maxRoomsPerUser) return fail("You have created as many rooms as allowed");
+        if (roomsCreated >= server.config.maxRoomsPerUser) return fail(online::ROOM_LIMIT, "You have created as many rooms as allowed");
         if (server.rooms.count(roomName) || server.remoteRooms.count(roomName))
-            return fail("A room named \"" + roomName + "\" already exists");
+            return fail(online::ROOM_EXISTS, "A room named \"" + roomName + "\" already exists");
         r->id = server.nextRoomId++;
         r->name = roomName;
         r->group = group;
@@ -1264,7 +1275,7 @@ void Session::OnCreateRoom(const Value& m) {
         r->settings = settings;
         r->ownerUserId = userId;
         if (!server.directory->ClaimRoom(roomName, server.RoomValue(*r)))
-            return fail("A room named \"" + roomName + "\" already exists");
+            return fail(online::ROOM_EXISTS, "A room named \"" + roomName + "\" already exists");
         server.rooms[roomName] = r;
         if (server.config.journal) server.config.journal->Begin(roomName);
         ++roomsCreated;
@@ -1277,8 +1288,9 @@ void Session::OnCreateRoom(const Value& m) {
 }
 
 void Session::OnJoinRoom(const Value& m) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(Op::RoomJoinError);
+        e.Set("code", code);
         e.Set("text", text);
         SendOnStrand(std::move(e));
     };
@@ -1289,7 +1301,7 @@ void Session::OnJoinRoom(const Value& m) {
         SendOnStrand(std::move(w));
         return;
     }
-    if (CurrentRoom()) return fail("Leave the room you are in first");
+    if (CurrentRoom()) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     std::shared_ptr<Room> r;
     {
         std::lock_guard lock(server.zoneMutex);
@@ -1298,9 +1310,9 @@ void Session::OnJoinRoom(const Value& m) {
     }
     if (!r) {
         bool sent = false;
-        if (auto refusal = RedirectToRoom(m, roomName, sent)) return fail(*refusal);
+        if (auto refusal = RedirectToRoom(m, roomName, sent)) return fail(online::ROOM_ELSEWHERE, *refusal);
         if (sent) return;
-        return fail("No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
+        return fail(online::ROOM_NOT_FOUND, "No room named \"" + CleanText(roomName, MAX_ROOM_NAME_BYTES) + "\"");
     }
     asio::post(r->strand, [r, self = shared_from_this(), pass = m.String("password").value_or("")] {
         r->Join(self, pass, false);
@@ -1503,8 +1515,9 @@ void Room::UpdateListing() {
 }
 
 void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator) {
-    const auto fail = [&](const std::string& text) {
+    const auto fail = [&](int code, const std::string& text) {
         Value e = Message(creator ? Op::RoomCreateError : Op::RoomJoinError);
+        e.Set("code", code);
         e.Set("text", text);
         session->Send(std::move(e));
     };
@@ -1512,19 +1525,19 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
         UpdateListing();
         return;
     }
-    if (removed) return fail("The room has closed");
-    if (session->room) return fail("Leave the room you are in first");
+    if (removed) return fail(online::ROOM_CLOSED, "The room has closed");
+    if (session->room) return fail(online::ROOM_LEAVE_FIRST, "Leave the room you are in first");
     if (!creator && !PasswordMatches(pass)) {
         if (server.config.log) server.Log(session->name + ": wrong password for room \"" + name + "\"");
-        return fail("Wrong password");
+        return fail(online::ROOM_WRONG_PASSWORD, "Wrong password");
     }
-    if (game && game->Started()) return fail("The game is already running");
+    if (game && game->Started()) return fail(online::ROOM_GAME_RUNNING, "The game is already running");
     int seat = -1;
     if (creator) seat = seats[0] ? -1 : 0;
     else
         for (int k = 1; k < CAPACITY && seat < 0; ++k)
             if (!seats[k]) seat = k;
-    if (seat < 0) return fail("The room is full");
+    if (seat < 0) return fail(online::ROOM_FULL, "The room is full");
     seats[seat] = session;
     {
         std::lock_guard lock(server.zoneMutex);
@@ -1924,7 +1937,11 @@ SessionRecord Session::Record() const {
 void Session::ShareRecord() {
     if (sessionKey.empty() || movedAway || gone) return;
     std::lock_guard lock(recordMutex);
-    SessionRecord record = Record();
+    SessionRecord record;
+    {
+        std::lock_guard zone(server.zoneMutex);
+        record = Record();
+    }
     record.revision = sessionRevision;
     // A refusal means another node took the session: its watch ends this one.
     if (server.config.sessions->Update(sessionKey, record)) sessionRevision = record.revision;
@@ -2003,7 +2020,27 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
         record.room.clear();
         record.seat = -1;
         record.movingTo.clear();
+        // Its room: here (a node that took it over seats the session again), moved on to a
+        // third node (the client is sent there, the seat kept in the record), or gone with its
+        // node (the session goes on in the lobby).
+        bool roomHere = false;
+        if (!found->room.empty()) {
+            std::lock_guard lock(server.zoneMutex);
+            roomHere = server.rooms.count(found->room) > 0;
+        }
+        roomElsewhere.reset();
+        if (!found->room.empty() && !roomHere && found->redirects) {
+            auto where = server.directory->Locate(found->room);
+            if (where && where->node != found->node && !where->address.empty()) roomElsewhere = where;
+        }
+        if (roomElsewhere) record.movingTo = roomElsewhere->node;
+        else if (!roomHere) {
+            record.room.clear();
+            record.seat = -1;
+        }
         if (sessions.Update(key, record)) taken = std::move(record);
+        formerRoom = found->room;
+        formerSeat = found->seat;
     }
     if (!taken) return refuse("the session is moving");
     {
@@ -2047,6 +2084,21 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
     l->reading = true;
     if (server.config.log) server.Log(name + " resumed here, coming from node " + taken->node);
     Attach(l, {});
+    if (roomElsewhere) {
+        Value go = Message(Op::Redirect);
+        go.Set("address", roomElsewhere->address);
+        go.Set("node", roomElsewhere->node);
+        go.Set("room", formerRoom);
+        SendOnStrand(std::move(go));
+        redirected = true;
+        return;
+    }
+    if (!taken->room.empty()) {
+        // In a room here, taken over from its node: seated again, no lobby lists.
+        reseatPending = true;
+        if (!server.SeatIfTakenOver(self)) reseatPending = false;
+        return;
+    }
     // Room ids are per node: the lists the client holds are of the node it came from.
     for (const auto& g : groups) {
             Value list;
@@ -2078,7 +2130,11 @@ std::optional<std::string> Session::RedirectToRoom(const Value& m, const std::st
     if (q && *q > 0 && lastRequest == static_cast<std::uint64_t>(*q)) lastRequest = static_cast<std::uint64_t>(*q) - 1;
     {
         std::lock_guard lock(recordMutex);
-        SessionRecord record = Record();
+        SessionRecord record;
+        {
+            std::lock_guard zone(server.zoneMutex);
+            record = Record();
+        }
         record.movingTo = where->node;
         record.revision = sessionRevision;
         if (!server.config.sessions->Update(sessionKey, record)) {

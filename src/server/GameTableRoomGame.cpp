@@ -46,7 +46,7 @@ GameTableRoomGame::GameTableRoomGame(const RoomGameSettings& s, RoomGameOutput& 
     board.gameMode = GAME_MODE_ONLINE;
     board.weisSetting = settings.weisSetting;
     board.targetType = IsDifferenzler(settings.gameType) ? 0 : settings.endType;
-    board.targetPoints = settings.endPoints;
+    board.target = board.TargetOf(settings.endPoints);
     if (!IsDifferenzler(settings.gameType) && settings.colorFactors.size() == 8) board.colorFactors = settings.colorFactors;
     tableSettings.seed = settings.seed;
     table = std::make_unique<GameTable>(tableSettings);

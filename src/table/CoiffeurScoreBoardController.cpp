@@ -169,12 +169,12 @@ void CoiffeurScoreBoardController::ShowTrumpfColor() {
     if (player >= 0 && player < 4) fassIcon->SetActive(spiel->coiffeurHasGeschoben[player]);
 }
 
-void CoiffeurScoreBoardController::ShowTrumpfCounter() {
+void CoiffeurScoreBoardController::ShowTrumpfCounter(CardMask onItsWay) {
     if (!ShowTrumpfCounterSetting()) return;
     const Spiel* spiel = model.CurrentSpiel();
     if (!spiel || !spiel->trumpfColor.IsColor()) return;
     if (TextElement* counter = SignCounterText(*currentTrumpfSign))
-        counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount()));
+        counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount(onItsWay)));
 }
 
 void CoiffeurScoreBoardController::HideTrumpfColor() {

@@ -20,7 +20,8 @@ public:
 
     void SetTeamNames() override;
     void ShowTrumpfColor() override;
-    void ShowTrumpfCounter() override;
+    using ScoreBoardController::ShowTrumpfCounter;
+    void ShowTrumpfCounter(CardMask onItsWay) override;
     void HideTrumpfColor() override;
     void ShowCounter() override;
     void ShowTargetPoints() override;

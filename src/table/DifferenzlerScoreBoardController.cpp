@@ -99,7 +99,7 @@ void DifferenzlerScoreBoardController::ShowCounter() {
 
 void DifferenzlerScoreBoardController::ShowTargetPoints() {
     targetPointsLabel->SetText(std::to_string(model.spiele.size()) + " / " +
-                               std::to_string(model.targetPoints));
+                               std::to_string(model.target.value));
     gameCounter->SetText(targetPointsLabel->Text());
 }
 
@@ -122,7 +122,7 @@ void DifferenzlerScoreBoardController::ShowTrumpfColor() {
         sign->SetLocalPosition(TRUMPF_SIGN_POSITION);
     }
     gameCounter->SetText(std::to_string(model.spiele.size()) + " / " +
-                         std::to_string(model.targetPoints));
+                         std::to_string(model.target.value));
     // A new round: its figures start afresh (the model's points made are cleared by the client).
     points->SetText("0");
     diffPoints->SetText("");

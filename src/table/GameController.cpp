@@ -151,7 +151,7 @@ void GameController::Start(CardDesk::CardFactory cardFactory, SeatFactory seatFa
     if (mode == GAME_MODE_CLIENT || mode == GAME_MODE_ONLINE) {
         SetState(State::WaitingForServer);
     } else {
-        scoreBoard.SetTargetPoints(scoreBoard.targetPoints);
+        scoreBoard.SetTarget(scoreBoard.target);
         if (links.scoreBoardView) links.scoreBoardView->ShowPlayerNames();
         SetState(State::ReadyToStart);
         if (mode == GAME_MODE_OFFLINE && links.advertising) links.advertising->ShowBanner();
@@ -202,7 +202,7 @@ bool GameController::ShowBockCardTickSetting() const {
     return preferences.Get(Keys::SHOW_BOCK_CARD_TICK);
 }
 bool GameController::IsBockCard(const Card& card) {
-    return computer.isBockCard ? computer.isBockCard(card) : false;
+    return computer.isBockCard ? computer.isBockCard(card, UnrelayedMask()) : false;
 }
 
 void GameController::SetCarpetPlayerName(const std::string& playerName, int screenPosition) {
@@ -233,12 +233,6 @@ void GameController::ClearStichPointsCounter() {
     if (links.carpet) links.carpet->HideStichPointsCounter();
 }
 
-bool GameController::IsOwnCardInStich(CardId card) const {
-    const Spiel* spiel = scoreBoard.CurrentSpiel();
-    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
-    return stich && stich->HasCard(card);
-}
-
 std::vector<Card*> GameController::WeisCards(const std::vector<CardId>& ids) const {
     std::vector<Card*> cards;
     cards.reserve(ids.size());
@@ -247,28 +241,44 @@ std::vector<Card*> GameController::WeisCards(const std::vector<CardId>& ids) con
 }
 
 void GameController::PlayCardToTable(Card& card, int seat) {
-    Spiel* spiel = scoreBoard.CurrentSpiel();
-    Stich* stich = spiel->CurrentStich();
+    Stich* stich = scoreBoard.CurrentSpiel()->CurrentStich();
     card.playerNumber = seat;
+    stich->AddCard(&card);
+    stich->ShowWinnerCard(stich->GetWinnerPlayer());
+    ShowCardToStich(card, seat, true);
+}
+
+void GameController::ShowCardToStich(Card& card, int seat, bool recorded) {
+    const Spiel& spiel = *scoreBoard.CurrentSpiel();
+    const Stich& stich = *spiel.CurrentStich();
     if (links.hintTimer) links.hintTimer->Pause();
     // The trick before is taken back only until the next one has begun.
     HideUndoButton();
-    stich->AddCard(&card);
-    stich->ShowWinnerCard(stich->GetWinnerPlayer());
-    StichTints::Show(*stich, *this);
-    if (links.carpet) links.carpet->ShowStichPointsCounter();
+    const auto marks = [&] {
+        if (recorded) StichTints::Show(stich, *this);
+        else StichTints::ShowWith(stich, card, seat, *this);
+    };
+    marks();
+    if (links.carpet) links.carpet->ShowStichPointsCounter(stich.points + (recorded ? 0 : spiel.GetCardPoint(card.id)));
     ShowTrumpfCounter();
+    const int order = static_cast<int>(stich.cards.size()) + (recorded ? 0 : 1);
     if (links.hands) {
-        links.hands->MoveToTable(card, GetRelativePlayer(seat), static_cast<int>(stich->cards.size()));
+        links.hands->MoveToTable(card, GetRelativePlayer(seat), order);
         // The card's place in the trick gave it its seat's layer: a winner comes back on top.
-        if (stich->IsComplete()) StichTints::Show(*stich, *this);
+        if (order == 4) marks();
     } else {
         OnCardPlay(card);
     }
 }
 
+void GameController::ShowStichMarks(const Stich& stich) {
+    StichTints::Show(stich, *this);
+    if (links.carpet) links.carpet->ShowStichPointsCounter(stich.points);
+    ShowTrumpfCounter();
+}
+
 void GameController::ShowTrumpfCounter() {
-    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfCounter();
+    if (links.scoreBoardView) links.scoreBoardView->ShowTrumpfCounter(UnrelayedMask());
 }
 
 void GameController::RemoveStichCards(int winnerPlayer) {
@@ -313,9 +323,10 @@ bool GameController::PlayOwnCard(Card& card, bool byTimer) {
     SetState(State::HumanCardPlayed);
     ownStackPosition = own.IndexOf(card.id);
     ownMovingCard = &card;
-    own.RemoveCardfromStack(&card);
-    if (links.hands) links.hands->ShowCardstack(own, true, nullptr);
-    PlayCardToTable(card, myPlayerNumber);
+    ownUnrelayedCard = &card;
+    // The card flies at once; the hand and the trick take it when the authority relays it.
+    if (links.hands) links.hands->LetGo(own, card);
+    ShowCardToStich(card, myPlayerNumber, false);
     return true;
 }
 
@@ -343,6 +354,11 @@ void GameController::OnCardPlay(Card& card) {
             SetState(State::WaitingForServer);
             card.isPlayed = true;
             AppendLog(card.name() + "," + std::to_string(GetRelativePlayer(card.playerNumber)));
+            if (ownUnrelayedCard != &card) {
+                // The authority played this very card for the seat while it flew.
+                SendClientReceipt();
+                break;
+            }
             SendRequest(mode == GAME_MODE_ONLINE
                             ? msg::MakeMessage(msg::ClientCardOnline{std::max(ownStackPosition, 0),
                                                                      myPlayerNumber})
@@ -622,6 +638,8 @@ void GameController::OnDealtHand(const msg::DealtHand& hand) {
     const int seat = hand.seat;
     if (links.inviteButton) links.inviteButton->Hide();
     SetState(State::ShufflingCards);
+    ownMovingCard = nullptr;
+    ownUnrelayedCard = nullptr;
     pendingCoiffeurRow = 0;
     coiffeurPasses.clear();
     coiffeurAskedSeat = -1;
@@ -652,12 +670,17 @@ void GameController::OnCardPlayed(const msg::CardPlayed& played, bool online) {
     Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
     const int seat = played.seat;
     Card* card = cardDesk->GetCard(played.card);
-    if (seat == myPlayerNumber && !online && IsOwnCardInStich(played.card)) {
-        // The own card moved before it was sent; its meld record (the Stoecke above all) must
-        // know it before the receipt lets the authority close the trick.
-        if (spiel) spiel->RemoveWeisCard(played.card);
-        SendClientReceipt();
-        return;
+    if (seat == myPlayerNumber && ownUnrelayedCard) {
+        Card* chosen = ownUnrelayedCard;
+        ownUnrelayedCard = nullptr;
+        if (chosen == card) {
+            RecordOwnCard(*card, online);
+            return;
+        }
+        // The authority played another card for the seat (its computer decided): the chosen
+        // one comes back to the hand and its landing asks nothing.
+        ownMovingCard = nullptr;
+        if (links.hands) links.hands->TakeBack(*players[seat], *chosen);
     }
     if (!stich || stich->IsComplete() || stich->HasCard(played.card)) {
         Debug::LogError("GameController: card " + card->name() + " has no trick to go to");
@@ -670,6 +693,8 @@ void GameController::OnCardPlayed(const msg::CardPlayed& played, bool online) {
     }
     SetState(State::PlayingOnlineCard);
     if (online) {
+        // Only the own hand is known here.
+        if (seat == myPlayerNumber) players[seat]->RemoveCardfromStack(card);
         PlayCardToTable(*card, seat);
         return;
     }
@@ -679,6 +704,25 @@ void GameController::OnCardPlayed(const msg::CardPlayed& played, bool online) {
     PlayCardToTable(*card, seat);
     if (stich->cards.size() <= 3) ShowStateLine(NextSeat(seat));
     spiel->RemoveWeisCard(played.card);
+}
+
+void GameController::RecordOwnCard(Card& card, bool online) {
+    Spiel* spiel = scoreBoard.CurrentSpiel();
+    Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (!stich || stich->IsComplete() || stich->HasCard(card.id) || !players[myPlayerNumber]->HasCard(card.id)) {
+        Debug::LogError("GameController: the own card " + card.name() + " has no trick to go to");
+        return;
+    }
+    players[myPlayerNumber]->RemoveCardfromStack(&card);
+    card.playerNumber = myPlayerNumber;
+    stich->AddCard(&card);
+    stich->ShowWinnerCard(stich->GetWinnerPlayer());
+    ShowStichMarks(*stich);
+    // The meld record (the Stoecke above all) must know the card before the receipt lets the
+    // authority close the trick; online the server keeps it.
+    if (!online) spiel->RemoveWeisCard(card.id);
+    // Landed already: the receipt goes now; else the landing sends it.
+    if (ownMovingCard != &card) SendClientReceipt();
 }
 
 // The round the trump applies to; none before a deal.
@@ -755,12 +799,13 @@ void GameController::OnStichPoints(const msg::StichPoints& points) {
     ShowStateLine(points.winnerPlayer);
     if (spiel->stiche.size() <= 8 && links.undoButton) links.undoButton->Show();
     if (links.logButton && LogButtonWanted()) links.logButton->Show();
-    if (links.carpet) links.carpet->ShowStichPointsCounter();
+    if (const Stich* stich = spiel->CurrentStich(); stich && links.carpet)
+        links.carpet->ShowStichPointsCounter(stich->points);
     if (GameMode() == GAME_MODE_ONLINE && IsDifferenzler(scoreBoard.gameType)) SendClientReceipt();
 }
 
 void GameController::OnTargetPoints(const msg::TargetPoints& target) {
-    scoreBoard.SetTargetPoints(target.targetPoints);
+    scoreBoard.SetTarget(scoreBoard.settings.TargetOf(target.number));
 }
 
 void GameController::OnColorFactors(const msg::ColorFactors& factors) {

@@ -72,7 +72,8 @@ public:
         std::function<int(int seat)> cardIndex;           // position in the seat's hand, or -1
         std::function<std::string(int seat)> trumpf;      // a mode code, "7x"/"8x", or "X"
         std::function<int(int seat)> ansagePoints;        // Differenzler announcement
-        std::function<bool(const Card& card)> isBockCard;  // highest of its colour still out
+        // Highest of its colour still out, the cards `gone` (on their way to the trick) counted out.
+        std::function<bool(const Card& card, CardMask gone)> isBockCard;
     };
 
     using SeatFactory = std::function<std::unique_ptr<PlayerController>(int seat, int type)>;
@@ -215,8 +216,16 @@ private:
     void ShowStateLine(int seat);
     // Puts a card that has just left a hand into the current trick and sends it to the table.
     void PlayCardToTable(Card& card, int seat);
+    // The card's way to the trick and the trick's marks and counters. Unless `recorded`, the
+    // card is the own one before its relay: the table shows the trick as it will be.
+    void ShowCardToStich(Card& card, int seat, bool recorded);
+    void ShowStichMarks(const Stich& stich);
+    // The authority has relayed the own card the player chose: it joins the hand's and the
+    // trick's record; it has flown already.
+    void RecordOwnCard(Card& card, bool online);
+    // The own card chosen and not yet relayed, as a mask (0 without one).
+    CardMask UnrelayedMask() const { return ownUnrelayedCard ? Bit(ownUnrelayedCard->id) : 0; }
     void ResetTable();
-    bool IsOwnCardInStich(CardId card) const;
     std::vector<Card*> WeisCards(const std::vector<CardId>& ids) const;
     // Sends the trick's cards off the table; without a board on screen the move ends at once.
     void RemoveStichCards(int winnerPlayer);
@@ -278,6 +287,7 @@ private:
     bool started = false;
     int ownStackPosition = -1;  // the own card's place in the hand when it was played
     const Card* ownMovingCard = nullptr;  // the own card on its way to the table
+    Card* ownUnrelayedCard = nullptr;     // the own card chosen, until the authority relays it
     int lastPartieWinner = 0;   // the winner of the last finished game (team, or seat)
     bool spielResultShown = false;  // the round's result (15) came before the next touch
     int pendingCoiffeurRow = 0;     // the own row choice until its request is sent

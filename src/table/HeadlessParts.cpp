@@ -38,7 +38,7 @@ void HeadlessCarpet::ShowCoiffeurAnsagePlayer(int screenPosition) {
     if (record.enabled)
         record.Add("Carpet.ShowCoiffeurAnsagePlayer " + std::to_string(screenPosition));
 }
-void HeadlessCarpet::ShowStichPointsCounter() {
+void HeadlessCarpet::ShowStichPointsCounter(int /*points*/) {
     stichPointsCounterShown = true;
     if (record.enabled) record.Add("Carpet.ShowStichPointsCounter");
 }

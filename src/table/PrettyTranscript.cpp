@@ -78,11 +78,12 @@ void PrettyTranscript::BeginGame(int game, std::uint64_t seed, const std::string
     if (IsCoiffeur(board.gameType)) {
         kind = Text("1_gameType") + ", " + std::to_string(CoiffeurScoreBoardModel::ROW_COUNT * 2) + " " + Text("rounds");
     } else if (IsDifferenzler(board.gameType)) {
-        kind = Text("2_gameType") + ", " + std::to_string(board.targetPoints) + " " + Text("rounds");
+        kind = Text("2_gameType") + ", " + std::to_string(board.target.value) + " " + Text("rounds");
     } else {
         kind = Text("0_gameType") + " (" + Text(std::to_string(board.gameType) + "_gameTypeShort") + "), " +
-               (board.targetType == 0 ? "to " + std::to_string(board.targetPoints) + " " + Text("points")
-                                      : std::to_string(board.targetPoints) + " " + Text("rounds"));
+               (board.target.kind == GameTarget::Kind::Points
+                    ? "to " + std::to_string(board.target.value) + " " + Text("points")
+                    : std::to_string(board.target.value) + " " + Text("rounds"));
     }
     out << "=== Game " << game << " · seed " << seed << " · " << kind << " ===\n";
     if (IsDifferenzler(board.gameType))

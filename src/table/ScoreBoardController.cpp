@@ -232,8 +232,8 @@ void ScoreBoardController::ShowWeisPoints(int seat) {
 }
 
 void ScoreBoardController::ShowTargetPoints() {
-    targetPointsLabel->SetText(std::to_string(model.targetPoints) + " " +
-                               Text(model.targetType != 0 ? "rounds" : "points"));
+    targetPointsLabel->SetText(std::to_string(model.target.value) + " " +
+                               Text(model.target.CountsRounds() ? "rounds" : "points"));
 }
 
 void ScoreBoardController::SetAnsagePoints(int) {}
@@ -282,14 +282,14 @@ void ScoreBoardController::ShowTrumpfColor() {
     }
 }
 
-void ScoreBoardController::ShowTrumpfCounter() {
+void ScoreBoardController::ShowTrumpfCounter(CardMask onItsWay) {
     if (!ShowTrumpfCounterSetting()) return;
     const Spiel* spiel = model.CurrentSpiel();
     if (!spiel || !spiel->trumpfColor.IsColor()) return;
     SceneObject* sign = GetTrumpfSign(spiel->trumpfColor.Text());
     if (!sign) return;
     if (TextElement* counter = SignCounterText(*sign))
-        counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount()));
+        counter->SetText(std::to_string(9 - spiel->GetPlayedTrumpfCount(onItsWay)));
 }
 
 void ScoreBoardController::HideTrumpfColor() {

@@ -48,7 +48,9 @@ public:
     // ---- Virtual display operations (replaced by the Coiffeur and Differenzler boards)
     virtual void SetTeamNames();
     virtual void ShowTrumpfColor();
-    virtual void ShowTrumpfCounter();
+    void ShowTrumpfCounter() { ShowTrumpfCounter(0); }
+    // Counting the cards `onItsWay` to the trick as played (the own card before its relay).
+    virtual void ShowTrumpfCounter(CardMask onItsWay);
     virtual void HideTrumpfColor();
     // Shows the totals the model has folded.
     virtual void ShowCounter();

@@ -8,6 +8,8 @@
 #include "scene/SceneObject.h"
 #include "platform/Preferences.h"
 #include "scene/Scene.h"
+#include "rules/Spiel.h"
+#include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
 
@@ -112,6 +114,16 @@ void TableCardDisplay::ShowCardstack(PlayerController& seat, bool reorder, Card*
     if (TablePlayerController* s = AsTableSeat(seat)) s->ShowCardstack(reorder, exceptCard);
 }
 
+void TableCardDisplay::LetGo(PlayerController& seat, Card& card) {
+    if (TablePlayerController* s = AsTableSeat(seat)) s->LetGo(card);
+}
+
+void TableCardDisplay::TakeBack(PlayerController& seat, Card& card) {
+    TablePlayerController* s = AsTableSeat(seat);
+    CardController* c = AsTableCard(card);
+    if (s && c) s->TakeBack(*c);
+}
+
 void TableCardDisplay::PlaceCardstack(PlayerController& seat, int screenPosition) {
     if (TablePlayerController* s = AsTableSeat(seat)) s->PlaceCardstack(screenPosition);
 }
@@ -163,7 +175,9 @@ void TableCardDisplay::PauseHint() {
 
 void TableCardDisplay::ShowStichPoints() {
     if (!client_) return;
-    if (client_->GetLinks().carpet) client_->GetLinks().carpet->ShowStichPointsCounter();
+    const Spiel* spiel = client_->ScoreBoard().CurrentSpiel();
+    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+    if (stich && client_->GetLinks().carpet) client_->GetLinks().carpet->ShowStichPointsCounter(stich->points);
     client_->ShowTrumpfCounter();
 }
 

@@ -53,6 +53,8 @@ public:
 
     // ---- HandDisplay
     void ShowCardstack(PlayerController& seat, bool reorder, Card* exceptCard) override;
+    void LetGo(PlayerController& seat, Card& card) override;
+    void TakeBack(PlayerController& seat, Card& card) override;
     void PlaceCardstack(PlayerController& seat, int screenPosition) override;
     void MoveToTable(Card& card, int screenPosition, int orderInStich) override;
     void MoveCardTo(Card& card, Vec3 target, bool sendOnCardPlay) override;

@@ -38,12 +38,17 @@ void TablePlayerController::ShowCardstack(bool reorder, const Card* exceptCard) 
         owed = dealReportOwed_;
     }
     dealReportOwed_ = false;
-    const int n = static_cast<int>(cardStack.size());
+    if (!reorder) leaving_ = nullptr;  // a new deal
+    const bool away = leaving_ && HasCard(leaving_->id);
+    const int n = static_cast<int>(cardStack.size()) - (away ? 1 : 0);
     if (n == 0) return;
     InlineVector<Slot, CARD_COUNT> slots;
-    for (int i = 0; i < n; ++i) {
-        if (cardStack[i] == exceptCard) continue;
-        if (CardController* card = AsTableCard(cardStack[i])) slots.push_back({card, i});
+    int position = 0;
+    for (Card* held : cardStack) {
+        if (away && held == leaving_) continue;
+        if (held != exceptCard)
+            if (CardController* card = AsTableCard(held)) slots.push_back({card, position});
+        ++position;
     }
     if (slots.empty()) return;
     const bool report = !reorder || owed;
@@ -114,7 +119,8 @@ void TablePlayerController::SetPlayableCards() {
 
 void TablePlayerController::ResetPlayableCards() {
     for (Card* c : cardStack)
-        if (CardController* card = AsTableCard(c)) card->ResetPlayableColor();
+        if (c != leaving_)
+            if (CardController* card = AsTableCard(c)) card->ResetPlayableColor();
 }
 
 int TablePlayerController::GetCardStackPosition(const Card& card) const {
@@ -124,6 +130,7 @@ int TablePlayerController::GetCardStackPosition(const Card& card) const {
 }
 
 void TablePlayerController::UndoCard(CardController& card) {
+    if (leaving_ == &card) leaving_ = nullptr;
     if (!HasCard(card.id)) AddCardToStack(&card);
     card.isPlaying = false;
     const int screenPosition = ScreenPosition();
@@ -138,9 +145,23 @@ void TablePlayerController::UndoCard(CardController& card) {
         card.MoveTo(park->x, park->y, park->z, false, false);
 }
 
+void TablePlayerController::LetGo(const Card& card) {
+    leaving_ = &card;
+    if (ScreenPosition() != 0) return;
+    ShowCardstack(true, nullptr);
+    ResetPlayableCards();
+}
+
+void TablePlayerController::TakeBack(CardController& card) { UndoCard(card); }
+
 void TablePlayerController::OnHandChanged() {
     // Hidden hands stay on their pile; only the own fan closes up.
     if (ScreenPosition() != 0) return;
+    if (leaving_ && !HasCard(leaving_->id)) {
+        // The card let go has left the hand's record too; the fan closed up when it left.
+        leaving_ = nullptr;
+        return;
+    }
     ShowCardstack(true, nullptr);
     ResetPlayableCards();
 }

@@ -36,6 +36,11 @@ public:
     int GetCardStackPosition(const Card& card) const;
     // Takes a played card back into the hand.
     void UndoCard(CardController& card);
+    // The own card chosen leaves the fan before the hand lets it go (when the authority relays
+    // it): the fan closes up without it at once, and again when the hand drops it nothing moves.
+    void LetGo(const Card& card);
+    // The card let go comes back to its place (the authority played another for the seat).
+    void TakeBack(CardController& card);
 
     // A dealt hand is still fanning out.
     bool IsDealing() const { return dealRoutine_.IsPending(); }
@@ -60,6 +65,7 @@ private:
     };
     InlineVector<Slot, CARD_COUNT> dealSlots_;
     int dealCount_ = 0;
+    const Card* leaving_ = nullptr;  // let go, still in the hand until the relay
     bool dealReportOwed_ = false;
 };
 

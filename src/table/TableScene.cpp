@@ -160,9 +160,9 @@ TableScene::TableScene(FrameLoop& frameLoop, Preferences& prefs, const Localisat
     choices.cardIndex = [this](int seat) { return ComputerCardIndex(seat); };
     choices.trumpf = [this](int seat) { return ComputerTrumpf(seat); };
     choices.ansagePoints = [this](int seat) { return ComputerAnsage(seat); };
-    choices.isBockCard = [this](const Card& card) {
+    choices.isBockCard = [this](const Card& card, CardMask gone) {
         const Spiel* spiel = board->CurrentSpiel();
-        return spiel && AI::IsHighestColorCard(*spiel, card.id);
+        return spiel && spiel->IsHighestColorCard(card.id, gone);
     };
     client->SetComputerChoices(std::move(choices));
     autoPlayTimer = std::make_unique<AutoPlayTimer>(loop, *client, &parts.autoPlayTimer);

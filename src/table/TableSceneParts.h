@@ -20,6 +20,11 @@ public:
     virtual ~HandDisplay() = default;
     // Fans out the own hand; with reorder false the last card's arrival is reported.
     virtual void ShowCardstack(PlayerController& seat, bool reorder, Card* exceptCard) = 0;
+    // The own card chosen leaves the fan at once, which closes up without it; the seat's hand
+    // lets it go when the authority relays it.
+    virtual void LetGo(PlayerController& seat, Card& card) = 0;
+    // A card let go returns to its place in the fan (the authority played another for the seat).
+    virtual void TakeBack(PlayerController& seat, Card& card) = 0;
     // Parks another seat's hand beyond its screen edge, face down.
     virtual void PlaceCardstack(PlayerController& seat, int screenPosition) = 0;
     // Moves a card that has just joined the current trick onto the table in front of a screen
@@ -43,7 +48,8 @@ public:
     // -1 only clears the mark.
     virtual void ShowTrumpfPlayer(int screenPosition) = 0;
     virtual void ShowCoiffeurAnsagePlayer(int screenPosition) = 0;
-    virtual void ShowStichPointsCounter() = 0;
+    // The points of the trick as it lies on the table.
+    virtual void ShowStichPointsCounter(int points) = 0;
     virtual void HideStichPointsCounter() = 0;
     // Online players' trust symbols and avatars; a seat is absolute, its screen position given
     // beside it. Offline the client has none, so a carpet without them may ignore these.

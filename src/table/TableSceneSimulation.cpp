@@ -77,7 +77,7 @@ constexpr double MAX_RUN_SECONDS = 1.0e9;
 
 bool IsRead(const SettingKey& key, std::string_view sceneName, const Preferences& preferences,
             const ScoreBoardSettings& board) {
-    const bool points = preferences.Get(Keys::TARGET_TYPE) == 0;
+    const bool points = board.target.kind == GameTarget::Kind::Points;
     const bool schieber = sceneName == "SchieberScene";
     switch (key.scope) {
         case S::Every: return true;

@@ -13,6 +13,12 @@ namespace varnok {
 namespace {
 // Inside the text margin, so no line runs under it.
 constexpr float THUMB_WIDTH = 5.0f;
+
+std::size_t NextCharacter(const std::string& s, std::size_t i) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return std::min(i, s.size());
+}
 }  // namespace
 
 UiScrollList::UiScrollList(UiLayer& uiLayer, SceneObject* parent, std::string listName, Vec2 listSize,
@@ -24,7 +30,58 @@ UiScrollList::UiScrollList(UiLayer& uiLayer, SceneObject* parent, std::string li
     box = std::make_unique<UiBox>(GetScene(), root, "Box", size, UiLook::BUTTON_PRESSED, UiLook::CORNER_RADIUS / 2);
     thumb = std::make_unique<UiBox>(GetScene(), root, "Thumb", Vec2{THUMB_WIDTH, size.y}, UiLook::TEXT_DIM,
                                     THUMB_WIDTH / 2);
+    probe = &CreateText("Probe", root, fontSize);
+    probe->SetActive(false);
     Refresh();
+}
+
+std::vector<std::string> UiScrollList::Wrap(const std::string& text, float room) const {
+    const auto fits = [&](const std::string& piece) {
+        probe->SetText(piece);
+        return probe->GetWidth() <= room;
+    };
+    std::vector<std::string> pieces;
+    std::string current;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // The next word with the blanks in front of it.
+        std::size_t end = i;
+        while (end < text.size() && text[end] == ' ') ++end;
+        while (end < text.size() && text[end] != ' ') ++end;
+        const std::string word = text.substr(i, end - i);
+        i = end;
+        if (fits(current + word)) {
+            current += word;
+            continue;
+        }
+        if (!current.empty()) {
+            pieces.push_back(current);
+            current.clear();
+        }
+        // A new line starts without the blanks that parted it from the last.
+        std::string rest = word.substr(std::min(word.find_first_not_of(' '), word.size()));
+        while (!rest.empty() && !fits(rest)) {
+            // The longest start of the word that fits, in whole characters (at least one).
+            std::size_t cut = NextCharacter(rest, 0);
+            for (std::size_t next = NextCharacter(rest, cut); next < rest.size() && fits(rest.substr(0, next));
+                 next = NextCharacter(rest, next))
+                cut = next;
+            pieces.push_back(rest.substr(0, cut));
+            rest = rest.substr(cut);
+        }
+        current = rest;
+    }
+    if (!current.empty() || pieces.empty()) pieces.push_back(current);
+    return pieces;
+}
+
+TextElement& UiScrollList::AddWrappedLines(const std::string& text, Color color, float indent) {
+    // Every piece gets the room of a continued line, which stands a little in, so a reader
+    // tells a new line from the rest of the last.
+    const std::vector<std::string> pieces = Wrap(text, LineRoom() - indent - HANGING_INDENT - THUMB_WIDTH);
+    TextElement& firstLine = AddLine(pieces.front(), color, indent);
+    for (std::size_t k = 1; k < pieces.size(); ++k) AddLine(pieces[k], color, indent + HANGING_INDENT);
+    return firstLine;
 }
 
 int UiScrollList::VisibleLines() const { return std::max(1, static_cast<int>(size.y / lineHeight)); }

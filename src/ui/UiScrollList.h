@@ -21,6 +21,13 @@ public:
 
     // `indent`: room in front of the text (a picture the caller puts there).
     TextElement& AddLine(std::string text, Color color, float indent = 0.0f);
+    // A text wider than a line goes on as many lines as it needs, broken between words (a word
+    // wider than a line between characters), the lines after the first further in by
+    // HANGING_INDENT. Returns the first.
+    static constexpr float HANGING_INDENT = 14.0f;
+    TextElement& AddWrappedLines(const std::string& text, Color color, float indent = 0.0f);
+    // The pieces a text is broken into for a line of `room` pixels.
+    std::vector<std::string> Wrap(const std::string& text, float room) const;
     void Clear();
     int LineCount() const { return static_cast<int>(lines.size()); }
     TextElement& Line(int index) const { return *lines.at(index); }
@@ -53,6 +60,7 @@ private:
     std::unique_ptr<UiBox> thumb;
     std::vector<TextElement*> lines;
     std::vector<float> indents;  // one per line
+    TextElement* probe = nullptr;  // measures, never shown
     float lineHeight;
     int fontSize;
     int first = 0;

@@ -79,12 +79,9 @@ UiTextField::UiTextField(UiLayer& uiLayer, SceneObject* parent, std::string fiel
     Refresh();
 }
 
-const std::string& UiTextField::Text() const { return text->Text(); }
+std::size_t UiTextField::Length() const { return CountCharacters(value); }
 
-std::size_t UiTextField::Length() const { return CountCharacters(text->Text()); }
-
-bool UiTextField::Fits(const std::string& candidate) const {
-    if (CountCharacters(candidate) > maxCharacters) return false;
+bool UiTextField::FitsWidth(const std::string& candidate) const {
     TextElement& probe = *text;
     const std::string before = probe.Text();
     probe.SetText(candidate);
@@ -93,8 +90,31 @@ bool UiTextField::Fits(const std::string& candidate) const {
     return fits;
 }
 
-void UiTextField::SetText(std::string_view value) {
-    std::string cleaned = Clean(value);
+bool UiTextField::Fits(const std::string& candidate) const {
+    if (CountCharacters(candidate) > maxCharacters) return false;
+    return scrolls || FitsWidth(candidate);
+}
+
+void UiTextField::SetScrolls(bool on) {
+    scrolls = on;
+    ShowValue();
+    Refresh();
+}
+
+void UiTextField::ShowValue() {
+    // The end stays in view: whole characters are left out at the front, where an ellipsis
+    // says there is more, until the rest fits.
+    if (!scrolls || FitsWidth(value)) return text->SetText(value);
+    std::size_t from = 0;
+    while (from < value.size() && !FitsWidth(ELLIPSIS + value.substr(from))) {
+        ++from;
+        while (from < value.size() && (static_cast<unsigned char>(value[from]) & 0xC0) == 0x80) ++from;
+    }
+    text->SetText(ELLIPSIS + value.substr(from));
+}
+
+void UiTextField::SetText(std::string_view given) {
+    std::string cleaned = Clean(given);
     std::string kept;
     for (std::size_t i = 0; i < cleaned.size();) {
         const std::size_t n = SequenceLength(cleaned, i);
@@ -103,13 +123,15 @@ void UiTextField::SetText(std::string_view value) {
         kept = std::move(next);
         i += n;
     }
-    text->SetText(std::move(kept));
+    value = std::move(kept);
+    ShowValue();
     Refresh();
 }
 
 void UiTextField::Changed() {
+    ShowValue();
     Refresh();
-    if (onChange) onChange(text->Text());
+    if (onChange) onChange(value);
 }
 
 bool UiTextField::OnPress(Vec2 /*canvas*/) { return true; }
@@ -118,9 +140,9 @@ bool UiTextField::OnText(std::string_view utf8) {
     if (!TakesInput()) return false;
     const std::string typed = Clean(utf8);
     if (typed.empty()) return true;
-    const std::string next = text->Text() + typed;
+    const std::string next = value + typed;
     if (!Fits(next)) return true;
-    text->SetText(next);
+    value = next;
     Changed();
     return true;
 }
@@ -128,17 +150,15 @@ bool UiTextField::OnText(std::string_view utf8) {
 bool UiTextField::OnKey(UiKey key) {
     switch (key) {
         case UiKey::Backspace: {
-            std::string value = text->Text();
             if (value.empty()) return true;
             std::size_t cut = value.size() - 1;
             while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
             value.erase(cut);
-            text->SetText(std::move(value));
             Changed();
             return true;
         }
         case UiKey::Enter:
-            if (onSubmit) onSubmit(text->Text());
+            if (onSubmit) onSubmit(value);
             return true;
         // The caret stays at the end: the keys that would move it are the field's own.
         case UiKey::Left:
@@ -156,7 +176,7 @@ void UiTextField::SetHint(std::string_view words) {
 }
 
 void UiTextField::Refresh() {
-    hint->SetActive(text->Text().empty() && !hint->Text().empty());
+    hint->SetActive(value.empty() && !hint->Text().empty());
     ring->SetActive(HasFocus() && layer.FocusVisible());
     caret->SetActive(HasFocus() && enabled);
     caret->SetLocalPosition({-size.x / 2 + UiLook::TEXT_MARGIN + text->GetWidth() + 2.0f, 0.0f, 0.0f});

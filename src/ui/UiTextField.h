@@ -12,19 +12,25 @@
 namespace varnok {
 
 // Typed text arrives from the window while the field has the focus. Control characters and
-// broken UTF-8 are left out; text beyond the limit (characters, or the field's width) is
-// refused whole.
+// broken UTF-8 are left out; text beyond the limit (characters, or the field's width unless the
+// field scrolls) is refused whole.
 class UiTextField : public UiWidget {
 public:
     UiTextField(UiLayer& layer, SceneObject* parent, std::string name, Vec2 size, std::size_t maxCharacters);
 
-    const std::string& Text() const;
+    const std::string& Text() const { return value; }
     // Cut to the limits like typed text; onChange is not told.
     void SetText(std::string_view text);
     std::size_t MaxCharacters() const { return maxCharacters; }
     // Characters (code points) in the text.
     std::size_t Length() const;
+    // What the field shows: the whole text, or its end when a scrolling field holds more.
     TextElement& TextObject() const { return *text; }
+    // Takes text longer than its width and shows the end of it, where the caret is, after an
+    // ellipsis.
+    static constexpr const char* ELLIPSIS = "\xE2\x80\xA6";
+    void SetScrolls(bool on);
+    bool Scrolls() const { return scrolls; }
     // A grey word shown while the field is empty, saying what belongs in it.
     void SetHint(std::string_view words);
     const TextElement& HintObject() const { return *hint; }
@@ -45,7 +51,9 @@ public:
 
 private:
     bool Fits(const std::string& candidate) const;
+    bool FitsWidth(const std::string& candidate) const;
     void Changed();
+    void ShowValue();
 
     std::unique_ptr<UiBox> ring;
     std::unique_ptr<UiBox> box;
@@ -53,6 +61,8 @@ private:
     TextElement* hint = nullptr;
     SceneObject* caret = nullptr;
     std::size_t maxCharacters;
+    std::string value;
+    bool scrolls = false;
 };
 
 }  // namespace varnok

@@ -52,7 +52,7 @@ public:
         board = ScoreBoardModel::ForScene(SceneName(settings.gameType), preferences, Localisation::Current());
         board->gameType = settings.gameType;
         // Short games: targets below what a player may set.
-        board->targetPoints = settings.target;
+        board->SetTarget(board->settings.TargetOf(settings.target));
         if (settings.gameType == 0) board->colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
         if (settings.gameType == 2) board->colorFactors = {1, 1, 1, 1, 1, 1, 0, 0};
         if (!settings.colorFactors.empty()) board->colorFactors = settings.colorFactors;
@@ -195,6 +195,7 @@ public:
     std::vector<std::vector<int>> offeredFactors;
     std::vector<std::vector<int>> boardFactorsAtChoice;
     std::deque<std::function<void()>> pending;
+    const Card* ownCardSent = nullptr;  // the own card requested and not yet relayed
 
     Preferences preferences;
     std::unique_ptr<ScoreBoardModel> board;
@@ -256,10 +257,10 @@ private:
             Fault("the human has no card to play");
             return;
         }
+        // The card has flown to the table; the hand and the trick take it when it is relayed.
         clientState = State::HumanCardPlayed;
-        player.RemoveCardfromStack(card);
-        LayOnTrick(seat, card);
         card->isPlayed = true;
+        ownCardSent = card;
         clientState = State::WaitingForServer;
         Request(52, card->name() + "," + std::to_string(seat));
     }
@@ -292,21 +293,18 @@ private:
                 auto played = msg::CardPlayed::Read(payload);
                 if (!played || !spiel) return;
                 Card* card = desk.GetCard(played->card);
-                // The own card is laid already, unless the computer plays for the own seat.
-                const bool laid = played->seat == myPlayerNumber &&
-                                  !seats[played->seat]->HasCard(played->card);
-                if (!laid) {
-                    if (!seats[played->seat]->HasCard(played->card))
-                        Fault("seat " + std::to_string(played->seat) + " plays " + card->name() +
-                              " it does not hold");
-                    else if (!seats[played->seat]->IsCardPlayable(played->card))
-                        Fault(card->name() + " is not playable for seat " +
-                              std::to_string(played->seat));
-                    seats[played->seat]->RemoveCardfromStack(card);
-                    LayOnTrick(played->seat, card);
-                }
+                // The own card sent has landed already, unless the computer plays for the own seat.
+                const bool landed = played->seat == myPlayerNumber && card == ownCardSent;
+                ownCardSent = nullptr;
+                if (!seats[played->seat]->HasCard(played->card))
+                    Fault("seat " + std::to_string(played->seat) + " plays " + card->name() +
+                          " it does not hold");
+                else if (!seats[played->seat]->IsCardPlayable(played->card))
+                    Fault(card->name() + " is not playable for seat " + std::to_string(played->seat));
+                seats[played->seat]->RemoveCardfromStack(card);
+                LayOnTrick(played->seat, card);
                 spiel->RemoveWeisCard(played->card);
-                if (laid) {
+                if (landed) {
                     Receipt();
                     return;
                 }

@@ -66,33 +66,37 @@ TEST_F(OfflineGameHumanCard, CardsAgainstTheRulesOrOutOfTurnAreRefused) {
     }
 }
 
-TEST_F(OfflineGameHumanCard, CardAlreadyLaidIsJudgedAgainstTheTrickBeforeIt) {
-    // The client lays the card before it sends the request.
-    Card* card = table.desk.GetCard(C("b06"));
-    table.seats[0]->RemoveCardfromStack(card);
-    card->playerNumber = 0;
-    table.board->CurrentSpiel()->CurrentStich()->AddCard(card);
-    EXPECT_FALSE(table.authority->HandleClientCard(msg::ClientCard{C("b06"), 0}));
-    EXPECT_EQ(table.sent.size(), sentBefore);
-    EXPECT_EQ(table.authority->ServerState(), State::WaitingForCard);
-}
-
 TEST_F(OfflineGameHumanCard, PlayableCardStillHeldIsAccepted) {
-    // Still in the hand, as at a host whose transport checks a joined device's card.
+    // The hand holds the card until the relay: the trick takes it only from message 1.
     EXPECT_FALSE(table.authority->CheckClientCard(C("a06"), 0).has_value());
     EXPECT_TRUE(table.authority->CheckClientCard(C("b06"), 0).has_value());
     EXPECT_TRUE(table.authority->HandleClientCard(msg::ClientCard{C("a06"), 0}));
     EXPECT_EQ(table.sent.at(sentBefore), (GameMessage{1, "a06,0"}));
+    // The harness's client laid it on the relay, once.
+    const Stich& stich = *table.board->CurrentSpiel()->CurrentStich();
+    ASSERT_EQ(stich.cards.size(), 4u);
+    EXPECT_EQ(stich.cards[3]->id, C("a06"));
+    EXPECT_FALSE(table.seats[0]->HasCard(C("a06")));
+    EXPECT_TRUE(table.faults.empty()) << table.faults.front();
 }
 
-TEST_F(OfflineGameHumanCard, LaidPlayableCardIsAccepted) {
-    Card* card = table.desk.GetCard(C("a06"));
+// A client that writes the shared trick and hand before the authority has answered: the card is
+// in no hand any more, so it is no card of that seat's to play, whether playable or not.
+class OfflineGameCardLaidEarly : public OfflineGameHumanCard, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OfflineGameCardLaidEarly, IsRefused) {
+    Card* card = table.desk.GetCard(C(GetParam()));
     table.seats[0]->RemoveCardfromStack(card);
     card->playerNumber = 0;
     table.board->CurrentSpiel()->CurrentStich()->AddCard(card);
-    EXPECT_TRUE(table.authority->HandleClientCard(msg::ClientCard{C("a06"), 0}));
-    EXPECT_EQ(table.sent.at(sentBefore), (GameMessage{1, "a06,0"}));
+    EXPECT_FALSE(table.authority->HandleClientCard(msg::ClientCard{card->id, 0}));
+    EXPECT_NE(table.authority->LastError().find("does not hold"), std::string::npos) << table.authority->LastError();
+    EXPECT_EQ(table.sent.size(), sentBefore);
+    EXPECT_EQ(table.authority->ServerState(), State::WaitingForCard);
+    EXPECT_EQ(table.board->nextPlayer, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayableOrNot, OfflineGameCardLaidEarly, ::testing::Values("a06", "b06"));
 
 TEST_F(OfflineGameHumanCard, MalformedRequestsChangeNothing) {
     const std::vector<std::pair<int, std::string>> requests = {

@@ -145,5 +145,26 @@ TEST(ClusterScript, StartsNodesOnOneClusterSaysWhereAndStopsThemAllOnSigterm) {
     for (int port : ports) EXPECT_FALSE(Accepts(port)) << port;
 }
 
+TEST(ClusterScript, CtrlCStopsItAsCleanlyAndABadCountIsRefused) {
+    if (FindOnPath("nats-server").empty()) GTEST_SKIP() << "nats-server is not on PATH";
+    const std::string script = std::string(VARNOK_SOURCE_DIR) + "/scripts/cluster.sh";
+    {
+        ScriptProcess cluster({script, "1", "--threads", "1"});
+        std::optional<std::string> line, node;
+        while ((line = cluster.Line(60s)) && *line != "ready") node = line;
+        ASSERT_EQ(line, "ready");
+        ASSERT_TRUE(node);
+        const int pid = std::stoi(node->substr(node->rfind(' ') + 1));
+        cluster.Signal(SIGINT);
+        EXPECT_EQ(cluster.Wait(30s), 0);
+        EXPECT_NE(::kill(pid, 0), 0);
+    }
+    for (const char* count : {"0", "x", "65"}) {
+        ScriptProcess bad({script, count});
+        EXPECT_EQ(bad.Line(10s), std::nullopt) << count;  // nothing on stdout, the usage on stderr
+        EXPECT_EQ(bad.Wait(10s), 2) << count;
+    }
+}
+
 }  // namespace
 }  // namespace varnok::test

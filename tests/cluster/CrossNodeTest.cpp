@@ -149,6 +149,73 @@ protected:
     std::unique_ptr<Connection> natsClient_;
 };
 
+TEST_F(CrossNodeTest, OfTwoNodesTakingOneSessionOneWinsAndOnlyItsHolderDeletesIt) {
+    ConnectOptions options;
+    options.servers = {nats_->Url()};
+    auto a = NatsSessionDirectory::Open(options, "a", "127.0.0.1:1");
+    auto b = NatsSessionDirectory::Open(options, "b", "127.0.0.1:2");
+    auto c = NatsSessionDirectory::Open(options, "c", "127.0.0.1:3");
+    ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+    const std::string key = server::SessionKey("a token");
+    server::SessionRecord record;
+    record.name = "Uli";
+    record.room = "Tisch";
+    record.seat = 2;
+    ASSERT_TRUE(a.value->Create(key, record));
+    // A second login cannot create the same key.
+    server::SessionRecord again = record;
+    EXPECT_FALSE(a.value->Create(key, again));
+
+    auto seenByB = b.value->Find(key);
+    auto seenByC = c.value->Find(key);
+    ASSERT_TRUE(seenByB && seenByC);
+    EXPECT_EQ(seenByB->node, "a");
+    EXPECT_EQ(seenByB->room, "Tisch");
+    EXPECT_EQ(seenByB->seat, 2);
+    const bool bWon = b.value->Update(key, *seenByB);
+    const bool cWon = c.value->Update(key, *seenByC);
+    EXPECT_TRUE(bWon);
+    EXPECT_FALSE(cWon) << "both took the session";
+    // The former holder's next write is refused too: it learns the session moved.
+    EXPECT_FALSE(a.value->Update(key, record));
+    EXPECT_EQ(a.value->Find(key)->node, "b");
+
+    a.value->Remove(key, "a");
+    EXPECT_TRUE(a.value->Find(key)) << "a deleted a session b holds";
+    b.value->Remove(key, "b");
+    EXPECT_FALSE(a.value->Find(key));
+}
+
+TEST(SessionRecord, RoundTripsAndRefusesWhatIsNoRecord) {
+    server::SessionRecord r;
+    r.name = "Zoë";
+    r.userId = 7;
+    r.pid = 42;
+    r.node = "n1";
+    r.address = "127.0.0.1:9933";
+    r.room = "Stube, oben";
+    r.seat = 3;
+    r.vars.Set("nick", "Zo");
+    r.vars.Set("trust", true);
+    r.groups = {"Varnok", "Differenzler"};
+    r.lastRequest = 19;
+    r.redirects = true;
+    r.movingTo = "n2";
+    const auto back = server::SessionRecord::FromJson(r.ToJson().dump());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToJson(), r.ToJson());
+    for (const char* bad : {"", "null", "[]", "{\"name\":\"x\"}", "{\"node\":\"n\"}", "{\"name\":\"\",\"node\":\"n\"}",
+                            "{\"name\":\"x\",\"node\":\"n\",\"seat\":\"two\"}", "{\"name\":7,\"node\":\"n\"}", "{not json"})
+        EXPECT_FALSE(server::SessionRecord::FromJson(bad)) << bad;
+    // Variables other than strings and booleans are not carried.
+    const auto odd = server::SessionRecord::FromJson(R"({"name":"x","node":"n","vars":{"nick":"a","n":5,"o":{}}})");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->vars.AsObject().size(), 1u);
+    // The key is the token's SHA-256, and two tokens never share one.
+    EXPECT_EQ(server::SessionKey("abc"), "session.ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_NE(server::SessionKey("abd"), server::SessionKey("abc"));
+}
+
 TEST_F(CrossNodeTest, ASessionResumesOnANodeThatDidNotIssueItsToken) {
     Node& a = StartNode("a");
     Node& b = StartNode("b");
@@ -228,6 +295,63 @@ TEST_F(CrossNodeTest, ASessionResumesOnANodeThatDidNotIssueItsToken) {
     EXPECT_EQ(counts.reordered, 0u);
 }
 
+
+TEST_F(CrossNodeTest, AResumedSessionWhoseRoomMovedToAThirdNodeIsSentThereWithItsSeat) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Node& c = StartNode("c");
+    online::ConnectionSettings settings;
+    settings.addresses = {a.Address(), b.Address()};
+    // Slow to retry: the room's new host is in place before the session resumes.
+    settings.firstRetrySeconds = 1.5;
+    clients_.push_back(std::make_unique<Client>(settings));
+    Client& pia = *clients_.back();
+    pia.connection.Login("Pia");
+    auto ok = pia.Expect(Op::LoginOk);
+    ASSERT_TRUE(ok);
+    const std::string token = ok->String("resume").value_or("");
+    pia.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
+    ASSERT_TRUE(pia.Expect(Op::RoomJoined));
+    auto bucket = Sessions();
+    auto before = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->room, "Wandert");
+    EXPECT_EQ(before->seat, 0);
+
+    a.server->Stop();
+    // Another node hosts the room now (as a takeover would).
+    Client& host = NewClient({c.Address()});
+    ASSERT_TRUE(host.LoggedIn("Host"));
+    std::optional<Value> created;
+    for (int i = 0; i < 50 && !created; ++i) {
+        host.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
+        auto answer = host.ExpectEither(Op::RoomJoined, Op::RoomCreateError);
+        ASSERT_TRUE(answer);
+        if (answer->Int("op") == static_cast<int>(Op::RoomJoined)) created = answer;
+        else std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(created);
+
+    // b takes the session and sends it on to c, the room's node, which keeps its seat.
+    auto redirect = pia.Expect(Op::Redirect, 10s);
+    ASSERT_TRUE(redirect);
+    EXPECT_EQ(redirect->String("address"), c.Address());
+    EXPECT_EQ(redirect->String("room"), "Wandert");
+    std::optional<server::SessionRecord> after;
+    for (int i = 0; i < 200; ++i) {
+        after = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
+        if (after && after->node == "c") break;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->node, "c");
+    EXPECT_EQ(after->room, "Wandert");
+    EXPECT_EQ(after->seat, 0);
+    EXPECT_EQ(pia.connection.CurrentAddress(), c.Address());
+    EXPECT_EQ(b.server->Stats().sessions, 0u);
+    const auto counts = pia.connection.Counts();
+    EXPECT_EQ(counts.lost + counts.duplicated + counts.reordered, 0u);
+}
 
 TEST_F(CrossNodeTest, AJoinOnAnotherNodeMovesThePlayerThereAndTheRoomsEventsReachEveryMember) {
     Node& a = StartNode("a");
@@ -330,6 +454,7 @@ TEST_F(CrossNodeTest, AClientThatCannotFollowARedirectIsToldTheRoomIsElsewhere) 
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Int("op"), static_cast<int>(Op::RoomJoinError));
     EXPECT_EQ(refused->String("text"), "The room \"Tisch\" is on another server");
+    EXPECT_EQ(refused->Int("code"), online::ROOM_ELSEWHERE);
     EXPECT_EQ(old.connection.CurrentAddress(), b.Address());
 }
 
@@ -454,6 +579,51 @@ TEST_F(CrossNodeTest, AWholeGameWhoseFourPlayersStartedOnFourNodes) {
     const auto game = nlohmann::json::parse(line);
     for (const auto& p : game["people"]) EXPECT_FALSE(p["name"].is_null()) << line;
     EXPECT_FALSE(std::getline(results, line)) << "one game, recorded once";
+}
+
+TEST_F(CrossNodeTest, ServerLoadSpreadsItsClientsAndPutsTheAskedShareOfRoomsAcrossNodes) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
+    // Four rooms, half of them across the two nodes: in those the seats that start on the other
+    // node (two per room) are sent to the room's.
+    const std::string output = RunCommand(tool + " server-load --connections 16 --nodes " + a.Address() + "," +
+                                          b.Address() + " --cross-rooms 0.5 --seconds 100 2>&1");
+    const auto out = nlohmann::json::parse(output, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << output;
+    EXPECT_EQ(out["nodes"], 2);
+    EXPECT_EQ(out["roomsAcrossNodes"], 2);
+    EXPECT_EQ(out["gamesFinished"], 4);
+    EXPECT_EQ(out["redirects"], 4);
+    EXPECT_EQ(out["failures"], 0);
+    EXPECT_EQ(out["lost"], 0);
+    EXPECT_EQ(out["reordered"], 0);
+    EXPECT_EQ(out["duplicated"], 0);
+    // Rooms alternate between the nodes and everybody ends on his room's.
+    EXPECT_EQ(out["connectionsPerNode"][a.Address()], 8);
+    EXPECT_EQ(out["connectionsPerNode"][b.Address()], 8);
+}
+
+TEST(CrossNodeTools, BadNodeListsAndSharesAreClearErrors) {
+    const std::string tool = std::string(VARNOK_BINARY_DIR) + "/src/app/varnok-tool";
+    struct Case {
+        std::string args, message;
+    };
+    const std::vector<Case> cases = {
+        {"server-load --connections 8 --nodes 127.0.0.1:1,nowhere", "--nodes takes numeric addresses, not \"nowhere\""},
+        {"server-load --connections 8 --nodes 127.0.0.1:99999", "not an address: \"127.0.0.1:99999\""},
+        {"server-load --connections 8 --nodes 127.0.0.1:1 --port 9933", "--port and --nodes exclude each other"},
+        {"server-load --connections 8 --nodes 127.0.0.1:1 --cross-rooms 1.5", "--cross-rooms needs the share"},
+        {"server-load --connections 8 --nodes 127.0.0.1:1 --cross-rooms x", "--cross-rooms needs the share"},
+        {"server-load --connections 8 --think-ms 70000", "--think-ms needs 0 to 60000"},
+        {"online-join 127.0.0.1:1,,127.0.0.1:2", "not an address: \"\""},
+        {"relay-probe --front nats://127.0.0.1:1", "--front and --host are needed"},
+    };
+    for (const auto& c : cases) {
+        const std::string output = RunCommand(tool + " " + c.args + " 2>&1; echo \"exit $?\"");
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.args << "\n" << output;
+        EXPECT_NE(output.find("exit 2"), std::string::npos) << c.args << "\n" << output;
+    }
 }
 
 }  // namespace

@@ -224,10 +224,11 @@ TEST(DialogInputTest, TheKeyboardChoosesTrumpAndPlaysTheOwnCards) {
     const CardId picked = *keys.Picked();
     EXPECT_TRUE(game->Own().IsCardPlayable(picked));
     EXPECT_TRUE(game->session->OnKey(UiKey::Enter));
-    EXPECT_FALSE(game->Own().HasCard(picked));
+    EXPECT_TRUE(game->LeftTheFan(picked));
     game->loop.Advance(1.0);
     ASSERT_FALSE(requests.sent.empty());
     EXPECT_EQ(requests.sent.back().substr(0, 6), "52 " + CardName(picked));
+    EXPECT_FALSE(game->Own().HasCard(picked));  // relayed
     EXPECT_FALSE(keys.Marker().IsActive());
 }
 
@@ -247,7 +248,7 @@ TEST(DialogInputTest, ACardLetGoOutsideTheWindowGoesBackToTheHand) {
     // Inside the window the same drag plays.
     game.loop.Advance(1.0);
     game.DragCard(id, 200.0f);
-    EXPECT_FALSE(game.Own().HasCard(id));
+    EXPECT_TRUE(game.LeftTheFan(id));
 }
 
 // After a trick Tab reaches the buttons along the edge and Enter presses the one with the ring;

@@ -20,9 +20,8 @@ bool PlayByDrag(HeadlessGame& game, const std::function<bool()>& done, double ma
         if (game.Client().CurrentState() == State::PlayingHumanCard) {
             const std::vector<CardId> cards = game.PressableCards();
             if (!cards.empty()) {
-                const std::size_t before = game.Own().cardStack.size();
                 game.DragCard(cards.front(), 80.0f);
-                if (game.Own().cardStack.size() != before - 1) return false;
+                if (!game.LeftTheFan(cards.front())) return false;
                 ++*played;
             }
         }
@@ -54,7 +53,7 @@ TEST(GameSessionTest, PersonPlaysAWholeGameByDraggingAgainstThreeComputerSeats) 
     EXPECT_EQ(ownCardsPlayed, played);
     EXPECT_GE(played, rounds * 9);
     EXPECT_LE(played, rounds * 9 + 9);
-    EXPECT_GE(best, table.Board().targetPoints);
+    EXPECT_GE(best, table.Board().target.value);
 }
 
 TEST(GameSessionTest, WatchPlaysAGameToTheEndAndStartsTheNext) {
@@ -117,11 +116,13 @@ TEST(GameSessionTest, ADragReleasedTwentyPixelsUpReturnsTheCardAndTwentyOnePlays
     EXPECT_NEAR(object.Position().y, place.y, 1e-4);
 
     game.DragCard(id, 21.5f);
-    EXPECT_FALSE(game.Own().HasCard(id));
+    EXPECT_TRUE(game.LeftTheFan(id));
     EXPECT_EQ(game.Client().CurrentState(), State::HumanCardPlayed);
-    const Stich* stich = game.session->Table().Board().CurrentSpiel()->CurrentStich();
-    ASSERT_NE(stich, nullptr);
-    EXPECT_TRUE(std::any_of(stich->cards.begin(), stich->cards.end(), [&](const Card* c) { return c->id == id; }));
+    // The trick takes it from the authority's relay, which answers its landing.
+    EXPECT_FALSE(game.InTrick(id));
+    ASSERT_TRUE(game.loop.AdvanceUntil([&] { return game.InTrick(id); }, 2.0));
+    EXPECT_TRUE(game.LeftTheFan(id));
+    EXPECT_TRUE(game.session->Table().TableCard(id).isPlayed);
 }
 
 TEST(GameSessionTest, APlainClickInDragModeLeavesTheCardInTheHand) {
@@ -139,7 +140,7 @@ TEST(GameSessionTest, APlainClickInDragModeLeavesTheCardInTheHand) {
     EXPECT_NEAR(game.Object(id).Position().y, place.y, 1e-4);
     // The same card can still be played by a drag.
     game.DragCard(id, 60.0f);
-    EXPECT_FALSE(game.Own().HasCard(id));
+    EXPECT_TRUE(game.LeftTheFan(id));
 }
 
 TEST(GameSessionTest, ASecondFingerCannotTakeOverTheHeldCard) {
@@ -160,11 +161,11 @@ TEST(GameSessionTest, ASecondFingerCannotTakeOverTheHeldCard) {
     finger(PointerPhase::Drag, {second.x, second.y + 3.0f}, 2);
     finger(PointerPhase::Release, {second.x, second.y + 3.0f}, 2);
     EXPECT_EQ(game.session->Input().DraggedCard(), cards[0]);
-    EXPECT_TRUE(game.Own().HasCard(cards[1]));
+    EXPECT_FALSE(game.LeftTheFan(cards[1]));
     finger(PointerPhase::Drag, {first.x, first.y + 3.0f}, 1);
     finger(PointerPhase::Release, {first.x, first.y + 3.0f}, 1);
-    EXPECT_FALSE(game.Own().HasCard(cards[0]));
-    EXPECT_TRUE(game.Own().HasCard(cards[1]));
+    EXPECT_TRUE(game.LeftTheFan(cards[0]));
+    EXPECT_FALSE(game.LeftTheFan(cards[1]));
 }
 
 TEST(GameSessionTest, ADraggedCardFollowsThePointerAboveTheFanUpright) {
@@ -215,7 +216,7 @@ TEST(GameSessionTest, TapModePlaysOnThePress) {
     ASSERT_TRUE(game.WaitFor(State::PlayingHumanCard));
     const CardId id = game.PressableCards().at(0);
     game.session->OnPointer(game.Pointer(PointerPhase::Press, game.Object(id).Position().XY()));
-    EXPECT_FALSE(game.Own().HasCard(id));
+    EXPECT_TRUE(game.LeftTheFan(id));
     EXPECT_EQ(game.Client().CurrentState(), State::HumanCardPlayed);
 }
 

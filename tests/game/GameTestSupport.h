@@ -15,6 +15,11 @@
 #include "scene/Scene.h"
 #include "render/SdlWindow.h"
 #include "rules/Card.h"
+#include "rules/Spiel.h"
+#include "scoring/ScoreBoardModel.h"
+#include "table/CardController.h"
+#include "table/TableLayout.h"
+#include "table/TableScene.h"
 
 namespace varnok::test {
 
@@ -47,6 +52,28 @@ struct HeadlessGame {
     Scene& GetScene() { return session->GetScene(); }
     PlayerController& Own() { return Client().Seat(Client().myPlayerNumber); }
     SceneObject& Object(CardId id) { return session->Table().TableCard(id).Object(); }
+    // The own card has left the fan for the trick: on its way there from the moment it is played,
+    // or landed. The hand and the trick take it later, when the authority relays it.
+    bool LeftTheFan(CardId id) {
+        const CardController& card = session->Table().TableCard(id);
+        const Spiel* spiel = Client().ScoreBoard().CurrentSpiel();
+        const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+        if (!stich) return false;
+        // Its place in the trick: where it lies once relayed, else after the cards there.
+        int order = static_cast<int>(stich->cards.size()) + 1;
+        for (int i = 0; i < static_cast<int>(stich->cards.size()); ++i)
+            if (stich->cards[i]->id == id) order = i + 1;
+        const auto place = TableLayout::StichPlace(session->Table().Cards().Geometry(), 0, order);
+        return (card.isPlaying || card.isPlayed) && place &&
+               std::abs(card.targetPosition.x - card.xRotationDiff - place->x) < 1e-4f &&
+               std::abs(card.targetPosition.y - card.yRotationDiff - place->y) < 1e-4f;
+    }
+    // The authority has relayed the own card: the hand has let it go and the trick holds it.
+    bool InTrick(CardId id) {
+        const Spiel* spiel = Client().ScoreBoard().CurrentSpiel();
+        const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
+        return !Own().HasCard(id) && stich && stich->HasCard(id);
+    }
     bool WaitFor(State state, double seconds = 120.0) {
         return loop.AdvanceUntil([&] { return Client().CurrentState() == state; }, seconds);
     }

@@ -351,10 +351,11 @@ TEST_F(GameWindowTest, TheWindowsMouseDragsACardOfTheOwnHandOntoTheTable) {
     push(SDL_MOUSEMOTION, {from.x, from.y - 40});
     push(SDL_MOUSEBUTTONUP, {from.x, from.y - 80});
     window->PumpEvents(game.GetScene(), events);
-    EXPECT_FALSE(game.Own().HasCard(id));
+    EXPECT_TRUE(game.LeftTheFan(id));
     EXPECT_EQ(game.Client().CurrentState(), State::HumanCardPlayed);
-    // The card arrives on the table and the game goes on.
+    // The card arrives on the table, the authority takes it and the game goes on.
     ASSERT_TRUE(game.loop.AdvanceUntil([&] { return game.Client().CurrentState() != State::HumanCardPlayed; }, 5.0));
+    EXPECT_FALSE(game.Own().HasCard(id));
 }
 
 TEST(GameProgramScreenshotTest, WhenTheBottomSeatMustChooseTrumpTheDialogIsInTheShot) {

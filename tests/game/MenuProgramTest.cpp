@@ -70,7 +70,7 @@ TEST(MenuProgramTest, TheHelpListsEveryOptionTheProgramTakes) {
                                          "--frames",  "--screenshot", "--bench-frames", "--data-dir",
                                          "--properties-url", "--host", "--join", "--players",
                                          "--port", "--seat", "--discovery-port", "--web", "--online", "--server",
-                                         "--room", "--create", "--password", "--help"};
+                                         "--room", "--create", "--password", "--https-ca", "--help"};
     EXPECT_EQ(named, known);
     for (const std::string& name : known) {
         GameOptions options;
@@ -178,7 +178,7 @@ TEST_F(MenuProgramWindowTest, AStartStraightToATableOffersTheKeptGameFirst) {
     SavedGame kept;
     kept.sceneName = "SchieberScene";
     kept.rounds = 2;
-    kept.settings.targetPoints = 1000;
+    kept.settings.target = {GameTarget::Kind::Points, 1000};
     kept.settings.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0};
     kept.geberPlayer = 1;
     kept.nextPlayer = 2;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,9 @@ public:
     MenuWindow(SdlWindow& window, Preferences& preferences, Localisation& texts, std::string startScene = "MenuScene",
                std::optional<LanOptions> lan = std::nullopt, LanOptions menuLan = {},
                std::optional<std::filesystem::path> savedGameFile = {},
-               std::optional<OnlineOptions> online = std::nullopt, OnlineOptions menuOnline = {})
+               std::optional<OnlineOptions> online = std::nullopt, OnlineOptions menuOnline = {},
+               const std::function<void(GameSessionOptions&)>& tune = {}, WebService* web = nullptr,
+               const std::filesystem::path& webDir = {})
         : window(window), renderer(window.Renderer()) {
         GameSessionOptions options;
         options.seed = 11;
@@ -47,7 +50,8 @@ public:
         options.menuLan = std::move(menuLan);
         options.online = std::move(online);
         options.menuOnline = std::move(menuOnline);
-        scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene);
+        if (tune) tune(options);
+        scenes = std::make_unique<WindowScenes>(loop, preferences, texts, ads, options, startScene, web, webDir);
         scenes->onTextInput = [](bool on) {
             if (on) SDL_StartTextInput();
             else SDL_StopTextInput();
@@ -62,6 +66,7 @@ public:
         };
         events.onText = [this](const char* text) { scenes->OnText(text); };
         events.onWheel = [this](const PointerEvent& event, int steps) { scenes->OnWheel(event, steps); };
+        events.onFocus = [this](bool gained) { scenes->OnFocus(gained); };
         events.onBack = [this] {
             if (scenes->OnBack()) quit = true;
         };

@@ -593,7 +593,7 @@ SavedGame KeptSchieberGame() {
     SavedGame game;
     game.sceneName = "SchieberScene";
     game.rounds = 3;
-    game.settings.targetPoints = 1000;
+    game.settings.target = {GameTarget::Kind::Points, 1000};
     game.settings.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
     game.geberPlayer = 2;
     game.nextPlayer = 3;

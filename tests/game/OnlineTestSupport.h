@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../net/ToolProcess.h"
+#include "online/Connection.h"
 
 extern char** environ;
 
@@ -67,6 +68,42 @@ private:
     std::filesystem::path err;
     pid_t pid = -1;
     int port = 0;
+};
+
+// A person of the test's own at the server: logs in, joins a room, publishes user variables
+// (an avatar address, say) once in it, leaves.
+class OnlinePeer {
+public:
+    OnlinePeer(int port, std::string name, wire::Value variables = wire::Value::MakeObject())
+        : connection(Settings(port)), name(std::move(name)), variables(std::move(variables)) {
+        connection.Connect();
+    }
+    static online::ConnectionSettings Settings(int port) {
+        online::ConnectionSettings s;
+        s.port = port;
+        return s;
+    }
+    void Poll() {
+        connection.Poll([this](const online::Event& e) {
+            if (e.kind == online::Event::Kind::Connected) connection.Login(name);
+            if (e.kind != online::Event::Kind::Message) return;
+            const auto op = static_cast<online::Op>(e.message.Int("op").value_or(0));
+            if (op == online::Op::LoginOk) loggedIn = true;
+            if (op == online::Op::RoomJoinError || op == online::Op::LoginError || op == online::Op::Warning)
+                refusal = e.message.String("text").value_or("");
+            if (op == online::Op::RoomJoined) {
+                if (const wire::Value* r = e.message.ObjectAt("room")) roomId = static_cast<int>(r->Int("id").value_or(0));
+                if (!variables.AsObject().empty()) connection.SetUserVariables(variables);
+            }
+        });
+    }
+    online::Connection connection;
+    std::string name;
+    wire::Value variables;
+    bool loggedIn = false;
+    int roomId = 0;
+    // The server's last refusal.
+    std::string refusal;
 };
 
 }  // namespace varnok::test

@@ -14,6 +14,7 @@
 
 #include "MenuTestSupport.h"
 #include "OnlineTestSupport.h"
+#include "OnlineWindowSuite.h"
 #include "app/game/CarpetLabels.h"
 #include "app/game/GameOptions.h"
 #include "dialogs/ChatBoxController.h"
@@ -44,14 +45,8 @@ using namespace std::chrono_literals;
 using test::ServerProcess;
 using test::ToolProcess;
 
-class OnlineWindowTest : public test::MenuWindowSuite {
+class OnlineWindowTest : public test::OnlineWindowSuite {
 protected:
-    test::MenuWindow& OpenOnline(const std::string& scene, OnlineOptions online) {
-        menu = std::make_unique<test::MenuWindow>(*window, preferences, texts, scene, std::nullopt, LanOptions{},
-                                                  std::nullopt, std::move(online));
-        menu->Frames(5);
-        return *menu;
-    }
     OnlineOptions At(const ServerProcess& server, const std::string& room, bool create) {
         OnlineOptions o;
         o.port = server.Port();
@@ -60,18 +55,6 @@ protected:
         o.loginName = "Anna";
         return o;
     }
-    bool FramesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            menu->Frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
-    }
-    GameSession& Table() { return *menu->scenes->Table(); }
-    GameController& Client() { return Table().Client(); }
-    std::string StateLine() { return Table().Labels().StateText().Text(); }
 
     void PushMouse(Uint32 type, Vec2 at) {
         SDL_Event event{};
@@ -210,7 +193,7 @@ TEST_F(OnlineWindowTest, TheLobbyListsJoinsAProtectedRoomChatsSeesALeaverAndGoes
     w.Retype(lobby->PasswordField(), "PW");
     w.Click(lobby->JoinButton());
     ASSERT_TRUE(FramesUntil([&] { return !lobby->Status().Text().empty(); })) << StateLine();
-    EXPECT_EQ(lobby->Status().Text(), "Wrong password");
+    EXPECT_EQ(lobby->Status().Text(), texts.Get("refusalWrongPassword"));
     EXPECT_TRUE(lobby->Popup().IsShown());
     EXPECT_EQ(Table().Online()->CurrentPhase(), SFSController::Phase::Lobby);
     w.Shot("online-lobby-refused");

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../http/LoopbackHttpServer.h"
+#include "../web/WebProcess.h"
 #include "../platform/OddFiles.h"
 #include "app/game/PictureFetcher.h"
 #include "render/ImageFiles.h"
@@ -23,8 +24,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::LoopbackHttpServer;
 
-std::optional<std::optional<RgbaImage>> FetchOne(const std::string& uri) {
+std::optional<std::optional<RgbaImage>> FetchOne(const std::string& uri, const std::string& trustFile = {}) {
     PictureFetcher fetcher;
+    fetcher.SetTrustFile(trustFile);
     std::optional<std::optional<RgbaImage>> got;
     fetcher.Fetch(uri, [&](std::optional<RgbaImage> image) { got = std::move(image); });
     for (auto end = std::chrono::steady_clock::now() + 10s; !got && std::chrono::steady_clock::now() < end;) {
@@ -85,6 +87,38 @@ TEST_F(PictureFetcherTest, AFifoIsRefusedWithoutBlocking) {
     ASSERT_TRUE(test::FinishesWithoutBlocking([&] { got = FetchOne(fifo.string()); }, fifo)) << "the fetch blocked";
     ASSERT_TRUE(got.has_value());
     EXPECT_FALSE(got->has_value());
+}
+
+// https pictures are checked against the trusted certificates: those of the setting when it
+// names some, else the system's, which do not know a self-signed test server. A page that is
+// no picture shows nothing either.
+TEST_F(PictureFetcherTest, AnHttpsPictureComesOnlyFromATrustedServerAndOnlyWhenItIsOne) {
+    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost -addext "
+                           "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null")
+                              .c_str()),
+              0);
+    fs::create_directories(dir / "data" / "photos");
+    fs::copy_file(dir / "small.png", dir / "data" / "photos" / "3.png");
+    test::WebProcess pictures(dir, "pictures", {"--cert", cert, "--key", key});
+    ASSERT_GT(pictures.port, 0) << pictures.Err();
+    const std::string base = "https://127.0.0.1:" + std::to_string(pictures.port);
+    const struct {
+        std::string uri, trust;
+        bool shown;
+    } cases[] = {
+        {base + "/photos/3.png", cert, true},
+        {base + "/photos/3.png", "", false},
+        {base + "/photos/3.png", (dir / "small.png").string(), false},  // a trust file that holds no certificate
+        {base + "/health", cert, false},
+        {base + "/photos/4.png", cert, false},
+    };
+    for (const auto& c : cases) {
+        const auto got = FetchOne(c.uri, c.trust);
+        ASSERT_TRUE(got.has_value()) << c.uri << ": no answer";
+        EXPECT_EQ(got->has_value(), c.shown) << c.uri << " trusting " << (c.trust.empty() ? "the system" : c.trust);
+        if (c.shown && *got) EXPECT_EQ((*got)->width, 12);
+    }
 }
 
 }  // namespace

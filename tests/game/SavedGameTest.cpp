@@ -171,7 +171,7 @@ SavedGame SchieberAfterThreeRounds() {
     SavedGame game;
     game.sceneName = "SchieberScene";
     game.rounds = 3;
-    game.settings.targetPoints = 1000;
+    game.settings.target = {GameTarget::Kind::Points, 1000};
     game.settings.colorFactors = {1, 1, 1, 1, 0, 0, 0, 0, 0};
     game.geberPlayer = 2;
     game.nextPlayer = 1;
@@ -210,7 +210,7 @@ TEST_F(SavedGameTest, AFileOfTodaysFormatLoadsOntoTheBoardsSettingsAndWritesBack
     const ScoreBoardSettings& s = game->settings;
     EXPECT_EQ(s.gameType, 3);
     EXPECT_EQ(s.targetType, 1);
-    EXPECT_EQ(s.targetPoints, 6);
+    EXPECT_EQ(s.target, (GameTarget{GameTarget::Kind::Rounds, 6}));
     EXPECT_EQ(s.weisSetting, 1);
     EXPECT_FALSE(s.bigWeis);
     EXPECT_TRUE(s.four678Weis);
@@ -221,7 +221,7 @@ TEST_F(SavedGameTest, AFileOfTodaysFormatLoadsOntoTheBoardsSettingsAndWritesBack
     const auto board = ScoreBoardModel::ForSettings({});
     ASSERT_TRUE(game->ApplyTo(*board));
     EXPECT_EQ(SavedGame::Saved(board->settings), s);
-    EXPECT_EQ(board->targetPoints, 6);
+    EXPECT_EQ(board->target, (GameTarget{GameTarget::Kind::Rounds, 6}));
     EXPECT_EQ(board->settings.targetType, 1);
     board->colorFactors[1] = 5;
     const auto kept = SavedGame::FromBoard(*board, "SchieberScene");
@@ -232,6 +232,61 @@ TEST_F(SavedGameTest, AFileOfTodaysFormatLoadsOntoTheBoardsSettingsAndWritesBack
     original.erase("savedAt");
     written.erase("savedAt");
     EXPECT_EQ(written, original);
+}
+
+// The target's number means what the variant and the stored choice make of it; each variant's
+// file goes onto its board and is written back as it was read.
+TEST_F(SavedGameTest, EachVariantsFileKeepsItsTargetThroughTheBoard) {
+    struct Case {
+        const char* scene;
+        int gameType, targetType, targetPoints, rounds;
+        const char* coiffeurTeamFactors;
+        GameTarget target;
+    };
+    const char* openRows = "[[1, 2, 3, 4, 5, 6, 7, 8, 0, 0], [1, 2, 3, 4, 5, 6, 7, 8, 0, 0]]";
+    const Case cases[] = {
+        {"SchieberScene", 1, 0, 2500, 4, openRows, {GameTarget::Kind::Points, 2500}},
+        {"SchieberScene", 0, 1, 1000, 4, openRows, {GameTarget::Kind::Rounds, 1000}},
+        // The Schieber choice stored when the game began stays in the file.
+        {"DifferenzlerScene", 6, 1, 12, 3, openRows, {GameTarget::Kind::Games, 12}},
+        {"DifferenzlerScene", 6, 0, 12, 12, openRows, {GameTarget::Kind::Games, 12}},
+        // Coiffeur passes on the Schieber target it was begun with, rounds as well as points.
+        {"CoiffeurScene", 5, 1, 6, 2, "[[0, 2, 3, 4, 5, 6, 7, 8, 0, 0], [1, 2, 0, 4, 5, 6, 7, 8, 0, 0]]",
+         {GameTarget::Kind::Rounds, 6}},
+        {"CoiffeurScene", 5, 0, 1000, 1, "[[1, 2, 3, 4, 5, 6, 7, 8, 0, 0], [1, 2, 3, 4, 5, 6, 0, 8, 0, 0]]",
+         {GameTarget::Kind::Points, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " targetType " + std::to_string(c.targetType));
+        const std::string text = std::string(R"({"version": 1, "scene": ")") + c.scene + R"(", "rounds": )" +
+                                 std::to_string(c.rounds) + R"(, "gameType": )" + std::to_string(c.gameType) +
+                                 R"(, "targetType": )" + std::to_string(c.targetType) + R"(, "targetPoints": )" +
+                                 std::to_string(c.targetPoints) + R"(, "weisSetting": 1, "bigWeis": 1,
+ "four678Weis": 1, "only3Colors": 1, "colorFactors": [1, 1, 1, 1, 0, 0, 0, 0], "geberPlayer": 0,
+ "nextPlayer": 1, "lastTrumpfPlayer": 1, "partieStichPoints": [300, 200, 100, 90],
+ "partieWeisPoints": [0, 0, 0, 0], "partieStiche": [9, 9, 9, 9], "partieDifferenzPoints": [20, 5, 40, 0],
+ "coiffeurTeamFactors": )" + c.coiffeurTeamFactors + R"(,
+ "coiffeurRowPoints": [[0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0],
+                       [0, 0, 0, 0, 0, 0, 0, 0]], "savedAt": 1700000000})";
+        std::string error;
+        const auto game = SavedGame::FromJson(text, &error);
+        ASSERT_TRUE(game) << error;
+        EXPECT_EQ(game->settings.target, c.target);
+
+        const auto board = ScoreBoardModel::ForSettings(
+            {.kind = ScoreBoardSettings::KindOfScene(c.scene), .gameType = IsSchieber(c.gameType) ? 0 : c.gameType});
+        ASSERT_TRUE(game->ApplyTo(*board));
+        EXPECT_EQ(board->targetType, c.targetType);
+        EXPECT_EQ(board->target, c.target) << "Coiffeur too carries the target it was begun with";
+        const auto kept = SavedGame::FromBoard(*board, c.scene);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, *game);
+
+        nlohmann::json original = nlohmann::json::parse(text), written = nlohmann::json::parse(game->ToJson());
+        original.erase("savedAt");
+        written.erase("savedAt");
+        EXPECT_EQ(written, original);
+    }
 }
 
 TEST_F(SavedGameTest, AnUnreadableFileIsRefusedWithItsReasonOnceAndKeptAside) {
@@ -396,11 +451,11 @@ TEST_F(SavedGameTest, AGameThatCouldNeverEndIsRefusedAndKeptAside) {
              g.coiffeurTeamFactors[0][2] = 8;
          },
          "row 3 of the first team"},
-        {"a target below the least a game is played to", [](SavedGame& g) { g.settings.targetPoints = 99; },
+        {"a target below the least a game is played to", [](SavedGame& g) { g.settings.target.value = 99; },
          "\"targetPoints\" 99 is outside 100.."},
         {"a target of fewer rounds than a game has", [](SavedGame& g) {
              g.settings.targetType = 1;
-             g.settings.targetPoints = 3;
+             g.settings.target = {GameTarget::Kind::Rounds, 3};
          },
          "\"targetPoints\" 3 is outside 4.."},
     };

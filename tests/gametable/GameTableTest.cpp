@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "authority/MessageCheck.h"
@@ -16,6 +17,7 @@
 #include "platform/Localisation.h"
 #include "platform/Preferences.h"
 #include "rules/PlayerController.h"
+#include "rules/Spiel.h"
 #include "scoring/ScoreBoardModel.h"
 
 namespace varnok {
@@ -30,7 +32,7 @@ GameTableSettings SettingsFor(const std::string& sceneName, std::uint64_t seed) 
         // carries from one decision to the next) come up; short games.
         settings.board.gameType = 2;
         settings.board.colorFactors = {1, 1, 1, 1, 1, 1, 0, 0};
-        settings.board.targetPoints = 1500;
+        settings.board.target = {GameTarget::Kind::Points, 1500};
     }
     return settings;
 }
@@ -296,7 +298,7 @@ TEST_P(GameEndTest, TheGameEndsAtItsTargetWithOneOutcome) {
     const GameEndCase& c = GetParam();
     GameTableSettings settings = SettingsFor(c.scene, 31);
     settings.board.targetType = c.targetType;
-    settings.board.targetPoints = c.target;
+    settings.board.target = settings.board.TargetOf(c.target);
     GameTable table(settings);
     table.SeatPerson(0, "account-7", "Anna");
     Person zero(table, 0);
@@ -468,6 +470,76 @@ TEST(GameTableIsolation, TwoTablesPlayedInTurnPlayAsEachAlone) {
         second.join();
         EXPECT_EQ(ta, a);
         EXPECT_EQ(tb, b);
+    }
+}
+
+}  // namespace
+}  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// Every round's cards in the order played and how the game ended, taken from the board after
+// each step, so that watching costs the table nothing and composes no message.
+struct PlayedGame {
+    std::vector<std::vector<CardId>> rounds;
+    int winner = -1;
+    bool operator==(const PlayedGame&) const = default;
+};
+
+PlayedGame PlayWatchingTheBoard(GameTable& table) {
+    PlayedGame game;
+    const Spiel* round = nullptr;
+    table.Start();
+    for (int guard = 0; guard < 100'000 && table.Step(); ++guard) {
+        const Spiel* now = table.Board().CurrentSpiel();
+        if (!now) continue;
+        if (now != round) game.rounds.emplace_back();
+        round = now;
+        game.rounds.back().assign(now->playedCards.begin(), now->playedCards.end());
+    }
+    EXPECT_TRUE(table.AwaitsNewGame());
+    game.winner = table.LastWinner();
+    return game;
+}
+
+TEST(GameTableListeners, ATableNobodyListensToPlaysAsOneWithEveryListener) {
+    for (const char* scene : {"SchieberScene", "CoiffeurScene", "DifferenzlerScene"}) {
+        SCOPED_TRACE(scene);
+        // Nobody listens: the table's client reads only the authority's decoded messages.
+        GameTable quiet(SettingsFor(scene, 77));
+        const PlayedGame unheard = PlayWatchingTheBoard(quiet);
+
+        // Observers and a seat's sink take every message as text.
+        GameTable heard(SettingsFor(scene, 77));
+        Recorder seat;
+        heard.SetSeatSink(1, &seat);
+        std::vector<GameMessage> before, after;
+        heard.onMessage = [&](int number, const std::string& payload) { before.push_back({number, payload}); };
+        heard.afterMessage = [&](int number, const std::string& payload) { after.push_back({number, payload}); };
+        const PlayedGame listened = PlayWatchingTheBoard(heard);
+
+        ASSERT_GE(unheard.rounds.size(), 1u);
+        for (const auto& round : unheard.rounds) EXPECT_FALSE(round.empty());
+        EXPECT_EQ(unheard, listened);
+        // Nested answers put the after-calls in another order; each message has both.
+        const auto sorted = [](std::vector<GameMessage> messages) {
+            std::sort(messages.begin(), messages.end(), [](const GameMessage& a, const GameMessage& b) {
+                return std::tie(a.messageType, a.message) < std::tie(b.messageType, b.message);
+            });
+            return messages;
+        };
+        EXPECT_EQ(sorted(before), sorted(after));
+        ASSERT_FALSE(before.empty());
+        for (const GameMessage& message : before)
+            EXPECT_TRUE(CheckMessage(MessageDirection::ToClients, message).IsValid())
+                << message.messageType << " " << message.message;
+        // The seat hears all but the other seats' deals.
+        std::vector<GameMessage> forSeat;
+        for (const GameMessage& message : before)
+            if (message.messageType != MessageNumber(MessageType::DealtHand) || msg::DealtHand::Read(message.message)->seat == 1)
+                forSeat.push_back(message);
+        EXPECT_EQ(seat.messages, forSeat);
     }
 }
 

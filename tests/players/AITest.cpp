@@ -82,6 +82,24 @@ TEST(AIQueries, HasOnlyColorCountsPlayedTableAndOwnCards) {
     EXPECT_FALSE(next.hasOnlyColor('d')) << "all nine played or on the table";
 }
 
+TEST(AIQueries, OneComputerPlayerAnswersEveryDecisionFromItsOwnSituation) {
+    // A table keeps one computer player for all its seats: what one decision knew about the
+    // colours, the voids and the hands must not carry into the next.
+    auto sit = MakeRound(NineDiamondsSpec());
+    AI ai;
+    ASSERT_TRUE(ai.FillContext(sit->board, 0));
+    EXPECT_TRUE(ai.hasOnlyColor('d'));
+    EXPECT_FALSE(ai.HasOtherTeamColor('d'));
+    ASSERT_FALSE(sit->Play(Card("d08")).has_value());
+    ASSERT_TRUE(ai.FillContext(sit->board, sit->SeatToMove()));
+    EXPECT_FALSE(ai.hasOnlyColor('d')) << "all nine played or on the table";
+
+    auto bock = MakeRound({.hands = {"b40 a06 a07 c06 c07 c08 d06 d07 d08", "", "b50"}});
+    ASSERT_TRUE(ai.FillContext(bock->board, 0));
+    EXPECT_FALSE(ai.IsBock(Card("b40"), 0, false, false)) << "the other hands are this round's";
+    EXPECT_TRUE(ai.IsBock(Card("b50"), 0, false, false));
+}
+
 TEST(AIQueries, IsBockLooksIntoThePartnersHandToo) {
     auto sit = MakeRound({.hands = {"b40 a06 a07 c06 c07 c08 d06 d07 d08", "", "b50"}});
     AI ai = Decider(*sit);
@@ -319,16 +337,19 @@ TEST(AIFollowing, FarbenFollowsLowAndPassesWhenVoid) {
 
 TEST(AISpecialCases, WinningTheGameOnlyWhenPlayingToPoints) {
     struct Case {
-        int gameType, targetType;
+        int gameType;
+        GameTarget::Kind target;
         std::string expected;
     };
-    const Case cases[] = {{0, 0, "a20"}, {0, 1, ""}, {GAME_TYPE_COIFFEUR, 0, ""}};
+    const Case cases[] = {{0, GameTarget::Kind::Points, "a20"},
+                          {0, GameTarget::Kind::Rounds, ""},
+                          {GAME_TYPE_COIFFEUR, GameTarget::Kind::Points, ""}};
     for (const Case& c : cases) {
         auto sit = MakeRound({.gameType = c.gameType, .hands = {"a20 a40 b06 b07 c06 c07 d06 d07 d08"}});
         sit->board.openPoints = {10, 10};
-        sit->board.targetType = c.targetType;
+        sit->board.targetKind = c.target;
         AI ai = Decider(*sit);
-        EXPECT_EQ(NameAt(ai.possibleCardStock, ai.SpecialCases()), c.expected) << c.gameType << "/" << c.targetType;
+        EXPECT_EQ(NameAt(ai.possibleCardStock, ai.SpecialCases()), c.expected) << c.gameType << "/" << static_cast<int>(c.target);
     }
 }
 

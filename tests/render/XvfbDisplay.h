@@ -92,7 +92,12 @@ private:
 template <typename Base = ::testing::Test>
 class XvfbSuite : public Base {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new XvfbDisplay(); }
+    static void SetUpTestSuite() {
+        // Tables that play sounds use SDL's silent device, as on a machine without one (unless
+        // the run names another).
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        xvfb_ = new XvfbDisplay();
+    }
     static void TearDownTestSuite() {
         delete xvfb_;
         xvfb_ = nullptr;

@@ -101,7 +101,7 @@ TEST_F(CoiffeurBoard, WinnerTotalRoundsEachRowBeforeItsFactor) {
 TEST_F(CoiffeurBoard, PointsTargetNeverEndsTheGame) {
     CoiffeurScoreBoardModel& b = Board();
     b.SetCoiffeurSpielStichPoints(0, 7, 5000);
-    EXPECT_GT(b.GetTeamPartieTotalPoints(1), b.targetPoints);
+    EXPECT_GT(b.GetTeamPartieTotalPoints(1), b.target.value);
     EXPECT_EQ(b.GetWinnerTeam(), 0);
 }
 }  // namespace

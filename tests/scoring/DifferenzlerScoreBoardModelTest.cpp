@@ -29,7 +29,7 @@ TEST_F(DifferenzlerBoard, StoredSettingsOfTheVariant) {
     prefs.Set(Keys::SHOW_SCHIEBER_SMILEY, true);
     prefs.Set(Keys::SHOW_DIFFERENZLER_SMILEY, false);
     DifferenzlerScoreBoardModel& b = Board();
-    EXPECT_EQ(b.targetPoints, 8);
+    EXPECT_EQ(b.target, (GameTarget{GameTarget::Kind::Games, 8}));
     EXPECT_EQ(b.gameMode, 1);
     EXPECT_FALSE(b.showTrustSmiley);
 }

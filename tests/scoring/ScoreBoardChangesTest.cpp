@@ -29,7 +29,7 @@ struct Recorder : ScoreBoardObserver {
                 break;
             case ScoreBoardChange::WeisPoints: value = board.stichWeisPoints[seat]; break;
             case ScoreBoardChange::Counter: value = board.stichStichPoints[0]; break;
-            case ScoreBoardChange::Target: value = board.targetPoints; break;
+            case ScoreBoardChange::Target: value = board.target.value; break;
             default: break;
         }
         seen.push_back({change, seat, value, seat >= 0 ? board.partieDifferenzPoints[seat] : 0});
@@ -51,7 +51,7 @@ TEST_F(BoardChanges, SchieberTellsEachChangeAfterMakingIt) {
     Recorder recorder(board);
     board.AddStichPoints(1, 30, 1);
     board.AddWeisPoints(3, 20);
-    board.SetTargetPoints(1500);
+    board.SetTarget({GameTarget::Kind::Points, 1500});
     board.SetPlayerName("Ueli", 2);
     board.ShowCounter();
     board.Reset();
@@ -83,7 +83,7 @@ TEST_F(BoardChanges, CoiffeurTellsOnlyTheTrumpTeamsPoints) {
     Recorder recorder(board);
     board.AddStichPoints(0, 50, 1);
     board.AddStichPoints(3, 50, 1);
-    board.SetTargetPoints(100);  // no target in Coiffeur
+    board.SetTarget({GameTarget::Kind::Points, 100});  // no target in Coiffeur
     ASSERT_EQ(recorder.seen.size(), 1u);
     EXPECT_EQ(recorder.seen[0].seat, 3);
     EXPECT_EQ(board.GetTeamRowPoints(2, 2), 150);

@@ -64,7 +64,8 @@ TEST_F(SchieberBoard, TargetsOutsideTheirRangeReadAsTheDefault) {
         prefs.SetInt("Targettype", c.targetType);
         prefs.SetInt(c.targetType ? "TargetRounds" : "TargetPoints", c.stored);
         ScoreBoardModel b(Settings(ScoreBoardSettings::Kind::Schieber));
-        EXPECT_EQ(b.targetPoints, c.target) << c.targetType << " " << c.stored;
+        const GameTarget expected{c.targetType ? GameTarget::Kind::Rounds : GameTarget::Kind::Points, c.target};
+        EXPECT_EQ(b.target, expected) << c.targetType << " " << c.stored;
     }
     prefs.SetString("Weisen", "5");
     EXPECT_EQ(ScoreBoardModel(Settings(ScoreBoardSettings::Kind::Schieber)).weisSetting, 0)
@@ -251,7 +252,7 @@ TEST_F(SchieberBoard, RoundsTargetWaitsForTheLastTrickOfTheLastRound) {
     prefs.Set(Keys::TARGET_TYPE, 1);
     prefs.Set(Keys::TARGET_ROUNDS, 4);
     ScoreBoardModel& b = Board();
-    ASSERT_EQ(b.targetPoints, 4);
+    ASSERT_EQ(b.target, (GameTarget{GameTarget::Kind::Rounds, 4}));
     b.SetPartieStichPoints(1, 5000);  // no points target in a rounds game
     for (int round = 0; round < 3; ++round) AddTricks(Deal(b, "a", 0), 9);
     EXPECT_EQ(b.GetWinnerTeam(), 0);

@@ -210,6 +210,51 @@ TEST_F(ServerTest, RoomsRefuseWrongPasswordsFullAndRunningRoomsAndBadVariables) 
     EXPECT_TRUE(hidden);
 }
 
+// A room's target is checked as the kind its variant and "end_type" make of "end_points". A
+// Coiffeur table passes on its creator's Schieber target, which may be a number of rounds.
+TEST_F(ServerTest, ARoomsTargetIsCheckedAsItsKind) {
+    StartServer();
+    struct Case {
+        const char* group;
+        int gameType, endType, endPoints;
+        const char* refusal;  // empty: the room is made
+    };
+    const Case cases[] = {
+        {"Varnok", 0, 0, 100, ""},
+        {"Varnok", 0, 0, 99, "end_points must be 100 to 100000 points"},
+        {"Varnok", 3, 1, 4, ""},
+        {"Varnok", 3, 1, 1001, "end_points must be 4 to 1000 rounds"},
+        {"Coiffeur", 5, 1, 4, ""},
+        {"Coiffeur", 5, 1, 3, "end_points must be 4 to 1000 rounds"},
+        {"Coiffeur", 5, 0, 1000, ""},
+        {"Coiffeur", 5, 0, 99, "end_points must be 100 to 100000 points"},
+        {"Differenzler", 6, 1, 2, ""},
+        {"Differenzler", 6, 0, 1, "end_points must be 2 to 1000 games"},
+    };
+    int room = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.endType) + " " + std::to_string(c.endPoints));
+        Client& owner = NewClient();
+        ASSERT_TRUE(owner.LoggedIn("Owner" + std::to_string(room)));
+        Value vars = SchieberVariables();
+        vars.Set("game_type", c.gameType);
+        vars.Set("end_type", c.endType);
+        vars.Set("end_points", c.endPoints);
+        if (c.gameType == 6) vars.Set("color_factors", "");
+        owner.connection.CreateRoom("Stube" + std::to_string(room++), "", c.group,
+                                    c.gameType == 6 ? "varnokDifferenzler" : "varnok", vars);
+        if (*c.refusal) {
+            auto refused = owner.Expect(Op::RoomCreateError);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->String("text"), c.refusal);
+        } else {
+            auto joined = owner.Expect(Op::RoomJoined);
+            ASSERT_TRUE(joined);
+            EXPECT_EQ(joined->ObjectAt("room")->ObjectAt("vars")->Int("end_points"), c.endPoints);
+        }
+    }
+}
+
 TEST_F(ServerTest, ChatCarriesTheSenderTheServerKnowsAndRequestsForAnotherSeatAreRefused) {
     StartServer();
     Client& a = NewClient();

@@ -100,7 +100,7 @@ TEST_F(CardClient, DealLaysOutAndTheLastArrivalSendsOneReceipt) {
             EXPECT_FALSE(static_cast<CardController*>(c)->IsFaceUp()) << c->name();
 }
 
-TEST_F(CardClient, DraggedCardIsSentWhenItArrives) {
+TEST_F(CardClient, DraggedCardFliesAtOnceIsSentWhenItArrivesAndJoinsTheTrickOnItsRelay) {
     Open("1");
     loop.Advance(3.0);
     client->GetCurrentSpiel()->trumpfColor = TrumpfCode::Color(2);
@@ -114,15 +114,93 @@ TEST_F(CardClient, DraggedCardIsSentWhenItArrives) {
     display->PointerDrag(press + Vec2{0.0f, 120.0f});
     display->PointerUp(press + Vec2{0.0f, 120.0f});
     EXPECT_EQ(client->CurrentState(), State::HumanCardPlayed);
-    EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
+    // On screen the card is on its way and the fan closes up over eight places at once ...
+    EXPECT_TRUE(card.isPlaying);
+    const CardPlace lead = *TableLayout::StichPlace(display->Geometry(), 0, 1);
+    EXPECT_NEAR(card.targetPosition.x - card.xRotationDiff, lead.x, 1e-4);
+    EXPECT_NEAR(card.targetPosition.y - card.yRotationDiff, lead.y, 1e-4);
+    std::vector<Vec3> fanTargets;
+    for (int i = 0; i < 8; ++i) {
+        const CardPlace slot = TableLayout::HandSlot(display->Geometry(), true, i, 8);
+        EXPECT_NEAR(Own(i).targetPosition.x - Own(i).xRotationDiff, slot.x, 1e-4) << i;
+        EXPECT_NEAR(Own(i).targetPosition.y - Own(i).yRotationDiff, slot.y, 1e-4) << i;
+        fanTargets.push_back(Own(i).targetPosition);
+    }
+    // ... while the hand and the trick are the authority's to change.
+    EXPECT_EQ(client->Seat(0).cardStack.size(), 9u);
+    EXPECT_TRUE(client->GetCurrentSpiel()->CurrentStich()->cards.empty());
     EXPECT_EQ(authority.Count(52), 0);
     loop.Advance(2.0);
     ASSERT_EQ(authority.Count(52), 1);
     EXPECT_EQ(authority.got.back(), (GameMessage{52, name + ",0"}));
     EXPECT_TRUE(card.isPlayed);
-    EXPECT_TRUE(client->GetCurrentSpiel()->CurrentStich()->HasCard(card.id));
+    EXPECT_TRUE(client->GetCurrentSpiel()->CurrentStich()->cards.empty());
     EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+
+    // The relay: the card joins the trick and leaves the hand, the receipt goes at once, and
+    // nothing on screen moves.
+    const Vec3 landed = card.Object().Position();
+    const int receipts = authority.Count(55);
+    client->ProcessServerRequest(1, name + ",0");
+    const Stich& stich = *client->GetCurrentSpiel()->CurrentStich();
+    ASSERT_EQ(stich.cards.size(), 1u);
+    EXPECT_EQ(stich.cards[0], &card);
+    EXPECT_EQ(stich.vorhandPlayer, 0);
+    EXPECT_FALSE(client->Seat(0).HasCard(card.id));
+    EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
+    EXPECT_EQ(authority.Count(55), receipts + 1);
+    EXPECT_EQ(authority.Count(52), 1);
+    EXPECT_EQ(card.Object().Position(), landed);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(Own(i).targetPosition, fanTargets[i]) << i;
+        EXPECT_FALSE(Own(i).isMoving) << i;
+    }
 }
+
+// While the own card flies the authority may play for the seat itself (its computer decided):
+// the card it relays is the one that counts.
+class CardClientRelayInFlight : public CardClient, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CardClientRelayInFlight, DecidesWhichCardIsPlayed) {
+    const bool sameCard = GetParam();
+    {
+        Open("0");
+        loop.Advance(3.0);
+        client->GetCurrentSpiel()->trumpfColor = TrumpfCode::Color(2);
+        client->ProcessServerRequest(21, "0");
+        client->ProcessServerRequest(19, "0");
+        CardController& chosen = Own(8);
+        CardController& other = Own(0);
+        // Where the chosen card belongs once the other has left the hand.
+        const CardPlace home = TableLayout::HandSlot(display->Geometry(), false, 7, 8);
+        const int receipts = authority.Count(55);
+        ASSERT_TRUE(client->PlayOwnCard(chosen));
+        ASSERT_TRUE(chosen.isPlaying);
+        CardController& relayed = sameCard ? chosen : other;
+        client->ProcessServerRequest(1, relayed.name() + ",0");
+        const Stich& stich = *client->GetCurrentSpiel()->CurrentStich();
+        ASSERT_EQ(stich.cards.size(), 1u);
+        EXPECT_EQ(stich.cards[0], &relayed);
+        EXPECT_FALSE(client->Seat(0).HasCard(relayed.id));
+        EXPECT_EQ(client->Seat(0).HasCard(chosen.id), !sameCard);
+        EXPECT_EQ(authority.Count(55), receipts);  // nothing has landed yet
+        loop.Advance(2.0);
+        // One receipt for the card that landed, and no request: the authority has its card.
+        EXPECT_EQ(authority.Count(55), receipts + 1);
+        EXPECT_EQ(authority.Count(52), 0);
+        EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
+        EXPECT_TRUE(relayed.isPlayed);
+        if (!sameCard) {
+            // The chosen card is back in its place in the fan, still to be played.
+            EXPECT_FALSE(chosen.isPlayed);
+            EXPECT_FALSE(chosen.isPlaying);
+            EXPECT_NEAR(chosen.Object().Position().x - chosen.xRotationDiff, home.x, 1e-4);
+            EXPECT_NEAR(chosen.Object().Position().y - chosen.yRotationDiff, home.y, 1e-4);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TheCardChosenOrAnother, CardClientRelayInFlight, ::testing::Bool());
 
 TEST_F(CardClient, OtherSeatsCardComesInAndIsAcknowledgedOnArrival) {
     Open("0");

@@ -264,9 +264,9 @@ TEST_F(CoiffeurBoard, MeldsAndTargetAreNotShown) {
     CoiffeurScoreBoardModel& b = Board();
     PlayRow("a", 0);
     b.AddWeisPoints(0, 100);
-    b.SetTargetPoints(2000);
+    b.SetTarget({GameTarget::Kind::Points, 2000});
     EXPECT_EQ(b.partieWeisPoints, (ScoreBoardModel::SeatArray{}));
-    EXPECT_EQ(b.targetPoints, 1000);
+    EXPECT_EQ(b.target.value, 1000);
     EXPECT_FALSE(V().targetPointsLabel->IsActive());
     // The shared counters still serve the authority.
     b.AddStiche(0, 9);

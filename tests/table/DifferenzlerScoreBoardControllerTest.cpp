@@ -38,7 +38,7 @@ TEST_F(DifferenzlerBoard, StartsAsADifferenzlerGame) {
     DifferenzlerScoreBoardModel& b = Board();
     EXPECT_EQ(b.gameType, 6);
     EXPECT_EQ(b.weisSetting, 1);
-    EXPECT_EQ(b.targetPoints, 16);
+    EXPECT_EQ(b.target, (GameTarget{GameTarget::Kind::Games, 16}));
     EXPECT_EQ(V().ansagePointsLabel->Text(), "Bid");
     EXPECT_EQ(V().pointsLabel->Text(), "Points");
     EXPECT_EQ(V().diffPointsLabel->Text(), "Difference");
@@ -147,8 +147,8 @@ TEST_F(DifferenzlerBoard, RoundCounter) {
     NewRound("a");
     EXPECT_EQ(V().gameCounter->Text(), "2 / 16");
     EXPECT_FALSE(sign->IsActive());
-    b.SetTargetPoints(12);
-    EXPECT_EQ(b.targetPoints, 12);
+    b.SetTarget(b.settings.TargetOf(12));
+    EXPECT_EQ(b.target, (GameTarget{GameTarget::Kind::Games, 12}));
     EXPECT_EQ(V().targetPointsLabel->Text(), "2 / 12");
     // The trump stays in sight for the whole round.
     V().HideTrumpfColor();

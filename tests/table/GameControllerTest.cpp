@@ -145,7 +145,7 @@ TEST_F(ClientTest, LocalClientWaitsForTheHost) {
     EXPECT_TRUE(transport.got.size() == 1u);
 }
 
-TEST_F(ClientTest, OwnCardIsSentOnArrivalAndItsEchoOnlyAnswered) {
+TEST_F(ClientTest, OwnCardIsSentOnArrivalAndJoinsTheTrickOnItsRelay) {
     Open(GAME_MODE_OFFLINE);
     Deal();
     EXPECT_EQ(Count(authority, 55), 1);  // once, when the own hand is laid out
@@ -159,14 +159,18 @@ TEST_F(ClientTest, OwnCardIsSentOnArrivalAndItsEchoOnlyAnswered) {
     ASSERT_TRUE(client->PlayOwnCard(*card));
     ASSERT_EQ(authority.got.back(), (GameMessage{52, card->name() + ",0"}));
     EXPECT_EQ(client->CurrentState(), State::WaitingForServer);
-    EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
-    EXPECT_TRUE(Round().CurrentStich()->HasCard(card->id));
+    // Sent, not yet relayed: the hand and the trick are as the authority left them.
+    EXPECT_EQ(client->Seat(0).cardStack.size(), 9u);
+    EXPECT_TRUE(Round().CurrentStich()->cards.empty());
     const std::size_t before = authority.got.size();
     Send(1, card->name() + ",0");
     ASSERT_EQ(authority.got.size(), before + 1);
     EXPECT_EQ(authority.got.back().messageType, 55);
-    EXPECT_EQ(Round().CurrentStich()->cards.size(), 1u);
+    ASSERT_EQ(Round().CurrentStich()->cards.size(), 1u);
+    EXPECT_EQ(Round().CurrentStich()->cards[0], card);
+    EXPECT_EQ(Round().CurrentStich()->vorhandPlayer, 0);
     EXPECT_EQ(client->Seat(0).cardStack.size(), 8u);
+    EXPECT_FALSE(client->Seat(0).HasCard(card->id));
     // No second card while not asked.
     EXPECT_FALSE(client->PlayOwnCard(*client->Seat(0).cardStack.front()));
 }

@@ -36,7 +36,7 @@ TEST_F(SchieberBoard, EmptyStoreGivesTheDefaults) {
     EXPECT_EQ(b.gameType, 0);
     EXPECT_EQ(b.gameMode, 0);
     EXPECT_EQ(b.targetType, 0);
-    EXPECT_EQ(b.targetPoints, 1000);
+    EXPECT_EQ(b.target, (GameTarget{GameTarget::Kind::Points, 1000}));
     EXPECT_EQ(b.weisSetting, 0);
     EXPECT_EQ(b.cardType, 0);
     EXPECT_TRUE(b.bigWeis);
@@ -71,7 +71,7 @@ TEST_F(SchieberBoard, StoredSettingsAreRead) {
     ScoreBoardModel& b = Board();
     EXPECT_EQ(b.cardType, 1);
     EXPECT_EQ(b.targetType, 1);
-    EXPECT_EQ(b.targetPoints, 6);
+    EXPECT_EQ(b.target, (GameTarget{GameTarget::Kind::Rounds, 6}));
     EXPECT_EQ(b.gameMode, 3);
     EXPECT_EQ(b.weisSetting, 1);
     EXPECT_FALSE(b.bigWeis);
@@ -274,12 +274,16 @@ TEST_F(SchieberBoard, RoomNameAndTarget) {
     EXPECT_EQ(V().roomNameLabel->Text(), "Stammtisch");
     V().SetRoomName({});
     EXPECT_EQ(V().roomNameLabel->Text(), "");
-    b.SetTargetPoints(1500);
-    EXPECT_EQ(b.targetPoints, 1500);
+    b.SetTarget(b.settings.TargetOf(1500));
+    EXPECT_EQ(b.target, (GameTarget{GameTarget::Kind::Points, 1500}));
     EXPECT_EQ(V().targetPointsLabel->Text(), "1500 Points");
     b.targetType = 1;
-    b.SetTargetPoints(8);
+    b.SetTarget(b.settings.TargetOf(8));
     EXPECT_EQ(V().targetPointsLabel->Text(), "8 Rounds");
+    // A target of the other kind set on the board takes the stored choice along.
+    b.SetTarget({GameTarget::Kind::Points, 2000});
+    EXPECT_EQ(b.targetType, 0);
+    EXPECT_EQ(V().targetPointsLabel->Text(), "2000 Points");
 }
 
 // ---- Display

@@ -127,3 +127,56 @@ TEST(StichTintsOnTheTable, TheWinningCardLiesOverTheOthers) {
 
 }  // namespace
 }  // namespace varnok
+
+namespace varnok {
+namespace {
+
+// The own card is drawn into the trick before the authority relays it: the winner and the marks
+// shown then must be those of the trick once it holds the card, in every mode, for every card
+// that could come and at every place in the trick.
+TEST(StichTintsOnItsWay, AreTheMarksOfTheTrickThatTakesTheCard) {
+    TintTable table(/*winnerSetting=*/true, /*bockSetting=*/false);
+    CardDesk desk(0, "SchieberScene", [](CardId id) { return std::make_unique<TintRecorder>(id); }, 1);
+    const char* led[] = {"c20", "c50", "a08"};
+    int checked = 0;
+    for (const char* mode : {"a", "c", "o", "u"}) {
+        for (int laid = 0; laid <= 3; ++laid) {
+            Spiel spiel(table.Players(), &desk, true, true);
+            spiel.trumpfColor = spiel.originalTrumpfColor = TrumpfCode::FromText(mode);
+            spiel.InitNewStich();
+            Stich& stich = spiel.stiche.back();
+            for (int i = 0; i < laid; ++i) {
+                Card* card = desk.GetCardByName(led[i]);
+                card->playerNumber = (2 + i) % 4;
+                stich.AddCard(card);
+                stich.ShowWinnerCard(stich.GetWinnerPlayer());
+            }
+            const int seat = (2 + laid) % 4;
+            for (int id = 0; id < CARD_COUNT; ++id) {
+                Card* coming = desk.GetCard(static_cast<CardId>(id));
+                if (stich.HasCard(coming->id)) continue;
+                const int winnerShown = stich.WinnerPlayerWith(coming->id, seat);
+                StichTints::ShowWith(stich, *coming, seat, table);
+                std::vector<int> shown;
+                for (Card* c : stich.cards) shown.push_back(static_cast<TintRecorder*>(c)->losing);
+                shown.push_back(static_cast<TintRecorder*>(coming)->losing);
+
+                Stich taken = stich;
+                coming->playerNumber = seat;
+                taken.AddCard(coming);
+                taken.ShowWinnerCard(taken.GetWinnerPlayer());
+                spiel.playedMask &= ~Bit(coming->id);  // the probe leaves the round as it was
+                EXPECT_EQ(winnerShown, taken.winnerPlayer) << mode << " " << laid << " " << coming->name();
+                StichTints::Show(taken, table);
+                std::vector<int> after;
+                for (Card* c : taken.cards) after.push_back(static_cast<TintRecorder*>(c)->losing);
+                EXPECT_EQ(shown, after) << mode << " " << laid << " " << coming->name();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 4 * (36 + 35 + 34 + 33));
+}
+
+}  // namespace
+}  // namespace varnok

@@ -116,6 +116,10 @@ TEST(ToolSituation, WhatATableCanReachIsStillAnswered) {
         {R"({"cmd":"card","trumpf":"d","partiePoints":[1000,990],"hands":)" + HANDS + "}", ""},
         // Playing to rounds, the points may pass any number.
         {R"({"cmd":"card","trumpf":"d","targetType":1,"partiePoints":[5000,0],"hands":)" + HANDS + "}", ""},
+        // A Differenzler target counts rounds, whatever the points.
+        {R"({"cmd":"card","gameType":6,"trumpf":"c","targetPoints":12,"partiePoints":[100,50],"hands":)" + HANDS +
+             "}",
+         ""},
         {R"({"cmd":"ansage","trumpf":"c","hand":)" + HAND + R"(,"exclude":"c07"})", ""},
     });
 }

@@ -72,6 +72,9 @@ CarpetLabels::CarpetLabels(Scene& scene, Vec3 carpetCenter, Vec2 carpetSize,
         avatars[i]->SetPointerTarget(false);
         avatars[i]->SetSortingOrder(LABEL_ORDER);
         avatars[i]->SetActive(false);
+        // The pictures are the window's, shared by every table: an earlier table's players
+        // must not lend theirs to this one's chat lines.
+        TablePictures::Avatars()->Replace(i, RgbaImage{});
     }
 }
 
@@ -120,12 +123,10 @@ void CarpetLabels::ShowCoiffeurAnsagePlayer(int screenPosition) {
     Mark(screenPosition, ANNOUNCER_RED);
 }
 
-void CarpetLabels::ShowStichPointsCounter() {
-    headlessCarpet.ShowStichPointsCounter();
+void CarpetLabels::ShowStichPointsCounter(int points) {
+    headlessCarpet.ShowStichPointsCounter(points);
     if (!preferences.Get(Keys::SHOW_TICK_POINTS)) return;
-    const Spiel* spiel = board.CurrentSpiel();
-    const Stich* stich = spiel ? spiel->CurrentStich() : nullptr;
-    if (stich) counter->SetText(std::to_string(stich->points));
+    counter->SetText(std::to_string(points));
 }
 
 void CarpetLabels::HideStichPointsCounter() {
@@ -197,6 +198,8 @@ void CarpetLabels::RemoveAvatarPic(int screenPosition) {
     if (screenPosition < 0 || screenPosition > 3) return;
     ++avatarRequests[screenPosition];
     avatars[screenPosition]->SetActive(false);
+    // The next player of that place, without a picture, must not show the leaver's in the chat.
+    TablePictures::Avatars()->Replace(screenPosition, RgbaImage{});
 }
 
 std::string CarpetLabels::Text(const char* key, const char* english) const {

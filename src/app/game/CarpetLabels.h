@@ -49,7 +49,7 @@ public:
     void ShowSchieberArrow(int screenPosition) override;
     void ShowTrumpfPlayer(int screenPosition) override;
     void ShowCoiffeurAnsagePlayer(int screenPosition) override;
-    void ShowStichPointsCounter() override;
+    void ShowStichPointsCounter(int points) override;
     void HideStichPointsCounter() override;
     void ShowTrustSmiley(int seat, int screenPosition, int trustLevel) override;
     void RemoveSmiley(int seat) override;

@@ -22,7 +22,7 @@ std::optional<T> Number(const std::string& text, T min, T max) {
 
 const char* GameOptions::Usage() {
     return "usage: varnok [--variant V] [--lang L] [--seed S] [--data-dir DIR] [--properties-url URL]\n"
-           "             [--web URL]\n"
+           "             [--web URL] [--https-ca FILE]\n"
            "       varnok --watch [--variant V] [--seed S]\n"
            "       varnok --frames N [--screenshot FILE.png] [--variant V] [--seed S] [--watch]\n"
            "       varnok --bench-frames N [--variant V] [--seed S]\n"
@@ -61,6 +61,8 @@ const char* GameOptions::Usage() {
            "                       with --password PW for a protected room\n"
            "  --web URL            the web service of accounts, statistics and invitations for this\n"
            "                       run instead of the stored \"WebServiceUrl\"\n"
+           "  --https-ca FILE      checks the https servers of players' pictures against the\n"
+           "                       certificates in FILE (PEM) instead of the system's\n"
            "  --help               this text\n"
            "Escape closes a dialog, asks at a table whether to leave, and quits from the menu;\n"
            "closing the window quits.\n";
@@ -171,6 +173,11 @@ std::optional<std::string> GameOptions::Parse(const std::vector<std::string>& ar
         options.webUrl = std::string(text);
         return std::nullopt;
     }, "--web needs a URL");
+    flags.Value("--https-ca", [&](std::string_view text) -> Refusal {
+        if (text.empty()) return "--https-ca needs a PEM file";
+        options.httpsTrustFile = std::string(text);
+        return std::nullopt;
+    }, "--https-ca needs a PEM file");
     // The first is taken out before: here it came without its folder, or a second time.
     flags.Value("--data-dir", [](std::string_view) -> Refusal { return "--data-dir is given twice"; },
                 "--data-dir needs a folder");

@@ -27,6 +27,9 @@ struct GameOptions {
     std::optional<std::string> propertiesUrl;
     // The web service of accounts and statistics for this run (else the stored "WebServiceUrl").
     std::optional<std::string> webUrl;
+    // --https-ca: the certificates avatar pictures' https servers are checked against instead
+    // of the system's.
+    std::optional<std::string> httpsTrustFile;
     // The stored "Language" value (1 German, 2 English, 3 French) from --lang for this run.
     std::optional<int> language;
     // Problems found before the window opened (data folder, preferences, texts), shown in the

@@ -1,6 +1,7 @@
 // The offline Schieber table the game window shows, and what plays it on while no dialog exists.
 #include "app/game/GameSession.h"
 
+#include "app/game/MixerSounds.h"
 #include "app/game/TableKeys.h"
 #include "app/game/TablePictures.h"
 #include "app/game/WindowHandDisplay.h"
@@ -125,6 +126,7 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     hands = std::make_unique<WindowHandDisplay>(table->Cards());
     labels->SetTweens(&loop.GetTweens());
     pictures = std::make_unique<PictureFetcher>();
+    pictures->SetTrustFile(options.httpsTrustFile);
     labels->SetPictureFetcher(pictures.get());
     picturesFrame = loop.OnFrame([this](float) {
         if (pictures->Pending()) pictures->Poll();
@@ -188,12 +190,20 @@ GameSession::GameSession(FrameLoop& frameLoop, Preferences& prefs, const Localis
     }
     if (options.online) {
         sfs = std::make_unique<SFSController>(*table, loop, texts, *options.online);
+        if (!options.sounds && dialogs) ownSounds = std::make_unique<MixerSounds>();
+        sfs->SetSounds(options.sounds ? options.sounds : ownSounds.get());
         if (dialogs) {
+            SendInvitationDialogController& invitation = dialogs->Invitation();
+            invitation.SetPoster(options.invitationPoster);
+            invitation.SetUnavailableText(options.invitationUnavailableText);
+            invitation.roomName = [this] { return sfs->RoomName(); };
             ChatBoxController& chat = dialogs->Chat();
             chat.SetGameServer(sfs.get());
             chat.OpenButton().Show();
             sfs->onChat = [&chat](const std::string& sender, const std::string& text, int seat) {
-                chat.AddMessageItem(sender, text, seat);
+                // The chat box takes the room's player id (seat + 1); the server's and the
+                // connection's own lines have no sender and no avatar.
+                chat.AddMessageItem(sender, text, seat >= 0 && seat < SFSController::SEATS ? seat + 1 : -1);
             };
             lobby = std::make_unique<RoomDialogController>(
                 DialogContext{*ui, client, table->Board(), preferences, texts, loop}, *sfs);
@@ -245,6 +255,7 @@ GameSession::~GameSession() {
         table->Client().SetLinks(links);
     }
     sfs.reset();
+    ownSounds.reset();
     lobby.reset();
     keys.reset();
     dialogs.reset();

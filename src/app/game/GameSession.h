@@ -14,10 +14,12 @@
 #include "app/game/PictureFetcher.h"
 #include "app/game/TablePictures.h"
 #include "app/game/TablePointerInput.h"
+#include "dialogs/SendInvitationDialogController.h"
 #include "dialogs/WeisPanelController.h"
 #include "menu/SavedGame.h"
 #include "onlinegame/RoomDialogController.h"
 #include "onlinegame/SFSController.h"
+#include "onlinegame/TableSounds.h"
 #include "scene/FrameLoop.h"
 #include "table/TableLayout.h"
 #include "table/TableScene.h"
@@ -48,6 +50,8 @@ struct GameSessionOptions {
     std::optional<OnlineOptions> online;
     // The server the menu's online choice plays on.
     OnlineOptions menuOnline;
+    // The menu counts that server's rooms (off where frames must depend on the seed alone).
+    bool probeOpenRooms = true;
     // A strong computer seat thinks on a worker thread while the frames go on.
     bool strongInBackground = false;
     // Where an offline game is kept at the end of each round (and removed when it ends).
@@ -62,6 +66,15 @@ struct GameSessionOptions {
     GameLog* gameLog = nullptr;
     // The auto-play timer's allowance in seconds (the remote "timelimit").
     int autoPlayTimeLimit = AutoPlayTimer::DEFAULT_TIME_LIMIT;
+    // Online: sends a room's invitation to the web service; unset (no service), the invitation
+    // dialog says that invitations need one.
+    SendInvitationDialogController::Poster invitationPoster;
+    // What the dialog says without a poster.
+    std::string invitationUnavailableText = "inviteNeedsService";
+    // Online: the join and leave sounds; unset, the table plays its own through SDL_mixer.
+    TableSounds* sounds = nullptr;
+    // The certificates avatars' https servers are checked against; empty: the system's.
+    std::string httpsTrustFile;
 };
 
 // One table on one frame loop: the first game starts at once and the auto-continue timer runs
@@ -178,6 +191,8 @@ private:
     std::unique_ptr<Leaving> leaving;
     std::unique_ptr<LanTable> lan;
     std::unique_ptr<SFSController> sfs;
+    // The table's own join and leave sounds, when none are given.
+    std::unique_ptr<TableSounds> ownSounds;
     std::unique_ptr<RoomDialogController> lobby;
     bool leaveRequested = false;
     bool upright = false;

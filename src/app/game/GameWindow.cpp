@@ -21,6 +21,7 @@
 #include "menu/AdController.h"
 #include "menu/SavedGame.h"
 #include "http/HttpWorker.h"
+#include "menu/FirebaseAuthController.h"
 #include "menu/WebService.h"
 #include "platform/DataDir.h"
 #include "platform/Preferences.h"
@@ -120,6 +121,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     if (!sessionOptions.watch) sessionOptions.online = options.online;
     if (options.serverHost) sessionOptions.menuOnline.host = *options.serverHost;
     if (options.serverPort) sessionOptions.menuOnline.port = *options.serverPort;
+    sessionOptions.probeOpenRooms = !virtualClock;
     // Screenshot frames depend on the seed alone, so there a strong seat's card is taken at once.
     sessionOptions.strongInBackground = !options.frames.has_value();
     // Memory-only settings keep no game either.
@@ -140,6 +142,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         if (sessionOptions.lan) sessionOptions.lan->discoveryPort = *options.discoveryPort;
     }
     sessionOptions.gameLogFile = options.gameLogFile;
+    if (options.httpsTrustFile) sessionOptions.httpsTrustFile = *options.httpsTrustFile;
     AdController adController;
     adController.LoadFile(ResourceDir() / AdController::SHIPPED_FILE);
     const std::string propertiesUrl = options.propertiesUrl.value_or(preferences.Get(Keys::PROPERTIES_URL));
@@ -149,13 +152,19 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
     HttpWorker httpWorker;
     WebService webService(httpWorker, options.webUrl.value_or(preferences.Get(Keys::WEB_SERVICE_URL)));
     const bool withWeb = preferences.File() && (options.webUrl || !virtualClock);
+    // A table opened straight from the command line plays as the account the menu signed in.
+    std::filesystem::path webDir;
+    if (withWeb) {
+        webDir = preferences.File()->parent_path();
+        webService.SetToken(FirebaseAuthController::KeptSession(webDir, preferences));
+    }
     WindowScenes scenes(loop, preferences, texts, adController, sessionOptions,
-                        options.StartsInMenu() || offerFirst ? "MenuScene" : options.sceneName.value_or("SchieberScene"));
+                        options.StartsInMenu() || offerFirst ? "MenuScene" : options.sceneName.value_or("SchieberScene"),
+                        withWeb ? &webService : nullptr, webDir);
     scenes.onTextInput = [](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();
     };
-    if (withWeb) scenes.SetWebService(&webService, preferences.File()->parent_path());
     scenes.SetPixelSize(window->PixelWidth(), window->PixelHeight());
     // The question comes first, so the problems stand above it and are read before it.
     if (kept) scenes.OfferResume(*kept, offerFirst ? options.sceneName : std::nullopt);
@@ -184,6 +193,7 @@ int GameWindow::Run(const GameOptions& options, Preferences& preferences, Locali
         };
         events.onText = [&](const char* text) { scenes.OnText(text); };
         events.onWheel = [&](const PointerEvent& event, int steps) { scenes.OnWheel(event, steps); };
+        events.onFocus = [&](bool gained) { scenes.OnFocus(gained); };
     }
     // Typed text arrives only while a text field has the focus.
     SDL_StopTextInput();

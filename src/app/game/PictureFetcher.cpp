@@ -31,8 +31,8 @@ void PictureFetcher::Fetch(const std::string& uri, Done done) {
     request->done = std::move(done);
     pending.push_back(request);
     if (uri.rfind("http://", 0) == 0 || uri.rfind("https://", 0) == 0) {
-        std::thread([request, uri] {
-            HttpAnswer answer = HttpGet(uri, TIMEOUT, MAX_BYTES);
+        std::thread([request, uri, trust = trustFile] {
+            HttpAnswer answer = HttpGet(uri, TIMEOUT, MAX_BYTES, trust);
             std::lock_guard lock(request->mutex);
             request->finished = true;
             request->ok = answer.ok;

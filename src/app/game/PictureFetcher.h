@@ -30,6 +30,8 @@ public:
     // `uri`: "http://", "https://", "file://" or a plain path. `done` gets nothing on any
     // failure (no such file, a network error, an error status, not an image), once, in Poll().
     void Fetch(const std::string& uri, Done done);
+    // https addresses are checked against these certificates instead of the system's.
+    void SetTrustFile(std::string pemFile) { trustFile = std::move(pemFile); }
     // Hands over what has arrived.
     void Poll();
     bool Pending() const { return !pending.empty(); }
@@ -39,6 +41,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<Request>> pending;
+    std::string trustFile;
 };
 
 }  // namespace varnok

@@ -12,6 +12,10 @@ void WindowHandDisplay::ShowCardstack(PlayerController& seat, bool reorder, Card
     cards.ShowCardstack(seat, reorder, exceptCard);
 }
 
+void WindowHandDisplay::LetGo(PlayerController& seat, Card& card) { cards.LetGo(seat, card); }
+
+void WindowHandDisplay::TakeBack(PlayerController& seat, Card& card) { cards.TakeBack(seat, card); }
+
 void WindowHandDisplay::PlaceCardstack(PlayerController& seat, int screenPosition) {
     cards.PlaceCardstack(seat, screenPosition);
 }

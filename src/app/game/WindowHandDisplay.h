@@ -16,6 +16,8 @@ public:
     explicit WindowHandDisplay(TableCardDisplay& cards) : cards(cards) {}
 
     void ShowCardstack(PlayerController& seat, bool reorder, Card* exceptCard) override;
+    void LetGo(PlayerController& seat, Card& card) override;
+    void TakeBack(PlayerController& seat, Card& card) override;
     void PlaceCardstack(PlayerController& seat, int screenPosition) override;
     void MoveToTable(Card& card, int screenPosition, int orderInStich) override;
     // Clearing a trick: the card is lifted above the board for its way off the table.

@@ -8,11 +8,13 @@
 #include <iostream>
 
 #include "dialogs/DialogContext.h"
+#include "platform/Debug.h"
 #include "menu/AdController.h"
 #include "platform/Localisation.h"
 #include "menu/MenuGameController.h"
 #include "menu/MenuScene.h"
 #include "menu/WebService.h"
+#include "onlinegame/OnlineRoomProbe.h"
 #include "dialogs/SendLogDialogController.h"
 #include "dialogs/TableDialogs.h"
 #include "platform/Localisation.h"
@@ -28,8 +30,15 @@
 namespace varnok {
 
 WindowScenes::WindowScenes(FrameLoop& frameLoop, Preferences& prefs, Localisation& localisation, AdController& ads,
-                           GameSessionOptions options, const std::string& startScene)
-    : loop(frameLoop), preferences(prefs), texts(localisation), adController(ads), tableOptions(std::move(options)) {
+                           GameSessionOptions options, const std::string& startScene, WebService* service,
+                           std::filesystem::path dataDir)
+    : loop(frameLoop),
+      preferences(prefs),
+      texts(localisation),
+      adController(ads),
+      tableOptions(std::move(options)),
+      web(service),
+      webDataDir(std::move(dataDir)) {
     if (tableOptions.gameLogFile) {
         gameLog = std::make_unique<GameLogFile>(*tableOptions.gameLogFile);
         tableOptions.gameLog = gameLog.get();
@@ -65,6 +74,7 @@ void WindowScenes::Build(const std::string& name) {
             options.lan->host = mode == GAME_MODE_HOST;
         }
         if (!options.lan && !options.online && mode == GAME_MODE_ONLINE) options.online = options.menuOnline;
+        if (options.online && web) WireOnline(options);
         table = std::make_unique<GameSession>(loop, preferences, texts, options);
         table->SetPixelSize(pixelWidth, pixelHeight);
         if (web && table->Dialogs()) {
@@ -88,11 +98,45 @@ void WindowScenes::Build(const std::string& name) {
         menu->Controller().joinRoom = [this](const std::string& room, int gameType) { JoinInvitedRoom(room, gameType); };
         if (web) menu->Controller().AttachAccount(*web, webDataDir);
         menu->SetPixelSize(pixelWidth, pixelHeight);
+        if (tableOptions.probeOpenRooms) {
+            menu->Controller().SetOpenRoomProbe(std::make_unique<OnlineRoomProbe>(tableOptions.menuOnline));
+            // Properties still being fetched: the look waits for them (Frame).
+            if (!adController.Fetching()) menu->Controller().OnPropertiesReady();
+        }
     }
     if (UiLayer* ui = Ui()) ui->onTextInput = [this](bool on) {
         if (onTextInput) onTextInput(on);
     };
     if (onTextInput) onTextInput(false);
+}
+
+void WindowScenes::WireOnline(GameSessionOptions& options) {
+    WebService* service = web;
+    if (service->BaseUrl().empty()) return;
+    // The service takes invitations from an account only: without one the post would always
+    // fail, unseen.
+    if (!service->SignedIn()) {
+        options.invitationUnavailableText = "inviteNeedsSignIn";
+        return;
+    }
+    // The answer changes nothing at the table, whatever it is.
+    options.invitationPoster = [service](const std::string& message, const std::string& fcmToken) {
+        service->PostForm("/android/gcmServerPlus.php", {{"action", "invite"}, {"message", message}, {"regid", fcmToken}},
+                          [](const WebResult& result) {
+                              if (!result.ok) Debug::Log("The invitation was not taken: " + result.error);
+                          });
+    };
+    // A signed-in player logs in as his account, with the token the service signs for it.
+    if (!options.online->token.empty()) return;
+    options.online->fetchToken = [service](OnlineOptions::TokenDone done) {
+        service->PostForm("/api/game-token", {}, [done](const WebResult& result) {
+            std::string token;
+            if (result.ok && result.json.is_object() && result.json.contains("token") && result.json["token"].is_string())
+                token = result.json["token"].get<std::string>();
+            if (!token.empty()) done(token, "");
+            else done("", result.error.empty() ? "the answer holds no token" : result.error);
+        });
+    };
 }
 
 void WindowScenes::SetWebService(WebService* service, std::filesystem::path dataDir) {
@@ -153,7 +197,11 @@ void WindowScenes::SetFade(float alpha) {
 
 void WindowScenes::Frame() {
     // A table that asks to leave goes back to the menu (with dialogs; --watch has none).
-    adController.Poll();
+    const bool propertiesArrived = adController.Poll();
+    if (menu) {
+        if (propertiesArrived) menu->Controller().OnPropertiesReady();
+        menu->Controller().PollOpenRooms();
+    }
     if (web) {
         web->Worker().Poll();
         if (menu) menu->Controller().Tick(std::chrono::steady_clock::now());
@@ -185,6 +233,17 @@ void WindowScenes::Frame() {
         if (fade) GetScene().Destroy(*fade);
         fade = nullptr;
     }
+}
+
+void WindowScenes::OnFocus(bool gained) {
+    if (!menu) return;
+    // After a first look at the rooms the properties are asked for again; the look follows
+    // their arrival (Frame). Without a properties address the look comes at once.
+    if (gained && !menu->Controller().SfsFirstCall() && !adController.FetchUrl().empty()) {
+        if (!adController.Fetching()) adController.Fetch(adController.FetchUrl());
+        return;
+    }
+    menu->Controller().OnApplicationFocus(gained);
 }
 
 void WindowScenes::SetPixelSize(int width, int height) {

@@ -32,8 +32,10 @@ public:
 
     // `tableOptions` are used for every table (the scene name is replaced by the one chosen).
     // startScene: "MenuScene" or a table scene.
+    // `service` (and `dataDir`): as SetWebService, for the first scene too.
     WindowScenes(FrameLoop& loop, Preferences& preferences, Localisation& texts, AdController& adController,
-                 GameSessionOptions tableOptions, const std::string& startScene);
+                 GameSessionOptions tableOptions, const std::string& startScene, WebService* service = nullptr,
+                 std::filesystem::path dataDir = {});
     ~WindowScenes();
     WindowScenes(const WindowScenes&) = delete;
     WindowScenes& operator=(const WindowScenes&) = delete;
@@ -47,6 +49,8 @@ public:
     bool Switching() const { return pending.has_value() || fadingIn; }
 
     void SetPixelSize(int width, int height);
+    // The window gained (true) or lost the input focus.
+    void OnFocus(bool gained);
     void OnPointer(const PointerEvent& event);
     bool OnKey(UiKey key);
     void OnWheel(const PointerEvent& event, int steps);
@@ -74,6 +78,8 @@ public:
 
 private:
     void Build(const std::string& name);
+    // An online table's invitations and the signed-in player's login go through the web service.
+    void WireOnline(GameSessionOptions& options);
     void Frame();
     void CreateFade(float alpha);
     void SetFade(float alpha);

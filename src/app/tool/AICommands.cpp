@@ -93,12 +93,13 @@ void ReadSettings(const json& request, AISituation& sit) {
     board.only3Colors = OptionalBool(request, "only3Colors", only3);
     sit.four678Weis = OptionalBool(request, "four678Weis", four678);
     sit.bigWeis = OptionalBool(request, "bigWeis", big);
-    board.targetType = OptionalInt(request, "targetType", 0, 0, 1);
-    const int target = OptionalInt(request, "targetPoints", 1000, 1, 100000);
+    const int targetType = OptionalInt(request, "targetType", 0, 0, 1);
+    const GameTarget target = GameTarget::Of(gameType, targetType, OptionalInt(request, "targetPoints", 1000, 1, 100000));
+    board.targetKind = target.kind;
     std::vector<int> partie = ReadIntList(request, "partiePoints", 2, 0, 100000);
     if (partie.empty()) partie = {0, 0};
-    CheckPartiePoints(board.targetType, target, partie);
-    board.openPoints = {target - partie[0], target - partie[1]};
+    CheckPartiePoints(target, partie);
+    board.openPoints = {target.value - partie[0], target.value - partie[1]};
 }
 
 // The four dealt hands: 9 cards each, 36 in all.

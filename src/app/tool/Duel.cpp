@@ -14,7 +14,7 @@
 #include "app/tool/StrongLevel.h"
 #include "app/tool/Subcommands.h"
 #include "platform/CommandLine.h"
-#include "search/DuelMatch.h"
+#include "gametable/DuelMatch.h"
 
 namespace varnok::tool {
 namespace {

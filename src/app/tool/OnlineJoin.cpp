@@ -200,9 +200,7 @@ public:
         v.Set("weis_settings", preferences.Get(Keys::WEISEN) == "1" ? 1 : 0);
         const int targetType = gameType == 6 ? 0 : preferences.Get(Keys::TARGET_TYPE);
         v.Set("end_type", targetType);
-        v.Set("end_points", gameType == 6       ? preferences.Get(Keys::TARGET_GAMES)
-                            : targetType == 1 ? preferences.Get(Keys::TARGET_ROUNDS)
-                                              : preferences.Get(Keys::TARGET_POINTS));
+        v.Set("end_points", ScoreBoardSettings::StoredTarget(preferences, gameType).value);
         std::string factors;
         if (gameType != 6)
             for (std::size_t k = 0; k < 8; ++k) {
@@ -253,7 +251,8 @@ public:
         ScoreBoardModel& board = table->Board();
         if (vars) {
             board.targetType = static_cast<int>(vars->Int("end_type").value_or(0));
-            board.SetTargetPoints(static_cast<int>(vars->Int("end_points").value_or(board.targetPoints)));
+            board.SetTarget(
+                board.settings.TargetOf(static_cast<int>(vars->Int("end_points").value_or(board.target.value))));
             if (!IsDifferenzler(board.gameType)) {
                 std::vector<int> factors;
                 std::string field;

@@ -48,7 +48,7 @@ constexpr int MAX_CONNECTING = 256;
 constexpr const char* USAGE =
     "server-load --connections N [--port P | --nodes ADDRESS[,ADDRESS...] [--cross-rooms F] [--kill-node PID "
     "[--kill-after S]]] [--seconds S] "
-    "[--drop-per-second D] [--chat-per-second C] [--threads T] [--server-threads T]";
+    "[--drop-per-second D] [--chat-per-second C] [--think-ms MS] [--threads T] [--server-threads T]";
 
 int Refuse(const std::string& message) {
     std::cerr << "varnok-tool server-load: " << message << "\n";
@@ -82,6 +82,7 @@ public:
     // `nodes`: the cluster's nodes, this client's own first.
     Bot(asio::io_context& io, std::vector<tcp::endpoint> nodes, int index, Totals& totals)
         : strand(asio::make_strand(io)), socket(strand), nodes(std::move(nodes)), index(index), totals(totals) {}
+    int thinkMs = 0;  // before each card
     // The node it ends on (after a redirect: its room's).
     tcp::endpoint Node() const { return nodes[current]; }
 
@@ -406,7 +407,13 @@ private:
             case 19:
                 if (field(0) == seat) {
                     tryPosition = 0;
-                    PlayCard();
+                    if (thinkMs <= 0) {
+                        PlayCard();
+                        return;
+                    }
+                    // A person's pause before the card; the latency counts from the request.
+                    auto timer = std::make_shared<boost::asio::steady_timer>(strand, std::chrono::milliseconds(thinkMs));
+                    timer->async_wait([self = shared_from_this(), timer](auto) { self->PlayCard(); });
                 }
                 return;
             case 65:
@@ -544,6 +551,7 @@ int RunServerLoad(int argc, char** argv) {
     std::vector<tcp::endpoint> nodes;
     double crossRooms = 1.0 / 3;
     NodeKill kill;
+    int thinkMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -583,6 +591,8 @@ int RunServerLoad(int argc, char** argv) {
             int s = 0;
             if (!value() || !ParseNumber(text, s) || s < 1) return Refuse("--kill-after needs 1 or more seconds");
             kill.afterSeconds = s;
+        } else if (arg == "--think-ms") {
+            if (!value() || !ParseNumber(text, thinkMs) || thinkMs > 60000) return Refuse("--think-ms needs 0 to 60000");
         } else if (arg == "--seconds") {
             if (!value() || !ParseNumber(text, seconds) || seconds < 1) return Refuse("--seconds needs 1 or more");
         } else if (arg == "--threads") {
@@ -674,6 +684,7 @@ int RunServerLoad(int argc, char** argv) {
         std::vector<tcp::endpoint> order;
         for (int n = 0; n < nodeCount; ++n) order.push_back(nodes[(start + n) % nodeCount]);
         bots.push_back(std::make_shared<Bot>(*loops[(k / 4) % threads], std::move(order), k, totals));
+        bots.back()->thinkMs = thinkMs;
     }
     std::vector<std::thread> pool;
     for (int k = 0; k < threads; ++k) pool.emplace_back([&, k] { loops[k]->run(); });
@@ -726,6 +737,7 @@ int RunServerLoad(int argc, char** argv) {
     out["rooms"] = connections / 4;
     out["nodes"] = nodeCount;
     out["roomsAcrossNodes"] = crossCount;
+    out["thinkMs"] = thinkMs;
     out["gamesFinished"] = totals.games.load();
     out["messages"] = totals.messages.load();
     out["lost"] = totals.lost.load();

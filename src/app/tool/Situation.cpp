@@ -73,8 +73,9 @@ void CheckModeOffered(int gameType, const std::string& trumpf, const std::vector
                     " does not offer that mode (its factor is 0)");
 }
 
-void CheckPartiePoints(int targetType, int targetPoints, const std::vector<int>& partiePoints) {
-    if (targetType != 0) return;
+void CheckPartiePoints(const GameTarget& target, const std::vector<int>& partiePoints) {
+    if (target.kind != GameTarget::Kind::Points) return;
+    const int targetPoints = target.value;
     for (size_t team = 0; team < partiePoints.size(); ++team)
         if (partiePoints[team] > targetPoints)
             throw ToolError("entry " + std::to_string(team + 1) + " of \"partiePoints\" (" +

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scoring/GameTarget.h"
+
 namespace varnok::tool {
 
 // A mode played in a game type: a Coiffeur row digit only in Coiffeur, a colour in Differenzler.
@@ -25,6 +27,6 @@ void CheckSomeModeScores(int gameType, const std::vector<int>& factors);
 void CheckModeOffered(int gameType, const std::string& trumpf, const std::vector<int>& factors);
 
 // Playing to points, neither team can have passed the target: that game would be over.
-void CheckPartiePoints(int targetType, int targetPoints, const std::vector<int>& partiePoints);
+void CheckPartiePoints(const GameTarget& target, const std::vector<int>& partiePoints);
 
 }  // namespace varnok::tool

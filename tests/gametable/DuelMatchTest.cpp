@@ -1,7 +1,7 @@
 // The duel: mirrored deals cancel the cards, and a seed repeats a duel exactly.
 #include <gtest/gtest.h>
 
-#include "search/DuelMatch.h"
+#include "gametable/DuelMatch.h"
 #include "search/StrongPlayer.h"
 
 namespace varnok {
