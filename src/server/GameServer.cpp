@@ -204,7 +204,8 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     void RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> link, const std::string& why);
     // A session taken over from another node sits again in its room once this node holds it, or
     // goes to the node that does.
-    bool SeatIfTakenOver(std::shared_ptr<Session> session);  // false: nothing to wait for
+    // False: nothing to wait for. Without `mayWait` only a room taken over here already counts.
+    bool SeatIfTakenOver(std::shared_ptr<Session> session, bool mayWait = true);
     void RedirectToTakenOver(const std::string& room);  // under zoneMutex
     std::map<std::string, std::weak_ptr<Session>> awaitingSessions;  // by token hash
     void SessionTaken(const std::string& key, const SessionRecord& record);
@@ -616,7 +617,8 @@ void GameServer::Impl::RemoteRoomChanged(const std::string& name, const Value* r
     if (room) {
         // Another node holds a room this node still runs: this node was taken for dead.
         auto local = rooms.find(name);
-        if (local != rooms.end()) {
+        // A late event of a former room of that name is no move: the key as it stands says.
+        if (local != rooms.end() && directory->Locate(name)) {
             auto r = local->second;
             asio::post(r->strand, [r] { r->Evict("another node holds the room now"); });
         }
@@ -2015,10 +2017,7 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
         // The name first: the former node, told of the move, then finds it is no longer its own.
         if (!server.directory->TakeUser(lower)) return refuse("the name cannot be taken over");
         SessionRecord record = *found;
-        formerRoom = found->room;
         formerNode = found->node;
-        record.room.clear();
-        record.seat = -1;
         record.movingTo.clear();
         // Its room: here (a node that took it over seats the session again), moved on to a
         // third node (the client is sent there, the seat kept in the record), or gone with its
@@ -2094,9 +2093,9 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
         return;
     }
     if (!taken->room.empty()) {
-        // In a room here, taken over from its node: seated again, no lobby lists.
+        // In a room here: taken over from its node, it is seated again; no lobby lists.
         reseatPending = true;
-        if (!server.SeatIfTakenOver(self)) reseatPending = false;
+        if (!server.SeatIfTakenOver(self, false)) reseatPending = false;
         return;
     }
     // Room ids are per node: the lists the client holds are of the node it came from.
@@ -2477,7 +2476,7 @@ void Room::AwaitedGone() {
 
 namespace varnok::server {
 
-bool GameServer::Impl::SeatIfTakenOver(std::shared_ptr<Session> session) {
+bool GameServer::Impl::SeatIfTakenOver(std::shared_ptr<Session> session, bool mayWait) {
     const std::string hash = HashHex(session->resumeToken);
     std::lock_guard lock(zoneMutex);
     auto it = awaitedTokens.find(hash);
@@ -2489,7 +2488,7 @@ bool GameServer::Impl::SeatIfTakenOver(std::shared_ptr<Session> session) {
             return true;
         }
     }
-    if (session->formerRoom.empty()) return false;
+    if (session->formerRoom.empty() || !mayWait) return false;
     // Its room is not taken over yet, here or elsewhere: it waits in the lobby for either.
     awaitingSessions[hash] = session;
     RedirectToTakenOver(session->formerRoom);
