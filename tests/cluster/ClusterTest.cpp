@@ -2,6 +2,8 @@
 // process for the lobby and the names, two varnok-server processes for the command line.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,14 +274,22 @@ TEST_F(ClusterTest, ARoomRecordsItsGameFromItsBeginningOnly) {
 TEST_F(ClusterTest, AJournalThatLostItsRoomToAnotherNodeWritesNoMore) {
     auto slow = OpenJournal("slow");
     auto other = OpenJournal("other");
+    // Writes are queued: each step waits for the one it follows, as the nodes' order in time.
+    auto appended = [](server::RoomJournal& journal, int n) {
+        auto written = std::make_shared<std::promise<bool>>();
+        auto result = written->get_future();
+        journal.Append("Tisch", {{"kind", "request"}, {"n", n}}, [written](bool ok) { written->set_value(ok); });
+        if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return std::optional<bool>{};
+        return std::optional<bool>{result.get()};
+    };
     slow->Begin("Tisch");
-    slow->Append("Tisch", {{"kind", "request"}, {"n", 1}});
+    ASSERT_EQ(appended(*slow, 1), true);
     // The other node takes the room over and goes on from where it stands.
     other->Begin("Tisch");
-    other->Append("Tisch", {{"kind", "request"}, {"n", 2}});
-    slow->Append("Tisch", {{"kind", "request"}, {"n", 99}});
-    slow->Append("Tisch", {{"kind", "request"}, {"n", 98}});
-    other->Append("Tisch", {{"kind", "request"}, {"n", 3}});
+    ASSERT_EQ(appended(*other, 2), true);
+    EXPECT_EQ(appended(*slow, 99), false);
+    EXPECT_EQ(appended(*slow, 98), false);
+    ASSERT_EQ(appended(*other, 3), true);
     auto records = other->Records("Tisch");
     ASSERT_TRUE(records.ok()) << records.status.message;
     std::vector<int> numbers;
