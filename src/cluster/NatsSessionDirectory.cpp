@@ -60,8 +60,9 @@ bool NatsSessionDirectory::Update(const std::string& key, SessionRecord& record)
     return true;
 }
 
-std::optional<SessionRecord> NatsSessionDirectory::Find(const std::string& key) {
+std::optional<SessionRecord> NatsSessionDirectory::Find(const std::string& key, bool* unavailable) {
     auto e = bucket_->Get(key);
+    if (unavailable) *unavailable = !e.ok() && e.status.outcome != Outcome::NotFound;
     if (!e.ok() || e.value.deleted) return std::nullopt;
     auto record = SessionRecord::FromJson(e.value.value);
     if (record) record->revision = e.value.revision;

@@ -23,7 +23,7 @@ public:
     const std::string& Address() const override;
     bool Create(const std::string& key, server::SessionRecord& record) override;
     bool Update(const std::string& key, server::SessionRecord& record) override;
-    std::optional<server::SessionRecord> Find(const std::string& key) override;
+    std::optional<server::SessionRecord> Find(const std::string& key, bool* unavailable = nullptr) override;
     void Remove(const std::string& key, const std::string& node) override;
     void WatchTaken(Taken taken) override;
 

@@ -192,7 +192,9 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
             state = ConnectionState::Reconnecting;
         }
         Push({Event::Kind::Reconnecting, why, {}});
-        giveUpAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.reconnectSeconds));
+        // A drop while resumes are refused for now keeps that window: the wait stays bounded.
+        if (!refusedSince)
+            giveUpAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.reconnectSeconds));
         retryDelay = pauseBeforeRetry > 0 ? pauseBeforeRetry : settings.firstRetrySeconds;
         pauseBeforeRetry = 0;
         ScheduleRetry();
@@ -240,6 +242,8 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
         }
         if (op == static_cast<int>(Op::Resumed)) {
             awaitingResume = false;
+            refusedSince.reset();
+            refusalDelay = settings.firstRetrySeconds;
             {
                 std::lock_guard lock(mutex);
                 state = ConnectionState::Connected;
@@ -252,6 +256,8 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
             return;
         }
         if (op == static_cast<int>(Op::ResumeError)) {
+            if (v.Int("code").value_or(RESUME_FINAL) == RESUME_TRY_AGAIN && !resumeToken.empty())
+                return RefusedForNow(v.String("text").value_or("the session cannot be resumed yet"));
             resumeToken.clear();
             CloseSocket();
             {
@@ -278,6 +284,47 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
         }
         if (++sinceAck >= ACK_EVERY) SendAck();
         Push({Event::Kind::Message, {}, std::move(v)});
+    }
+
+    // The cluster is still moving the session (a node or its store was just lost): the session is
+    // kept and resumed again, on the next node after a growing pause, until the reconnection
+    // time is up.
+    void RefusedForNow(const std::string& why) {
+        CloseSocket();
+        awaitingResume = false;
+        const auto now = Clock::now();
+        if (!refusedSince) {
+            refusedSince = now;
+            refusalDelay = settings.firstRetrySeconds;
+            // A refusal right after a redirect or the first connection starts its own window.
+            if (giveUpAt < now) giveUpAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.reconnectSeconds));
+        }
+        if (now >= giveUpAt) {
+            resumeToken.clear();
+            {
+                std::lock_guard lock(mutex);
+                state = ConnectionState::Lost;
+            }
+            Push({Event::Kind::ConnectionLost, why, {}});
+            return;
+        }
+        if (following) {
+            // The owner saw no drop for the redirect; it sees this wait.
+            following = false;
+            Push({Event::Kind::Reconnecting, why, {}});
+        }
+        {
+            std::lock_guard lock(mutex);
+            state = ConnectionState::Reconnecting;
+        }
+        current = (current + 1) % targets.size();
+        failedInRound = 0;
+        retryTimer.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(refusalDelay)));
+        refusalDelay = std::min(settings.maxRetrySeconds, refusalDelay * 2);
+        retryTimer.async_wait([self = shared_from_this()](boost::system::error_code e) {
+            if (e || self->userClosed) return;
+            self->StartConnect();
+        });
     }
 
     // The server sends the session to the node hosting the room it asked for; the request goes
@@ -395,6 +442,9 @@ struct Connection::Impl : std::enable_shared_from_this<Connection::Impl> {
     std::deque<std::pair<std::uint64_t, std::string>> outbox;
     asio::steady_timer retryTimer, keepalive;
     double retryDelay = 0.25;
+    // While a resume is refused for now: since when, and the pause before the next try.
+    std::optional<Clock::time_point> refusedSince;
+    double refusalDelay = 0.25;
     double pauseBeforeRetry = 0;
     Clock::time_point giveUpAt{};
     std::thread thread;

@@ -73,4 +73,9 @@ constexpr int ROOM_LIMIT = 8;
 constexpr int ROOM_BAD_SETTINGS = 9;
 constexpr int ROOM_ELSEWHERE = 10;  // on another node, and the client does not follow a Redirect
 
+// Whether a refused resume may succeed later ("code" of ResumeError). A cluster that just lost a
+// node or its store refuses for a few seconds while the session or its room moves.
+constexpr int RESUME_FINAL = 1;      // the session is gone: log in again
+constexpr int RESUME_TRY_AGAIN = 2;  // the session is kept: resume again shortly, on any node
+
 }  // namespace varnok::online

@@ -201,7 +201,7 @@ struct GameServer::Impl : std::enable_shared_from_this<GameServer::Impl> {
     bool ResumeTakenOver(std::shared_ptr<Session> session, std::shared_ptr<Link> link, const std::string& token,
                          std::int64_t last, std::int64_t gameFrame);
     void SeatTakenOver(std::shared_ptr<Room> room, PendingResume resume);
-    void RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> link, const std::string& why);
+    void RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> link, const std::string& why, int code);
     // A session taken over from another node sits again in its room once this node holds it, or
     // goes to the node that does.
     // False: nothing to wait for. Without `mayWait` only a room taken over here already counts.
@@ -1087,6 +1087,7 @@ void Session::OnResume(const Value& m) {
         server.Refused("resume refused: " + why);
         Value e = Message(Op::ResumeError);
         e.Set("text", why);
+        e.Set("code", online::RESUME_FINAL);
         std::string frame;
         wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
         auto data = std::make_shared<std::string>(std::move(frame));
@@ -1980,7 +1981,8 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
     auto self = shared_from_this();
     auto l = link;
     auto& sessions = *server.config.sessions;
-    const auto refuse = [&](const std::string& why) {
+    // A transient refusal (the store or the session is still moving) leaves the record as it was.
+    const auto refuse = [&](const std::string& why, int code = online::RESUME_FINAL) {
         {
             std::lock_guard lock(server.zoneMutex);
             server.allSessions.erase(self);
@@ -1991,6 +1993,7 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
         server.Refused("resume refused: " + why);
         Value e = Message(Op::ResumeError);
         e.Set("text", why);
+        e.Set("code", code);
         std::string frame;
         wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
         auto data = std::make_shared<std::string>(std::move(frame));
@@ -2005,8 +2008,9 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
     std::string lower;
     // Two nodes taking one session at once: the record's revision lets one of them win.
     for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
-        auto found = sessions.Find(key);
-        if (!found) return refuse("no such session");
+        bool unavailable = false;
+        auto found = sessions.Find(key, &unavailable);
+        if (!found) return refuse("no such session", unavailable ? online::RESUME_TRY_AGAIN : online::RESUME_FINAL);
         if (found->node == sessions.Node()) return refuse("the session has ended");
         lower = found->name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -2015,7 +2019,7 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
             if (server.usersByName.count(lower)) return refuse("the name is logged in here");
         }
         // The name first: the former node, told of the move, then finds it is no longer its own.
-        if (!server.directory->TakeUser(lower)) return refuse("the name cannot be taken over");
+        if (!server.directory->TakeUser(lower)) return refuse("the name cannot be taken over", online::RESUME_TRY_AGAIN);
         SessionRecord record = *found;
         formerNode = found->node;
         record.movingTo.clear();
@@ -2041,7 +2045,7 @@ void Session::Adopt(const std::string& token, std::int64_t last) {
         formerRoom = found->room;
         formerSeat = found->seat;
     }
-    if (!taken) return refuse("the session is moving");
+    if (!taken) return refuse("the session is moving", online::RESUME_TRY_AGAIN);
     {
         std::unique_lock lock(server.zoneMutex);
         if (server.usersByName.count(lower)) {
@@ -2311,7 +2315,7 @@ bool GameServer::Impl::ResumeTakenOver(std::shared_ptr<Session> carrier, std::sh
     if (config.takeoverWaitSeconds <= 0) return false;
     if (auto former = pendingResumes.find(hash); former != pendingResumes.end()) {
         if (former->second.timer) former->second.timer->cancel();
-        RefuseResume(former->second.session, former->second.link, "replaced by another resume");
+        RefuseResume(former->second.session, former->second.link, "replaced by another resume", online::RESUME_FINAL);
     }
     resume.timer = std::make_shared<asio::steady_timer>(carrier->strand);
     resume.timer->expires_after(std::chrono::duration_cast<Clock::duration>(
@@ -2328,17 +2332,20 @@ bool GameServer::Impl::ResumeTakenOver(std::shared_ptr<Session> carrier, std::sh
             l = p->second.link;
             self->pendingResumes.erase(p);
         }
-        self->RefuseResume(carrier, l, "no such session");
+        // No room claimed the seat in time; its takeover may still come.
+        self->RefuseResume(carrier, l, "no such session", online::RESUME_TRY_AGAIN);
     });
     pendingResumes[hash] = std::move(resume);
     return true;
 }
 
-void GameServer::Impl::RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> l, const std::string& why) {
-    asio::post(carrier->strand, [carrier, l, why] {
+void GameServer::Impl::RefuseResume(std::shared_ptr<Session> carrier, std::shared_ptr<Link> l, const std::string& why,
+                                    int code) {
+    asio::post(carrier->strand, [carrier, l, why, code] {
         carrier->server.Refused("resume refused: " + why);
         Value e = Message(Op::ResumeError);
         e.Set("text", why);
+        e.Set("code", code);
         std::string frame;
         wire::AppendFrame(e, frame, wire::Limits::ForClient().maxBodyBytes);
         auto data = std::make_shared<std::string>(std::move(frame));
@@ -2355,7 +2362,7 @@ void Room::SeatBack(GameServer::Impl::PendingResume resume) {
     int seat = -1;
     for (int k = 0; k < CAPACITY; ++k)
         if (awaited[k] && awaited[k]->tokenHash == hash) seat = k;
-    if (seat < 0 || removed || fenced) return server.RefuseResume(resume.session, resume.link, "the session has ended");
+    if (seat < 0 || removed || fenced) return server.RefuseResume(resume.session, resume.link, "the session has ended", online::RESUME_FINAL);
     const ReplayedSeat who = *awaited[seat];
     awaited[seat].reset();
     auto session = std::make_shared<Session>(server);

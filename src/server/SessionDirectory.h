@@ -49,7 +49,9 @@ public:
     // Writes the record only while it is still at `record.revision` (the session has not moved to
     // another node since); false otherwise. Sets the new revision.
     virtual bool Update(const std::string& key, SessionRecord& record) = 0;
-    virtual std::optional<SessionRecord> Find(const std::string& key) = 0;
+    // Nothing when there is no such record, or the store cannot be read: then `unavailable`, if
+    // given, is set (the answer may change once the store is back).
+    virtual std::optional<SessionRecord> Find(const std::string& key, bool* unavailable = nullptr) = 0;
     // Deletes the record while `node` holds it.
     virtual void Remove(const std::string& key, const std::string& node) = 0;
     // Records written by other nodes (a session taken there), from any thread.
