@@ -509,6 +509,39 @@ TEST_F(CrossNodeTest, AResumeOnAnotherNodeIsRefusedForUnknownAndEndedSessions) {
     EXPECT_EQ(b.server->Stats().rooms, 0u);
 }
 
+TEST_F(CrossNodeTest, AResumeRefusedWhileTheStoreIsDownIsRetriedUntilTheSessionIsReady) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Client& anna = NewClient({a.Address(), b.Address()});
+    ASSERT_TRUE(anna.LoggedIn("Anna"));
+    anna.connection.Subscribe("Varnok");
+    ASSERT_TRUE(anna.Expect(Op::GroupSubscribed));
+    // The store goes, then Anna's node: b cannot read her record for now.
+    const int natsPort = nats_->Port();
+    nats_->Stop();
+    const auto refusedBefore = b.server->Stats().refused;
+    a.server->Stop();
+    for (int i = 0; i < 500 && b.server->Stats().refused < refusedBefore + 2; ++i) std::this_thread::sleep_for(20ms);
+    ASSERT_GE(b.server->Stats().refused, refusedBefore + 2) << "b never refused a resume while the store was down";
+    EXPECT_EQ(anna.connection.State(), online::ConnectionState::Reconnecting);
+    // The store is back with what it held: the next resume on b takes the session.
+    std::string error;
+    nats_ = std::make_unique<test::NatsServerProcess>(folder_.Path(), error, natsPort);
+    ASSERT_EQ(error, "");
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until &&
+           std::find(anna.events.begin(), anna.events.end(), Event::Kind::Resumed) == anna.events.end()) {
+        anna.Expect(Op::Warning, 50ms);
+        ASSERT_EQ(std::find(anna.events.begin(), anna.events.end(), Event::Kind::ConnectionLost), anna.events.end());
+    }
+    ASSERT_NE(std::find(anna.events.begin(), anna.events.end(), Event::Kind::Resumed), anna.events.end());
+    EXPECT_EQ(anna.connection.CurrentAddress(), b.Address());
+    // The same session: its name, and it is served on b.
+    anna.connection.Subscribe("Varnok");
+    EXPECT_TRUE(anna.Expect(Op::GroupSubscribed));
+    EXPECT_EQ(anna.name, "Anna");
+}
+
 TEST_F(CrossNodeTest, EveryNodeListsTheSameRooms) {
     std::vector<Node*> nodes = {&StartNode("a"), &StartNode("b"), &StartNode("c")};
     std::vector<Client*> creators;
