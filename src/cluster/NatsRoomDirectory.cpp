@@ -172,7 +172,16 @@ struct NatsRoomDirectory::Impl {
         }
         for (const auto& [key, held] : userHolders)
             if (held.holder != node && !Alive(held.holder, now)) freeUsers.push_back(key);
-        if (claim.empty() && freeUsers.empty()) return;
+        // A dead node that holds nothing any more: its lease key goes (else it stays for ever).
+        std::vector<std::pair<std::string, std::uint64_t>> spentLeases;
+        for (const auto& [id, at] : renewed) {
+            if (id == node || at == SteadyClock::time_point{} || Alive(id, now)) continue;
+            const auto holds = [&](const auto& held) {
+                return std::any_of(held.begin(), held.end(), [&](const auto& h) { return h.second.holder == id; });
+            };
+            if (!holds(roomHolders) && !holds(userHolders)) spentLeases.emplace_back(id, leaseRevision[id]);
+        }
+        if (claim.empty() && freeUsers.empty() && spentLeases.empty()) return;
         lock.unlock();
         // The watch may have missed renewals (a NATS server lost under it): each holder's lease is
         // read before it counts as dead. Without an answer nothing is taken this round.
@@ -232,6 +241,11 @@ struct NatsRoomDirectory::Impl {
             }
             if (adopt) adopt(name, room);
             else rooms->Delete(key);
+        }
+        for (const auto& [id, revision] : spentLeases) {
+            // Read once more: a node of that id that came back has renewed it since.
+            auto held = nodes->Get(NODE_PREFIX + HexName(id));
+            if (held.ok() && held.value.revision == revision) nodes->Delete(NODE_PREFIX + HexName(id));
         }
         lock.lock();
     }

@@ -272,6 +272,17 @@ protected:
         EXPECT_FALSE(players_[0]->result.empty());
     }
 
+    bool LeaseHeld(const std::string& node) {
+        ConnectOptions options;
+        options.servers = ParseServerList(urls_);
+        auto c = Connection::Connect(options);
+        if (!c.ok()) return true;
+        auto bucket = c.value->Bucket(NODES_BUCKET);
+        if (!bucket.ok()) return true;
+        auto entry = bucket.value->Get("node." + HexName(node));
+        return entry.ok() || entry.status.outcome != Outcome::NotFound;
+    }
+
     std::string HolderOf(const std::string& room) {
         ConnectOptions options;
         options.servers = ParseServerList(urls_);
@@ -307,6 +318,9 @@ TEST_F(TakeoverTest, ANodeKilledMidTrickItsRoomFinishesOnTheOtherWithEveryCardOn
     ExpectOneGame();
     for (auto& p : players_) EXPECT_EQ(p->addressesSeen.back(), b_->Address()) << p->name;
     EXPECT_EQ(HolderOf("Tisch"), "b");
+    // Its rooms taken, the dead node's lease key is removed; the live node's stays.
+    EXPECT_TRUE(PumpUntil([&] { return !LeaseHeld("a"); }, 10s)) << "a's lease key is still in the bucket";
+    EXPECT_TRUE(LeaseHeld("b"));
     // The result is the other node's to write, once.
     std::ifstream results(folder_.Path() / "results.jsonl");
     std::string line;
