@@ -1,6 +1,10 @@
 #include "cluster/NatsSessionDirectory.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
+
+#include "cluster/NatsRoomDirectory.h"
 
 namespace varnok::cluster {
 
@@ -18,7 +22,14 @@ std::string Encode(SessionRecord& record, const std::string& node, const std::st
 
 }  // namespace
 
-NatsSessionDirectory::~NatsSessionDirectory() = default;
+NatsSessionDirectory::~NatsSessionDirectory() {
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_all();
+    if (sweeper_.joinable()) sweeper_.join();
+}
 
 Result<std::shared_ptr<NatsSessionDirectory>> NatsSessionDirectory::Open(const ConnectOptions& options,
                                                                          const std::string& nodeId,
@@ -39,6 +50,12 @@ Result<std::shared_ptr<NatsSessionDirectory>> NatsSessionDirectory::Open(const C
         return result;
     }
     d->bucket_ = std::move(bucket.value);
+    auto nodes = d->connection_->Bucket(NODES_BUCKET);
+    if (!nodes.ok()) {
+        result.status = nodes.status;
+        return result;
+    }
+    d->nodes_ = std::move(nodes.value);
     result.value = std::move(d);
     return result;
 }
@@ -84,6 +101,63 @@ void NatsSessionDirectory::WatchTaken(Taken taken) {
         taken(e.key, *record);
     });
     if (w.ok()) watch_ = std::move(w.value);
+}
+
+}  // namespace varnok::cluster
+
+namespace varnok::cluster {
+
+std::size_t NatsSessionDirectory::RemoveAbandoned(double keepSeconds) {
+    // The present records: a watch hands them over, then says it has caught up.
+    std::vector<KvEntry> present;
+    std::mutex m;
+    std::condition_variable cv;
+    bool caughtUp = false;
+    auto w = bucket_->Watch(
+        "session.>",
+        [&](const KvEntry& e) {
+            std::lock_guard lock(m);
+            if (!caughtUp && !e.deleted) present.push_back(e);
+        },
+        [&] {
+            std::lock_guard lock(m);
+            caughtUp = true;
+            cv.notify_all();
+        });
+    if (!w.ok()) return 0;
+    {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return caughtUp; })) return 0;
+    }
+    w.value = KvWatch();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::size_t removed = 0;
+    for (const auto& e : present) {
+        auto record = SessionRecord::FromJson(e.value);
+        if (!record || record->node == node_ || static_cast<double>(now - record->at) < keepSeconds) continue;
+        // Only a node that is gone: a live node (or one whose lease cannot be read) keeps its own.
+        auto lease = nodes_->Get("node." + HexName(record->node));
+        if (lease.ok() || lease.status.outcome != Outcome::NotFound) continue;
+        // Not when a resume took it meanwhile.
+        auto again = bucket_->Get(e.key);
+        if (!again.ok() || again.value.revision != e.revision) continue;
+        if (bucket_->Delete(e.key).ok()) ++removed;
+    }
+    return removed;
+}
+
+void NatsSessionDirectory::RemoveAbandonedEvery(double keepSeconds) {
+    if (sweeper_.joinable() || keepSeconds <= 0) return;
+    const auto period = std::chrono::milliseconds(static_cast<long>(std::max(1000.0, keepSeconds * 250)));
+    sweeper_ = std::thread([this, keepSeconds, period] {
+        std::unique_lock lock(sweepMutex_);
+        while (!sweepWake_.wait_for(lock, period, [this] { return stopping_; })) {
+            lock.unlock();
+            RemoveAbandoned(keepSeconds);
+            lock.lock();
+        }
+    });
 }
 
 }  // namespace varnok::cluster

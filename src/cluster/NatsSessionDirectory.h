@@ -1,7 +1,11 @@
 // The sessions of every node in one key-value bucket, so a resume token is known on any node.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 
 #include "cluster/Nats.h"
@@ -27,12 +31,23 @@ public:
     void Remove(const std::string& key, const std::string& node) override;
     void WatchTaken(Taken taken) override;
 
+    // Deletes the records of sessions whose node is gone (its lease key removed) and that no
+    // node has written for `keepSeconds`: their clients never came back. Returns how many.
+    std::size_t RemoveAbandoned(double keepSeconds);
+    // Runs RemoveAbandoned every quarter of `keepSeconds` (at least each second) until the end.
+    void RemoveAbandonedEvery(double keepSeconds);
+
 private:
     NatsSessionDirectory() = default;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<KvBucket> bucket_;
     std::string node_, address_;
     KvWatch watch_;
+    std::unique_ptr<KvBucket> nodes_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
 
 }  // namespace varnok::cluster

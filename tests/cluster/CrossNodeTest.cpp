@@ -542,6 +542,53 @@ TEST_F(CrossNodeTest, AResumeRefusedWhileTheStoreIsDownIsRetriedUntilTheSessionI
     EXPECT_EQ(anna.name, "Anna");
 }
 
+TEST_F(CrossNodeTest, OnlyTheSessionsOfAGoneNodeNotResumedForTheKeepingTimeAreRemoved) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Client& anna = NewClient({a.Address()});
+    ASSERT_TRUE(anna.LoggedIn("Anna"));
+    Client& bert = NewClient({b.Address()});
+    ASSERT_TRUE(bert.LoggedIn("Bert"));
+    auto bucket = Sessions();
+    std::string annaKey, bertKey;
+    for (int i = 0; i < 100 && (annaKey.empty() || bertKey.empty()); ++i) {
+        // The keys are hashes of tokens the test never sees: found by the records' names.
+        std::vector<std::pair<std::string, std::string>> found;
+        auto w = bucket->Watch("session.>", [&](const KvEntry& e) {
+            if (auto r = server::SessionRecord::FromJson(e.value)) found.emplace_back(e.key, r->name);
+        });
+        std::this_thread::sleep_for(50ms);
+        w.value = KvWatch();
+        for (const auto& [key, name] : found) {
+            if (name == "Anna") annaKey = key;
+            if (name == "Bert") bertKey = key;
+        }
+    }
+    ASSERT_FALSE(annaKey.empty());
+    ASSERT_FALSE(bertKey.empty());
+    // Anna's node goes (its lease key with it) and her client cannot reach another one.
+    a.server->Stop();
+    a.server.reset();
+    ConnectOptions options;
+    options.servers = {nats_->Url()};
+    auto sweeper = NatsSessionDirectory::Open(options, "sweeper", "127.0.0.1:1");
+    ASSERT_TRUE(sweeper.ok()) << sweeper.status.message;
+    struct Case {
+        double keepSeconds;
+        bool annaKept, bertKept;
+    };
+    // Young records stay; then only the one whose node is gone goes; Bert's node is alive.
+    for (const Case c : {Case{3600, true, true}, Case{0, false, true}, Case{0, false, true}}) {
+        SCOPED_TRACE(c.keepSeconds);
+        sweeper.value->RemoveAbandoned(c.keepSeconds);
+        EXPECT_EQ(bucket->Get(annaKey).ok(), c.annaKept);
+        EXPECT_EQ(bucket->Get(bertKey).ok(), c.bertKept);
+    }
+    // Bert's session is still his.
+    bert.connection.Subscribe("Varnok");
+    EXPECT_TRUE(bert.Expect(Op::GroupSubscribed));
+}
+
 TEST_F(CrossNodeTest, EveryNodeListsTheSameRooms) {
     std::vector<Node*> nodes = {&StartNode("a"), &StartNode("b"), &StartNode("c")};
     std::vector<Client*> creators;

@@ -52,6 +52,7 @@ constexpr const char* USAGE =
     "  --node-id ID           this node's id in the cluster (letters, digits, - _ .); default node-PID\n"
     "  --advertise HOST:PORT  where clients reach this node; default 127.0.0.1:PORT\n"
     "  --lease-seconds S      a node silent this long is dead and its rooms move on; default 3\n"
+    "  --session-keep-seconds S  a dead node's session not resumed for this long is removed; default 3600\n"
     "  --help                 this text\n";
 
 bool NodeId(std::string_view text) {
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     WebLinkOptions web;
     std::string natsServers, nodeId, advertise;
     double leaseSeconds = 0;
+    double sessionKeepSeconds = 3600;
+    bool sessionKeepGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string_view text;
@@ -168,6 +171,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--lease-seconds") {
             if (!value() || !Number(text, v, 0.3, 60)) return Refuse("--lease-seconds needs 0.3 to 60 seconds");
             leaseSeconds = v;
+        } else if (arg == "--session-keep-seconds") {
+            if (!value() || !Number(text, v, 10, 30 * 86400)) return Refuse("--session-keep-seconds needs 10 to 2592000 seconds");
+            sessionKeepSeconds = v;
+            sessionKeepGiven = true;
         } else if (arg == "--advertise") {
             if (!value() || text.find(':') == std::string_view::npos) return Refuse("--advertise needs HOST:PORT");
             advertise = text;
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
     if (natsServers.empty() && (!nodeId.empty() || !advertise.empty()))
         return Refuse("--node-id and --advertise need --nats");
     if (natsServers.empty() && leaseSeconds > 0) return Refuse("--lease-seconds needs --nats");
+    if (natsServers.empty() && sessionKeepGiven) return Refuse("--session-keep-seconds needs --nats");
     if (!natsServers.empty()) {
         varnok::cluster::ConnectOptions nats;
         nats.servers = varnok::cluster::ParseServerList(natsServers);
@@ -242,6 +250,7 @@ int main(int argc, char** argv) {
             std::cerr << "varnok-server: " << sessions.status.message << "\n";
             return 1;
         }
+        sessions.value->RemoveAbandonedEvery(sessionKeepSeconds);
         config.sessions = sessions.value;
     }
     // Block the signals before the threads start, so only the wait below takes them.
