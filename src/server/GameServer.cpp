@@ -2520,6 +2520,24 @@ void GameServer::Impl::RedirectToTakenOver(const std::string& room) {
         awaitingSessions.erase(HashHex(session->resumeToken));
         asio::post(session->strand, [session, where = *where, room] {
             if (session->gone || session->redirected) return;
+            // The record names the seat again before the client goes: the room's new node may
+            // still be reading the room's record when the session arrives, and only a record with
+            // the room makes the session wait there for its seat rather than sit in the lobby.
+            if (!session->sessionKey.empty()) {
+                std::lock_guard lock(session->recordMutex);
+                SessionRecord record;
+                {
+                    std::lock_guard zone(session->server.zoneMutex);
+                    record = session->Record();
+                }
+                record.room = room;
+                record.seat = session->formerSeat;
+                record.movingTo = where.node;
+                record.revision = session->sessionRevision;
+                // Refused: another node holds the session now; its watch ends this one.
+                if (!session->server.config.sessions->Update(session->sessionKey, record)) return;
+                session->sessionRevision = record.revision;
+            }
             Value go = Message(Op::Redirect);
             go.Set("address", where.address);
             go.Set("node", where.node);

@@ -353,6 +353,66 @@ TEST_F(CrossNodeTest, AResumedSessionWhoseRoomMovedToAThirdNodeIsSentThereWithIt
     EXPECT_EQ(counts.lost + counts.duplicated + counts.reordered, 0u);
 }
 
+// The session waits on b for its room, gone with its node; when a third node takes the room up, b
+// sends it there with the room and seat in its record, so that the room's node (which may still
+// be reading the room's record) seats it rather than leaving it in the lobby.
+TEST_F(CrossNodeTest, ASessionWaitingForItsRoomIsSentToTheRoomsNewNodeWithItsSeatKept) {
+    Node& a = StartNode("a");
+    Node& b = StartNode("b");
+    Node& c = StartNode("c");
+    Client& pia = NewClient({a.Address(), b.Address()});
+    pia.connection.Login("Pia");
+    auto ok = pia.Expect(Op::LoginOk);
+    ASSERT_TRUE(ok);
+    const std::string token = ok->String("resume").value_or("");
+    pia.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
+    ASSERT_TRUE(pia.Expect(Op::RoomJoined));
+
+    a.server->Stop();
+    bool resumed = false;
+    for (int i = 0; i < 500 && !resumed; ++i) {
+        pia.Expect(Op::Warning, 10ms);
+        for (auto k : pia.events) resumed = resumed || k == Event::Kind::Resumed;
+    }
+    ASSERT_TRUE(resumed);
+    ASSERT_EQ(pia.connection.CurrentAddress(), b.Address());
+    auto bucket = Sessions();
+    auto waiting = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->node, "b");
+
+    // Another node takes the room up (as a takeover would).
+    Client& host = NewClient({c.Address()});
+    ASSERT_TRUE(host.LoggedIn("Host"));
+    std::optional<Value> created;
+    for (int i = 0; i < 50 && !created; ++i) {
+        host.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
+        auto answer = host.ExpectEither(Op::RoomJoined, Op::RoomCreateError);
+        ASSERT_TRUE(answer);
+        if (answer->Int("op") == static_cast<int>(Op::RoomJoined)) created = answer;
+        else std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(created);
+
+    auto redirect = pia.Expect(Op::Redirect, 10s);
+    ASSERT_TRUE(redirect);
+    EXPECT_EQ(redirect->String("address"), c.Address());
+    EXPECT_EQ(redirect->String("room"), "Wandert");
+    std::optional<server::SessionRecord> after;
+    for (int i = 0; i < 200; ++i) {
+        after = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
+        if (after && after->node == "c") break;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->node, "c");
+    EXPECT_EQ(after->room, "Wandert");
+    EXPECT_EQ(after->seat, 0);
+    EXPECT_EQ(pia.connection.CurrentAddress(), c.Address());
+    const auto counts = pia.connection.Counts();
+    EXPECT_EQ(counts.lost + counts.duplicated + counts.reordered, 0u);
+}
+
 TEST_F(CrossNodeTest, AJoinOnAnotherNodeMovesThePlayerThereAndTheRoomsEventsReachEveryMember) {
     Node& a = StartNode("a");
     Node& b = StartNode("b");

@@ -528,17 +528,18 @@ struct NodeKill {
             if (!it->second || ms < *it->second) it->second = ms;
         }
         std::vector<double> waits;
-        int stuck = 0;
+        auto stuck = nlohmann::ordered_json::array();  // their numbers: the logs and records tell why
         for (const auto& [room, ms] : rooms) {
             if (ms) waits.push_back(*ms);
-            else ++stuck;
+            else stuck.push_back(room);
         }
         std::sort(waits.begin(), waits.end());
         const auto of = [&](double q) {
             return waits.empty() ? 0.0 : waits[std::min(waits.size() - 1, static_cast<std::size_t>(q * waits.size()))];
         };
         out["roomsMoved"] = rooms.size();
-        out["roomsNotPlayingOn"] = stuck;
+        out["roomsNotPlayingOn"] = stuck.size();
+        out["roomsNotPlayingOnList"] = std::move(stuck);
         out["playOnP50Ms"] = of(0.5);
         out["playOnP99Ms"] = of(0.99);
         out["playOnMaxMs"] = waits.empty() ? 0.0 : waits.back();
