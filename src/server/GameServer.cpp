@@ -367,6 +367,8 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void CheckTurn();
     void Pace();
     void Shutdown();
+    // The room as this node lists it, who sits in it, and who the joiner is.
+    Value JoinedMessage(const Session& session);
     void UpdateListing();
     // What the room accepted, for another node to rebuild the game from; on the room's strand.
     // The game's frames wait for their record to be stored: a room that lost its record to
@@ -1495,6 +1497,20 @@ void Room::Evict(const std::string& why) {
     }
 }
 
+Value Room::JoinedMessage(const Session& session) {
+    Value joined = Message(Op::RoomJoined);
+    {
+        std::lock_guard lock(server.zoneMutex);
+        joined.Set("room", server.RoomValue(*this));
+    }
+    Value list = Value::MakeList();
+    for (const auto& s : seats)
+        if (s) list.AsList().push_back(s->UserValue());
+    joined.Set("userList", std::move(list));
+    joined.Set("me", session.userId);
+    return joined;
+}
+
 void Room::UpdateListing() {
     if (fenced) return;
     const int n = Members();
@@ -1579,16 +1595,7 @@ void Room::Join(std::shared_ptr<Session> session, std::string pass, bool creator
             });
         });
     }
-    Value joined = Message(Op::RoomJoined);
-    {
-        std::lock_guard lock(server.zoneMutex);
-        joined.Set("room", server.RoomValue(*this));
-    }
-    Value list = Value::MakeList();
-    for (const auto& s : seats)
-        if (s) list.AsList().push_back(s->UserValue());
-    joined.Set("userList", std::move(list));
-    joined.Set("me", session->userId);
+    Value joined = JoinedMessage(*session);
     session->Send(std::move(joined));
     session->ShareRecord();
     Value entered = Message(Op::UserEntered);
@@ -2425,16 +2432,7 @@ void Room::Reseat(std::shared_ptr<Session> session, std::int64_t gameFrame) {
     });
     // The room as this node lists it (its id is this node's), the game frames the person missed,
     // then the table to draw afresh.
-    Value joined = Message(Op::RoomJoined);
-    {
-        std::lock_guard lock(server.zoneMutex);
-        joined.Set("room", server.RoomValue(*this));
-    }
-    Value list = Value::MakeList();
-    for (const auto& s : seats)
-        if (s) list.AsList().push_back(s->UserValue());
-    joined.Set("userList", std::move(list));
-    joined.Set("me", session->userId);
+    Value joined = JoinedMessage(*session);
     joined.Set("takeover", true);
     session->Send(std::move(joined));
     for (const Value& frame : frameLog[seat])
