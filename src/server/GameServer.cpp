@@ -369,6 +369,8 @@ struct Room : std::enable_shared_from_this<Room>, RoomGameOutput {
     void Shutdown();
     // The room as this node lists it, who sits in it, and who the joiner is.
     Value JoinedMessage(const Session& session);
+    // A game message of the table's for one seat, as the client's extension response.
+    Value GameMessage(int messageType, const std::string& message) const;
     void UpdateListing();
     // What the room accepted, for another node to rebuild the game from; on the room's strand.
     // The game's frames wait for their record to be stored: a room that lost its record to
@@ -1497,6 +1499,17 @@ void Room::Evict(const std::string& why) {
     }
 }
 
+Value Room::GameMessage(int messageType, const std::string& message) const {
+    Value m = Message(Op::ExtensionResponse);
+    m.Set("cmd", "server_message");
+    m.Set("room", id);
+    Value params = Value::MakeObject();
+    params.Set("message_type", messageType);
+    params.Set("message", message);
+    m.Set("params", std::move(params));
+    return m;
+}
+
 Value Room::JoinedMessage(const Session& session) {
     Value joined = Message(Op::RoomJoined);
     {
@@ -1788,29 +1801,14 @@ void Room::SendTrust() {
 void Room::Resumed(std::shared_ptr<Session> session) {
     const int seat = session->seat;
     if (!game || seat < 0 || seats[seat] != session || !game->Started()) return;
-    for (const auto& [number, payload] : game->RestoreFor(seat)) {
-        Value m = Message(Op::ExtensionResponse);
-        m.Set("cmd", "server_message");
-        m.Set("room", id);
-        Value params = Value::MakeObject();
-        params.Set("message_type", number);
-        params.Set("message", payload);
-        m.Set("params", std::move(params));
-        session->Send(std::move(m));
-    }
+    for (const auto& [number, payload] : game->RestoreFor(seat)) session->Send(GameMessage(number, payload));
 }
 
 void Room::SendToSeat(int seat, int messageType, const std::string& message) {
     if (fenced) return;
     for (int k = 0; k < CAPACITY; ++k) {
         if (seat >= 0 && k != seat) continue;
-        Value m = Message(Op::ExtensionResponse);
-        m.Set("cmd", "server_message");
-        m.Set("room", id);
-        Value params = Value::MakeObject();
-        params.Set("message_type", messageType);
-        params.Set("message", message);
-        m.Set("params", std::move(params));
+        Value m = GameMessage(messageType, message);
         m.Set("g", ++gameFrames[k]);
         if (keepFrames) frameLog[k].push_back(m);
         if (server.config.journal) held.emplace_back(k, std::move(m));
@@ -2439,16 +2437,7 @@ void Room::Reseat(std::shared_ptr<Session> session, std::int64_t gameFrame) {
         // Those still waiting for their record come with it.
         if (const auto g = frame.Int("g").value_or(0); g > gameFrame && g <= releasedFrames[seat]) session->Send(frame);
     if (game && game->Started())
-        for (const auto& [number, payload] : game->RedrawFor(seat)) {
-            Value m = Message(Op::ExtensionResponse);
-            m.Set("cmd", "server_message");
-            m.Set("room", id);
-            Value params = Value::MakeObject();
-            params.Set("message_type", number);
-            params.Set("message", payload);
-            m.Set("params", std::move(params));
-            session->Send(std::move(m));
-        }
+        for (const auto& [number, payload] : game->RedrawFor(seat)) session->Send(GameMessage(number, payload));
     UpdateListing();
     SendTrust();
     CheckTurn();
