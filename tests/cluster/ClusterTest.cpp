@@ -34,15 +34,7 @@ using namespace std::chrono_literals;
 
 using Client = test::OnlineTestClient;
 
-Value SchieberVariables() {
-    Value v = Value::MakeObject();
-    v.Set("game_type", 0);
-    v.Set("weis_settings", 0);
-    v.Set("end_type", 0);
-    v.Set("end_points", 1000);
-    v.Set("color_factors", "1,1,1,1,1,1,1,1");
-    return v;
-}
+using test::SchieberVariables;
 
 const Value* FindRoom(const Value& subscribed, const std::string& name) {
     const Value* rooms = subscribed.ListAt("rooms");

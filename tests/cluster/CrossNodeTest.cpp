@@ -34,15 +34,7 @@ using namespace std::chrono_literals;
 
 using Client = test::OnlineTestClient;
 
-Value SchieberVariables() {
-    Value v = Value::MakeObject();
-    v.Set("game_type", 0);
-    v.Set("weis_settings", 0);
-    v.Set("end_type", 0);
-    v.Set("end_points", 1000);
-    v.Set("color_factors", "1,1,1,1,1,1,1,1");
-    return v;
-}
+using test::SchieberVariables;
 
 std::vector<std::string> RoomNames(const Value& subscribed) {
     std::vector<std::string> names;
@@ -130,6 +122,28 @@ protected:
             std::this_thread::sleep_for(20ms);
         }
         FAIL() << "room " << room << " never listed";
+    }
+    // The room's name is free again once its former holder's key is gone: create until it is.
+    static bool CreateOnceFree(Client& host, const std::string& room) {
+        for (int i = 0; i < 50; ++i) {
+            host.connection.CreateRoom(room, "", "Varnok", "varnok", SchieberVariables());
+            auto answer = host.ExpectEither(Op::RoomJoined, Op::RoomCreateError);
+            if (!answer) return false;
+            if (answer->Int("op") == static_cast<int>(Op::RoomJoined)) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    // The session's record once a node has written it as its own (the last one read otherwise).
+    static std::optional<server::SessionRecord> RecordOn(KvBucket& bucket, const std::string& token,
+                                                         const std::string& node) {
+        std::optional<server::SessionRecord> record;
+        for (int i = 0; i < 200; ++i) {
+            record = server::SessionRecord::FromJson(bucket.Get(server::SessionKey(token)).value.value);
+            if (record && record->node == node) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        return record;
     }
     std::unique_ptr<KvBucket> Sessions() {
         ConnectOptions options;
@@ -322,27 +336,14 @@ TEST_F(CrossNodeTest, AResumedSessionWhoseRoomMovedToAThirdNodeIsSentThereWithIt
     // Another node hosts the room now (as a takeover would).
     Client& host = NewClient({c.Address()});
     ASSERT_TRUE(host.LoggedIn("Host"));
-    std::optional<Value> created;
-    for (int i = 0; i < 50 && !created; ++i) {
-        host.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
-        auto answer = host.ExpectEither(Op::RoomJoined, Op::RoomCreateError);
-        ASSERT_TRUE(answer);
-        if (answer->Int("op") == static_cast<int>(Op::RoomJoined)) created = answer;
-        else std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_TRUE(created);
+    ASSERT_TRUE(CreateOnceFree(host, "Wandert"));
 
     // b takes the session and sends it on to c, the room's node, which keeps its seat.
     auto redirect = pia.Expect(Op::Redirect, 10s);
     ASSERT_TRUE(redirect);
     EXPECT_EQ(redirect->String("address"), c.Address());
     EXPECT_EQ(redirect->String("room"), "Wandert");
-    std::optional<server::SessionRecord> after;
-    for (int i = 0; i < 200; ++i) {
-        after = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
-        if (after && after->node == "c") break;
-        std::this_thread::sleep_for(10ms);
-    }
+    const auto after = RecordOn(*bucket, token, "c");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->node, "c");
     EXPECT_EQ(after->room, "Wandert");
@@ -384,26 +385,13 @@ TEST_F(CrossNodeTest, ASessionWaitingForItsRoomIsSentToTheRoomsNewNodeWithItsSea
     // Another node takes the room up (as a takeover would).
     Client& host = NewClient({c.Address()});
     ASSERT_TRUE(host.LoggedIn("Host"));
-    std::optional<Value> created;
-    for (int i = 0; i < 50 && !created; ++i) {
-        host.connection.CreateRoom("Wandert", "", "Varnok", "varnok", SchieberVariables());
-        auto answer = host.ExpectEither(Op::RoomJoined, Op::RoomCreateError);
-        ASSERT_TRUE(answer);
-        if (answer->Int("op") == static_cast<int>(Op::RoomJoined)) created = answer;
-        else std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_TRUE(created);
+    ASSERT_TRUE(CreateOnceFree(host, "Wandert"));
 
     auto redirect = pia.Expect(Op::Redirect, 10s);
     ASSERT_TRUE(redirect);
     EXPECT_EQ(redirect->String("address"), c.Address());
     EXPECT_EQ(redirect->String("room"), "Wandert");
-    std::optional<server::SessionRecord> after;
-    for (int i = 0; i < 200; ++i) {
-        after = server::SessionRecord::FromJson(bucket->Get(server::SessionKey(token)).value.value);
-        if (after && after->node == "c") break;
-        std::this_thread::sleep_for(10ms);
-    }
+    const auto after = RecordOn(*bucket, token, "c");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->node, "c");
     EXPECT_EQ(after->room, "Wandert");

@@ -71,15 +71,7 @@ protected:
         return *clients.back();
     }
 
-    static Value SchieberVariables() {
-        Value v = Value::MakeObject();
-        v.Set("game_type", 0);
-        v.Set("weis_settings", 0);
-        v.Set("end_type", 0);
-        v.Set("end_points", 1000);
-        v.Set("color_factors", "1,1,1,1,1,1,1,1");
-        return v;
-    }
+    static Value SchieberVariables() { return test::SchieberVariables(); }
 
     std::filesystem::path folder;
     std::unique_ptr<GameServer> server;

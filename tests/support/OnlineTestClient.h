@@ -67,4 +67,15 @@ struct OnlineTestClient {
     std::string name;
 };
 
+// A Schieber room's variables, to 1000 points without melds.
+inline wire::Value SchieberVariables() {
+    wire::Value v = wire::Value::MakeObject();
+    v.Set("game_type", 0);
+    v.Set("weis_settings", 0);
+    v.Set("end_type", 0);
+    v.Set("end_points", 1000);
+    v.Set("color_factors", "1,1,1,1,1,1,1,1");
+    return v;
+}
+
 }  // namespace varnok::test
